@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <optional>
@@ -172,19 +171,6 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
             // expose's cause is ahead of it there.
             if (int16_t(uint16_t(frame.sequence) - expose->sequence) > 0)
                 lost -= frame.region;
-        }
-        if (!lost.isEmpty()) {
-            static int k = 0;
-            if (++k % 50 == 0) {
-                std::fprintf(stderr, "DBGX expose %d,%d %dx%d seq=%u frames:", expose->x, expose->y,
-                    expose->width, expose->height, unsigned(expose->sequence));
-                for (const Sent& f : recent) {
-                    auto b = f.region.boundingRect();
-                    std::fprintf(stderr, " [%u %d,%d %dx%d]", f.sequence & 0xffff, b.x(), b.y(),
-                        b.width(), b.height());
-                }
-                std::fprintf(stderr, "\n");
-            }
         }
         if (!lost.isEmpty() && owner.m_onLost)
             owner.m_onLost(lost.translated(-owner.m_widget->mapTo(top, QPoint(0, 0))));
