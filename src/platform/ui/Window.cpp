@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace tidemark {
 
@@ -315,35 +316,36 @@ void Window::applyShapes()
     if (!m_composited && m_paintedRegion)
         shown = *m_paintedRegion;
     if (created && x11::isAvailable()) {
-        // A card moving by fractions of a pixel asks for the shapes it already has: each one
-        // sent costs a request the server answers by working out the window's exposures again.
-        const AppliedShapes wanted { m_inputRegion.has_value(), input, shown };
+        AppliedShapes wanted;
+        if (shown)
+            wanted.bounding = std::vector<QRect>(shown->begin(), shown->end());
+        if (m_traits.ignoresMouseEvents) {
+            // Qt keeps such a window out of the pointer's way with an empty input shape; the
+            // shapes set here must not give the pointer back to it.
+            wanted.input = std::vector<QRect>();
+        } else if (m_inputRegion) {
+            wanted.input = input;
+        } else if (shown) {
+            // The input follows the bounding shape once one is set: take the whole window.
+            wanted.input = std::vector<QRect> { rect() };
+        }
+        // A card moving by fractions of a pixel asks for the shapes it already has, and a blob
+        // changes only what the window shows: each shape sent costs a request the server
+        // answers by working out the window's exposures again. What is sent goes out with the
+        // next write to the server (a frame's, or Qt's before the event loop sleeps), not in a
+        // write of its own.
         if (m_appliedShapes == wanted)
             return;
-        m_appliedShapes.reset();
-        if (!m_inputRegion && !shown) {
-            if (x11::clearShapes(this)) {
-                dropMaskStandIn();
-                m_appliedShapes = wanted;
-                return;
-            }
-        } else {
-            bool applied = true;
-            if (shown) {
-                applied
-                    = x11::setBoundingShape(this, std::vector<QRect>(shown->begin(), shown->end()));
-            }
-            if (applied && m_inputRegion)
-                applied = x11::setInputShape(this, input);
-            else if (applied && !m_inputRegion && shown) {
-                // The input follows the bounding shape once one is set: take the whole window.
-                applied = x11::setInputShape(this, { rect() });
-            }
-            if (applied) {
-                dropMaskStandIn();
-                m_appliedShapes = wanted;
-                return;
-            }
+        const std::optional<AppliedShapes> before = std::exchange(m_appliedShapes, std::nullopt);
+        bool applied = true;
+        if (!before || before->bounding != wanted.bounding)
+            applied = x11::setBoundingShape(this, wanted.bounding);
+        if (applied && (!before || before->input != wanted.input))
+            applied = x11::setInputShape(this, wanted.input);
+        if (applied) {
+            dropMaskStandIn();
+            m_appliedShapes = std::move(wanted);
+            return;
         }
     }
     // Without the shape extension a mask stands in: it clips the drawing as well.

@@ -181,10 +181,10 @@ private:
     std::optional<QRegion> m_paintedRegion;
     // The shapes last given to the X server: whether an input shape was set, its rectangles,
     // and the bounding shape.
+    // The shapes the X server holds for the native window: none is its default shape.
     struct AppliedShapes {
-        bool hasInput = false;
-        std::vector<QRect> input;
-        std::optional<QRegion> shown;
+        std::optional<std::vector<QRect>> input;
+        std::optional<std::vector<QRect>> bounding;
         bool operator==(const AppliedShapes&) const = default;
     };
     std::optional<AppliedShapes> m_appliedShapes;

@@ -96,16 +96,20 @@ std::vector<xcb_rectangle_t> deviceRectangles(QWidget* window, const std::vector
     return result;
 }
 
-bool setShape(QWidget* window, xcb_shape_kind_t kind, const std::vector<QRect>& rects)
+bool setShape(
+    QWidget* window, xcb_shape_kind_t kind, const std::optional<std::vector<QRect>>& rects)
 {
     xcb_connection_t* c = connection();
     const xcb_window_t w = c ? nativeWindow(window) : noWindow;
     if (w == XCB_WINDOW_NONE || !hasShapeExtension(c))
         return false;
-    const std::vector<xcb_rectangle_t> device = deviceRectangles(window, rects);
+    if (!rects) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, kind, w, 0, 0, XCB_PIXMAP_NONE);
+        return true;
+    }
+    const std::vector<xcb_rectangle_t> device = deviceRectangles(window, *rects);
     xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0,
         static_cast<uint32_t>(device.size()), device.data());
-    xcb_flush(c);
     return true;
 }
 #endif
@@ -208,41 +212,31 @@ void setSkipTaskbar(QWidget* window, bool skip, bool mapped)
 }
 
 #ifdef TIDEMARK_HAVE_XCB_SHAPE
-bool setInputShape(QWidget* window, const std::vector<QRect>& rects)
+bool setInputShape(QWidget* window, const std::optional<std::vector<QRect>>& rects)
 {
     return setShape(window, XCB_SHAPE_SK_INPUT, rects);
 }
 
-bool setBoundingShape(QWidget* window, const std::vector<QRect>& rects)
+bool setBoundingShape(QWidget* window, const std::optional<std::vector<QRect>>& rects)
 {
     return setShape(window, XCB_SHAPE_SK_BOUNDING, rects);
 }
-
-bool clearShapes(QWidget* window)
-{
-    xcb_connection_t* c = connection();
-    const xcb_window_t w = c ? nativeWindow(window) : noWindow;
-    if (w == XCB_WINDOW_NONE || !hasShapeExtension(c))
-        return false;
-    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, w, 0, 0, XCB_PIXMAP_NONE);
-    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0, XCB_PIXMAP_NONE);
-    xcb_flush(c);
-    return true;
-}
 #else
-bool setInputShape(QWidget*, const std::vector<QRect>&)
+bool setInputShape(QWidget*, const std::optional<std::vector<QRect>>&)
 {
     return false;
 }
-bool setBoundingShape(QWidget*, const std::vector<QRect>&)
-{
-    return false;
-}
-bool clearShapes(QWidget*)
+bool setBoundingShape(QWidget*, const std::optional<std::vector<QRect>>&)
 {
     return false;
 }
 #endif
+
+void flush()
+{
+    if (xcb_connection_t* c = connection())
+        xcb_flush(c);
+}
 
 void setAspectRatio(QWidget* window, int width, int height)
 {
@@ -284,15 +278,11 @@ bool isAvailable()
 {
     return false;
 }
-bool setInputShape(QWidget*, const std::vector<QRect>&)
+bool setInputShape(QWidget*, const std::optional<std::vector<QRect>>&)
 {
     return false;
 }
-bool setBoundingShape(QWidget*, const std::vector<QRect>&)
-{
-    return false;
-}
-bool clearShapes(QWidget*)
+bool setBoundingShape(QWidget*, const std::optional<std::vector<QRect>>&)
 {
     return false;
 }
@@ -304,6 +294,7 @@ void setDockWindowType(QWidget*) { }
 void setOnAllDesktops(QWidget*) { }
 void setSkipTaskbar(QWidget*, bool, bool) { }
 void setAspectRatio(QWidget*, int, int) { }
+void flush() { }
 
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -38,15 +39,18 @@ void setAspectRatio(QWidget* window, int width, int height);
 
 // The X Shape extension, on a window with a native window (any time, mapped or not; the
 // shape stays with the native window until it is destroyed). Rectangles are in the window's
-// own coordinates, in device-independent pixels. Each returns false where it cannot act (no
-// X display, no shape extension, no native window).
+// own coordinates, in device-independent pixels; none (nullopt) gives the window back its
+// default shape. Each returns false where it cannot act (no X display, no shape extension, no
+// native window). The requests wait in the connection's buffer: flush() sends them, so that a
+// window changing both of its shapes costs one write to the server.
 //
-// The input shape: the window takes the pointer only over `rects` (none: nowhere), and
+// The input shape: the window takes the pointer only over `rects` (an empty list: nowhere), and
 // presses elsewhere reach what lies beneath. Unlike a widget mask, it leaves the drawing alone.
-bool setInputShape(QWidget* window, const std::vector<QRect>& rects);
-// The bounding shape: the window shows only over `rects`.
-bool setBoundingShape(QWidget* window, const std::vector<QRect>& rects);
-// Back to the whole window, for input and for the bounding shape.
-bool clearShapes(QWidget* window);
+// By default it follows the bounding shape.
+bool setInputShape(QWidget* window, const std::optional<std::vector<QRect>>& rects);
+// The bounding shape: the window shows only over `rects`. By default, its whole rectangle.
+bool setBoundingShape(QWidget* window, const std::optional<std::vector<QRect>>& rects);
+// Sends the requests waiting in the connection's buffer.
+void flush();
 
 } // namespace tidemark::x11

@@ -1,6 +1,7 @@
 #include "platform/ui/Window.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/QtGeometry.hpp"
+#include "platform/ui/X11Hints.hpp"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -17,6 +18,9 @@
 
 #ifdef TIDEMARK_HAVE_XCB
 #include <xcb/xcb.h>
+#endif
+#ifdef TIDEMARK_HAVE_XCB_SHAPE
+#include <xcb/shape.h>
 #endif
 
 namespace tidemark {
@@ -152,6 +156,69 @@ TEST(WindowX11, ShapesGoToTheServerOnlyWhenTheirPixelsChange)
     EXPECT_EQ(requestsDuring(
                   [&] { front.setRegions(Rect(101.2, 50, 120, 80), painted + QRect(0, 0, 5, 5)); }),
         0U);
+}
+#endif
+
+#ifdef TIDEMARK_HAVE_XCB_SHAPE
+// The rectangles of one of a shown window's shapes, as the X server holds them.
+std::vector<QRect> serverShape(QWidget& window, xcb_shape_kind_t kind)
+{
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, xcb_window_t(window.winId()), kind), nullptr);
+    std::vector<QRect> rects;
+    if (!reply)
+        return rects;
+    const xcb_rectangle_t* at = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+        rects.emplace_back(at[i].x, at[i].y, at[i].width, at[i].height);
+    std::free(reply);
+    return rects;
+}
+
+// Without a compositing manager (as on Xvfb) an overlay is shaped to what it paints. The shapes
+// must leave a window that ignores the mouse without input anywhere, however what it shows
+// changes, and one that takes the mouse with input over its whole frame or its input region.
+TEST(WindowX11, ShapesKeepTheInputOfEachKindOfOverlay)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the xcb platform";
+    const QRegion painted = QRegion(QRect(90, 40, 140, 100)) + QRect(10, 10, 20, 20);
+    const std::vector<QRect> paintedRects(painted.begin(), painted.end());
+    Window back(WindowKind::overlay);
+    back.setIgnoresMouseEvents(true);
+    back.setFrame(Rect(0, 0, 400, 300));
+    back.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
+    if (x11::isCompositing())
+        GTEST_SKIP() << "a compositing manager blends overlays: nothing is shaped";
+
+    back.setPaintedRegion(painted);
+    EXPECT_EQ(serverShape(back, XCB_SHAPE_SK_BOUNDING), paintedRects);
+    EXPECT_TRUE(serverShape(back, XCB_SHAPE_SK_INPUT).empty()) << "transparent for input";
+    back.setPaintedRegion(QRegion(QRect(0, 0, 50, 50)));
+    EXPECT_TRUE(serverShape(back, XCB_SHAPE_SK_INPUT).empty()) << "after a change of the shape";
+    back.setPaintedRegion(std::nullopt);
+    EXPECT_EQ(
+        serverShape(back, XCB_SHAPE_SK_BOUNDING), std::vector<QRect> { QRect(0, 0, 400, 300) });
+    EXPECT_TRUE(serverShape(back, XCB_SHAPE_SK_INPUT).empty()) << "with the shapes let go";
+
+    Window front(WindowKind::overlay);
+    front.setFrame(Rect(0, 0, 400, 300));
+    front.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&front));
+    front.setPaintedRegion(painted);
+    EXPECT_EQ(serverShape(front, XCB_SHAPE_SK_INPUT), std::vector<QRect> { QRect(0, 0, 400, 300) });
+    front.setRegions(Rect(100, 50, 120, 80), painted);
+    EXPECT_EQ(
+        serverShape(front, XCB_SHAPE_SK_INPUT), std::vector<QRect> { QRect(100, 50, 120, 80) });
+    front.setRegions(Rect(100, 50, 120, 80), QRegion(QRect(0, 0, 60, 60)));
+    EXPECT_EQ(
+        serverShape(front, XCB_SHAPE_SK_BOUNDING), std::vector<QRect> { QRect(0, 0, 60, 60) });
+    EXPECT_EQ(
+        serverShape(front, XCB_SHAPE_SK_INPUT), std::vector<QRect> { QRect(100, 50, 120, 80) })
+        << "only what it shows changed";
 }
 #endif
 
