@@ -10,6 +10,7 @@
 #include "entry/views/YoyoBackView.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
 #include "entry/views/YoyoFrontView.hpp"
+#include "menubar/views/StatusItemView.hpp"
 #include "platform/ui/FrameClock.hpp"
 #include "toolkit/EditingHighlight.hpp"
 
@@ -289,6 +290,54 @@ TEST_F(DragRoad, TheFrontWindowTakingOrLosingTheKeyboardRepaintsNothing)
         test::processEvents();
     }
     EXPECT_EQ(count.paints, 0);
+    release();
+    settle();
+}
+
+// The icon pulses all through a pull, a frame with each move. Qt repaints the strip only after
+// a round trip to the X server: asked for at once, that repaint would go before the overlay's
+// frame the same move asks for a moment later (both wait for the event loop, in the order
+// asked). The icon asks behind what is posted by then, so the overlay's frame goes first.
+TEST_F(DragRoad, TheIconRepaintsBehindTheOverlaysFrameOfTheSameMove)
+{
+    pullOnScreen(40);
+    const auto& item = m_windowsStore->state().dragDropMenuBarExtra.item;
+    ASSERT_TRUE(item);
+    auto* icon = item->button()->findChild<StatusItemView*>();
+    ASSERT_TRUE(icon);
+    // As the icon's own capture tells it, which this test's pull goes around.
+    m_store->dispatch(test::statusItem(
+        StatusItemAction::Zevovozo { ZevovozoAction::Status { ZevovozoStatus::dragging } }));
+    test::drainMainQueue();
+    ASSERT_TRUE(icon->icon().isAnimating()) << "the icon pulses while pulled";
+    QWidget* strip = icon->window();
+
+    struct Order final : QObject {
+        QObject* marker = nullptr;
+        QWidget* strip = nullptr;
+        std::vector<std::string> seen;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (object == marker && event->type() == QEvent::User)
+                seen.push_back("overlay frame");
+            else if (object == strip && event->type() == QEvent::UpdateRequest)
+                seen.push_back("strip repaint");
+            return false;
+        }
+    } order;
+    QObject overlayFrame;
+    order.marker = &overlayFrame;
+    order.strip = strip;
+    QCoreApplication::instance()->installEventFilter(&order);
+    test::processEvents();
+    order.seen.clear();
+
+    m_frames.advance(1.0 / 60); // the icon's frame, with the move
+    QCoreApplication::postEvent(&overlayFrame, new QEvent(QEvent::User), Qt::LowEventPriority);
+    for (int turn = 0; turn < 10 && order.seen.size() < 2; ++turn)
+        test::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&order);
+    EXPECT_EQ(order.seen, (std::vector<std::string> { "overlay frame", "strip repaint" }));
     release();
     settle();
 }

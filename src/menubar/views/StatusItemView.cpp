@@ -12,12 +12,14 @@
 #include "platform/ui/StatusBar.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace tidemark {
 
@@ -47,6 +49,13 @@ QColor blend(const QColor& from, const QColor& to, double t)
         float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
+// Asks for the icon's repaint behind the events already posted.
+QEvent::Type iconRepaintEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 } // namespace
 
 StatusItemView::StatusItemView(
@@ -74,7 +83,7 @@ StatusItemView::StatusItemView(
             handleDrag(phase, value);
         });
 
-    m_icon.setOnFrame([this] { update(iconRect().adjusted(-6, -6, 6, 6).toAlignedRect()); });
+    m_icon.setOnFrame([this] { iconMoved(); });
     m_frameTokens.push_back(m_countdownWidth.onFrame([this](double) {
         updateGeometry();
         update();
@@ -142,6 +151,28 @@ void StatusItemView::tick()
 {
     refreshCountdown(true);
     refreshBar(true);
+}
+
+// Qt repaints the strip only after a round trip to the X server, which waits for the server to
+// have read the strip's last frame. The icon pulses all through a pull, and its frames come with
+// the pointer's moves: asked for at once, its repaint would go before the overlay's frame of the
+// same move (both wait for the event loop, in the order asked) and hold it up by that round
+// trip. Asked for from an event posted now, behind what is already waiting, it goes after.
+void StatusItemView::iconMoved()
+{
+    if (std::exchange(m_iconRepaintPosted, true))
+        return;
+    QCoreApplication::postEvent(this, new QEvent(iconRepaintEvent()), Qt::LowEventPriority);
+}
+
+bool StatusItemView::event(QEvent* event)
+{
+    if (event->type() == iconRepaintEvent()) {
+        m_iconRepaintPosted = false;
+        update(iconRect().adjusted(-6, -6, 6, 6).toAlignedRect());
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 double StatusItemView::textWidth() const

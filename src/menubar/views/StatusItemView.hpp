@@ -58,6 +58,7 @@ public:
     void setCalendar(Calendar calendar) { m_calendar = std::move(calendar); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -72,6 +73,7 @@ private:
     void writeStatus(ZevovozoStatus status);
     void handleDrag(DragGesturePhase phase, const AnyDragGestureValue& value);
     void tick();
+    void iconMoved();
     void refreshCountdown(bool animated);
     void refreshBar(bool animated);
     double textWidth() const;
@@ -96,6 +98,7 @@ private:
     std::vector<rx::Cancellable> m_frameTokens;
     std::optional<Rect> m_sentIconFrame;
     bool m_pressed = false;
+    bool m_iconRepaintPosted = false;
     int m_paintCount = 0;
 };
 
