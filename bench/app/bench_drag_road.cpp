@@ -4,7 +4,9 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- build/bench/app/bench_drag_road
 //
 // - BM_PullStepToPaint: each pointer move of a 300 px pull (3 px apart), from the event sent
-//   to the icon to the end of the back overlay's next frame (painted and sent to the server);
+//   to the icon to the end of the back overlay's next frame (painted and sent to the server),
+//   seen at the start of the event after it or at the end of its turn of the event loop: what
+//   the turn does after the frame (the status item's repaint) is not the overlay's;
 //   median and worst over ten pulls, the first move of each pull (which shows the windows) counted
 //   apart, until the X server has drawn it: mapping two screen-sized translucent windows keeps the
 //   server busy for tens of milliseconds after the first paint, and without the wait the next move
@@ -204,10 +206,58 @@ void warmUp()
     }
 }
 
+// When the back overlay's next frame went out: the first moment after it that the event loop
+// shows, the start of the event that follows the frame or the end of the loop's turn. The
+// turn may go on with other work (the status item's repaint): that is not the overlay's.
+class FrameSent final : public QObject {
+public:
+    explicit FrameSent(YoyoBackWidget* back)
+        : m_back(back)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~FrameSent() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    void start()
+    {
+        m_before = m_back->frames();
+        m_sentNs = -1;
+        m_timer.start();
+    }
+    // Milliseconds from start() until the frame went out; -1 while it has not.
+    double elapsed()
+    {
+        look();
+        return m_sentNs < 0 ? -1 : m_sentNs / 1e6;
+    }
+    // From start() until now.
+    double now() const { return m_timer.nsecsElapsed() / 1e6; }
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        look();
+        return false;
+    }
+
+private:
+    void look()
+    {
+        if (m_sentNs < 0 && m_timer.isValid() && m_back->frames() > m_before)
+            m_sentNs = m_timer.nsecsElapsed();
+    }
+
+    YoyoBackWidget* m_back;
+    int m_before = 0;
+    qint64 m_sentNs = -1;
+    QElapsedTimer m_timer;
+};
+
 // Times every move of ten pulls, `gapMs` apart (0: each move as soon as the last is painted).
 void pullSteps(benchmark::State& state, int gapMs)
 {
     YoyoBackWidget* back = yoyoBackView(program->back());
+    FrameSent sent(back);
     std::vector<double> steps;
     std::vector<double> firsts;
     int unpainted = 0;
@@ -220,14 +270,12 @@ void pullSteps(benchmark::State& state, int gapMs)
             for (double dy = 3; dy <= 300; dy += 3) {
                 if (gapMs > 0)
                     bench::idleFor(gapMs);
-                const int before = back->frames();
-                QElapsedTimer timer;
-                timer.start();
+                sent.start();
                 program->moveBy(dy);
-                const bool painted = runFor(200, [&] { return back->frames() > before; });
+                const bool painted = runFor(200, [&] { return sent.elapsed() >= 0; });
                 if (painted && first && dy >= DragCapture::minimumDistance)
                     waitForDisplay();
-                const double ms = timer.nsecsElapsed() / 1e6;
+                const double ms = first ? sent.now() : sent.elapsed();
                 if (dy < DragCapture::minimumDistance)
                     continue; // under the threshold: nothing to draw yet
                 if (!painted) {
