@@ -2,15 +2,20 @@
 
 #include "core/SharedValues.hpp"
 #include "entry/YoyoLayout.hpp"
+#include "platform/ui/CoverageFill.hpp"
 #include "platform/ui/QtGeometry.hpp"
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tidemark {
 
@@ -208,6 +213,57 @@ void paintBlob(QPainter& painter, const BlobFrame& frame, const QPalette& palett
     painter.setBrush(gradient);
     painter.drawPath(path);
     painter.restore();
+}
+
+void fillBlob(QImage& target, const QPoint& origin, const QRegion& clip, const BlobFrame& frame,
+    const QPalette& palette)
+{
+    if (frame.opacity <= 0)
+        return;
+    const QPainterPath path = frame.path();
+    const QRect bounds = clip.boundingRect() & target.rect();
+    if (path.isEmpty() || bounds.isEmpty())
+        return;
+    // Curves are flattened at four times the size: at the target's own size the chords of a
+    // small end cut its rim by up to a tenth of a pixel, which shows in its antialiased edge.
+    constexpr double fine = 4;
+    const QTransform enlarged
+        = QTransform::fromTranslate(-origin.x(), -origin.y()) * QTransform::fromScale(fine, fine);
+    const auto outlines = [&enlarged](const QPainterPath& shape) {
+        std::vector<QPolygonF> polygons;
+        for (QPolygonF& polygon : shape.toSubpathPolygons(enlarged)) {
+            for (QPointF& point : polygon)
+                point /= fine;
+            polygons.push_back(std::move(polygon));
+        }
+        return polygons;
+    };
+    CoverageFill fill(bounds);
+    // The shadow, as paintBlob strokes it.
+    for (const auto& [width, alpha] : { std::pair { 4.0, 0.18 }, std::pair { 2.0, 0.3 } }) {
+        QColor shade(0, 0, 0, int(255 * translucentBlack.alpha));
+        shade.setAlphaF(float(shade.alphaF() * alpha));
+        const QRgb colour = qPremultiply(shade.rgba());
+        QPainterPathStroker stroker(
+            QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        fill.add(outlines(stroker.createStroke(path)));
+        fill.blend(
+            target, clip, [colour](int) { return colour; }, frame.opacity);
+    }
+    // The fill's gradient runs down the rows, colours mixed premultiplied as Qt mixes them.
+    QColor secondary = palette.color(QPalette::Active, QPalette::WindowText);
+    secondary.setAlphaF(0.55f);
+    const QRgb top = qPremultiply(secondary.rgba());
+    const QRgb bottom = qPremultiply(palette.color(QPalette::Active, QPalette::Highlight).rgba());
+    const double end = std::max(1.0, frame.model.gradientEnd());
+    const auto rowColour = [&](int y) {
+        const double t = std::clamp((y + origin.y() + 0.5) / end, 0.0, 1.0);
+        const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+        return qRgba(mix(qRed(top), qRed(bottom)), mix(qGreen(top), qGreen(bottom)),
+            mix(qBlue(top), qBlue(bottom)), mix(qAlpha(top), qAlpha(bottom)));
+    };
+    fill.add(outlines(path));
+    fill.blend(target, clip, rowColour, frame.opacity);
 }
 
 QRegion blobRegion(const BlobFrame& frame)

@@ -5,6 +5,7 @@
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/MatchedGeometry.hpp"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QPalette>
 #include <QRegion>
@@ -71,6 +72,12 @@ private:
 // accent colour at the lower end, filling both ends and the bridge, over a soft shadow, at
 // the blob's opacity.
 void paintBlob(QPainter& painter, const BlobFrame& frame, const QPalette& palette);
+
+// The same look drawn straight into `target` (premultiplied ARGB), whose pixel (0, 0) lies at
+// `origin` in the blob's coordinates, within `clip` (in the target's pixels), on this thread
+// and without Qt's thread pool: what a frame that follows the pointer draws.
+void fillBlob(QImage& target, const QPoint& origin, const QRegion& clip, const BlobFrame& frame,
+    const QPalette& palette);
 
 // The region of device pixels a frame paints, for windows that have to be shaped to it.
 QRegion blobRegion(const BlobFrame& frame);

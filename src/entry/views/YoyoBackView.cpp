@@ -358,19 +358,11 @@ void YoyoBackWidget::sendFrame()
 
 void YoyoBackWidget::drawFrame(QImage& target, const QPoint& origin, const QRegion& region)
 {
-    // As paintEvent draws, into the frame's own image: the blob on the paint thread, the
-    // label here.
-    if (region.intersects(m_blobBounds)) {
-        const BlobFrame blob = m_blob.frame();
-        const QPalette colours = palette();
-        const QRegion blobPart = (region & m_blobBounds).translated(-origin);
-        runOnPaintThread([&] {
-            QPainter painter(&target);
-            painter.setClipRegion(blobPart);
-            painter.translate(-origin);
-            paintBlob(painter, blob, colours);
-        });
-    }
+    // As paintEvent draws, into the frame's own image, all on this thread: a frame that waits
+    // for another thread waits, now and then, for milliseconds until that thread runs.
+    if (region.intersects(m_blobBounds))
+        fillBlob(
+            target, origin, (region & m_blobBounds).translated(-origin), m_blob.frame(), palette());
     const Rect label = labelFrame();
     if (!label.isEmpty() && region.intersects(m_labelBounds)) {
         QPainter painter(&target);
