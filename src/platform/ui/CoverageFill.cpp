@@ -129,8 +129,8 @@ double CoverageFill::coverage(int x, int y) const
     return std::min(1.0, std::abs(sum));
 }
 
-void CoverageFill::blend(
-    QImage& target, const QRegion& clip, const std::function<QRgb(int y)>& rowColour, double opacity)
+void CoverageFill::blend(QImage& target, const QRegion& clip,
+    const std::function<QRgb(int y)>& rowColour, double opacity)
 {
     const QRect area = m_bounds & target.rect();
     const int width = m_bounds.width();

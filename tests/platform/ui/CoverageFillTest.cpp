@@ -39,12 +39,12 @@ TEST(CoverageFill, EachPixelIsCoveredByTheAreaOfTheShapeOverIt)
         { "a quarter of the lowest row", { halves }, { 2, 3 }, 0.25 },
         { "a corner: half of a quarter", { halves }, { 1, 3 }, 0.125 },
         { "twice over, the same way round", { halves, halves }, { 2, 2 }, 1 },
-        { "twice, opposite ways round: no winding left", { halves, rectangle(1.5, 1, 4.5, 3.25, false) },
-            { 2, 2 }, 0 },
+        { "twice, opposite ways round: no winding left",
+            { halves, rectangle(1.5, 1, 4.5, 3.25, false) }, { 2, 2 }, 0 },
         { "a shape reaching far beyond the area", { rectangle(-50, -40, 3.5, 60) }, { 0, 0 }, 1 },
         { "its edge inside the area", { rectangle(-50, -40, 3.5, 60) }, { 3, 5 }, 0.5 },
-        { "a diagonal edge halves a pixel", { QPolygonF { QPointF(0, 0), QPointF(8, 8), QPointF(0, 8) } },
-            { 3, 3 }, 0.5 },
+        { "a diagonal edge halves a pixel",
+            { QPolygonF { QPointF(0, 0), QPointF(8, 8), QPointF(0, 8) } }, { 3, 3 }, 0.5 },
         { "an outline with a point that is not a number is left out",
             { QPolygonF { QPointF(0, 0), QPointF(std::numeric_limits<double>::quiet_NaN(), 4),
                 QPointF(0, 8) } },
@@ -66,11 +66,8 @@ TEST(CoverageFill, CoversAsMuchAsTheShapeMeasures)
             const double t = 2 * std::numbers::pi * i / 720;
             circle << QPointF(20.3 + 9.7 * std::cos(t), 17.6 + 6.1 * std::sin(t));
         }
-        const QPolygonF turned = QTransform()
-                                     .translate(20, 18)
-                                     .rotate(angle)
-                                     .translate(-20, -18)
-                                     .map(circle);
+        const QPolygonF turned
+            = QTransform().translate(20, 18).rotate(angle).translate(-20, -18).map(circle);
         CoverageFill fill(QRect(0, 0, 40, 40));
         fill.add(turned);
         double sum = 0;
@@ -98,11 +95,13 @@ TEST(CoverageFill, BlendsTheRowsColourWithinTheClipAndStartsAgain)
     EXPECT_EQ(qAlpha(target.pixel(7, 0)), 0) << "outside the clip";
     // Over what is there: source over.
     fill.add(rectangle(0, 0, 8, 4));
-    fill.blend(target, QRegion(0, 0, 8, 4), [](int) { return qRgba(0, 0, 255, 255); }, 1);
+    fill.blend(
+        target, QRegion(0, 0, 8, 4), [](int) { return qRgba(0, 0, 255, 255); }, 1);
     EXPECT_EQ(target.pixel(0, 0), qRgba(0, 0, 255, 255));
     // Nothing added since: nothing drawn.
     const QImage before = target;
-    fill.blend(target, QRegion(0, 0, 8, 4), [](int) { return qRgba(255, 255, 255, 255); }, 1);
+    fill.blend(
+        target, QRegion(0, 0, 8, 4), [](int) { return qRgba(255, 255, 255, 255); }, 1);
     EXPECT_EQ(target, before);
 }
 
