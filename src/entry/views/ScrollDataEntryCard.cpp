@@ -176,8 +176,10 @@ void ScrollDataEntryWidget::frameMoved()
         if (!card)
             return;
         card->m_movePending = false;
+        const bool presented = card->m_onFrame && card->m_onFrame();
         card->arrange();
-        card->update();
+        if (!presented)
+            card->update();
         Q_EMIT card->shownChanged();
     });
 }

@@ -48,6 +48,9 @@ public:
     void setSecondaryAction(std::function<void()> action);
     // Every edit of the title, as typed.
     void setOnTitleEdited(std::function<void(const std::string&)> onTitleEdited);
+    // Asked at each frame of the card's animations before it lays itself out: true when that
+    // frame reaches the screen another way, and the card asks Qt for no repaint of its own.
+    void setOnFrame(std::function<bool()> onFrame) { m_onFrame = std::move(onFrame); }
 
     // The card's size for `model` with the present fonts and texts: the model's maximum
     // width, and its maximum height where the content is not smaller.
@@ -95,6 +98,7 @@ private:
     Animated<double> m_shadow;
     std::vector<rx::Cancellable> m_frames;
     bool m_movePending = false;
+    std::function<bool()> m_onFrame;
     QRectF m_capsule;
     // The card's surface, stretched to its size in each frame it grows.
     SurfaceCanvas m_surface;

@@ -7,6 +7,7 @@
 #include "platform/ui/QtGeometry.hpp"
 
 #include <QEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -56,10 +57,18 @@ YoyoScrollFrontWidget::YoyoScrollFrontWidget(std::shared_ptr<ViewStore> store,
         m_store->dispatch(A::Reminder { reminder });
     });
     connect(m_card, &ScrollDataEntryWidget::modelChanged, this, [this] { place(); });
+    m_card->setOnFrame([this] { return beginPresentedFrame(); });
     connect(m_card, &ScrollDataEntryWidget::shownChanged, this, [this] {
         place();
+        endPresentedFrame();
         if (m_collapseStep == 4 && !m_card->isAnimating())
             endCollapse();
+    });
+    m_presenter.setOnLost([this](const QRegion& lost) {
+        if (!presentDirectly(lost)) {
+            returnToQt();
+            update(lost);
+        }
     });
     m_reader = new ScrollGestureView(
         [this](Size delta) { m_store->dispatch(A::DeltaTranslation { delta }); }, this);
@@ -291,6 +300,58 @@ void YoyoScrollFrontWidget::showEvent(QShowEvent* event)
     place();
     if (m_model.labelIsPresented)
         wantKeyboard();
+}
+
+void YoyoScrollFrontWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    returnToQt();
+    m_presenter.release();
+}
+
+bool YoyoScrollFrontWidget::beginPresentedFrame()
+{
+    // Qt paints the window when it maps; the frames after that go straight to it.
+    const QWindow* handle = window()->windowHandle();
+    if (!isVisible() || !handle || !handle->isExposed() || !m_presenter.canPresent())
+        return false;
+    // Moving the card and its parts would otherwise have Qt repaint where they were and are.
+    if (updatesEnabled())
+        setUpdatesEnabled(false);
+    m_cardBefore = m_card->geometry();
+    m_framePresented = true;
+    return true;
+}
+
+void YoyoScrollFrontWidget::endPresentedFrame()
+{
+    if (!m_framePresented)
+        return;
+    m_framePresented = false;
+    const QRegion region = QRegion(m_cardBefore) | QRegion(m_card->geometry());
+    if (!presentDirectly(region)) {
+        returnToQt();
+        update(region);
+        return;
+    }
+    // At rest Qt paints the window again: a blinking caret, a keystroke or a hovered button
+    // asks it for a repaint, which a frame would otherwise have drawn.
+    if (!m_card->isAnimating() && m_collapseStep == 0)
+        returnToQt();
+}
+
+bool YoyoScrollFrontWidget::presentDirectly(const QRegion& region)
+{
+    return m_presenter.present(region, [this, &region](QImage& target, const QPoint& origin) {
+        render(&target, region.boundingRect().topLeft() - origin, region, DrawChildren);
+    });
+}
+
+void YoyoScrollFrontWidget::returnToQt()
+{
+    // Qt repaints the whole view once: what it holds of the window is behind the frames.
+    if (!updatesEnabled())
+        setUpdatesEnabled(true);
 }
 
 void YoyoScrollFrontWidget::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,7 @@
 #include "entry/ScrollEntry.hpp"
 #include "entry/views/OverlayRegions.hpp"
 #include "platform/ui/Animator.hpp"
+#include "platform/ui/DirectPresenter.hpp"
 
 #include <QRegion>
 #include <QWidget>
@@ -65,6 +66,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -80,6 +82,10 @@ private:
     void collapseMoved();
     void endCollapse();
     void wantKeyboard();
+    bool beginPresentedFrame();
+    void endPresentedFrame();
+    bool presentDirectly(const QRegion& region);
+    void returnToQt();
 
     std::shared_ptr<ViewStore> m_store;
     std::function<State()> m_current;
@@ -97,6 +103,12 @@ private:
     rx::Cancellable m_stateToken;
     OverlayRegionReporter m_regions;
     std::function<void()> m_onWantsKeyboard;
+    // While the card moves, its frames go straight to the window, and Qt, which would wait
+    // for the display server before painting over its last frame, paints nothing; once the
+    // card is at rest Qt paints the window again.
+    DirectPresenter m_presenter { this };
+    bool m_framePresented = false;
+    QRect m_cardBefore;
 };
 
 } // namespace tidemark

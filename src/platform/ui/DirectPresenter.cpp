@@ -296,18 +296,16 @@ uint8_t DirectPresenter::depthOf(xcb_connection_t* c, unsigned long window)
     return m_depth;
 }
 
-bool DirectPresenter::present(const QRegion& region, const Draw& draw)
+DirectPresenter::Buffers* DirectPresenter::ready()
 {
-    if (region.isEmpty())
-        return true;
     QWidget* top = m_widget->window();
     if (m_widget->devicePixelRatioF() != 1.0 || !top->isVisible()
         || !top->testAttribute(Qt::WA_WState_Created))
-        return false;
+        return nullptr;
     // The connection is looked up once a showing, not once a frame.
     xcb_connection_t* c = m_buffers ? m_buffers->c : connection();
     if (!c || !sharedMemoryWorks(c))
-        return false;
+        return nullptr;
     if (!m_buffers)
         m_buffers = std::make_unique<Buffers>(*this, c);
     Buffers& buffers = *m_buffers;
@@ -325,8 +323,25 @@ bool DirectPresenter::present(const QRegion& region, const Draw& draw)
             xcb_create_gc(c, buffers.gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
         }
     }
-    if (!buffers.usable)
+    return buffers.usable ? &buffers : nullptr;
+}
+
+bool DirectPresenter::canPresent()
+{
+    return ready() != nullptr;
+}
+
+bool DirectPresenter::present(const QRegion& region, const Draw& draw)
+{
+    if (region.isEmpty())
+        return true;
+    Buffers* ready = this->ready();
+    if (!ready)
         return false;
+    Buffers& buffers = *ready;
+    xcb_connection_t* c = buffers.c;
+    QWidget* top = m_widget->window();
+    const auto window = buffers.window;
 
     // The widget's region in the window's pixels, cut to the window.
     const QPoint offset = m_widget->mapTo(top, QPoint(0, 0));
@@ -402,6 +417,11 @@ DirectPresenter::~DirectPresenter() = default;
 bool DirectPresenter::present(const QRegion& region, const Draw&)
 {
     return region.isEmpty();
+}
+
+bool DirectPresenter::canPresent()
+{
+    return false;
 }
 
 void DirectPresenter::release() { }

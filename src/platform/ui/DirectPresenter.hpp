@@ -46,6 +46,8 @@ public:
     // window. False, with nothing drawn, where frames cannot go this way: the caller then
     // repaints through Qt.
     bool present(const QRegion& region, const Draw& draw);
+    // Whether frames can go this way now (as `present` would find), without sending one.
+    bool canPresent();
     // Called with what the window lost (in the widget's coordinates) and no frame since has
     // drawn: the widget presents it again.
     void setOnLost(std::function<void(const QRegion&)> onLost) { m_onLost = std::move(onLost); }
@@ -58,6 +60,8 @@ public:
 
 private:
     struct Buffers;
+    // The buffers, made ready for the widget's window; null where frames cannot go this way.
+    Buffers* ready();
     std::uint8_t depthOf(xcb_connection_t* c, unsigned long window);
 
     QWidget* m_widget;

@@ -1,0 +1,201 @@
+#include "app/shell/AppMiddlewares.hpp"
+#include "app/shell/AppWindows.hpp"
+#include "app/shell/StatusItemDragMiddleware.hpp"
+#include "core/state/AppReducer.hpp"
+#include "core/state/AppState.hpp"
+#include "entry/views/ScrollDataEntryCard.hpp"
+#include "entry/views/ScrollGestureView.hpp"
+#include "entry/views/TimeViewWidget.hpp"
+#include "entry/views/YoyoScrollFrontView.hpp"
+#include "entry/views/YoyoScrollWindow.hpp"
+#include "platform/foundation/Calendar.hpp"
+#include "platform/foundation/Clock.hpp"
+#include "platform/ui/FrameClock.hpp"
+#include "platform/ui/StatusBar.hpp"
+#include "support/TestMainQueue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tidemark {
+namespace {
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Counts the times Qt repaints a window from its own backing store.
+class QtPaints final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The scroll entry as the program has it: the main store, the windows store with the scroll
+// extra on, its real window, on a frame clock the test moves.
+class ScrollCardX11 : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onX11())
+            GTEST_SKIP() << "needs the xcb platform (ctest runs it as AppOnX11)";
+        setFrameClock(&m_frames);
+        m_windows = makeAppWindowsStore();
+        m_store = AppStore::make(AppState::initial(Clock::system()->now(), Calendar("UTC")),
+            [environment = ReducerEnvironment { Clock::system() }](AppState& state,
+                const AppAction& action) { appReducer(state, action, environment); },
+            { viewActionMiddleware(m_windows), makeStatusItemDragMiddleware(m_windows) });
+        m_windows->dispatch(AppWindowsAction::Store { m_store });
+        m_windows->dispatch(
+            AppWindowsAction::ScrollMenuBarExtra { MenuBarExtraAction::IsEnabled { true } });
+        StatusBar::system().layoutNow();
+        settle();
+        m_reader
+            = m_windows->state().scrollMenuBarExtra.item->button()->findChild<ScrollGestureView*>();
+        ASSERT_TRUE(m_reader);
+        m_window = m_windows->state().yoyoScroll->window;
+        m_front = yoyoScrollFrontView(m_window);
+        ASSERT_TRUE(m_front);
+        m_front->window()->installEventFilter(&m_qtPaints);
+    }
+
+    void TearDown() override
+    {
+        if (!m_windows)
+            return;
+        m_windows->dispatch(AppWindowsAction::TearDown {});
+        settle();
+        setFrameClock(nullptr);
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            test::drainMainQueue();
+        }
+    }
+
+    // One wheel notch towards the user over the scroll item, and one frame.
+    void notch()
+    {
+        const QPointF centre(m_reader->width() / 2.0, m_reader->height() / 2.0);
+        QWheelEvent event(centre, m_reader->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_reader, &event);
+        settle();
+        m_frames.advance(1.0 / 60);
+        settle();
+    }
+
+    // The card and its shadow in the front view's coordinates.
+    QRect cardBounds() const { return m_front->card()->geometry(); }
+
+    // The screen as it stands, before the entry shows anything.
+    static QImage screen()
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    }
+
+    // Whether the screen shows the front view as it draws itself now over `rect`, within a
+    // level of rounding, waiting a generous while for the server to catch up. The window
+    // stands on the black root without a compositing manager: the screen holds its
+    // premultiplied pixels as they are. Where another window (the strip) lies over it, the
+    // screen showed something before the entry: those pixels are left out.
+    bool screenShowsTheView(const QRect& rect)
+    {
+        const QImage drawn
+            = m_front->grab(rect).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QPoint global = m_front->mapToGlobal(rect.topLeft());
+        QElapsedTimer timer;
+        timer.start();
+        int worst = 0;
+        while (timer.elapsed() < 10000) {
+            const QImage shown
+                = QGuiApplication::primaryScreen()
+                      ->grabWindow(0, global.x(), global.y(), rect.width(), rect.height())
+                      .toImage()
+                      .convertToFormat(QImage::Format_RGB32);
+            worst = 0;
+            for (int y = 0; y < rect.height(); ++y) {
+                for (int x = 0; x < rect.width(); ++x) {
+                    if (m_before.pixel(global.x() + x, global.y() + y) != qRgb(0, 0, 0))
+                        continue;
+                    const QRgb a = drawn.pixel(x, y);
+                    const QRgb b = shown.pixel(x, y);
+                    worst = std::max({ worst, std::abs(qRed(a) - qRed(b)),
+                        std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+                }
+            }
+            if (worst <= 2)
+                return true;
+            QTest::qWait(10);
+        }
+        ADD_FAILURE() << "the screen differs from the view by up to " << worst << " levels";
+        return false;
+    }
+
+    ManualFrameClock m_frames;
+    AppWindowsStoreRef m_windows;
+    AppStoreRef m_store;
+    ScrollGestureView* m_reader = nullptr;
+    YoyoScrollFrontWidget* m_front = nullptr;
+    WindowRef m_window;
+    QtPaints m_qtPaints;
+    QImage m_before;
+};
+
+TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQtPaintsAgain)
+{
+    m_before = screen();
+    // The first notch maps the window, which Qt paints.
+    notch();
+    ASSERT_TRUE(m_window->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_front->window()));
+    settle();
+
+    // Growing, then showing the label and the controls: each frame reaches the screen as
+    // the view draws it, and Qt repaints nothing while the card moves.
+    const int qtPaintsBefore = m_qtPaints.count;
+    for (int i = 1; i < 23; ++i) {
+        const QRect before = cardBounds();
+        notch();
+        ASSERT_TRUE(m_front->card()->isAnimating()) << "notch " << i;
+        if (i == 3 || i == 12 || i == 22)
+            EXPECT_TRUE(screenShowsTheView(before | cardBounds())) << "notch " << i;
+    }
+    EXPECT_EQ(m_qtPaints.count, qtPaintsBefore);
+    ASSERT_TRUE(m_front->model().controlsArePresented);
+
+    // At rest, Qt paints the window again: a keystroke in the title field shows.
+    m_frames.runUntilIdle();
+    settle();
+    EXPECT_FALSE(m_front->card()->isAnimating());
+    EXPECT_TRUE(m_front->updatesEnabled());
+    QLineEdit* field = m_front->card()->timeView()->titleField();
+    QTest::keyClicks(field, QStringLiteral("Call back"));
+    settle();
+    EXPECT_GT(m_qtPaints.count, qtPaintsBefore);
+    EXPECT_TRUE(screenShowsTheView(cardBounds()));
+}
+
+} // namespace
+} // namespace tidemark
