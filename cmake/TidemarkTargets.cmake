@@ -108,6 +108,19 @@ function(tidemark_use_xcb target)
     endif()
 endfunction()
 
+# tidemark_use_xcb_extension(<target> <module> <definition>): links the xcb extension's
+# library (pkg-config <module>, e.g. xcb-shape) where it is installed, and defines
+# <definition> for the target's sources so they can do without it where it is not.
+function(tidemark_use_xcb_extension target module definition)
+    string(TOUPPER "${module}" prefix)
+    string(REPLACE "-" "_" prefix "${prefix}")
+    pkg_check_modules(${prefix} IMPORTED_TARGET ${module})
+    if(${prefix}_FOUND)
+        target_link_libraries(${target} PRIVATE PkgConfig::${prefix})
+        target_compile_definitions(${target} PRIVATE ${definition})
+    endif()
+endfunction()
+
 # tidemark_benchmark(<name> <source> [DEPS <targets…>])
 function(tidemark_benchmark name source)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
