@@ -124,6 +124,17 @@ protected:
     {
         const QImage drawn
             = m_front->grab(rect).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // A view that draws nothing would match the black root anywhere: the card covers it.
+        int opaque = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                opaque += qAlpha(drawn.pixel(x, y)) >= 128 ? 1 : 0;
+        }
+        if (opaque < rect.width() * rect.height() / 4) {
+            ADD_FAILURE() << "the view covers only " << opaque << " pixels of " << rect.width()
+                          << " x " << rect.height();
+            return false;
+        }
         const QPoint global = m_front->mapToGlobal(rect.topLeft());
         QElapsedTimer timer;
         timer.start();
@@ -179,7 +190,7 @@ TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
         const QRect before = cardBounds();
         notch();
         ASSERT_TRUE(m_front->card()->isAnimating()) << "notch " << i;
-        if (i == 3 || i == 12 || i == 22)
+        if (i == 8 || i == 12 || i == 22)
             EXPECT_TRUE(screenShowsTheView(before | cardBounds())) << "notch " << i;
     }
     EXPECT_EQ(m_qtPaints.count, qtPaintsBefore);
@@ -189,7 +200,6 @@ TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
     m_frames.runUntilIdle();
     settle();
     EXPECT_FALSE(m_front->card()->isAnimating());
-    EXPECT_TRUE(m_front->updatesEnabled());
     QLineEdit* field = m_front->card()->timeView()->titleField();
     QTest::keyClicks(field, QStringLiteral("Call back"));
     settle();

@@ -6,6 +6,7 @@
 #include "entry/views/YoyoDragWindows.hpp"
 #include "platform/ui/QtGeometry.hpp"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWindow>
 
@@ -309,15 +310,28 @@ void YoyoScrollFrontWidget::hideEvent(QHideEvent* event)
     m_presenter.release();
 }
 
+bool YoyoScrollFrontWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // While frames go straight to the window, Qt's repaints of it (moving the card and its
+    // parts asks for them) are held back: each frame draws the card whole, from the state
+    // as it stands. Qt paints what it holds back once the card is at rest.
+    if (m_presenting && watched == window() && event->type() == QEvent::UpdateRequest) {
+        m_qtPaintHeldBack = true;
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool YoyoScrollFrontWidget::beginPresentedFrame()
 {
     // Qt paints the window when it maps; the frames after that go straight to it.
     const QWindow* handle = window()->windowHandle();
     if (!isVisible() || !handle || !handle->isExposed() || !m_presenter.canPresent())
         return false;
-    // Moving the card and its parts would otherwise have Qt repaint where they were and are.
-    if (updatesEnabled())
-        setUpdatesEnabled(false);
+    if (!m_presenting) {
+        window()->installEventFilter(this);
+        m_presenting = true;
+    }
     m_cardBefore = m_card->geometry();
     m_framePresented = true;
     return true;
@@ -349,9 +363,17 @@ bool YoyoScrollFrontWidget::presentDirectly(const QRegion& region)
 
 void YoyoScrollFrontWidget::returnToQt()
 {
-    // Qt repaints the whole view once: what it holds of the window is behind the frames.
-    if (!updatesEnabled())
-        setUpdatesEnabled(true);
+    if (!m_presenting)
+        return;
+    m_presenting = false;
+    window()->removeEventFilter(this);
+    // Qt asks for no repaint while one it asked for is pending: the one held back is sent
+    // now, and paints what Qt was asked to repaint meanwhile (or drops it, the window hidden).
+    if (m_qtPaintHeldBack) {
+        m_qtPaintHeldBack = false;
+        QCoreApplication::postEvent(
+            window(), new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
 }
 
 void YoyoScrollFrontWidget::resizeEvent(QResizeEvent* event)

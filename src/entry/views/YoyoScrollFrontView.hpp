@@ -67,6 +67,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -107,6 +108,8 @@ private:
     // for the display server before painting over its last frame, paints nothing; once the
     // card is at rest Qt paints the window again.
     DirectPresenter m_presenter { this };
+    bool m_presenting = false;
+    bool m_qtPaintHeldBack = false;
     bool m_framePresented = false;
     QRect m_cardBefore;
 };
