@@ -190,8 +190,9 @@ TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
         const QRect before = cardBounds();
         notch();
         ASSERT_TRUE(m_front->card()->isAnimating()) << "notch " << i;
-        if (i == 8 || i == 12 || i == 22)
+        if (i == 8 || i == 12 || i == 22) {
             EXPECT_TRUE(screenShowsTheView(before | cardBounds())) << "notch " << i;
+        }
     }
     EXPECT_EQ(m_qtPaints.count, qtPaintsBefore);
     ASSERT_TRUE(m_front->model().controlsArePresented);

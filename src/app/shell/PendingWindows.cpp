@@ -3,41 +3,9 @@
 #include "core/state/AppState.hpp"
 #include "platform/ui/Screen.hpp"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 namespace tidemark {
 
 namespace {
-
-std::weak_ptr<AppStore> weakly(const AppStoreRef& store)
-{
-    return store;
-}
-
-QWidget* messageView(const QString& title, const QString& text, const QString& button,
-    std::function<void()> onButton)
-{
-    auto* view = new QWidget;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(24, 24, 24, 24);
-    auto* heading = new QLabel(title, view);
-    QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    font.setBold(true);
-    heading->setFont(font);
-    layout->addWidget(heading);
-    auto* body = new QLabel(text, view);
-    body->setWordWrap(true);
-    layout->addWidget(body, 1);
-    if (!button.isEmpty()) {
-        auto* push = new QPushButton(button, view);
-        QObject::connect(push, &QPushButton::clicked, view, std::move(onButton));
-        layout->addWidget(push, 0, Qt::AlignRight);
-    }
-    return view;
-}
 
 // The screen under the pointer, else the primary one.
 std::optional<Rect> targetScreenFrame()

@@ -537,8 +537,9 @@ TEST_F(PopoverPanelKeys, EveryPartHasAnAccessibleName)
     EXPECT_EQ(nameOf(header->moreButton()), "More");
     for (QMenu* menu : { header->actionMenu(), header->moreMenu() }) {
         for (QAction* action : menu->actions()) {
-            if (!action->isSeparator())
+            if (!action->isSeparator()) {
                 EXPECT_FALSE(action->text().isEmpty());
+            }
         }
     }
 
