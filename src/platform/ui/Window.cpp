@@ -471,12 +471,17 @@ void Window::showEvent(QShowEvent* event)
         // The native window exists but is not mapped yet: the moment for window-manager hints.
         x11::setSkipTaskbar(this, !appearsInTaskbar(), false);
         if (m_traits.kind != WindowKind::normal) {
-            // Without X the platform composes translucent windows itself.
-            m_composited = x11::isAvailable() ? x11::isCompositing() : true;
+            // Without X the platform composes translucent windows itself. With X, the answer
+            // asked for at the last showing: asking now would hold up every showing by a
+            // round trip. A compositing manager that started or stopped since is seen by the
+            // check that follows.
+            m_composited = x11::isAvailable() ? x11::wasCompositing() : true;
             // The native window may be new: whatever it had before is not known to it.
             m_appliedShapes.reset();
             if (m_inputRegion || m_paintedRegion)
                 applyShapes();
+            if (x11::isAvailable())
+                QTimer::singleShot(compositingCheckDelay, this, [this] { checkCompositing(); });
         }
         if (m_joinsAllSpaces)
             x11::setOnAllDesktops(this);
@@ -484,6 +489,18 @@ void Window::showEvent(QShowEvent* event)
         QTimer::singleShot(0, this, [this] { updateTaskbarPresence(); });
     }
     Q_EMIT didAppear();
+}
+
+void Window::checkCompositing()
+{
+    if (!isVisible())
+        return;
+    const bool composited = x11::wasCompositing();
+    if (composited == m_composited)
+        return;
+    m_composited = composited;
+    if (m_inputRegion || m_paintedRegion)
+        applyShapes();
 }
 
 void Window::hideEvent(QHideEvent* event)

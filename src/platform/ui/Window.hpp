@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -189,6 +190,10 @@ private:
     };
     std::optional<AppliedShapes> m_appliedShapes;
     bool m_composited = true;
+    // How long after a showing whether anything composes the window is asked again: long
+    // enough for the server's answer to have come, so taking it waits for nothing.
+    static constexpr std::chrono::milliseconds compositingCheckDelay { 100 };
+    void checkCompositing();
     bool m_releasesWhenHidden = false;
     bool m_usesMask = false;
     bool m_wasKey = false;

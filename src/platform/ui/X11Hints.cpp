@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,21 +122,54 @@ bool isAvailable()
     return connection() != nullptr;
 }
 
+namespace {
+
+// Screens beside the first are rare (multi-head is one screen under RandR).
+constexpr const char* compositingSelection = "_NET_WM_CM_S0";
+
+bool ownedIn(xcb_get_selection_owner_reply_t* reply)
+{
+    if (!reply)
+        return false;
+    const bool owned = reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+}
+
+} // namespace
+
 bool isCompositing()
 {
     xcb_connection_t* c = connection();
     if (!c)
         return false;
-    // Screens beside the first are rare (multi-head is one screen under RandR).
-    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
+    const xcb_atom_t selection = atom(c, compositingSelection);
     if (selection == XCB_ATOM_NONE)
         return false;
-    xcb_get_selection_owner_reply_t* reply
-        = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    if (!reply)
+    return ownedIn(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+}
+
+bool wasCompositing()
+{
+    // The question sent on the last call, on its connection.
+    static xcb_connection_t* askedOn = nullptr;
+    static std::optional<xcb_get_selection_owner_cookie_t> asked;
+    xcb_connection_t* c = connection();
+    if (!c)
         return false;
-    const bool owned = reply->owner != XCB_WINDOW_NONE;
-    std::free(reply);
+    const xcb_atom_t selection = atom(c, compositingSelection);
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    if (askedOn != c)
+        asked.reset();
+    // The first time, the question is asked and answered now.
+    const xcb_get_selection_owner_cookie_t question
+        = asked ? *asked : xcb_get_selection_owner(c, selection);
+    const bool owned = ownedIn(xcb_get_selection_owner_reply(c, question, nullptr));
+    asked = xcb_get_selection_owner(c, selection);
+    askedOn = c;
+    xcb_flush(c);
     return owned;
 }
 
@@ -189,19 +223,11 @@ void setSkipTaskbar(QWidget* window, bool skip, bool mapped)
         xcb_flush(c);
         return;
     }
-    // Unmapped: edit the property; Qt merges its own states into it when it maps the window.
+    // Unmapped: the window is withdrawn, and the window manager drops the state of a withdrawn
+    // window. What the property still holds is Qt's, from the last mapping, and Qt merges its
+    // states into whatever it finds as it maps the window again: the property is written
+    // without reading it first, which would cost a round trip on every show.
     std::vector<xcb_atom_t> atoms;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    if (reply) {
-        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-    }
-    std::erase(atoms, skipTaskbar);
-    std::erase(atoms, skipPager);
     if (skip) {
         atoms.push_back(skipTaskbar);
         atoms.push_back(skipPager);
@@ -287,6 +313,10 @@ bool setBoundingShape(QWidget*, const std::optional<std::vector<QRect>>&)
     return false;
 }
 bool isCompositing()
+{
+    return false;
+}
+bool wasCompositing()
 {
     return false;
 }

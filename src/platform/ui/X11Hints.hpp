@@ -21,6 +21,10 @@ bool isAvailable();
 // lies behind it, so windows that want to look translucent must paint themselves opaque.
 // False off X11.
 bool isCompositing();
+// isCompositing without a round trip: the server's answer to the question sent on the last
+// call, which each call sends again (the first call asks and waits). It may be as old as the
+// last call; a window shown with it asks again a little later.
+bool wasCompositing();
 
 // _NET_WM_WINDOW_TYPE_DOCK: a desktop strip, kept above normal windows on every desktop.
 void setDockWindowType(QWidget* window);

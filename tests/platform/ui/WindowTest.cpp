@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #ifdef TIDEMARK_HAVE_XCB
 #include <xcb/xcb.h>
@@ -219,6 +224,144 @@ TEST(WindowX11, ShapesKeepTheInputOfEachKindOfOverlay)
     EXPECT_EQ(
         serverShape(front, XCB_SHAPE_SK_INPUT), std::vector<QRect> { QRect(100, 50, 120, 80) })
         << "only what it shows changed";
+}
+#endif
+
+#ifdef TIDEMARK_HAVE_XCB_SHAPE
+namespace {
+
+// Another client of the display that takes the compositing manager's selection, as one does
+// when it starts, and lets it go as it stops.
+class StandInCompositor {
+public:
+    StandInCompositor()
+        : m_c(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const char* name = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        m_selection = atom->atom;
+        std::free(atom);
+        setOwner(m_window);
+    }
+    ~StandInCompositor()
+    {
+        setOwner(XCB_WINDOW_NONE);
+        xcb_disconnect(m_c);
+    }
+    StandInCompositor(const StandInCompositor&) = delete;
+    StandInCompositor& operator=(const StandInCompositor&) = delete;
+
+private:
+    // Done once the server has answered a request sent after it.
+    void setOwner(xcb_window_t owner)
+    {
+        xcb_set_selection_owner(m_c, owner, m_selection, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+};
+
+// The atoms of a window's _NET_WM_STATE, by name.
+std::vector<std::string> netWmState(QWidget& window)
+{
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const auto atomNamed = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply->atom;
+        std::free(reply);
+        return atom;
+    };
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
+        xcb_get_property(
+            c, 0, xcb_window_t(window.winId()), atomNamed("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    std::vector<std::string> names;
+    if (!reply)
+        return names;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
+        xcb_get_atom_name_reply_t* name
+            = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr);
+        names.emplace_back(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+        std::free(name);
+    }
+    std::free(reply);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A showing goes by what was known of the compositing manager at the last one, not to wait
+// for the server; one that started or stopped in between is caught up with shortly after.
+TEST(WindowX11, AShowingCatchesUpWithACompositingManagerThatStartedOrStopped)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the xcb platform";
+    if (x11::isCompositing())
+        GTEST_SKIP() << "a compositing manager runs already";
+    const QRegion painted(QRect(90, 40, 140, 100));
+    const std::vector<QRect> shaped { QRect(90, 40, 140, 100) };
+    const std::vector<QRect> whole { QRect(0, 0, 400, 300) };
+    Window overlay(WindowKind::overlay);
+    overlay.setFrame(Rect(0, 0, 400, 300));
+    overlay.setPaintedRegion(painted);
+    const auto showAgain = [&] {
+        overlay.hide();
+        overlay.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    };
+    showAgain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.isComposited(); }, 10000));
+    EXPECT_EQ(serverShape(overlay, XCB_SHAPE_SK_BOUNDING), shaped);
+
+    {
+        StandInCompositor compositor;
+        showAgain();
+        EXPECT_FALSE(overlay.isComposited()) << "as known at the last showing";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay.isComposited(); }, 10000));
+        EXPECT_EQ(serverShape(overlay, XCB_SHAPE_SK_BOUNDING), whole)
+            << "the compositing manager blends it: no shape";
+        EXPECT_TRUE(x11::isCompositing());
+    }
+    showAgain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.isComposited(); }, 10000));
+    EXPECT_EQ(serverShape(overlay, XCB_SHAPE_SK_BOUNDING), shaped)
+        << "without one, shaped to what it paints, or the rest shows black";
+}
+
+// The taskbar hints are written as the window is shown, and Qt's own states (above others,
+// for a window at the status level) join them rather than replace them, showing after
+// showing.
+TEST(WindowX11, AShownOverlayKeepsOutOfTheTaskbarAndAboveOthers)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the xcb platform";
+    Window overlay(WindowKind::overlay);
+    overlay.setFrame(Rect(0, 0, 200, 100));
+    for (int showing = 0; showing < 2; ++showing) {
+        overlay.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+        const std::vector<std::string> state = netWmState(overlay);
+        for (const char* wanted :
+            { "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE" })
+            EXPECT_NE(std::find(state.begin(), state.end(), wanted), state.end())
+                << wanted << ", showing " << showing;
+        EXPECT_EQ(std::set<std::string>(state.begin(), state.end()).size(), state.size())
+            << "no state twice";
+        overlay.hide();
+        processEvents();
+    }
 }
 #endif
 
