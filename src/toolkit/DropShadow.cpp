@@ -65,27 +65,40 @@ void boxBlur(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, int widt
     }
 }
 
-// Blurs the coverage `a` (width × height) by `sigma` pixels and fills `color` through it.
-QImage tintedBlur(std::vector<uint8_t>& a, int width, int height, double sigma, const QColor& tint)
+// Blurs the coverage `a` (width × height) by `sigma` pixels, in place.
+void blurCoverage(std::vector<uint8_t>& a, int width, int height, double sigma)
 {
+    if (sigma <= 0)
+        return;
     std::vector<uint8_t> b(a.size());
-    if (sigma > 0) {
-        for (int r : boxRadiiForGaussian(sigma)) {
-            boxBlur(a, b, width, height, r, true);
-            boxBlur(b, a, width, height, r, false);
-        }
+    for (int r : boxRadiiForGaussian(sigma)) {
+        boxBlur(a, b, width, height, r, true);
+        boxBlur(b, a, width, height, r, false);
     }
+}
+
+// `tint` filled through the coverage of `height` rows of `width` bytes, `stride` apart.
+QImage tintCoverage(
+    const uint8_t* rows, qsizetype stride, int width, int height, const QColor& tint)
+{
     QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
     const QRgb color = tint.rgba();
     for (int y = 0; y < height; ++y) {
+        const uint8_t* coverage = rows + y * stride;
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const int coverage = a[std::size_t(y) * width + x];
-            const int alpha = qAlpha(color) * coverage / 255;
+            const int alpha = qAlpha(color) * coverage[x] / 255;
             line[x] = qPremultiply(qRgba(qRed(color), qGreen(color), qBlue(color), alpha));
         }
     }
     return result;
+}
+
+// Blurs the coverage `a` (width × height) by `sigma` pixels and fills `color` through it.
+QImage tintedBlur(std::vector<uint8_t>& a, int width, int height, double sigma, const QColor& tint)
+{
+    blurCoverage(a, width, height, sigma);
+    return tintCoverage(a.data(), width, width, height, tint);
 }
 
 // The shape of `look` filling `rect`.
@@ -98,48 +111,6 @@ QPainterPath surfaceShape(const QRectF& rect, const SurfaceLook& look)
         = std::clamp(look.cornerRadius, 0.0, std::min(rect.width(), rect.height()) / 2);
     path.addRoundedRect(rect, radius, radius);
     return path;
-}
-
-// The surface drawn whole: its shadow blurred from its silhouette, its fill and its border.
-QImage renderSurface(const QSizeF& size, const SurfaceLook& look, double ratio)
-{
-    const double margin = surfaceMargin(look);
-    const QSizeF logical(size.width() + 2 * margin, size.height() + 2 * margin);
-    const int width = std::max(1, int(std::ceil(logical.width() * ratio)));
-    const int height = std::max(1, int(std::ceil(logical.height() * ratio)));
-    const QRectF shape(QPointF(margin, margin), size);
-
-    QImage result;
-    if (look.shadow.color.alpha() > 0) {
-        QImage silhouette(width, height, QImage::Format_Alpha8);
-        silhouette.fill(0);
-        {
-            QPainter painter(&silhouette);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.scale(ratio, ratio);
-            painter.fillPath(surfaceShape(shape.translated(look.shadow.offset), look), Qt::black);
-        }
-        std::vector<uint8_t> a(std::size_t(width) * height);
-        for (int y = 0; y < height; ++y)
-            std::copy_n(silhouette.constScanLine(y), width, a.begin() + std::ptrdiff_t(y) * width);
-        result = tintedBlur(a, width, height, look.shadow.radius / 2 * ratio, look.shadow.color);
-    } else {
-        result = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-        result.fill(Qt::transparent);
-    }
-    result.setDevicePixelRatio(ratio);
-    if (look.fill.alpha() == 0 && (look.border.alpha() == 0 || look.borderWidth <= 0))
-        return result;
-    QPainter painter(&result);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (look.circularCorners) {
-        painter.fillPath(surfaceShape(shape, look), look.fill);
-    } else {
-        fillContinuousRoundedRect(painter, shape, look.cornerRadius, look.fill);
-        strokeContinuousRoundedRect(
-            painter, shape, look.cornerRadius, look.borderWidth, look.border);
-    }
-    return result;
 }
 
 struct SurfaceKey {
@@ -156,6 +127,10 @@ struct SurfaceKey {
     bool circularCorners;
     // The small surface whose corners and edges make up the larger ones of its kind.
     bool isPattern = false;
+    // Which part of a surface the image holds: all of it, or its shadow's blurred silhouette
+    // alone.
+    enum class Layer : std::uint8_t { whole, shadowCoverage };
+    Layer layer = Layer::whole;
 
     bool operator==(const SurfaceKey&) const = default;
 };
@@ -174,7 +149,8 @@ struct SurfaceKeyHash {
         h = h * 31 + std::hash<QRgb>()(k.border);
         h = h * 31 + std::hash<double>()(k.borderWidth);
         h = h * 31 + std::size_t(k.circularCorners);
-        return h * 31 + std::size_t(k.isPattern);
+        h = h * 31 + std::size_t(k.isPattern);
+        return h * 31 + std::size_t(k.layer);
     }
 };
 
@@ -300,6 +276,73 @@ SurfacePlan planSurface(const QSizeF& size, const SurfaceLook& look, double rati
     return plan;
 }
 
+// The silhouette of `look`'s shape at `shape` (in points, on an image of width × height
+// pixels) moved by the shadow's offset and blurred: where the shadow falls, before its colour.
+QImage shadowCoverage(
+    int width, int height, const QRectF& shape, const SurfaceLook& look, double ratio)
+{
+    QImage silhouette(width, height, QImage::Format_Alpha8);
+    silhouette.fill(0);
+    {
+        QPainter painter(&silhouette);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(ratio, ratio);
+        painter.fillPath(surfaceShape(shape.translated(look.shadow.offset), look), Qt::black);
+    }
+    std::vector<uint8_t> a(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(silhouette.constScanLine(y), width, a.begin() + std::ptrdiff_t(y) * width);
+    blurCoverage(a, width, height, look.shadow.radius / 2 * ratio);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(a.begin() + std::ptrdiff_t(y) * width, width, silhouette.scanLine(y));
+    return silhouette;
+}
+
+// The surface drawn whole: its shadow blurred from its silhouette, its fill and its border.
+// With `keepCoverage` (for the small patterns that make up larger surfaces), the shadow's
+// blurred silhouette is kept apart from its colour: a card whose shadow fades in tints the one
+// blur anew each frame, rather than blurring again.
+QImage renderSurface(const QSizeF& size, const SurfaceLook& look, double ratio, bool keepCoverage)
+{
+    const double margin = surfaceMargin(look);
+    const QSizeF logical(size.width() + 2 * margin, size.height() + 2 * margin);
+    const int width = std::max(1, int(std::ceil(logical.width() * ratio)));
+    const int height = std::max(1, int(std::ceil(logical.height() * ratio)));
+    const QRectF shape(QPointF(margin, margin), size);
+
+    QImage result;
+    if (look.shadow.color.alpha() > 0) {
+        const auto make = [&] { return shadowCoverage(width, height, shape, look, ratio); };
+        QImage coverage;
+        if (keepCoverage) {
+            SurfaceKey key { width, height, look.cornerRadius, 0, look.shadow.radius, ratio,
+                look.shadow.offset, 0, 0, 0, look.circularCorners };
+            key.layer = SurfaceKey::Layer::shadowCoverage;
+            coverage = cache().get(key, make);
+        } else {
+            coverage = make();
+        }
+        result = tintCoverage(
+            coverage.constBits(), coverage.bytesPerLine(), width, height, look.shadow.color);
+    } else {
+        result = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        result.fill(Qt::transparent);
+    }
+    result.setDevicePixelRatio(ratio);
+    if (look.fill.alpha() == 0 && (look.border.alpha() == 0 || look.borderWidth <= 0))
+        return result;
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (look.circularCorners) {
+        painter.fillPath(surfaceShape(shape, look), look.fill);
+    } else {
+        fillContinuousRoundedRect(painter, shape, look.cornerRadius, look.fill);
+        strokeContinuousRoundedRect(
+            painter, shape, look.cornerRadius, look.borderWidth, look.border);
+    }
+    return result;
+}
+
 QImage surfacePattern(const SurfacePlan& plan, const SurfaceLook& look)
 {
     SurfaceKey key = plan.key;
@@ -307,7 +350,7 @@ QImage surfacePattern(const SurfacePlan& plan, const SurfaceLook& look)
     key.isPattern = true;
     return cache().get(key, [&] {
         const double logical = key.width / key.ratio;
-        return renderSurface(QSizeF(logical, logical), look, key.ratio);
+        return renderSurface(QSizeF(logical, logical), look, key.ratio, true);
     });
 }
 
@@ -325,7 +368,7 @@ QImage surfaceImage(const QSizeF& size, const SurfaceLook& look, double devicePi
     const SurfacePlan plan = planSurface(size, look, devicePixelRatio);
     return cache().get(plan.key, [&] {
         if (!plan.stretched)
-            return renderSurface(plan.whole, look, devicePixelRatio);
+            return renderSurface(plan.whole, look, devicePixelRatio, false);
         const QImage pattern = surfacePattern(plan, look);
         QImage result(plan.width(), plan.height(), QImage::Format_ARGB32_Premultiplied);
         stretchInto(pattern, result, plan.width(), plan.height(), plan.reach + plan.corner);

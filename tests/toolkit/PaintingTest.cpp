@@ -605,6 +605,35 @@ TEST(DropShadow, StretchedSurfacesEqualTheWholeDrawing)
     }
 }
 
+// A card's shadow that fades in keeps its blur and takes each new colour; a shadow that falls
+// elsewhere blurs anew. Drawn one after another, on surfaces of widths that are not whole
+// words of bytes, each look is the whole drawing of itself.
+TEST(DropShadow, AFadingOrMovingShadowDrawsAsItsOwnLook)
+{
+    SurfaceLook aside = lightCard();
+    aside.cornerRadius = 12;
+    aside.shadow = { QColor(20, 40, 60, 128), 6, QPointF(0, 2) };
+    std::vector<SurfaceLook> looks;
+    for (const int alpha : { 128, 60, 7, 128 }) {
+        looks.push_back(aside);
+        looks.back().shadow.color.setAlpha(alpha);
+    }
+    for (const QPointF offset : { QPointF(2, 0), QPointF(0, -2), QPointF(0, 2) }) {
+        looks.push_back(aside);
+        looks.back().shadow.offset = offset;
+    }
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        for (const QSizeF size : { QSizeF(121, 93), QSizeF(130, 70) }) {
+            SCOPED_TRACE(
+                testing::Message() << "look " << i << ", " << size.width() << "x" << size.height());
+            const QImage whole = surfaceFromParts(size, looks[i], 1);
+            const QImage drawn = surfaceImage(size, looks[i], 1);
+            ASSERT_EQ(drawn.size(), whole.size());
+            EXPECT_EQ(largestDifference(drawn, whole), 0);
+        }
+    }
+}
+
 // A card that grows frame by frame draws each frame as the shared surface of its size would,
 // into one image that grows in steps; only within the region it is given; and lets the image
 // go when asked.
