@@ -174,15 +174,17 @@ private:
     void raiseChildren();
     void applyShapes();
     void dropMaskStandIn();
+    // Takes the answer to whether a compositing manager runs, asked at the showing, and
+    // reshapes the window if it changed since the showing before.
+    void checkCompositing();
 
     WindowTraits m_traits;
     QWidget* m_contentView = nullptr;
     bool m_joinsAllSpaces = false;
     std::optional<Rect> m_inputRegion;
     std::optional<QRegion> m_paintedRegion;
-    // The shapes last given to the X server: whether an input shape was set, its rectangles,
-    // and the bounding shape.
-    // The shapes the X server holds for the native window: none is its default shape.
+    // The shapes last given to the X server for the native window, input and bounding: none
+    // is the window's default shape.
     struct AppliedShapes {
         std::optional<std::vector<QRect>> input;
         std::optional<std::vector<QRect>> bounding;
@@ -193,7 +195,6 @@ private:
     // How long after a showing whether anything composes the window is asked again: long
     // enough for the server's answer to have come, so taking it waits for nothing.
     static constexpr std::chrono::milliseconds compositingCheckDelay { 100 };
-    void checkCompositing();
     bool m_releasesWhenHidden = false;
     bool m_usesMask = false;
     bool m_wasKey = false;
