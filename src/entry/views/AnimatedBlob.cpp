@@ -11,6 +11,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -37,6 +38,32 @@ const Animation& fadeAnimation()
 
 // How far the shadow reaches beyond the fill.
 constexpr double shadowReach = 3;
+
+// The blob's look, for both ways of drawing it (through a painter, and filled straight into a
+// frame's image). The shadow: the outline stroked twice, wide and faint, then narrower, under
+// the fill.
+struct ShadowStroke {
+    double width;
+    QColor colour;
+};
+std::array<ShadowStroke, 2> shadowStrokes()
+{
+    const auto shade = [](double alpha) {
+        QColor colour(0, 0, 0, int(255 * translucentBlack.alpha));
+        colour.setAlphaF(float(colour.alphaF() * alpha));
+        return colour;
+    };
+    return { { { 4.0, shade(0.18) }, { 2.0, shade(0.3) } } };
+}
+
+// The fill: the secondary text colour at the top of the window, the accent colour where the
+// pull ends.
+std::pair<QColor, QColor> fillColours(const QPalette& palette)
+{
+    QColor secondary = palette.color(QPalette::Active, QPalette::WindowText);
+    secondary.setAlphaF(0.55f);
+    return { secondary, palette.color(QPalette::Active, QPalette::Highlight) };
+}
 
 constexpr double degrees = 180.0 / std::numbers::pi;
 
@@ -191,20 +218,13 @@ void paintBlob(QPainter& painter, const BlobFrame& frame, const QPalette& palett
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * frame.opacity);
-    // The shadow: the outline stroked twice, wide and faint, then narrower, under the fill.
-    const QColor shade(0, 0, 0, int(255 * translucentBlack.alpha));
     painter.setBrush(Qt::NoBrush);
-    for (const auto& [width, alpha] : { std::pair { 4.0, 0.18 }, std::pair { 2.0, 0.3 } }) {
-        QColor c = shade;
-        c.setAlphaF(float(c.alphaF() * alpha));
-        painter.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const ShadowStroke& stroke : shadowStrokes()) {
+        painter.setPen(
+            QPen(stroke.colour, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(path);
     }
-    // The fill: the secondary text colour at the top of the window, the accent colour where
-    // the pull ends.
-    QColor secondary = palette.color(QPalette::Active, QPalette::WindowText);
-    secondary.setAlphaF(0.55f);
-    const QColor accent = palette.color(QPalette::Active, QPalette::Highlight);
+    const auto [secondary, accent] = fillColours(palette);
     const double end = std::max(1.0, frame.model.gradientEnd());
     QLinearGradient gradient(QPointF(0, 0), QPointF(0, end));
     gradient.setColorAt(0, secondary);
@@ -239,22 +259,18 @@ void fillBlob(QImage& target, const QPoint& origin, const QRegion& clip, const B
         return polygons;
     };
     CoverageFill fill(bounds);
-    // The shadow, as paintBlob strokes it.
-    for (const auto& [width, alpha] : { std::pair { 4.0, 0.18 }, std::pair { 2.0, 0.3 } }) {
-        QColor shade(0, 0, 0, int(255 * translucentBlack.alpha));
-        shade.setAlphaF(float(shade.alphaF() * alpha));
-        const QRgb colour = qPremultiply(shade.rgba());
+    for (const ShadowStroke& stroke : shadowStrokes()) {
+        const QRgb colour = qPremultiply(stroke.colour.rgba());
         QPainterPathStroker stroker(
-            QPen(Qt::black, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPen(Qt::black, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         fill.add(outlines(stroker.createStroke(path)));
         fill.blend(
             target, clip, [colour](int) { return colour; }, frame.opacity);
     }
     // The fill's gradient runs down the rows, colours mixed premultiplied as Qt mixes them.
-    QColor secondary = palette.color(QPalette::Active, QPalette::WindowText);
-    secondary.setAlphaF(0.55f);
+    const auto [secondary, accent] = fillColours(palette);
     const QRgb top = qPremultiply(secondary.rgba());
-    const QRgb bottom = qPremultiply(palette.color(QPalette::Active, QPalette::Highlight).rgba());
+    const QRgb bottom = qPremultiply(accent.rgba());
     const double end = std::max(1.0, frame.model.gradientEnd());
     const auto rowColour = [&](int y) {
         const double t = std::clamp((y + origin.y() + 0.5) / end, 0.0, 1.0);
