@@ -258,12 +258,6 @@ bool setBoundingShape(QWidget*, const std::optional<std::vector<QRect>>&)
 }
 #endif
 
-void flush()
-{
-    if (xcb_connection_t* c = connection())
-        xcb_flush(c);
-}
-
 void setAspectRatio(QWidget* window, int width, int height)
 {
     xcb_connection_t* c = connection();
@@ -324,7 +318,6 @@ void setDockWindowType(QWidget*) { }
 void setOnAllDesktops(QWidget*) { }
 void setSkipTaskbar(QWidget*, bool, bool) { }
 void setAspectRatio(QWidget*, int, int) { }
-void flush() { }
 
 #endif
 

@@ -45,8 +45,9 @@ void setAspectRatio(QWidget* window, int width, int height);
 // shape stays with the native window until it is destroyed). Rectangles are in the window's
 // own coordinates, in device-independent pixels; none (nullopt) gives the window back its
 // default shape. Each returns false where it cannot act (no X display, no shape extension, no
-// native window). The requests wait in the connection's buffer: flush() sends them, so that a
-// window changing both of its shapes costs one write to the server.
+// native window). The requests wait in the connection's buffer and go out with the next write
+// to the server (a frame's, or Qt's before the event loop sleeps): a window changing both of
+// its shapes costs no write of its own.
 //
 // The input shape: the window takes the pointer only over `rects` (an empty list: nowhere), and
 // presses elsewhere reach what lies beneath. Unlike a widget mask, it leaves the drawing alone.
@@ -54,7 +55,5 @@ void setAspectRatio(QWidget* window, int width, int height);
 bool setInputShape(QWidget* window, const std::optional<std::vector<QRect>>& rects);
 // The bounding shape: the window shows only over `rects`. By default, its whole rectangle.
 bool setBoundingShape(QWidget* window, const std::optional<std::vector<QRect>>& rects);
-// Sends the requests waiting in the connection's buffer.
-void flush();
 
 } // namespace tidemark::x11
