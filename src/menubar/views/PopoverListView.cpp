@@ -13,7 +13,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -35,13 +34,6 @@ constexpr double plateRadius = 6;
 bool hasLabels(const AnyReminder& reminder)
 {
     return reminder.startDateComponents && reminder.dueDateComponents;
-}
-
-// The locale the time of day is written in, as ICU names it.
-std::string timeLocale(const QWidget* view)
-{
-    const QString name = view->locale().name();
-    return name == QLatin1String("C") ? std::string("en_US") : name.toStdString();
 }
 
 // One line of the time view: the phrase around its value, the value in the primary colour,
@@ -209,7 +201,7 @@ std::optional<TimeView::Phrase> PopoverRowDelegate::absoluteLine(const AnyRemind
     const auto interval = duration(reminder);
     if (!start || !interval)
         return std::nullopt;
-    return TimeView::absoluteLine(*start, *interval, timeLocale(m_view));
+    return TimeView::absoluteLine(*start, *interval);
 }
 
 void PopoverRowDelegate::paint(
