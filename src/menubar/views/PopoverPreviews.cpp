@@ -7,11 +7,11 @@
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/PopoverPanelContent.hpp"
 #include "menubar/views/PopoverStyle.hpp"
+#include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/PopoverToolbarView.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -155,9 +155,24 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         [](PopoverPreviewPanel& panel) {
             PopoverListView* list = listOf(panel);
             list->editTitle(list->listModel()->rowOf("dentist"));
-            if (QLineEdit* editor = list->titleEditor()) {
+            if (PopoverTitleField* editor = list->titleEditor()) {
                 editor->setText(QStringLiteral("Call the dentist about Tuesday"));
                 editor->setCursorPosition(13);
+            }
+        }));
+    provider.states.push_back(panelState(
+        "A long title being edited",
+        [] { return popoverPreviewState(sampleReminders(), { "parcel" }); },
+        [](PopoverPreviewPanel& panel) {
+            PopoverListView* list = listOf(panel);
+            list->editTitle(list->listModel()->rowOf("parcel"));
+            if (PopoverTitleField* editor = list->titleEditor()) {
+                editor->setText(QStringLiteral("Pick up the parcel at the post office before it "
+                                               "closes, and the Donaudampfschifffahrtsgesellschafts"
+                                               "kapitänsmütze with it"));
+                editor->end(false);
+                // As typing does: the row takes the field's height.
+                list->doItemsLayout();
             }
         }));
     provider.states.push_back(panelState("Review banner", [] {
