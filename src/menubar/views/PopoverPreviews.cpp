@@ -162,14 +162,13 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         }));
     provider.states.push_back(panelState(
         "A long title being edited",
-        [] { return popoverPreviewState(sampleReminders(), { "parcel" }); },
+        [] { return popoverPreviewState(sampleReminders(), { "dentist" }); },
         [](PopoverPreviewPanel& panel) {
             PopoverListView* list = listOf(panel);
-            list->editTitle(list->listModel()->rowOf("parcel"));
+            list->editTitle(list->listModel()->rowOf("dentist"));
             if (PopoverTitleField* editor = list->titleEditor()) {
-                editor->setText(QStringLiteral("Pick up the parcel at the post office before it "
-                                               "closes, and the Donaudampfschifffahrtsgesellschafts"
-                                               "kapitänsmütze with it"));
+                editor->setText(QStringLiteral("Call the dentist about Tuesday, and ask for the "
+                                               "Donaudampfschifffahrtsgesellschaftskapitänsmütze"));
                 editor->end(false);
                 // As typing does: the row takes the field's height.
                 list->doItemsLayout();
