@@ -64,9 +64,7 @@ void drawTabularText(QPainter& painter, const QPointF& baseline, const QString& 
     const QFontMetricsF metrics(painter.font());
     layOut(
         metrics, text,
-        [&](const QString& part, double x) {
-            painter.drawText(baseline + QPointF(x, 0), part);
-        },
+        [&](const QString& part, double x) { painter.drawText(baseline + QPointF(x, 0), part); },
         [&](QChar c, double x, double cell) {
             const double inset = (cell - metrics.horizontalAdvance(c)) / 2;
             painter.drawText(baseline + QPointF(x + inset, 0), QString(c));

@@ -80,8 +80,7 @@ TEST(TabularFigures, DrawsEachDigitWithinItsCellAndTheTextWithinItsWidth)
         const auto [first, end] = inkedColumns(image);
         ASSERT_LT(first, end) << text.toStdString();
         EXPECT_GE(first, 20 - 2) << text.toStdString();
-        EXPECT_LE(end, 20 + std::ceil(tabularTextWidth(metrics, text)) + 2)
-            << text.toStdString();
+        EXPECT_LE(end, 20 + std::ceil(tabularTextWidth(metrics, text)) + 2) << text.toStdString();
     }
 }
 

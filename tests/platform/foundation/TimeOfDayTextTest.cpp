@@ -1,5 +1,5 @@
-#include "platform/foundation/LocaleDateText.hpp"
 #include "platform/foundation/TimeOfDayText.hpp"
+#include "platform/foundation/LocaleDateText.hpp"
 
 #include "TestDates.hpp"
 
