@@ -16,6 +16,7 @@
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/PopoverPanelContent.hpp"
 #include "menubar/views/PopoverStyle.hpp"
+#include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/PopoverToolbarView.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
 
@@ -222,7 +222,7 @@ void BM_TypeTitleCharacter(benchmark::State& state)
     OpenPanel panel;
     PopoverListView* list = panel.list();
     list->editTitle(list->listModel()->rowOf("x-apple-reminder://1002010"));
-    QLineEdit* editor = list->titleEditor();
+    PopoverTitleField* editor = list->titleEditor();
     if (!editor) {
         state.SkipWithError("no title field opened");
         return;

@@ -53,6 +53,11 @@ std::optional<TimeView::Phrase> TimeView::relativeLine(Date startDate, TimeInter
         isPast ? "past_relative_time_phrase %@" : "future_relative_time_phrase %@", *value);
 }
 
+TimeView::Phrase TimeView::absoluteLine(Date startDate, TimeInterval timeInterval)
+{
+    return phrase("at_time_phrase %@", timeOfDayText(dateByAdding(startDate, timeInterval)));
+}
+
 TimeView::Phrase TimeView::absoluteLine(Date startDate, TimeInterval timeInterval,
     const std::string& locale, const std::string& timeZone)
 {

@@ -70,9 +70,12 @@ struct TimeView {
     // What a tick writes: the magnitude of the time left (or passed) as relative text.
     static std::optional<std::string> relativeTimeOnTick(
         Date startDate, TimeInterval timeInterval, Date now, DateComponentsFormatter& formatter);
-    // The absolute line: the due time of day in the short time style.
-    static Phrase absoluteLine(Date startDate, TimeInterval timeInterval,
-        const std::string& locale = "en_US", const std::string& timeZone = std::string());
+    // The absolute line: the due time of day as the program writes every time of day (the
+    // short time style of the user's locale).
+    static Phrase absoluteLine(Date startDate, TimeInterval timeInterval);
+    // The same in a given locale's style and zone ("" for the system's).
+    static Phrase absoluteLine(Date startDate, TimeInterval timeInterval, const std::string& locale,
+        const std::string& timeZone = std::string());
     // The title field's placeholder.
     static std::string titlePlaceholder();
 };

@@ -53,20 +53,39 @@ YoyoTimeLabelLook YoyoTimeLabelLook::between(double presentation, double blobOpa
     return look;
 }
 
-Rect yoyoTimeLabelFrame(Size contentSize, double presentation, const BlobViewModel& blob)
+Rect yoyoTimeLabelFrame(
+    Size contentSize, double presentation, const BlobViewModel& blob, const Rect& screen)
 {
-    return yoyoTimeLabelFrame(
-        contentSize, presentation, blob.bottomBlobFrame(), blob.bottomBlobLeadingPosition());
+    return yoyoTimeLabelFrame(contentSize, presentation, blob.bottomBlobFrame(),
+        blob.bottomBlobLeadingPosition(), screen);
 }
 
+namespace {
+
+// `at` moved so that [at, at + length] lies within [low, high]; the low side wins when the
+// room is too small.
+double keptWithin(double at, double length, double low, double high)
+{
+    return std::max(low, std::min(at, high - length));
+}
+
+} // namespace
+
 Rect yoyoTimeLabelFrame(Size contentSize, double presentation, const Rect& bottomBlobFrame,
-    Point bottomBlobLeadingPosition)
+    Point bottomBlobLeadingPosition, const Rect& screen)
 {
     const Rect& collapsed = bottomBlobFrame;
     const Point leading = bottomBlobLeadingPosition;
     const double gap = 4;
-    const Rect presented(leading.x - gap - contentSize.width, leading.y - contentSize.height / 2,
+    Rect presented(leading.x - gap - contentSize.width, leading.y - contentSize.height / 2,
         contentSize.width, contentSize.height);
+    if (!screen.isEmpty()) {
+        const Rect room = screen.insetBy(yoyoTimeLabelScreenMargin, yoyoTimeLabelScreenMargin);
+        presented.origin.x
+            = keptWithin(presented.origin.x, contentSize.width, room.minX(), room.maxX());
+        presented.origin.y
+            = keptWithin(presented.origin.y, contentSize.height, room.minY(), room.maxY());
+    }
     return interpolate(collapsed, presented, presentation);
 }
 

@@ -61,13 +61,19 @@ struct YoyoTimeLabelLook {
     static YoyoTimeLabelLook between(double presentation, double blobOpacity);
 };
 
+// How near the presented label comes to an edge of the screen.
+constexpr double yoyoTimeLabelScreenMargin = 8;
+
 // The label's frame. Presented: its trailing middle point (after the trailing gap) on the
-// lower end's leading middle point; `contentSize` is the time with its padding. Not
-// presented: the lower end's frame. `presentation` runs between the two.
-Rect yoyoTimeLabelFrame(Size contentSize, double presentation, const BlobViewModel& blob);
+// lower end's leading middle point, but never nearer than the margin to an edge of `screen`
+// (pulled level with the icon, the lower end is too near the top for the label's upper half).
+// `contentSize` is the time with its padding. Not presented: the lower end's frame.
+// `presentation` runs between the two. An empty `screen` sets no bounds.
+Rect yoyoTimeLabelFrame(
+    Size contentSize, double presentation, const BlobViewModel& blob, const Rect& screen = {});
 // The same from the geometry the lower end publishes.
 Rect yoyoTimeLabelFrame(Size contentSize, double presentation, const Rect& bottomBlobFrame,
-    Point bottomBlobLeadingPosition);
+    Point bottomBlobLeadingPosition, const Rect& screen = {});
 
 // The cancel-and-save row of the cards, by `progress` (0 hidden, 1 shown).
 struct DataEntryControlsMetrics {

@@ -3,15 +3,21 @@
 #include "app/shell/AppMiddlewares.hpp"
 #include "app/shell/AppWindows.hpp"
 #include "app/shell/StatusItemDragMiddleware.hpp"
+#include "core/connectors/SettingsConnectors.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/DragDataEntryCard.hpp"
 #include "entry/views/DragEventViewModifier.hpp"
+#include "entry/views/ScrollDataEntryCard.hpp"
 #include "entry/views/TimeViewWidget.hpp"
 #include "entry/views/YoyoBackView.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
 #include "entry/views/YoyoFrontView.hpp"
+#include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/StatusItemView.hpp"
+#include "platform/foundation/DateComponentsFormatter.hpp"
+#include "platform/foundation/TimeOfDayText.hpp"
 #include "platform/ui/FrameClock.hpp"
+#include "settings/views/GeneralSettingsView.hpp"
 #include "toolkit/EditingHighlight.hpp"
 
 #include <QDeadlineTimer>
@@ -19,7 +25,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <memory>
 #include <string>
@@ -605,6 +613,69 @@ TEST(TimeLines, ShapedOnceTheyDrawAsThePainterDrawsTheirText)
     }
     EXPECT_GT(layout.size().width(), 40);
     EXPECT_GT(layout.size().height(), 2 * QFontMetricsF(font).height());
+}
+
+// Every time of day the program shows is written alike, in the short time style of the
+// user's locale (the C locale's is a 24-hour one): the label beside the pulled blob, the card
+// the pull leaves, the scroll card, a popover row and the settings' removal time.
+TEST_F(DragRoad, EveryPlaceWritesTheTimeOfDayInTheStyleOfTheUsersLocale)
+{
+    const struct {
+        const char* lang;
+        const char* shape;
+    } cases[] = {
+        { "en_US.UTF-8", "^(1[0-2]|[1-9]):[0-5][0-9]\u202f(AM|PM)$" },
+        { "en_GB.UTF-8", "^([01][0-9]|2[0-3]):[0-5][0-9]$" },
+        { "de_DE.UTF-8", "^([01][0-9]|2[0-3]):[0-5][0-9]$" },
+        { "C", "^([01][0-9]|2[0-3]):[0-5][0-9]$" },
+    };
+    auto formatter = std::make_shared<DateComponentsFormatter>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        setTimeOfDayLocale(timeOfDayLocaleOf(nullptr, nullptr, c.lang));
+
+        // The label while pulling, and the card once released, for the same due time.
+        pullOnScreen(100);
+        ASSERT_TRUE(back()->labelText());
+        const std::string label = back()->labelText()->absolute.value;
+        release();
+        settle();
+        ASSERT_TRUE(state().dataEntry.editing);
+        const AnyReminder entered = *state().dataEntry.editing;
+        const Date due = *dueDate(entered);
+        const std::string expected = timeOfDayText(due);
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.shape))
+                        .match(QString::fromStdString(expected))
+                        .hasMatch())
+            << expected;
+        EXPECT_EQ(label, expected) << "the pull's label";
+        const auto card = front()->card()->card()->timeView()->shownLines();
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->absolute.value, expected) << "the card";
+        front()->card()->secondaryAction();
+        settle();
+
+        ScrollDataEntryWidget scroll;
+        scroll.setFormatter(formatter);
+        scroll.setTimes(*startDate(entered), *duration(entered));
+        const auto scrolled = scroll.timeView()->shownLines();
+        ASSERT_TRUE(scrolled);
+        EXPECT_EQ(scrolled->absolute.value, expected) << "the scroll card";
+
+        PopoverListView list;
+        const auto row = list.rowDelegate()->absoluteLine(entered);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->value, expected) << "a popover row";
+
+        AppState withRemoval = state();
+        withRemoval.reminders.automaticRemoval.date = due;
+        auto fixed = AppStore::constant(withRemoval);
+        GeneralSettingsView settings(fixed->connect(Connectors::GeneralSettingsConnector {}),
+            std::nullopt, Calendar::autoupdatingCurrent());
+        EXPECT_EQ(settings.removalTimeEdit()->text().toStdString(), expected)
+            << "the settings' removal time";
+    }
+    setTimeOfDayLocale(std::nullopt);
 }
 
 } // namespace

@@ -29,6 +29,43 @@ TEST(YoyoLayout, TheLabelStandsBesideTheLowerEndOrCoversIt)
         Rect((1892 + 1768) / 2.0, (104 + 82) / 2.0, 68, 38));
 }
 
+TEST(YoyoLayout, ThePresentedLabelStaysEightPointsInsideTheScreen)
+{
+    const Size content { 120, 60 };
+    const Rect full(0, 0, 1920, 1080);
+    const Rect halved(0, 0, 960, 540); // the same screen at a pixel ratio of 2, in points
+    const struct {
+        const char* what;
+        Rect screen;
+        Point leading; // the lower end's leading middle point
+        Rect presented;
+    } cases[] = {
+        { "far from every edge: beside the lower end", full, { 1000, 500 },
+            { 1000 - 4 - 120, 500 - 30, 120, 60 } },
+        { "lower end level with the icon: pushed down to 8 points", full, { 1880, 12 },
+            { 1880 - 4 - 120, 8, 120, 60 } },
+        { "lower end above the screen", full, { 1500, -40 }, { 1500 - 4 - 120, 8, 120, 60 } },
+        { "lower end past the right edge", full, { 1990, 300 }, { 1920 - 8 - 120, 270, 120, 60 } },
+        { "lower end at the left edge", full, { 30, 300 }, { 8, 270, 120, 60 } },
+        { "lower end at the bottom", full, { 900, 1075 }, { 776, 1080 - 8 - 60, 120, 60 } },
+        { "ratio 2, level with the icon", halved, { 940, 12 }, { 940 - 4 - 120, 8, 120, 60 } },
+        { "ratio 2, top right corner", halved, { 980, 0 }, { 960 - 8 - 120, 8, 120, 60 } },
+        { "a screen that does not start at 0", Rect(1920, 0, 1280, 1024), { 1930, 500 },
+            { 1928, 470, 120, 60 } },
+        { "no screen: no bounds", Rect(), { 1880, 12 }, { 1756, -18, 120, 60 } },
+    };
+    for (const auto& c : cases) {
+        const Rect lowerEnd(c.leading.x, c.leading.y - 8, 16, 16);
+        EXPECT_EQ(yoyoTimeLabelFrame(content, 1, lowerEnd, c.leading, c.screen), c.presented)
+            << c.what;
+        EXPECT_EQ(yoyoTimeLabelFrame(content, 0, lowerEnd, c.leading, c.screen), lowerEnd)
+            << c.what << ": not presented, it still covers the lower end";
+        if (!c.screen.isEmpty()) {
+            EXPECT_TRUE(c.screen.insetBy(8, 8).contains(c.presented)) << c.what;
+        }
+    }
+}
+
 TEST(YoyoLayout, TheLabelsLookFollowsItsPresentation)
 {
     const struct {

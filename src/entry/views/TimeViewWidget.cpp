@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -26,11 +25,6 @@ constexpr double runPaddingY = EditingViewModifier::verticalPadding;
 QString qtext(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-
-std::string systemLocale()
-{
-    return QLocale::system().name().toStdString();
 }
 
 } // namespace
@@ -99,7 +93,7 @@ TimeLinesText TimeLinesText::of(Date startDate, TimeInterval timeInterval, Date 
     const std::optional<std::string>& timerRelativeTime, DateComponentsFormatter& formatter)
 {
     return { TimeView::relativeLine(startDate, timeInterval, now, timerRelativeTime, formatter),
-        TimeView::absoluteLine(startDate, timeInterval, systemLocale()) };
+        TimeView::absoluteLine(startDate, timeInterval) };
 }
 
 QFont timeLinesFont(const QFont& base)

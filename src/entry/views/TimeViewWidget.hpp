@@ -34,7 +34,8 @@ struct TimeLinesText {
     bool operator==(const TimeLinesText&) const = default;
 
     // The lines of a start and an interval at `now` (the relative one from the last tick's
-    // text when there is one, else from the interval), in the system's locale.
+    // text when there is one, else from the interval), the time of day as the program writes
+    // every one.
     static TimeLinesText of(Date startDate, TimeInterval timeInterval, Date now,
         const std::optional<std::string>& timerRelativeTime, DateComponentsFormatter& formatter);
 };

@@ -248,8 +248,9 @@ Rect YoyoBackWidget::labelFrame() const
 {
     // On whole pixels: the label's surface is one image drawn there, and the window's shape
     // is cut to the same edges.
-    const Rect frame = yoyoTimeLabelFrame(
-        labelContentSize(), m_labelPresentation.value(), m_bottomBlobFrame, m_bottomBlobLeading);
+    // The window covers the screen the pull is on, so its bounds are the screen's.
+    const Rect frame = yoyoTimeLabelFrame(labelContentSize(), m_labelPresentation.value(),
+        m_bottomBlobFrame, m_bottomBlobLeading, Rect(0, 0, width(), height()));
     return { std::round(frame.x()), std::round(frame.y()), std::round(frame.width()),
         std::round(frame.height()) };
 }

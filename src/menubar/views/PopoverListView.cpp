@@ -3,6 +3,7 @@
 #include "menubar/views/PopoverGlyphs.hpp"
 #include "menubar/views/PopoverKeys.hpp"
 #include "menubar/views/PopoverListModel.hpp"
+#include "menubar/views/PopoverTitleField.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/EditingHighlight.hpp"
@@ -12,8 +13,6 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -35,13 +34,6 @@ constexpr double plateRadius = 6;
 bool hasLabels(const AnyReminder& reminder)
 {
     return reminder.startDateComponents && reminder.dueDateComponents;
-}
-
-// The locale the time of day is written in, as ICU names it.
-std::string timeLocale(const QWidget* view)
-{
-    const QString name = view->locale().name();
-    return name == QLatin1String("C") ? std::string("en_US") : name.toStdString();
 }
 
 // One line of the time view: the phrase around its value, the value in the primary colour,
@@ -144,6 +136,38 @@ const PopoverRowDelegate::Measures& PopoverRowDelegate::measures() const
     return *m_measures;
 }
 
+QString PopoverRowDelegate::shownTitle(const AnyReminder& reminder) const
+{
+    // While the title is edited, what has been typed so far: the row grows as it is typed.
+    if (m_view->m_editor && m_view->m_editedIndex.isValid()) {
+        const AnyReminder* edited = m_view->m_model->reminder(m_view->m_editedIndex.row());
+        if (edited && edited->id == reminder.id)
+            return m_view->m_editor->text();
+    }
+    if (reminder.title.empty() && hasLabels(reminder))
+        return QString::fromStdString(TimeView::titlePlaceholder());
+    return QString::fromStdString(reminder.title);
+}
+
+QFont PopoverRowDelegate::titleFont() const
+{
+    return measures().fonts.title;
+}
+
+double PopoverRowDelegate::titleTextWidth(double rowWidth) const
+{
+    return std::max(0.0,
+        rowWidth - 2 * popoverMetrics::listMargin - rowLeadingPadding - rowTrailingPadding
+            - 2 * rowInset - 2 * EditingViewModifier::horizontalPadding);
+}
+
+double PopoverRowDelegate::titleHeight(const AnyReminder& reminder, double rowWidth) const
+{
+    const Measures& m = measures();
+    return WrappedTitle::height(shownTitle(reminder), m.fonts.title, titleTextWidth(rowWidth))
+        + 2 * EditingViewModifier::verticalPadding;
+}
+
 int PopoverRowDelegate::rowHeight(bool labels, bool selected, bool showsTitle) const
 {
     const Measures& m = measures();
@@ -178,9 +202,9 @@ PopoverRowGeometry PopoverRowDelegate::geometry(
         g.absoluteLine = QRectF(left, y, width, m.timeLine);
         y += m.timeLine;
         if (TimeView::showsTitleRow(selected, reminder.title))
-            g.title = QRectF(left, y + spacing, width, m.titleLine);
+            g.title = QRectF(left, y + spacing, width, titleHeight(reminder, row.width()));
     } else {
-        g.title = QRectF(left, y, width, m.titleLine);
+        g.title = QRectF(left, y, width, titleHeight(reminder, row.width()));
     }
     g.removeButton = QRectF(g.plate.right() - rowTrailingPadding - removeButtonSize,
         g.plate.center().y() - removeButtonSize / 2, removeButtonSize, removeButtonSize);
@@ -209,7 +233,7 @@ std::optional<TimeView::Phrase> PopoverRowDelegate::absoluteLine(const AnyRemind
     const auto interval = duration(reminder);
     if (!start || !interval)
         return std::nullopt;
-    return TimeView::absoluteLine(*start, *interval, timeLocale(m_view));
+    return TimeView::absoluteLine(*start, *interval);
 }
 
 void PopoverRowDelegate::paint(
@@ -274,18 +298,12 @@ void PopoverRowDelegate::paintReminder(QPainter& painter, const QStyleOptionView
         if (isField && (selected || editing || hoversTitle))
             paintEditingPlate(painter, *g.title, primary);
         if (!editing) {
-            const bool empty = reminder.title.empty();
-            const QString text = QString::fromStdString(
-                empty && isField ? TimeView::titlePlaceholder() : reminder.title);
-            const QFontMetricsF metrics(m.fonts.title);
-            const QRectF inner = g.title->adjusted(EditingViewModifier::horizontalPadding, 0,
-                -EditingViewModifier::horizontalPadding, 0);
-            painter.setFont(m.fonts.title);
+            // The whole title, on as many lines as it takes: the row is as high as they are.
             painter.setPen(TimeView::titleIsPrimary(reminder.title) ? primary : secondary);
-            painter.drawText(
-                QPointF(inner.left(),
-                    g.title->top() + EditingViewModifier::verticalPadding + metrics.ascent()),
-                metrics.elidedText(text, Qt::ElideRight, inner.width()));
+            WrappedTitle::paint(painter,
+                QPointF(g.title->left() + EditingViewModifier::horizontalPadding,
+                    g.title->top() + EditingViewModifier::verticalPadding),
+                shownTitle(reminder), m.fonts.title, titleTextWidth(option.rect.width()));
         }
     }
 
@@ -323,8 +341,11 @@ QSize PopoverRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
         return { width, 0 };
     const bool selected = m_view->selectionModel()->isSelected(index);
     const bool labels = hasLabels(*reminder);
-    return { width,
-        rowHeight(labels, selected, labels && TimeView::showsTitleRow(selected, reminder->title)) };
+    const bool showsTitle = !labels || TimeView::showsTitleRow(selected, reminder->title);
+    const int height = rowHeight(labels, selected, labels && showsTitle);
+    // A title longer than its line adds the lines it wraps onto.
+    const double more = showsTitle ? titleHeight(*reminder, width) - measures().titleLine : 0;
+    return { width, more > 0 ? int(std::ceil(height + more)) : height };
 }
 
 QPalette PopoverRowDelegate::editorPalette() const
@@ -342,20 +363,21 @@ QWidget* PopoverRowDelegate::createEditor(
     const AnyReminder* reminder = m_view->listModel()->reminder(index);
     if (!reminder || !hasLabels(*reminder))
         return nullptr;
-    auto* editor = new QLineEdit(parent);
-    editor->setFrame(false);
+    auto* editor = new PopoverTitleField(parent);
     editor->setFont(measures().fonts.title);
-    editor->setTextMargins(0, 0, 0, 0);
-    editor->setContentsMargins(0, 0, 0, 0);
     editor->setPalette(editorPalette());
-    editor->setAutoFillBackground(false);
-    editor->setAttribute(Qt::WA_TranslucentBackground);
     const QString placeholder = QString::fromStdString(TimeView::titlePlaceholder());
     editor->setPlaceholderText(placeholder);
     editor->setAccessibleName(placeholder);
     PopoverListView* view = m_view;
-    QObject::connect(editor, &QLineEdit::textEdited, view,
+    QObject::connect(editor, &PopoverTitleField::textEdited, view,
         [view](const QString& text) { view->titleEdited(text); });
+    // Return ends the editing, as in a single-line field.
+    QPointer<PopoverTitleField> field = editor;
+    editor->setOnSubmit([view, field] {
+        if (field)
+            view->closeEditor(field, QAbstractItemDelegate::SubmitModelCache);
+    });
     view->m_editor = editor;
     view->m_editedIndex = index;
     return editor;
@@ -368,7 +390,7 @@ void PopoverRowDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     if (editor->property("tidemarkFilled").toBool())
         return;
     editor->setProperty("tidemarkFilled", true);
-    if (auto* field = qobject_cast<QLineEdit*>(editor)) {
+    if (auto* field = qobject_cast<PopoverTitleField*>(editor)) {
         if (const AnyReminder* reminder = m_view->listModel()->reminder(index))
             field->setText(QString::fromStdString(reminder->title));
         field->end(false);
@@ -389,10 +411,12 @@ void PopoverRowDelegate::updateEditorGeometry(
     const bool selected = m_view->selectionModel()->isSelected(index);
     const auto g = geometry(option.rect, *reminder, selected);
     QRectF title = g.title.value_or(QRectF(option.rect));
-    // The field's text stands where the painted title stood.
-    title.adjust(
-        EditingViewModifier::horizontalPadding - 2, 0, -EditingViewModifier::horizontalPadding, 0);
-    editor->setGeometry(title.toAlignedRect());
+    // The field's text stands where the painted title stood, wrapped at the same width. The
+    // field reaches into the padding below: it shows its last line only with a pixel to spare.
+    title.adjust(EditingViewModifier::horizontalPadding, EditingViewModifier::verticalPadding,
+        -EditingViewModifier::horizontalPadding, 0);
+    editor->setGeometry(QRect(int(std::round(title.left())), int(std::round(title.top())),
+        int(std::ceil(titleTextWidth(option.rect.width()))), int(std::floor(title.height()))));
 }
 
 // --- View -------------------------------------------------------------------------------
@@ -549,7 +573,7 @@ std::optional<AnyReminder> PopoverListView::editedReminder() const
     return withTitle(*reminder, m_editor->text().toStdString());
 }
 
-QLineEdit* PopoverListView::titleEditor() const
+PopoverTitleField* PopoverListView::titleEditor() const
 {
     return m_editor;
 }
@@ -628,8 +652,18 @@ void PopoverListView::commitData(QWidget*)
     // Committed as the field closes (closeEditor), once, whatever closes it.
 }
 
+int PopoverListView::editorHeightFor(const QString& text) const
+{
+    return int(std::floor(WrappedTitle::height(text, m_delegate->titleFont(),
+                              m_delegate->titleTextWidth(viewport()->width()))
+        + EditingViewModifier::verticalPadding));
+}
+
 void PopoverListView::titleEdited(const QString& text)
 {
+    // A line more or less: the row takes the field's new height now, not a turn later.
+    if (m_editor && m_editor->height() != editorHeightFor(text))
+        relayout();
     const auto edited = editedReminder();
     if (!edited || !m_callbacks.edit)
         return;

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-class QLineEdit;
 class QTimer;
 
 namespace tidemark {
 
 class PopoverListModel;
 class PopoverListView;
+class PopoverTitleField;
 
 // Where a reminder's row draws what, in the row's coordinates of its view.
 struct PopoverRowGeometry {
@@ -65,6 +65,11 @@ public:
     // The title field's colours in the list's palette (light or dark as it stands now).
     QPalette editorPalette() const;
 
+    // The font a row's title is written in.
+    QFont titleFont() const;
+    // The width a row's title wraps at, in a row `rowWidth` wide.
+    double titleTextWidth(double rowWidth) const;
+
     // The fonts changed (or the pixel ratio): measure again.
     void invalidateMeasures();
 
@@ -77,6 +82,10 @@ private:
     };
     const Measures& measures() const;
     int rowHeight(bool hasLabels, bool selected, bool showsTitle) const;
+    // The title a row shows: what is typed while it is edited, the placeholder of an empty
+    // field; it wraps at `titleTextWidth` and takes `titleHeight` with its padding.
+    QString shownTitle(const AnyReminder& reminder) const;
+    double titleHeight(const AnyReminder& reminder, double rowWidth) const;
     void paintHeader(QPainter& painter, const QRect& rect, PopoverListSection section) const;
     void paintReminder(QPainter& painter, const QStyleOptionViewItem& option,
         const QModelIndex& index, const AnyReminder& reminder) const;
@@ -133,7 +142,7 @@ public:
 
     // The reminder whose title is being edited, with what has been typed so far.
     std::optional<AnyReminder> editedReminder() const;
-    QLineEdit* titleEditor() const;
+    PopoverTitleField* titleEditor() const;
     // Puts the keyboard into the title of the reminder at `row` (the rules of focusing a
     // title: the field left is committed first, then the row is selected).
     void editTitle(int row);
@@ -164,6 +173,8 @@ protected:
 private:
     friend class PopoverRowDelegate;
     void titleEdited(const QString& text);
+    // The height the title field takes for `text` in its row.
+    int editorHeightFor(const QString& text) const;
     // Moves the reminders that fall due at `next` (none: no reminder will) then.
     void scheduleTransition(std::optional<Date> next, Date now);
     void relayout();
@@ -179,7 +190,7 @@ private:
     PopoverRowDelegate* m_delegate;
     PopoverListCallbacks m_callbacks;
     QPersistentModelIndex m_editedIndex;
-    QPointer<QLineEdit> m_editor;
+    QPointer<PopoverTitleField> m_editor;
     bool m_closingQuietly = false;
     int m_syncingSelection = 0;
     std::optional<QPoint> m_hoverPoint;

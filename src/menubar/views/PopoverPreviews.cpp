@@ -7,11 +7,11 @@
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/PopoverPanelContent.hpp"
 #include "menubar/views/PopoverStyle.hpp"
+#include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/PopoverToolbarView.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -155,9 +155,23 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         [](PopoverPreviewPanel& panel) {
             PopoverListView* list = listOf(panel);
             list->editTitle(list->listModel()->rowOf("dentist"));
-            if (QLineEdit* editor = list->titleEditor()) {
+            if (PopoverTitleField* editor = list->titleEditor()) {
                 editor->setText(QStringLiteral("Call the dentist about Tuesday"));
                 editor->setCursorPosition(13);
+            }
+        }));
+    provider.states.push_back(panelState(
+        "A long title being edited",
+        [] { return popoverPreviewState(sampleReminders(), { "dentist" }); },
+        [](PopoverPreviewPanel& panel) {
+            PopoverListView* list = listOf(panel);
+            list->editTitle(list->listModel()->rowOf("dentist"));
+            if (PopoverTitleField* editor = list->titleEditor()) {
+                editor->setText(QStringLiteral("Call the dentist about Tuesday, and ask for the "
+                                               "Donaudampfschifffahrtsgesellschaftskapitänsmütze"));
+                editor->end(false);
+                // As typing does: the row takes the field's height.
+                list->doItemsLayout();
             }
         }));
     provider.states.push_back(panelState("Review banner", [] {

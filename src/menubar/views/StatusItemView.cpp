@@ -11,6 +11,7 @@
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "toolkit/ContinuousCorners.hpp"
+#include "toolkit/TabularFigures.hpp"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -179,8 +180,10 @@ double StatusItemView::textWidth() const
 {
     if (m_countdownText.empty())
         return 0;
-    return std::ceil(QFontMetricsF(captionFont(font()))
-                         .horizontalAdvance(QString::fromStdString(m_countdownText)));
+    // Its digits are tabular: as the countdown counts, neither its width nor the icon's place
+    // beside it changes with the digits shown.
+    return std::ceil(tabularTextWidth(
+        QFontMetricsF(captionFont(font())), QString::fromStdString(m_countdownText)));
 }
 
 void StatusItemView::refreshCountdown(bool animated)
@@ -315,12 +318,14 @@ void StatusItemView::paintEvent(QPaintEvent*)
 
     if (m_countdownWidth.value() > 0 && !m_countdownText.empty()) {
         painter.setClipRect(stack);
-        painter.setFont(captionFont(font()));
+        const QFont caption = captionFont(font());
+        const QFontMetricsF metrics(caption);
+        painter.setFont(caption);
         painter.setPen(colour(int(StatusItemColor::primary)));
-        const QRectF text(icon.right() + StatusItemLook::countdownLeading, stack.top(),
-            std::max(0.0, m_countdownWidth.value()), stack.height());
-        painter.drawText(
-            text, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(m_countdownText));
+        const double baseline
+            = stack.top() + (stack.height() - metrics.height()) / 2 + metrics.ascent();
+        drawTabularText(painter, QPointF(icon.right() + StatusItemLook::countdownLeading, baseline),
+            QString::fromStdString(m_countdownText));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Date.hpp"
 
+#include <optional>
 #include <string>
 
 namespace tidemark {
@@ -11,5 +12,26 @@ namespace tidemark {
 // are built once per thread, locale and zone; an unknown zone is read as UTC.
 std::string shortTimeText(
     Date date, const std::string& locale = "en_US", const std::string& timeZone = std::string());
+
+// The locale the program writes times of day in, as ICU names it: the user's `LC_ALL`, else
+// `LC_TIME`, else `LANG` (the first set and not empty), without its encoding and modifier
+// ("de_DE.UTF-8@euro" gives "de_DE"). "C", "POSIX" or nothing set give "root", whose style is
+// the 24-hour "07:21" the C locale writes times in. What `setTimeOfDayLocale` set, instead,
+// when it set something.
+std::string timeOfDayLocale();
+// The same from given values of `LC_ALL`, `LC_TIME` and `LANG` (null for one not set).
+std::string timeOfDayLocaleOf(const char* lcAll, const char* lcTime, const char* lang);
+// Sets the locale of every time of day the program writes, over the environment's (tests and
+// previews); none goes back to the environment's.
+void setTimeOfDayLocale(std::optional<std::string> locale);
+
+// The time of day of `date` in the system's zone, in the short time style of
+// `timeOfDayLocale()`. Every time of day the program shows is written by this.
+std::string timeOfDayText(Date date);
+// That style's pattern in ICU's symbols ("h:mm a" in "en_US", "HH:mm" in "de_DE"), for an
+// editor of a time of day to show the same.
+std::string timeOfDayPattern();
+// The pattern of a locale's short time style.
+std::string shortTimePattern(const std::string& locale);
 
 } // namespace tidemark

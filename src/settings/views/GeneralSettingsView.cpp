@@ -1,11 +1,14 @@
 #include "settings/views/GeneralSettingsView.hpp"
 
+#include "platform/foundation/LocaleDateText.hpp"
+#include "platform/foundation/TimeOfDayText.hpp"
 #include "settings/GeneralSettingsRules.hpp"
 #include "toolkit/LabeledContent.hpp"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimeEdit>
@@ -181,7 +184,9 @@ GeneralSettingsView::GeneralSettingsView(std::shared_ptr<GeneralSettingsStore> s
     SettingsForm::addRow(removal, m_removal);
     const QString timeName = settingsText("Reminders", "automatic_removal_time_settings_label");
     m_removalTime = new QTimeEdit;
-    m_removalTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    // The time of day as the rest of the program writes it: the user's locale's time style.
+    m_removalTime->setLocale(QLocale(QString::fromStdString(timeOfDayLocale())));
+    m_removalTime->setDisplayFormat(QString::fromStdString(qtTimeEditFormat(timeOfDayPattern())));
     m_removalTime->setAccessibleName(timeName);
     m_removalTime->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     SettingsForm::addRow(removal, labeledRow(m_removalTime, m_removalTime, timeName, mnemonics));

@@ -9,6 +9,7 @@
 #include "menubar/views/PopoverListModel.hpp"
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/PopoverPanelContent.hpp"
+#include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/PopoverToolbarView.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
@@ -21,11 +22,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
-#include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -300,7 +303,7 @@ TEST_F(PopoverViews, NewListsKeepTheSelectionTheOpenEditorAndTheScrollPosition)
     PopoverListModel* model = list.listModel();
     list.setSelectedIDs({ "r20" });
     list.editTitle(model->rowOf("r22"));
-    QLineEdit* editor = list.titleEditor();
+    PopoverTitleField* editor = list.titleEditor();
     ASSERT_TRUE(editor);
     QTest::keyClicks(editor, " typed");
     list.scrollTo(model->index(model->rowOf("r25")), QAbstractItemView::PositionAtTop);
@@ -346,6 +349,89 @@ TEST_F(PopoverViews, NewListsKeepTheSelectionTheOpenEditorAndTheScrollPosition)
     EXPECT_EQ(model->reminder(row)->title, "typed elsewhere");
     EXPECT_EQ(list.selectedIDs(), std::set<std::string> { "r20" });
     EXPECT_EQ(list.titleEditor(), editor);
+}
+
+// The lines of text a title field shows.
+int lineCount(const PopoverTitleField& field)
+{
+    int lines = 0;
+    for (QTextBlock block = field.document()->begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    return lines;
+}
+
+TEST_F(PopoverViews, ALongTitleWrapsWithNoLineLimitAndItsRowAndFieldGrowWithIt)
+{
+    const std::string one = "Pick up the parcel at the post office before it closes";
+    const std::string word = "Donaudampfschifffahrtsgesellschaftskapitaensmuetzenabzeichen";
+    PopoverListView list(m_clock);
+    show(&list);
+    list.setLists({ reminder("short", 600, "Tea"), reminder("long", 1200, one),
+                      reminder("longer", 1800, one + ", then " + one + " " + word),
+                      reminder("last", 2400, "Tea") },
+        {});
+    list.doItemsLayout();
+    PopoverListModel* model = list.listModel();
+    auto rect = [&](const char* id) { return list.visualRect(model->index(model->rowOf(id))); };
+    const int lineHeight = int(std::ceil(QFontMetricsF(list.rowDelegate()->titleFont()).height()));
+    EXPECT_GE(rect("long").height(), rect("short").height() + lineHeight - 1);
+    EXPECT_GE(rect("longer").height(), rect("long").height() + 2 * lineHeight - 1)
+        << "and a long word is broken where the line ends";
+
+    // Drawn: the title keeps to its rectangle, its last line is there, below it nothing.
+    for (const char* id : { "long", "longer" }) {
+        SCOPED_TRACE(id);
+        const QRect row = rect(id);
+        const AnyReminder* reminder = model->reminder(model->rowOf(id));
+        const PopoverRowGeometry g = list.rowDelegate()->geometry(row, *reminder, false);
+        ASSERT_TRUE(g.title);
+        QImage image(row.right() + 10, row.bottom() + 10, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.rect = row;
+            option.state = QStyle::State_Enabled;
+            list.rowDelegate()->paint(&painter, option, model->index(model->rowOf(id)));
+        }
+        int top = image.height(), bottom = -1, right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 40 && y >= int(g.title->top())
+                    && y < row.bottom() - 1) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, 0) << "a title is drawn";
+        EXPECT_LE(bottom, g.title->bottom()) << "nothing below the title's rectangle";
+        EXPECT_GT(bottom, g.title->bottom() - lineHeight - 2) << "the last line is drawn";
+        EXPECT_LE(right, g.title->right()) << "no line runs past the row";
+        EXPECT_LE(g.title->bottom(), row.bottom() + 1) << "the row holds its title";
+    }
+
+    // Typing into a short title: the field and the row grow as the text takes more lines,
+    // and the field shows every line of it (nothing scrolled away).
+    const int before = rect("short").height();
+    list.editTitle(model->rowOf("short"));
+    PopoverTitleField* field = list.titleEditor();
+    ASSERT_TRUE(field);
+    const int fieldBefore = field->height();
+    QTest::keyClicks(field, QString::fromStdString(" and " + one + " " + word));
+    QTRY_VERIFY_WITH_TIMEOUT(rect("short").height() >= before + 2 * lineHeight - 1, 5000);
+    EXPECT_GE(lineCount(*field), 3);
+    EXPECT_GE(field->height(), fieldBefore + 2 * lineHeight - 1);
+    EXPECT_GE(field->height(), lineCount(*field) * lineHeight - 1) << "every line shows";
+    EXPECT_EQ(field->verticalScrollBar()->maximum(), 0)
+        << "nothing scrolled out of sight: " << field->height() << " " << lineCount(*field) << " "
+        << lineHeight << " " << field->viewport()->height() << " "
+        << field->document()->size().height();
+    EXPECT_TRUE(rect("short").contains(field->geometry())) << "the field stays in its row";
+    EXPECT_EQ(rect("short").height(),
+        list.rowDelegate()->sizeHint({}, model->index(model->rowOf("short"))).height());
+    // Return ends the editing as in a one-line field, and the text holds no line break.
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!list.titleEditor(), 5000);
 }
 
 TEST_F(PopoverViews, FocusMovingToAnotherTitleCommitsTheRowLeftThenSelectsTheRowEntered)
