@@ -40,8 +40,8 @@ TEST(BlobiconShapesTest, theStackSitsAtTheCentreWithItsOffsets)
         EXPECT_DOUBLE_EQ(shapes.connector.origin.y + shapes.connector.size.height, centreY)
             << c.name;
         EXPECT_DOUBLE_EQ(shapes.bottomCircle.origin.y, centreY - 1) << c.name;
-        EXPECT_DOUBLE_EQ(shapes.topCircle.origin.y + shapes.topCircle.size.height,
-            centreY - 1 - c.connector)
+        EXPECT_DOUBLE_EQ(
+            shapes.topCircle.origin.y + shapes.topCircle.size.height, centreY - 1 - c.connector)
             << c.name;
     }
 }

@@ -41,7 +41,8 @@ QSize BlobiconView::sizeHint() const
     const double above = -std::min({ top.origin.y, connector.origin.y, bottom.origin.y });
     const double below = std::max({ top.origin.y + top.size.height,
         connector.origin.y + connector.size.height, bottom.origin.y + bottom.size.height });
-    return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(2 * std::max(above, below))));
+    return QSize(static_cast<int>(std::ceil(width)),
+        static_cast<int>(std::ceil(2 * std::max(above, below))));
 }
 
 void BlobiconView::paintEvent(QPaintEvent*)

@@ -31,8 +31,7 @@ RemoveSelectedCommand::RemoveSelectedCommand(
 RemoveSelectedCommand::RemoveSelectedCommand(
     const AppStoreRef& mainStore, std::shared_ptr<const Clock> clock, QObject* parent)
     : RemoveSelectedCommand(
-          mainStore->connect(Connectors::RemoveSelectedCommandConnector { std::move(clock) }),
-          parent)
+        mainStore->connect(Connectors::RemoveSelectedCommandConnector { std::move(clock) }), parent)
 {
 }
 

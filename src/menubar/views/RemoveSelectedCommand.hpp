@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Store.hpp"
-#include "platform/foundation/Clock.hpp"
 #include "menubar/RemoveSelectedCommandView.hpp"
+#include "platform/foundation/Clock.hpp"
 #include "platform/reactive/Cancellable.hpp"
 #include "toolkit/MainStore.hpp"
 
