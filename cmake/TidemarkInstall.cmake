@@ -5,11 +5,31 @@
 #   <prefix>/share/applications/<identifier>.desktop        its desktop entry
 #   <prefix>/share/metainfo/<identifier>.metainfo.xml       its AppStream description
 #   <prefix>/share/icons/hicolor/*/apps/<identifier>.*      its icon (SVG and PNGs)
-#   <prefix>/share/doc/tidemark/                            copyright and changelog
+#   <prefix>/share/doc/tidemark/                            copyright, changelog and the
+#                                                           user's guide (guide.html)
 #
 # Everything else the program reads at run time (its string tables) is built into it.
 
 set(TIDEMARK_DESKTOP_ID "${TIDEMARK_BUNDLE_IDENTIFIER}")
+# The package's maintainer, as Debian's tools take it from the one who builds it (DEBFULLNAME,
+# DEBEMAIL); without them a name at the reserved .invalid domain, which reaches no one.
+if(DEFINED ENV{DEBEMAIL} AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+    if(DEFINED ENV{DEBFULLNAME} AND NOT "$ENV{DEBFULLNAME}" STREQUAL "")
+        set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+    else()
+        set(maintainer_default "The Tidemark developers <$ENV{DEBEMAIL}>")
+    endif()
+else()
+    set(maintainer_default "The Tidemark developers <tidemark@packager.invalid>")
+endif()
+set(TIDEMARK_PACKAGE_MAINTAINER "${maintainer_default}" CACHE STRING
+    "The Debian package's maintainer, \"Name <address>\"")
+# The metainfo names a homepage only when there is one.
+if(TIDEMARK_SUPPORT_WEBSITE)
+    set(TIDEMARK_METAINFO_HOMEPAGE "<url type=\"homepage\">${TIDEMARK_SUPPORT_WEBSITE}</url>")
+else()
+    set(TIDEMARK_METAINFO_HOMEPAGE "")
+endif()
 set(generated "${PROJECT_BINARY_DIR}/generated/install")
 configure_file("${PROJECT_SOURCE_DIR}/resources/desktop/app.desktop.in"
     "${generated}/${TIDEMARK_DESKTOP_ID}.desktop" @ONLY)
@@ -42,13 +62,16 @@ add_custom_command(
 add_custom_target(tidemark_package_docs ALL DEPENDS "${doc}/changelog.gz")
 install(FILES "${PROJECT_SOURCE_DIR}/resources/package/copyright" "${doc}/changelog.gz"
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/tidemark")
+# The user's guide, which Help opens when no support website is configured.
+install(FILES "${PROJECT_SOURCE_DIR}/resources/doc/guide.html"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/tidemark")
 
 # cpack -G DEB: tidemark_<version>_<arch>.deb, its runtime dependencies read from the
 # programs' shared libraries by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tidemark)
 set(CPACK_PACKAGE_VENDOR "The Tidemark developers")
-set(CPACK_PACKAGE_CONTACT "The Tidemark developers <${TIDEMARK_BUG_REPORT_EMAIL}>")
+set(CPACK_PACKAGE_CONTACT "${TIDEMARK_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reminders set by pulling down from the menu bar")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tidemark lives at the top edge of the screen. Press on its icon and pull\n"
@@ -63,7 +86,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TIDEMARK_SUPPORT_WEBSITE}")
+if(TIDEMARK_SUPPORT_WEBSITE)
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TIDEMARK_SUPPORT_WEBSITE}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Notifications need a notification server, which every desktop brings; the session bus
 # is how they are reached.

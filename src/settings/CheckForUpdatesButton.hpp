@@ -14,10 +14,12 @@ struct CheckForUpdatesButtonActionCases {
 };
 
 // The about section's button that checks for updates now; offered only while the updater
-// can check.
+// can check. Without an update feed the section says updates come through the package
+// manager instead.
 struct CheckForUpdatesButton {
     struct State {
         bool canCheck = false;
+        bool hasFeed = false;
         bool operator==(const State&) const = default;
     };
 

@@ -53,17 +53,36 @@ rx::Result<MailComposition, Error> compose(Workspace& workspace, const MailMessa
 
 } // namespace
 
+std::vector<std::string> supportRecipients(const std::string& mailbox)
+{
+    if (mailbox.empty())
+        return {};
+    return { mailbox };
+}
+
+rx::Result<MailComposition, Error> composeSupportEmail(Workspace& workspace,
+    const std::vector<std::filesystem::path>& attachments, const std::string& mailbox)
+{
+    return compose(
+        workspace, MailMessage { supportRecipients(mailbox), {}, Email::body(), attachments });
+}
+
 rx::Result<MailComposition, Error> composeSupportEmail(
     Workspace& workspace, const std::vector<std::filesystem::path>& attachments)
 {
-    return compose(
-        workspace, MailMessage { { AppInfo::bugReportEmail() }, {}, Email::body(), attachments });
+    return composeSupportEmail(workspace, attachments, AppInfo::bugReportEmail());
+}
+
+rx::Result<MailComposition, Error> composeFeedbackEmail(
+    Workspace& workspace, const std::string& mailbox)
+{
+    return compose(workspace,
+        MailMessage { supportRecipients(mailbox), {}, "\n\n" + Email::systemInfo(), {} });
 }
 
 rx::Result<MailComposition, Error> composeFeedbackEmail(Workspace& workspace)
 {
-    return compose(workspace,
-        MailMessage { { AppInfo::feedbackEmail() }, {}, "\n\n" + Email::systemInfo(), {} });
+    return composeFeedbackEmail(workspace, AppInfo::feedbackEmail());
 }
 
 } // namespace tidemark

@@ -28,11 +28,21 @@ struct Email {
 // missing.
 std::string applicationVersionText();
 
-// The bug-report message: the body and the attachments in their order, to the bug-report
-// mailbox, opened in the user's mail program. Fails when no mail program can be reached.
+// The recipients of a support message sent to `mailbox`: that one, or nobody when the program
+// was built without one, for the user to address.
+std::vector<std::string> supportRecipients(const std::string& mailbox);
+
+// The bug-report message: the body and the attachments in their order, to `mailbox` (the
+// bug-report mailbox the program was built with by default), opened in the user's mail
+// program. Fails when no mail program can be reached.
+rx::Result<MailComposition, Error> composeSupportEmail(Workspace& workspace,
+    const std::vector<std::filesystem::path>& attachments, const std::string& mailbox);
 rx::Result<MailComposition, Error> composeSupportEmail(
     Workspace& workspace, const std::vector<std::filesystem::path>& attachments);
-// The feedback message: two empty lines, then the system information.
+// The feedback message: two empty lines, then the system information; to `mailbox` (the
+// feedback mailbox by default).
+rx::Result<MailComposition, Error> composeFeedbackEmail(
+    Workspace& workspace, const std::string& mailbox);
 rx::Result<MailComposition, Error> composeFeedbackEmail(Workspace& workspace);
 
 } // namespace tidemark

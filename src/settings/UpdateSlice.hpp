@@ -5,9 +5,12 @@
 
 namespace tidemark {
 
-// Whether a check for updates can be offered now.
+// Whether a check for updates can be offered now, and whether there is anything to check.
 struct UpdateState {
     bool canCheck = false;
+    // Whether the program has an update feed at all; without one, updates come through the
+    // package manager.
+    bool hasFeed = false;
     bool operator==(const UpdateState&) const = default;
 };
 
@@ -21,7 +24,12 @@ struct UpdateActionCases {
         bool value;
         bool operator==(const CanCheck&) const = default;
     };
-    using Variant = std::variant<Check, CanCheck>;
+    // The program has an update feed (said once at the start).
+    struct HasFeed {
+        bool value;
+        bool operator==(const HasFeed&) const = default;
+    };
+    using Variant = std::variant<Check, CanCheck, HasFeed>;
 };
 
 struct UpdateAction : ActionOf<UpdateActionCases> {

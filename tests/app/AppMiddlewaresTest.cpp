@@ -118,6 +118,51 @@ TEST_F(AppMiddlewaresTest, QuitTerminatesAndHelpOpensTheSupportPageOnlyWhenAsked
     EXPECT_EQ(opened.size(), 1u);
 }
 
+TEST(HelpAddress, TheWebsiteWhenBuiltWithOneElseTheInstalledGuide)
+{
+    const struct {
+        const char* name;
+        std::string website;
+        std::optional<std::string> guide;
+        std::string expected;
+    } cases[] = {
+        { "website", "https://help.test/tidemark", "file:///usr/share/doc/tidemark/guide.html",
+            "https://help.test/tidemark" },
+        { "guide", "", "file:///usr/share/doc/tidemark/guide.html",
+            "file:///usr/share/doc/tidemark/guide.html" },
+        { "neither", "", std::nullopt, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(helpAddress(c.website, c.guide), c.expected) << c.name;
+
+    const struct {
+        const char* address;
+        bool openable;
+    } addresses[] = {
+        { "https://help.test/tidemark", true },
+        { "file:///usr/share/doc/tidemark/guide.html", true },
+        { "file:///opt/My%20Apps/share/doc/tidemark/guide.html", true },
+        { "file:guide.html", false },
+        { "https:///no-host", false },
+        { "not an address", false },
+        { "", false },
+    };
+    for (const auto& a : addresses)
+        EXPECT_EQ(isOpenableAddress(a.address), a.openable) << a.address;
+}
+
+TEST_F(AppMiddlewaresTest, HelpOpensTheInstalledGuideWhenThereIsNoWebsite)
+{
+    std::vector<std::string> opened;
+    const std::string guide = "file:///usr/share/doc/tidemark/guide.html";
+    AppCommandsEnvironment environment { [] {},
+        [&opened](const std::string& address) { opened.push_back(address); },
+        helpAddress("", guide) };
+    auto store = makeTestStore({ makeAppCommandsMiddleware(environment) });
+    store.send(actions::viewAction(ViewAction::HelpIsPresented { true }));
+    EXPECT_EQ(opened, std::vector<std::string> { guide });
+}
+
 TEST_F(AppMiddlewaresTest, TheApplicationIsRegularWhileOneOfItsWindowsIsPresented)
 {
     auto store = makeStore({ activationPolicyMiddleware() });

@@ -5,7 +5,11 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/loginitems/LoginItems.hpp"
 
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -264,6 +268,57 @@ TEST_F(AppModelTest, TheModelLetsGoOfEverythingItBuilt)
     EXPECT_TRUE(windows.expired());
     EXPECT_FALSE(popover->isVisible());
     EXPECT_TRUE(m_bar.items().empty());
+}
+
+TEST_F(AppModelTest, TheUpdateStateFollowsTheUpdater)
+{
+    // A feed on loopback whose port no longer answers: a check there fails at once.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    quint16 closedPort = 0;
+    {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        closedPort = server.serverPort();
+    }
+    auto withFeed = environment();
+    withFeed.updateFeedUrl = "http://127.0.0.1:" + std::to_string(closedPort) + "/appcast.xml";
+    AppModel model(withFeed);
+    EXPECT_EQ(model.store->state().update, (UpdateState { .canCheck = false, .hasFeed = true }))
+        << "not started in memory, so nothing to offer yet";
+
+    Updater& updater = model.updater();
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    updater.startUpdater();
+    EXPECT_TRUE(model.store->state().update.canCheck);
+    updater.checkForUpdateInformation(nullptr);
+    EXPECT_FALSE(model.store->state().update.canCheck) << "not while a check runs";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
+    EXPECT_TRUE(model.store->state().update.canCheck);
+
+    // Without a feed there is nothing to check, ever.
+    AppModel without(environment());
+    without.updater().startUpdater();
+    EXPECT_EQ(without.store->state().update, (UpdateState { .canCheck = false, .hasFeed = false }));
+    EXPECT_FALSE(without.updater().checksAutomatically());
+}
+
+TEST(UpdateFeed, TheEnvironmentSetsTheFeedOverTheBuiltOne)
+{
+    const struct {
+        const char* fromEnvironment;
+        std::string built;
+        std::string expected;
+    } cases[] = {
+        { nullptr, "", "" },
+        { nullptr, "https://updates.test/appcast.xml", "https://updates.test/appcast.xml" },
+        { "http://127.0.0.1:8080/appcast.xml", "", "http://127.0.0.1:8080/appcast.xml" },
+        { "http://127.0.0.1:8080/appcast.xml", "https://updates.test/appcast.xml",
+            "http://127.0.0.1:8080/appcast.xml" },
+        { "", "https://updates.test/appcast.xml", "" }, // set but empty: no feed
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(updateFeedUrl(c.fromEnvironment, c.built), c.expected)
+            << (c.fromEnvironment ? c.fromEnvironment : "(unset)") << " over " << c.built;
 }
 
 TEST(AppEntryPoint, ChoosesTheEmptyApplicationOnlyForPreviewsAndTestHarnesses)

@@ -34,8 +34,15 @@ if [[ -z ${TIDEMARK_PACKAGE_STAGE:-} ]]; then
     report=$(appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" 2>&1) ||
         { echo "$report" >&2; exit 1; }
     for file in bin/tidemark libexec/tidemark-launcher share/icons/hicolor/scalable/apps/$id.svg \
-        share/icons/hicolor/48x48/apps/$id.png share/icons/hicolor/256x256/apps/$id.png; do
+        share/icons/hicolor/48x48/apps/$id.png share/icons/hicolor/256x256/apps/$id.png \
+        share/doc/tidemark/guide.html; do
         [[ -s $prefix/$file ]] || { echo "package: $file was not installed" >&2; exit 1; }
+    done
+    # The user's guide that Help opens: a page for people, covering every road.
+    guide=$prefix/share/doc/tidemark/guide.html
+    for topic in 'id="pull"' 'id="scroll"' 'id="card"' 'id="snooze"' 'id="popover"' \
+        'id="settings"' 'id="lists"' 'id="sync"' 'vdirsyncer sync'; do
+        grep -q "$topic" "$guide" || { echo "package: the guide lacks $topic" >&2; exit 1; }
     done
 
     # This script and the e2e library run from the stage, as the trees will be gone.

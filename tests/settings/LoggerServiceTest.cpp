@@ -161,14 +161,38 @@ TEST(SupportEmailTest, composesBothMessagesAndFailsClearlyWithoutAMailProgram)
     auto logs = std::find(arguments.begin(), arguments.end(), (folder / "logs").string());
     auto settings = std::find(arguments.begin(), arguments.end(), (folder / "settings").string());
     EXPECT_LT(logs, settings) << "the log file first";
-    EXPECT_EQ(arguments.back(), AppInfo::bugReportEmail());
+    EXPECT_EQ(std::vector<std::string>(settings + 1, arguments.end()),
+        supportRecipients(AppInfo::bugReportEmail()))
+        << "the built-in bug-report mailbox, if any, after the attachments";
     EXPECT_NE(std::find(arguments.begin(), arguments.end(), Email::body()), arguments.end());
 
     ASSERT_TRUE(composeFeedbackEmail(workspace).isSuccess());
     const auto& feedback = launcher->starts.back().arguments;
-    EXPECT_EQ(feedback.back(), AppInfo::feedbackEmail());
-    EXPECT_NE(
-        std::find(feedback.begin(), feedback.end(), "\n\n" + Email::systemInfo()), feedback.end());
+    auto feedbackBody = std::find(feedback.begin(), feedback.end(), "\n\n" + Email::systemInfo());
+    ASSERT_NE(feedbackBody, feedback.end());
+    EXPECT_EQ(std::vector<std::string>(feedbackBody + 1, feedback.end()),
+        supportRecipients(AppInfo::feedbackEmail()));
+
+    // With a mailbox the message goes to it; without one it goes to nobody yet, with the same
+    // body and attachments, for the user to address.
+    for (const std::string mailbox : { "bugs@tidemark.test", "" }) {
+        ASSERT_TRUE(composeSupportEmail(workspace, { folder / "logs" }, mailbox).isSuccess());
+        const auto& report = launcher->starts.back().arguments;
+        const std::vector<std::string> expected = mailbox.empty()
+            ? std::vector<std::string> { "--utf8", "--body", Email::body(), "--attach",
+                  (folder / "logs").string() }
+            : std::vector<std::string> { "--utf8", "--body", Email::body(), "--attach",
+                  (folder / "logs").string(), mailbox };
+        EXPECT_EQ(report, expected) << "mailbox \"" << mailbox << "\"";
+
+        ASSERT_TRUE(composeFeedbackEmail(workspace, mailbox).isSuccess());
+        std::vector<std::string> note { "--utf8", "--body", "\n\n" + Email::systemInfo() };
+        if (!mailbox.empty())
+            note.push_back(mailbox);
+        EXPECT_EQ(launcher->starts.back().arguments, note) << "mailbox \"" << mailbox << "\"";
+    }
+    EXPECT_EQ(supportRecipients(""), std::vector<std::string> {});
+    EXPECT_EQ(supportRecipients("a@b.test"), std::vector<std::string> { "a@b.test" });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.hpp"
 
+#include "platform/foundation/AppInfo.hpp"
 #include "settings/UsageStatistics.hpp"
 
 #include <nlohmann/json.hpp>
@@ -156,7 +157,9 @@ TEST(UsageStatisticsTest, theReviewAddressIsCheckedBeforeUse)
         std::optional<std::string>("https://tidemark.example.org/review?action=write-review"));
     EXPECT_EQ(writeReviewUrl("not an address"), std::nullopt);
     EXPECT_EQ(writeReviewUrl("javascript:alert(1)"), std::nullopt);
-    EXPECT_TRUE(writeReviewUrl().has_value()) << "the configured address is valid";
+    EXPECT_EQ(writeReviewUrl(""), std::nullopt) << "built without a review page";
+    // The built-in page, when the program was built with one, is a valid address.
+    EXPECT_EQ(writeReviewUrl().has_value(), !AppInfo::reviewUrl().empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/reactive/Timer.hpp"
+#include "platform/workspace/UserGuide.hpp"
 #include "platform/workspace/Workspace.hpp"
 
 #include <QUrl>
@@ -50,14 +51,25 @@ AppCommandsEnvironment AppCommandsEnvironment::standard()
                         .error("could not open " + address + ": "
                             + opened.error().localizedDescription());
             },
-        .supportAddress = AppInfo::supportWebsite(),
+        .supportAddress = helpAddress(AppInfo::supportWebsite(), userGuideAddress()),
     };
+}
+
+std::string helpAddress(const std::string& website, const std::optional<std::string>& guide)
+{
+    if (!website.empty())
+        return website;
+    return guide.value_or(std::string());
 }
 
 bool isOpenableAddress(const std::string& address)
 {
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
-    return url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty();
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    if (url.isLocalFile())
+        return url.path().startsWith(QLatin1Char('/'));
+    return !url.host().isEmpty();
 }
 
 std::optional<rx::Publisher<AppAction>> whatsNewPresentationPublisher(

@@ -20,14 +20,19 @@ struct AppCommandsEnvironment {
     std::function<void()> terminate;
     // Opens an address in the default browser.
     std::function<void(const std::string&)> openUrl;
-    // The support page.
+    // What Help opens: the support page, or the user's guide.
     std::string supportAddress;
 
-    // The shared application, the desktop's browser and the maker's support page.
+    // The shared application, the desktop's browser and the help of `helpAddress`.
     static AppCommandsEnvironment standard();
 };
 
-// True for an absolute address with a scheme and a host, the only kind worth opening.
+// What Help opens: the support website the program was built with, else the user's guide
+// installed with it (a file: address); empty when it has neither.
+std::string helpAddress(const std::string& website, const std::optional<std::string>& guide);
+
+// True for an absolute address with a scheme and a host, or a file: address of an absolute
+// path: the only kinds worth opening.
 bool isOpenableAddress(const std::string& address);
 
 // The windows to present once the stored settings are read: onboarding on a first start,

@@ -20,6 +20,9 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <chrono>
+#include <cstdlib>
+
 namespace tidemark {
 
 AppLaunchService::AppLaunchService()
@@ -42,9 +45,16 @@ bool AppLaunchService::launchedAsLoginItem() const
     return m_arguments && wasLaunchedAsLoginItem(m_arguments());
 }
 
+std::string updateFeedUrl(const char* fromEnvironment, const std::string& built)
+{
+    return fromEnvironment ? std::string(fromEnvironment) : built;
+}
+
 AppModelEnvironment AppModelEnvironment::standard()
 {
     AppModelEnvironment environment;
+    environment.updateFeedUrl
+        = tidemark::updateFeedUrl(std::getenv("TIDEMARK_APPCAST_URL"), AppInfo::appcastUrl());
     environment.appService = std::make_shared<AppLaunchService>();
     environment.windows = AppWindowsEnvironment::standard();
     environment.commands = AppCommandsEnvironment::standard();
@@ -241,7 +251,9 @@ NamedMiddlewares makeMiddlewareList(const MiddlewareServices& services)
 std::shared_ptr<StandardUpdaterController> makeUpdater(const AppModelEnvironment& environment)
 {
     UpdaterConfiguration configuration;
-    configuration.feedUrl = AppInfo::appcastUrl();
+    configuration.feedUrl = environment.updateFeedUrl;
+    // With a feed, once a day, the first time shortly after the start.
+    configuration.automaticCheckInterval = std::chrono::hours(24);
     configuration.currentVersion = AppInfo::buildVersion();
     configuration.currentDisplayVersion = AppInfo::shortVersion().value_or("");
     return std::make_shared<StandardUpdaterController>(
@@ -334,6 +346,18 @@ AppModel::AppModel(AppModelEnvironment environment)
 
     // 11. The main store.
     store = makeMainStore(environment, now, std::move(middlewares));
+
+    // Whether a check can be offered follows the updater from now on.
+    Updater& checker = m_updater->updater();
+    if (isUpdateFeed(checker.configuration().feedUrl))
+        store->dispatch(AppAction::Update { UpdateAction::HasFeed { true } });
+    if (checker.canCheckForUpdates())
+        store->dispatch(AppAction::Update { UpdateAction::CanCheck { true } });
+    QObject::connect(&checker, &Updater::canCheckForUpdatesChanged, &checker,
+        [weakStore = std::weak_ptr(store)](bool canCheck) {
+            if (auto main = weakStore.lock())
+                main->dispatch(AppAction::Update { UpdateAction::CanCheck { canCheck } });
+        });
 }
 
 AppModel::~AppModel()

@@ -62,6 +62,10 @@ private:
     bool m_launchedAsLoginItem;
 };
 
+// The update feed of the running program: `TIDEMARK_APPCAST_URL` from the environment when it
+// is set (set but empty: none), else the one it was built with.
+std::string updateFeedUrl(const char* fromEnvironment, const std::string& built);
+
 // Where the composition root finds the outside world.
 struct AppModelEnvironment {
     std::shared_ptr<AppServicable> appService;
@@ -80,6 +84,8 @@ struct AppModelEnvironment {
     // Tells the user something that needs no answer, such as where a reminder store that
     // could not be used was moved; the running application shows a non-modal message box.
     std::function<void(const std::string& title, const std::string& text)> showMessage;
+    // The software-update feed; none checks nothing and contacts nothing.
+    std::string updateFeedUrl;
     // Entries of the middleware list replaced by name, keeping their place: for tests, and for
     // trying a middleware before it takes its place in the list.
     std::map<std::string, AppMiddleware> middlewareOverrides;
@@ -123,6 +129,8 @@ public:
     {
         return m_hapticFeedbackService;
     }
+    // The software-update check, which the store's update state follows.
+    Updater& updater() const { return m_updater->updater(); }
 
 private:
     std::shared_ptr<PersistentRemindersService> m_remindersService;

@@ -181,7 +181,7 @@ AppAction LoggingConnector::mapAction(const ViewAction& action) const
 
 CheckForUpdatesButton::State CheckForUpdatesConnector::mapState(const AppState& state) const
 {
-    return { .canCheck = state.update.canCheck };
+    return { .canCheck = state.update.canCheck, .hasFeed = state.update.hasFeed };
 }
 
 AppAction CheckForUpdatesConnector::mapAction(const ViewAction&) const

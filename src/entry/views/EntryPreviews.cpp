@@ -2,6 +2,8 @@
 
 #include "core/connectors/TimeEntryConnectors.hpp"
 #include "core/state/AppState.hpp"
+#include "entry/BlobIcon.hpp"
+#include "entry/views/BlobiconView.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/DragDataEntryCard.hpp"
 #include "entry/views/YoyoBackView.hpp"
@@ -10,6 +12,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -156,6 +159,29 @@ void registerEntryPreviews(PreviewRegistry& registry)
             { "progress 0.5", [] { return card(0.5, "Buy milk"); } },
             { "progress 1, no title yet", [] { return card(1, ""); } },
             { "progress 1", [] { return card(1, "Buy milk"); } },
+        } });
+    // The fixed blob at the menu-bar icon's 22 points, with the dots and bar of the icon's
+    // two looks, and four times as large, where the shapes can be told apart.
+    const auto blobicon = [](double top, double bottom, double connector, int side) {
+        return [=] {
+            auto* view = new BlobiconView(
+                QApplication::palette().color(QPalette::Highlight), top, bottom, connector);
+            view->setFixedSize(side, side);
+            return static_cast<QWidget*>(view);
+        };
+    };
+    const auto& small = BlobIcon::State::small();
+    const auto& large = BlobIcon::State::large();
+    registry.add({ "BlobiconView",
+        {
+            { "small look, 22 × 22",
+                blobicon(small.circle.diameter, small.circle.diameter, small.bridge.width, 22) },
+            { "large look, 22 × 22",
+                blobicon(large.circle.diameter, large.circle.diameter, large.bridge.width, 22) },
+            { "small look × 4, 88 × 88",
+                blobicon(4 * small.circle.diameter, 4 * small.circle.diameter,
+                    4 * small.bridge.width, 88) },
+            { "a larger top dot, 44 × 44", blobicon(12, 8, 4, 44) },
         } });
     registry.add({ "DataEntryControls",
         {

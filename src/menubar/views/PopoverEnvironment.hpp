@@ -2,6 +2,9 @@
 
 #include "platform/ui/Environment.hpp"
 
+#include <QAction>
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +17,11 @@ class UndoManager;
 // outside such a window.
 inline const EnvironmentKey<std::shared_ptr<UndoManager>> undoManagerKey { "undoManager",
     [] { return std::shared_ptr<UndoManager>(); } };
+
+// The popover's command that removes the selected reminders, which the rows' context menu
+// shows; none outside the popover.
+inline const EnvironmentKey<QPointer<QAction>> removeSelectedCommandKey { "removeSelectedCommand",
+    [] { return QPointer<QAction>(); } };
 
 // Opens an address in the user's preferred program; false when nothing could open it.
 // Copies share the function; two actions are equal when they share it.

@@ -1,5 +1,6 @@
 #include "menubar/views/PopoverListView.hpp"
 
+#include "menubar/views/PopoverEnvironment.hpp"
 #include "menubar/views/PopoverGlyphs.hpp"
 #include "menubar/views/PopoverKeys.hpp"
 #include "menubar/views/PopoverListModel.hpp"
@@ -749,6 +750,18 @@ QMenu* PopoverListView::makeContextMenu(int row)
     const auto menu = popoverRowContextMenu(selectedIDs(), reminder->id, m_model->reminderCount());
     auto* contextMenu = new QMenu(this);
     contextMenu->setToolTipsVisible(true);
+    if (QAction* command = environmentValue(this, removeSelectedCommandKey)) {
+        // In the popover the entry is its remove command, which removes the selection: a
+        // right click on a row with nothing selected selects that row first.
+        if (menu.targets != selectedIDs()) {
+            setSelectedIDs(menu.targets);
+            if (m_callbacks.selection)
+                m_callbacks.selection(selectedIDs());
+        }
+        contextMenu->addAction(command);
+        new GlyphFollowsPalette(contextMenu, command, PopoverGlyph::archiveBox);
+        return contextMenu;
+    }
     const QString title = QString::fromStdString(menu.content.title());
     QAction* remove = contextMenu->addAction(title);
     new GlyphFollowsPalette(contextMenu, remove, PopoverGlyph::archiveBox);

@@ -2,9 +2,11 @@
 
 #include "core/state/AppState.hpp"
 #include "menubar/views/PopoverContainerView.hpp"
+#include "menubar/views/PopoverEnvironment.hpp"
 #include "menubar/views/PopoverKeys.hpp"
 #include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverToolbarView.hpp"
+#include "menubar/views/RemoveSelectedCommand.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/ListRowDivider.hpp"
 #include "toolkit/MaterialView.hpp"
@@ -23,7 +25,12 @@ PopoverPanelContent::PopoverPanelContent(const AppStoreRef& store,
     , m_store(store)
     , m_toolbar(std::move(toolbar))
     , m_material(new MaterialView(Material::fullScreenUI, BlendingMode::behindWindow, this))
+    , m_removeSelected(new RemoveSelectedCommand(store, clock, this))
 {
+    // One command for the whole window: its shortcut, and the rows' context menus, which
+    // find it here.
+    addAction(m_removeSelected);
+    setEnvironmentValue(this, removeSelectedCommandKey, QPointer<QAction>(m_removeSelected));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -91,12 +98,11 @@ void PopoverPanelContent::keyPressEvent(QKeyEvent* event)
         bridge->redo();
     } else if (isUndoKey(event)) {
         bridge->undo();
-    } else if (event->key() == Qt::Key_Delete
-        && (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)) {
-        // The Edit menu's remove command: the selection, deleted or archived as the removal
-        // mode says; nothing without a selection.
-        if (bridge->actionMenu().hasSelection)
-            bridge->removeSelected();
+    } else if (event->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+        // The remove command (Ctrl+Delete is its shortcut): the selection, deleted or archived
+        // as the removal mode says; nothing without a selection.
+        if (m_removeSelected->isEnabled())
+            m_removeSelected->trigger();
     } else {
         QWidget::keyPressEvent(event);
         return;

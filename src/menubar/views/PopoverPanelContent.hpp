@@ -13,12 +13,14 @@ struct PopoverToolbarDelegate;
 class MaterialView;
 class PopoverContainerView;
 class PopoverHeaderView;
+class RemoveSelectedCommand;
 
 // What the popover panel holds: the header over the popover's view, on the panel's material.
-// It takes the popover's keys that no view inside used: Escape closes the popover, Ctrl+Z
-// and Ctrl+Shift+Z undo and redo, Delete and Ctrl+Delete remove the selected reminders (the
-// Edit menu's remove command). Translucent, it draws round corners over a compositor's
-// blending; opaque, it fills every pixel.
+// It carries the popover's remove command (Ctrl+Delete anywhere in the window, and the rows'
+// context menu), and takes the popover's keys that no view inside used: Escape closes the
+// popover, Ctrl+Z and Ctrl+Shift+Z undo and redo, Delete runs the remove command too.
+// Translucent, it draws round corners over a compositor's blending; opaque, it fills every
+// pixel.
 class PopoverPanelContent final : public QWidget {
 public:
     PopoverPanelContent(const AppStoreRef& store, std::shared_ptr<PopoverToolbarDelegate> toolbar,
@@ -28,6 +30,7 @@ public:
     PopoverHeaderView* header() const { return m_header; }
     PopoverContainerView* container() const { return m_container; }
     const std::shared_ptr<PopoverToolbarDelegate>& toolbar() const { return m_toolbar; }
+    RemoveSelectedCommand* removeSelectedCommand() const { return m_removeSelected; }
 
     bool isTranslucent() const { return m_translucent; }
     void setTranslucent(bool translucent);
@@ -43,6 +46,7 @@ private:
     std::weak_ptr<AppStore> m_store;
     std::shared_ptr<PopoverToolbarDelegate> m_toolbar;
     MaterialView* m_material;
+    RemoveSelectedCommand* m_removeSelected;
     PopoverHeaderView* m_header;
     PopoverContainerView* m_container;
     bool m_translucent = true;

@@ -201,6 +201,17 @@ void registerPopoverPreviews(PreviewRegistry& registry)
                 popoverMetrics::headerHeight + list->visualRect(list->listModel()->index(row)).top()
                     + 20);
         }));
+    provider.states.push_back(panelState(
+        "Context menu of a row, nothing selected: the row becomes the selection",
+        [] { return popoverPreviewState(sampleReminders()); },
+        [](PopoverPreviewPanel& panel) {
+            PopoverListView* list = listOf(panel);
+            const int row = list->listModel()->rowOf("parcel");
+            QMenu* menu = list->makeContextMenu(row);
+            showMenuBeside(panel, menu,
+                popoverMetrics::headerHeight + list->visualRect(list->listModel()->index(row)).top()
+                    + 20);
+        }));
     registry.add(std::move(provider));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/updater/Updater.hpp"
 
+#include "platform/reactive/Timer.hpp"
+
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -8,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace tidemark {
 
@@ -29,15 +33,18 @@ UpdateCheckResult failure(UpdaterError::Kind kind, std::string message)
 
 } // namespace
 
+bool isUpdateFeed(const std::string& text)
+{
+    return !feedAddress(text).isEmpty();
+}
+
 Updater::Updater(UpdaterConfiguration configuration, std::shared_ptr<UpdaterUserDriver> userDriver,
     QObject* parent)
     : QObject(parent)
     , m_configuration(std::move(configuration))
     , m_userDriver(std::move(userDriver))
     , m_network(new QNetworkAccessManager(this))
-    , m_schedule(new QTimer(this))
 {
-    connect(m_schedule, &QTimer::timeout, this, &Updater::checkForUpdatesInBackground);
 }
 
 Updater::~Updater()
@@ -53,13 +60,25 @@ void Updater::startUpdater()
     if (m_started)
         return;
     m_started = true;
-    auto interval = std::chrono::duration_cast<std::chrono::milliseconds>(
-        m_configuration.automaticCheckInterval);
-    if (interval.count() > 0 && !feedAddress(m_configuration.feedUrl).isEmpty()) {
-        m_schedule->start(interval);
-        QTimer::singleShot(0, this, &Updater::checkForUpdatesInBackground);
+    // Without a feed nothing is contacted, ever.
+    if (m_configuration.automaticCheckInterval.count() > 0
+        && !feedAddress(m_configuration.feedUrl).isEmpty()) {
+        const auto delay = std::max(std::chrono::milliseconds(1),
+            std::chrono::duration_cast<std::chrono::milliseconds>(
+                m_configuration.firstAutomaticCheckDelay));
+        m_firstCheck = rx::timerSource().start(delay, [this] { firstScheduledCheck(); });
     }
     announceCanCheck();
+}
+
+void Updater::firstScheduledCheck()
+{
+    // The first check ends the start's one-off wait; the daily round begins with it.
+    m_firstCheck.cancel();
+    m_schedule = rx::timerSource().start(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             m_configuration.automaticCheckInterval),
+        [this] { checkForUpdatesInBackground(); });
+    checkForUpdatesInBackground();
 }
 
 bool Updater::canCheckForUpdates() const

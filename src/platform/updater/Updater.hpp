@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/reactive/Cancellable.hpp"
 #include "platform/reactive/Result.hpp"
 #include "platform/updater/Appcast.hpp"
 #include "platform/updater/UpdaterServicable.hpp"
@@ -15,9 +16,11 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QTimer;
 
 namespace tidemark {
+
+// Whether `text` is a feed address the updater can fetch (http:, https: or file:).
+bool isUpdateFeed(const std::string& text);
 
 struct UpdaterConfiguration {
     // The address of the update feed (http:, https: or file:).
@@ -29,6 +32,9 @@ struct UpdaterConfiguration {
     std::string applicationName = "Tidemark";
     // How often the started updater checks by itself; zero never.
     std::chrono::seconds automaticCheckInterval { 0 };
+    // How long after the start the first of those checks comes, so that it does not compete
+    // with the start itself.
+    std::chrono::seconds firstAutomaticCheckDelay { 30 };
     // A feed that sends nothing for this long is given up.
     std::chrono::milliseconds transferTimeout { 30000 };
     // A feed larger than this is not an update feed.
@@ -80,8 +86,12 @@ public:
         QObject* parent = nullptr);
     ~Updater() override;
 
-    // Starts the updater: checks become possible, and the scheduled checks begin.
+    // Starts the updater: checks become possible, and, with a feed and an interval, the
+    // scheduled checks begin: the first after `firstAutomaticCheckDelay`, then one every
+    // `automaticCheckInterval`. Its timers come from the main thread's timer source.
     void startUpdater();
+    // Whether the scheduled checks run.
+    bool checksAutomatically() const { return m_firstCheck.isActive() || m_schedule.isActive(); }
     // Whether a check can be offered now: started, a feed configured, no check running.
     bool canCheckForUpdates() const;
     bool sessionInProgress() const { return !m_reply.isNull(); }
@@ -106,12 +116,14 @@ private:
     void startCheck(std::function<void(const UpdateCheckResult&)> completion);
     void finishCheck(QNetworkReply* reply);
     void announceCanCheck();
+    void firstScheduledCheck();
     UpdateCheckResult evaluate(QNetworkReply* reply) const;
 
     UpdaterConfiguration m_configuration;
     std::shared_ptr<UpdaterUserDriver> m_userDriver;
     QNetworkAccessManager* m_network;
-    QTimer* m_schedule;
+    rx::Cancellable m_firstCheck;
+    rx::Cancellable m_schedule;
     QPointer<QNetworkReply> m_reply;
     std::function<void(const UpdateCheckResult&)> m_completion;
     std::optional<UpdateCheckResult> m_lastResult;

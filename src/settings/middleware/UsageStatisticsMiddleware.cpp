@@ -6,7 +6,7 @@ namespace tidemark {
 
 AppMiddleware usageStatisticsMiddleware(std::shared_ptr<UsageStatisticsService> statistics,
     std::shared_ptr<UserSettingsServicable> settings, std::shared_ptr<const Clock> clock,
-    Calendar calendar)
+    Calendar calendar, ReviewAddress reviewAddress)
 {
     return
         [=](const AppState&, const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
@@ -19,6 +19,9 @@ AppMiddleware usageStatisticsMiddleware(std::shared_ptr<UsageStatisticsService> 
             auto counted = recordingCreation(statistics->data(), clock->now(), calendar);
             (void)statistics->save(counted);
 
+            // A banner that opens nothing when accepted is not shown.
+            if (!reviewAddress || !reviewAddress())
+                return rx::Empty<AppAction>();
             auto stored = settings->data();
             if (!shouldPromptForReview(statistics->data(), stored.review.lastVersionPrompted))
                 return rx::Empty<AppAction>();

@@ -173,18 +173,25 @@ AboutView::AboutView(std::shared_ptr<CheckForUpdatesStore> updates, std::optiona
     m_version->setAccessibleName(versionName);
     auto* versionLabel = new QLabel(versionName);
     SettingsForm::addRow(section.rows, new LabeledContent(m_version, versionLabel));
+    // Checking for updates, where there is a feed to check; else where updates come from.
     m_check = button(settingsText("Settings", "check_for_updates_button_label"), mnemonics);
+    m_packageManager
+        = secondaryLabel(settingsText("Settings", "updates_through_package_manager_label"));
     auto* checkRow = new QWidget;
     auto* checkLayout = new QHBoxLayout(checkRow);
     checkLayout->setContentsMargins(0, 0, 0, 0);
     checkLayout->addWidget(m_check);
-    checkLayout->addStretch(1);
+    checkLayout->addWidget(m_packageManager, 1);
+    // Keeps the button at the start; the line, when shown, takes the whole width.
+    checkLayout->addStretch(0);
     SettingsForm::addRow(section.rows, checkRow);
     layout->addWidget(section.frame);
 
     connect(m_check, &QPushButton::clicked, this,
         [this] { m_updates->dispatch(CheckForUpdatesButton::Action::Check {}); });
     auto render = [this](const CheckForUpdatesButton::State& state) {
+        m_check->setVisible(state.hasFeed);
+        m_packageManager->setVisible(!state.hasFeed);
         if (m_check->isEnabled() != state.canCheck)
             m_check->setEnabled(state.canCheck);
     };
@@ -243,12 +250,17 @@ LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
     if (!grouped)
         SettingsForm::addRow(rows, divider());
 
-    // The support website, named after the application.
-    m_support = button(QString::fromStdString(localized(
-                           "Settings", "app_support_website_button_label %@", AppInfo::name())),
+    // The support website, named after the application; the user's guide installed with it
+    // where it was built without one.
+    const bool website = !AppInfo::supportWebsite().empty();
+    m_support = button(
+        QString::fromStdString(localized("Settings",
+            website ? "app_support_website_button_label %@" : "app_user_guide_button_label %@",
+            AppInfo::name())),
         mnemonics);
-    addExplainedRow(
-        style, rows, m_support, settingsText("Settings", "app_support_website_description"));
+    addExplainedRow(style, rows, m_support,
+        settingsText("Settings",
+            website ? "app_support_website_description" : "app_user_guide_description"));
     if (!grouped)
         SettingsForm::addRow(rows, divider());
 
@@ -332,7 +344,11 @@ OtherSettingsView::OtherSettingsView(std::shared_ptr<LoggingViewStore> loggingVi
     form->formLayout()->addWidget(m_about);
     m_logging = new LoggingViewWidget(std::move(loggingViewModel), style, mnemonics);
     form->formLayout()->addWidget(m_logging);
-    QWidget* review = form->addSection();
+    // The review button, where there is a page to review the application on.
+    const auto reviewSection = SettingsForm::makeSection(style, QString());
+    form->formLayout()->addWidget(reviewSection.frame);
+    reviewSection.frame->setVisible(writeReviewUrl().has_value());
+    QWidget* review = reviewSection.rows;
     m_review = new ReviewButton(
         mnemonics.mark(settingsText("Notifications", "app_review_button_label")));
     auto* reviewRow = new QWidget;

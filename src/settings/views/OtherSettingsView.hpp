@@ -24,7 +24,8 @@ using CheckForUpdatesStore = Store<CheckForUpdatesButton::State, CheckForUpdates
 
 // The head of the other pane: the application's icon (128 × 128), its name in the title font,
 // centred whatever the pane's width; then its version and the check for updates, offered
-// while the updater can check.
+// while the updater can check; without an update feed, a line saying that updates come
+// through the package manager instead.
 class AboutView final : public QWidget {
 public:
     AboutView(std::shared_ptr<CheckForUpdatesStore> updates, std::optional<FormStyle> style,
@@ -34,6 +35,8 @@ public:
     QLabel* nameLabel() const { return m_name; }
     QLabel* versionLabel() const { return m_version; }
     QPushButton* checkForUpdatesButton() const { return m_check; }
+    // Shown in place of the button when there is no update feed.
+    QLabel* packageManagerLabel() const { return m_packageManager; }
 
 private:
     std::shared_ptr<CheckForUpdatesStore> m_updates;
@@ -41,6 +44,7 @@ private:
     QLabel* m_name;
     QLabel* m_version;
     QPushButton* m_check;
+    QLabel* m_packageManager;
     rx::Cancellable m_subscription;
 };
 

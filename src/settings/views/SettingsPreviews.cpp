@@ -30,6 +30,7 @@ QWidget* settingsOn(SettingsTabs tab, Style style, std::function<void(AppState&)
     state.settings.selectedTab = tab;
     state.settings.isPresented = true;
     state.update.canCheck = true;
+    state.update.hasFeed = true;
     if (change)
         change(state);
     auto* host = new QWidget;
@@ -64,6 +65,8 @@ void registerSettingsPreviews(PreviewRegistry& registry)
                 = "The autostart folder ~/.config/autostart could not be written.";
         });
     addBothStyles(states, "Other", SettingsTabs::other);
+    addBothStyles(states, "Other, no update feed: updates through the package manager",
+        SettingsTabs::other, [](AppState& s) { s.update = {}; });
     addBothStyles(
         states, "Other, logging on, bug report under way", SettingsTabs::other, [](AppState& s) {
             s.logger.isEnabled = true;

@@ -277,6 +277,9 @@ TEST_F(SettingsConnectors, TheLoggingPaneShowsItsStatesAndSendsItsActions)
     EXPECT_FALSE(updates.mapState(state).canCheck);
     state.update.canCheck = true;
     EXPECT_TRUE(updates.mapState(state).canCheck);
+    EXPECT_FALSE(updates.mapState(state).hasFeed);
+    state.update.hasFeed = true;
+    EXPECT_EQ(updates.mapState(state), (CheckForUpdatesButton::State { true, true }));
     EXPECT_EQ(updates.mapAction(CheckForUpdatesButton::Action::Check {}),
         AppAction(AppAction::Update { UpdateAction::Check {} }));
 }

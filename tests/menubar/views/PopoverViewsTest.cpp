@@ -11,6 +11,7 @@
 #include "menubar/views/PopoverPanelContent.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/PopoverToolbarView.hpp"
+#include "menubar/views/RemoveSelectedCommand.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/UndoManager.hpp"
@@ -598,6 +599,102 @@ TEST_F(PopoverPanelKeys, ArrowsSelectAllAndRemovalUndoRedoAndEscape)
 
     press(Qt::Key_Escape);
     EXPECT_FALSE(m_store->state().view.popover.isPresented);
+}
+
+TEST_F(PopoverPanelKeys, TheRemoveCommandFollowsTheSelectionAndSendsWhatTheRemovalModeSays)
+{
+    using Ids = std::set<std::string>;
+    RemoveSelectedCommand* command = m_content->removeSelectedCommand();
+    ASSERT_TRUE(command);
+    EXPECT_TRUE(m_content->actions().contains(command));
+    EXPECT_EQ(command->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    EXPECT_EQ(command->shortcutContext(), Qt::WindowShortcut);
+
+    const struct {
+        Ids selection;
+        const char* title;
+        bool enabled;
+    } cases[] = {
+        { {}, "Remove 0 Reminders", false },
+        { { "a" }, "Remove 1 Reminder", true },
+        { { "a", "c" }, "Remove 2 Reminders", true },
+        { { "a", "b", "c" }, "Remove All", true },
+        { { "a", "gone" }, "Remove 2 Reminders", true },
+    };
+    for (const auto& c : cases) {
+        m_store->dispatch(AppAction::Reminders { RemindersAction::Selection { c.selection } });
+        test::drainMainQueue();
+        EXPECT_EQ(command->text().toStdString(), c.title);
+        EXPECT_EQ(command->toolTip().toStdString(), c.title);
+        EXPECT_EQ(command->isEnabled(), c.enabled) << c.title;
+    }
+
+    // Delete mode: the selected ids as they are, whether stored or not.
+    m_sent.clear();
+    command->trigger();
+    EXPECT_THAT(sent<AppAction::RemindersStore>(),
+        testing::ElementsAre(Connectors::RemoveSelectedCommandConnector { m_clock }.mapAction(
+            RemoveSelectedCommandView::Action::Delete { { "a", "gone" } })));
+
+    // Archive mode: the stored reminders of the selection, completed now.
+    {
+        const AppStoreRef popover = m_store;
+        const auto stored = reminder("a", 600, "Tea", 600);
+        makeStore({ stored }, ReminderRemovalMode::archive);
+        RemoveSelectedCommand archiving(m_store, m_clock, nullptr);
+        m_store->dispatch(AppAction::Reminders { RemindersAction::Selection { { "a", "gone" } } });
+        test::drainMainQueue();
+        m_sent.clear();
+        archiving.trigger();
+        EXPECT_THAT(sent<AppAction::RemindersStore>(),
+            testing::ElementsAre(Connectors::RemoveSelectedCommandConnector { m_clock }.mapAction(
+                RemoveSelectedCommandView::Action::Archive { { stored } })));
+        m_store = popover;
+    }
+    // Nothing selected: the shortcut and Delete send nothing.
+    m_store->dispatch(AppAction::Reminders { RemindersAction::Selection { {} } });
+    test::drainMainQueue();
+    m_sent.clear();
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    command->trigger();
+    EXPECT_TRUE(sent<AppAction::RemindersStore>().empty());
+}
+
+TEST_F(PopoverPanelKeys, ARowsContextMenuShowsTheRemoveCommandItself)
+{
+    using Ids = std::set<std::string>;
+    RemoveSelectedCommand* command = m_content->removeSelectedCommand();
+    const int rowA = m_list->listModel()->rowOf("a");
+
+    // With a selection, the menu of another row removes the selection: nothing changes.
+    m_store->dispatch(AppAction::Reminders { RemindersAction::Selection { { "b", "c" } } });
+    test::drainMainQueue();
+    {
+        std::unique_ptr<QMenu> menu(m_list->makeContextMenu(rowA));
+        ASSERT_TRUE(menu);
+        test::drainMainQueue();
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().front(), command);
+        EXPECT_EQ(selection(), (Ids { "b", "c" }));
+        EXPECT_EQ(command->text().toStdString(), "Remove 2 Reminders");
+    }
+
+    // Without one, the row clicked becomes the selection, and the command removes it.
+    m_store->dispatch(AppAction::Reminders { RemindersAction::Selection { {} } });
+    test::drainMainQueue();
+    std::unique_ptr<QMenu> menu(m_list->makeContextMenu(rowA));
+    ASSERT_TRUE(menu);
+    test::drainMainQueue();
+    EXPECT_EQ(menu->actions().front(), command);
+    EXPECT_EQ(selection(), Ids { "a" });
+    EXPECT_EQ(command->text().toStdString(), "Remove 1 Reminder");
+    EXPECT_TRUE(command->isEnabled());
+    m_sent.clear();
+    menu->actions().front()->trigger();
+    EXPECT_THAT(sent<AppAction::RemindersStore>(),
+        testing::ElementsAre(Connectors::RemoveSelectedCommandConnector { m_clock }.mapAction(
+            RemoveSelectedCommandView::Action::Delete { { "a" } })));
 }
 
 TEST_F(PopoverPanelKeys, TabReachesTheHeaderAndComesBackToTheList)

@@ -1,4 +1,5 @@
 #include "platform/updater/Updater.hpp"
+#include "platform/reactive/Timer.hpp"
 #include "platform/updater/Appcast.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <chrono>
 #include <map>
 
 namespace tidemark {
@@ -309,6 +311,119 @@ TEST(UpdaterTest, theUserDriverShowsWhatTheKindOfCheckCallsFor)
         EXPECT_TRUE(driver->shown.back().starts_with("error ")) << driver->shown.back();
         EXPECT_NE(driver->shown.back().find(why), std::string::npos) << driver->shown.back();
     }
+}
+
+// Timers that run only when the test fires them, one by one, and say how long they wait.
+class StepTimers final : public rx::TimerSource {
+public:
+    struct Timer {
+        std::chrono::milliseconds interval;
+        std::shared_ptr<std::function<void()>> tick;
+        bool running = true;
+    };
+
+    StepTimers()
+        : m_previous(&rx::timerSource())
+    {
+        rx::setTimerSource(this);
+    }
+    ~StepTimers() override { rx::setTimerSource(m_previous); }
+
+    rx::Cancellable start(std::chrono::milliseconds interval, std::function<void()> tick) override
+    {
+        const std::size_t index = m_timers->size();
+        m_timers->push_back({ interval, std::make_shared<std::function<void()>>(std::move(tick)) });
+        return rx::Cancellable([timers = std::weak_ptr(m_timers), index] {
+            if (auto list = timers.lock())
+                (*list)[index].running = false;
+        });
+    }
+
+    // The intervals of the timers still running, in the order they were started.
+    std::vector<std::chrono::milliseconds> running() const
+    {
+        std::vector<std::chrono::milliseconds> intervals;
+        for (const auto& timer : *m_timers) {
+            if (timer.running)
+                intervals.push_back(timer.interval);
+        }
+        return intervals;
+    }
+
+    // Ticks the running timer that waits `interval`; false when there is none.
+    bool fire(std::chrono::milliseconds interval)
+    {
+        for (std::size_t i = 0; i < m_timers->size(); ++i) {
+            const auto timer = (*m_timers)[i];
+            if (timer.running && timer.interval == interval) {
+                (*timer.tick)();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    rx::TimerSource* m_previous;
+    std::shared_ptr<std::vector<Timer>> m_timers = std::make_shared<std::vector<Timer>>();
+};
+
+TEST(UpdaterTest, withAFeedItChecksShortlyAfterTheStartThenOnceADay)
+{
+    using namespace std::chrono_literals;
+    FeedServer server;
+    server.responses["/appcast.xml"] = { 200, feed(enclosureItem("126", "1.2.6")) };
+    auto driver = std::make_shared<RecordingUserDriver>();
+    StepTimers timers;
+
+    auto configuration = configurationFor(server.url("/appcast.xml"));
+    configuration.automaticCheckInterval = 24h;
+    configuration.firstAutomaticCheckDelay = 30s;
+    Updater updater(configuration, driver);
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    updater.startUpdater();
+    EXPECT_TRUE(updater.checksAutomatically());
+    EXPECT_EQ(timers.running(), std::vector<std::chrono::milliseconds> { 30s });
+    EXPECT_EQ(server.requests, 0) << "nothing is fetched before the first timer ends";
+
+    // The start's wait ends: a quiet check, and the daily round in its place.
+    ASSERT_TRUE(timers.fire(30s));
+    EXPECT_EQ(timers.running(), std::vector<std::chrono::milliseconds> { 24h });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 20000));
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(driver->shown, std::vector<std::string> { "found 1.2.6" });
+
+    // A day later, again; the round goes on.
+    ASSERT_TRUE(timers.fire(24h));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 20000));
+    EXPECT_EQ(server.requests, 2);
+    EXPECT_EQ(timers.running(), std::vector<std::chrono::milliseconds> { 24h });
+}
+
+TEST(UpdaterTest, withoutAFeedOrAnIntervalNothingIsScheduled)
+{
+    using namespace std::chrono_literals;
+    FeedServer server;
+    const struct {
+        const char* name;
+        std::string feed;
+        std::chrono::seconds interval;
+    } cases[] = {
+        { "no feed", "", 24h },
+        { "not a feed address", "ftp://127.0.0.1/appcast.xml", 24h },
+        { "no interval", server.url("/appcast.xml"), 0s },
+    };
+    for (const auto& c : cases) {
+        StepTimers timers;
+        auto configuration = configurationFor(c.feed);
+        configuration.automaticCheckInterval = c.interval;
+        Updater updater(configuration, nullptr);
+        updater.startUpdater();
+        EXPECT_FALSE(updater.checksAutomatically()) << c.name;
+        EXPECT_TRUE(timers.running().empty()) << c.name;
+        EXPECT_EQ(isUpdateFeed(c.feed), !c.feed.empty() && c.feed.starts_with("http")) << c.name;
+    }
+    EXPECT_EQ(server.requests, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "MiddlewareTestSupport.hpp"
 
+#include "settings/SupportEmail.hpp"
 #include "settings/middleware/LoggerMiddleware.hpp"
 
 namespace tidemark {
@@ -167,7 +168,9 @@ TEST_F(LoggerMiddlewareFixture, aMessageThatCouldNotBeOpenedIsReportedNotSent)
         [](AppState& s) { s.logger.feedbackError.reset(); });
     EXPECT_EQ(feedbackFailures.size(), 1u);
     ASSERT_EQ(launcher->starts.size(), 1u);
-    EXPECT_EQ(launcher->starts.back().arguments.back(), AppInfo::feedbackEmail());
+    EXPECT_EQ(launcher->starts.back().arguments.back(),
+        AppInfo::feedbackEmail().empty() ? "\n\n" + Email::systemInfo() : AppInfo::feedbackEmail())
+        << "the body last when the program has no feedback mailbox";
 
     // A new report starts without the earlier one's error, so its success shows no failure.
     store->send(submitBugReport(), [](AppState& s) {

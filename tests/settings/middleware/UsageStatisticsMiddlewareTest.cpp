@@ -20,8 +20,24 @@ struct UsageFixture : testing::Test {
     std::shared_ptr<UsageStatisticsService> statistics = std::make_shared<UsageStatisticsService>(
         UserDefaults::suite("stats", settings.folder.path()));
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(testStart());
-    std::shared_ptr<AppStore> store = makeAppStore(
-        { usageStatisticsMiddleware(statistics, settings.service, clock, testCalendar()) });
+    // The review page the program was built with; none by default.
+    std::optional<std::string> reviewPage = "https://review.test/tidemark?action=write-review";
+    std::shared_ptr<AppStore> store = makeAppStore({ usageStatisticsMiddleware(
+        statistics, settings.service, clock, testCalendar(), [this] { return reviewPage; }) });
+
+    // Creations enough for the banner: six a day, the 40th on the 7th day.
+    void createFortyOnSevenDays()
+    {
+        int count = 0;
+        for (int day = 0; day < 7; ++day) {
+            clock->set(dateByAdding(testStart(), day * 86400.0 + 8 * 3600));
+            for (int i = 0; i < 6 && count < 40; ++i, ++count) {
+                store->dispatch(created(true));
+                clock->advance(60);
+            }
+        }
+        drainMainQueue();
+    }
 
     bool bannerShown() const
     {
@@ -73,6 +89,22 @@ TEST_F(UsageFixture, theBannerComesOnceAfterFortyCreationsOnSevenDays)
     EXPECT_EQ(drainMainQueue(), 0u);
     EXPECT_FALSE(bannerShown()) << "shown once for the stored settings";
     EXPECT_EQ(statistics->data().reminders.createdCount, 41);
+}
+
+TEST_F(UsageFixture, withoutAReviewPageTheBannerNeverComesAndNoPromptIsRecorded)
+{
+    reviewPage.reset();
+    createFortyOnSevenDays();
+    EXPECT_EQ(statistics->data().reminders.createdCount, 40) << "use is still counted";
+    EXPECT_FALSE(bannerShown());
+    EXPECT_FALSE(settings.service->data().review.lastVersionPrompted)
+        << "a later build with a review page may still ask";
+
+    // The same counts with a page: the next creation raises it.
+    reviewPage = "https://review.test/tidemark";
+    store->dispatch(created(true));
+    drainMainQueue();
+    EXPECT_TRUE(bannerShown());
 }
 
 } // namespace

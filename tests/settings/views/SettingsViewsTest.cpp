@@ -43,6 +43,7 @@ protected:
     {
         AppState state = AppState::initial(utc(2024, 6, 10, 10, 0), Calendar("UTC"));
         state.update.canCheck = true;
+        state.update.hasFeed = true;
         auto clock = std::make_shared<ManualClock>(utc(2024, 6, 10, 10, 0));
         store = AppStore::make(std::move(state),
             [reducing = ReducerEnvironment { clock }](
@@ -387,6 +388,16 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     store->dispatch(AppAction::Update { UpdateAction::CanCheck { false } });
     settle();
     EXPECT_FALSE(check->isEnabled());
+    EXPECT_FALSE(check->isHidden());
+    EXPECT_TRUE(other->about()->packageManagerLabel()->isHidden());
+
+    // Without an update feed there is no button, only where updates come from.
+    store->dispatch(AppAction::Update { UpdateAction::HasFeed { false } });
+    settle();
+    EXPECT_TRUE(check->isHidden());
+    EXPECT_FALSE(other->about()->packageManagerLabel()->isHidden());
+    EXPECT_EQ(other->about()->packageManagerLabel()->text(),
+        QStringLiteral("Updates come through your system’s package manager."));
 
     // The review button opens the review page and sends nothing.
     std::vector<std::string> opened;
