@@ -329,9 +329,9 @@ OtherSettingsView::OtherSettingsView(std::shared_ptr<LoggingViewStore> loggingVi
     layout->addStretch(1);
 
     m_about = new AboutView(std::move(updates), style, mnemonics);
-    form->formLayout()->addWidget(m_about);
+    form->addContent(m_about);
     m_logging = new LoggingViewWidget(std::move(loggingViewModel), style, mnemonics);
-    form->formLayout()->addWidget(m_logging);
+    form->addContent(m_logging);
     QWidget* review = form->addSection();
     m_review = new ReviewButton(
         mnemonics.mark(settingsText("Notifications", "app_review_button_label")));
