@@ -315,8 +315,12 @@ void TimeViewWidget::applyTitleColour()
 {
     const double opacity = TimeView::labelsOpacity(m_progress);
     QPalette palette = m_titleField->palette();
-    QColor primary = this->palette().color(QPalette::Active, QPalette::WindowText);
-    QColor secondary = primary;
+    // What the user types is in the palette's text colour, whole; only the placeholder is
+    // the secondary grey.
+    const QPalette around = this->palette();
+    QColor primary = around.color(QPalette::Active, QPalette::Text);
+    primary.setAlphaF(1.0f);
+    QColor secondary = around.color(QPalette::Active, QPalette::WindowText);
     secondary.setAlphaF(0.55f);
     QColor colour = TimeView::titleIsPrimary(m_title) ? primary : secondary;
     colour.setAlphaF(float(colour.alphaF() * opacity));
