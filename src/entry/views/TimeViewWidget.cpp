@@ -182,9 +182,9 @@ TimeViewWidget::TimeViewWidget(QWidget* parent)
     m_titleField->setFrame(false);
     m_titleField->setPlaceholderText(qtext(TimeView::titlePlaceholder()));
     m_titleField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    QFont body = m_titleField->font();
-    body.setWeight(QFont::Light);
-    m_titleField->setFont(body);
+    // The body weight: the desktop's light faces are hairlines that read as grey, as pale as
+    // the placeholder.
+    m_titleField->setFont(m_titleField->font());
     m_titleRow = new EditingViewModifier(m_titleField, false, QColor(), true, m_labels);
     column->addWidget(m_titleRow);
     row->addWidget(m_labels);
