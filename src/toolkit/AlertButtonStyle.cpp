@@ -62,8 +62,9 @@ QColor alertButtonLabelColor(const AlertButtonAppearance& appearance, const QPal
     if (appearance.isDefault)
         return Qt::white;
     const QColor primary = palette.color(QPalette::Active, QPalette::WindowText);
+    // Dimmed, on a dimmed plate in the dark (see alertButtonPlateColor), yet still readable.
     if (!appearance.isEnabled)
-        return withOpacity(primary, 0.5);
+        return withOpacity(primary, appearance.colorScheme == ColorScheme::dark ? 0.6 : 0.5);
     if (appearance.role == ButtonRole::destructive)
         return destructiveColor(appearance.colorScheme);
     return primary;
@@ -74,7 +75,7 @@ QColor alertButtonPlateColor(const AlertButtonAppearance& appearance, const QPal
     if (appearance.isDefault)
         return palette.color(QPalette::Active, QPalette::Highlight);
     if (appearance.colorScheme == ColorScheme::dark)
-        return withOpacity(Qt::white, 0.25);
+        return withOpacity(Qt::white, appearance.isEnabled ? 0.25 : 0.1);
     return withOpacity(Qt::black, 0.0755);
 }
 

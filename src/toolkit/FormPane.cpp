@@ -50,8 +50,8 @@ FormPane::FormPane(QWidget* parent)
             followFormStyle();
     });
     m_formStyle = environmentValue(this, formStyleKey);
-    const int padding = m_formStyle ? 0 : plainPadding;
-    m_sections->setContentsMargins(padding, padding, padding, padding);
+    const int inset = padding(m_formStyle);
+    m_sections->setContentsMargins(inset, inset, inset, inset);
 }
 
 FormPane::~FormPane()
@@ -62,12 +62,18 @@ FormPane::~FormPane()
 QGroupBox* FormPane::addSection(const QString& title)
 {
     auto* section = new FormSection(title, this);
+    section->setAccessibleName(title);
     frame(section);
     auto* rows = new QVBoxLayout(section);
     rows->setSpacing(6);
     // The stretch stays last.
     m_sections->insertWidget(m_sections->count() - 1, section);
     return section;
+}
+
+void FormPane::addContent(QWidget* content)
+{
+    m_sections->insertWidget(m_sections->count() - 1, content);
 }
 
 QVBoxLayout* FormPane::rows(QGroupBox* section)
@@ -99,8 +105,8 @@ void FormPane::followFormStyle()
     if (style == m_formStyle)
         return;
     m_formStyle = style;
-    const int padding = m_formStyle ? 0 : plainPadding;
-    m_sections->setContentsMargins(padding, padding, padding, padding);
+    const int inset = padding(m_formStyle);
+    m_sections->setContentsMargins(inset, inset, inset, inset);
     for (auto* section : findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
         frame(section);
     if (m_handler)

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTimer>
 
 namespace tidemark {
@@ -128,6 +130,16 @@ void OpenSettingsViewModifier::open(const OpenSettingsAction& action)
         application->activate(true);
     // Not connected: nothing to show, and nothing to tell the user.
     (void)action();
+}
+
+void closeWindowOnEscapeAndCtrlW(QWidget* view)
+{
+    for (const QKeySequence& keys :
+        { QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape) }) {
+        auto* close = new QShortcut(keys, view);
+        close->setContext(Qt::WindowShortcut);
+        QObject::connect(close, &QShortcut::activated, view, [view] { view->window()->close(); });
+    }
 }
 
 } // namespace tidemark

@@ -96,4 +96,8 @@ private:
     bool m_isPresented;
 };
 
+// Escape and Ctrl+W close the window `view` is shown in, as people expect of a dialog: its
+// close button's way, so the window's closing is reported as usual.
+void closeWindowOnEscapeAndCtrlW(QWidget* view);
+
 } // namespace tidemark

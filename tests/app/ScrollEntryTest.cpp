@@ -8,6 +8,7 @@
 #include "entry/views/YoyoDragWindows.hpp"
 #include "entry/views/YoyoScrollFrontView.hpp"
 #include "entry/views/YoyoScrollWindow.hpp"
+#include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/FrameClock.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
@@ -369,6 +370,30 @@ TEST(YoyoScrollWindow, PlacesFrontsWithoutTheKeyboardAndCloses)
     state.reduce(YoyoScrollWindowActionCases::IsPresented { false });
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(state.window, window) << "kept for the next entry";
+}
+
+// What the user types into the card's title is in the palette's text colour, whole and in the
+// body weight, in both appearances; only the placeholder is the secondary grey.
+TEST(TimeViewTitleColour, TheTypedTitleIsTheTextColourAndThePlaceholderGrey)
+{
+    for (const QPalette& palette : { lightPalette(), darkPalette() }) {
+        TimeViewWidget view;
+        view.setPalette(palette);
+        view.setTimes(dateFromTimeIntervalSince1970(1'700'000'000), 600);
+        view.setProgress(1);
+        QLineEdit* field = view.titleField();
+        const QColor text = palette.color(QPalette::Active, QPalette::Text);
+        const QColor placeholder = field->palette().color(QPalette::PlaceholderText);
+        QTest::keyClicks(field, QStringLiteral("Call back"));
+        const QColor typed = field->palette().color(QPalette::Active, QPalette::Text);
+        const char* name = colorScheme(palette) == ColorScheme::dark ? "dark" : "light";
+        EXPECT_EQ(typed, text) << name;
+        // A light face draws hairlines that read as the placeholder's grey.
+        EXPECT_GE(field->font().weight(), QFont::Normal) << name;
+        EXPECT_LT(placeholder.alphaF(), 0.7) << name;
+        view.setTitle("Call back");
+        EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Text), text) << name;
+    }
 }
 
 } // namespace

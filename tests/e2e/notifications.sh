@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A reminder falls due: its notification shows with the eight snooze actions in their
-# order, and a snooze moves the reminder's due time in the store to the moment of the snooze
-# plus its length plus one second.
+# A reminder falls due: its notification shows the program's icon and the eight snooze
+# actions in their order, and a snooze moves the reminder's due time in the store to the
+# moment of the snooze plus its length plus one second.
 #
 #   tests/e2e/notifications.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -22,6 +22,10 @@ e2e_shot started
 e2e_wait 90 "the notification of the reminder that fell due" e2e_notification_shown "Water the plants"
 e2e_shot notified
 id=$(e2e_notification_id "Water the plants")
+# The program's icon comes along: by name where it is installed, else the picture itself.
+icon=$(e2e_notification_icon "$id")
+[[ $icon =~ ^(icon\ [A-Za-z0-9._-]+|image\ [1-9][0-9]*x[1-9][0-9]*)$ ]] ||
+    e2e_fail "the notification shows the program as \"$icon\", not by its icon"
 snoozes=$(e2e_notification_actions "$id" | tr ' ' '\n' | grep '^snooze' | tr '\n' ' ' | sed 's/ $//')
 expected="snooze1Min snooze5Min snooze15Min snooze30Min snooze1Hour snooze2Hour snooze4Hour snooze12Hour"
 [[ $snoozes == "$expected" ]] || e2e_fail "the snooze actions are \"$snoozes\", not \"$expected\""

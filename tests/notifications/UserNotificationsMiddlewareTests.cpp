@@ -180,6 +180,12 @@ AppAction readNotificationSettings()
         UA::Settings { NotificationSettingsAction { NotificationSettingsReadAction::submit({}) } });
 }
 
+AppAction readRequest()
+{
+    return actions::itemsAction(
+        RemindersItemsAction::read(RemindersItemsAction::ReadAction::submit(EquatableVoid {})));
+}
+
 const AppAction dragWindowClosed = actions::viewAction(ViewAction::Yoyo {
     YoyoAction::Drag { YoyoDragAction { YoyoDragActionCases::IsPresented { false } } } });
 const AppAction scrollWindowClosed = actions::viewAction(ViewAction::Yoyo {
@@ -283,7 +289,7 @@ TEST_F(UserNotificationsMiddlewareTest, EachReadOfTheRemindersSyncsOnlyWhileNoti
     EXPECT_THAT(calls(), IsEmpty()) << "notifications are off";
 
     send(notifications(UA::IsEnabled { true }));
-    EXPECT_THAT(calls(), ElementsAre("finish", "responses", "settings", "sync a"));
+    EXPECT_THAT(calls(), ElementsAre("finish", "responses")) << "switching on syncs nothing itself";
     // The whole set goes to the service, also what is already due: it decides what to
     // schedule, and keeps nothing of reminders outside the set.
     send(
@@ -295,11 +301,16 @@ TEST_F(UserNotificationsMiddlewareTest, EachReadOfTheRemindersSyncsOnlyWhileNoti
     EXPECT_THAT(calls(), ElementsAre("settings", "sync b"));
 }
 
-TEST_F(UserNotificationsMiddlewareTest, SwitchingOnSyncsTheRemindersAlreadyRead)
+// Switching off withdrew the pending requests; switching on asks the store to read the
+// reminders again, and that read syncs them.
+TEST_F(UserNotificationsMiddlewareTest, SwitchingOnAsksForAReadWhichSyncs)
 {
     send(itemsRead({ reminder("a", 600, "A") }));
     send(notifications(UA::IsEnabled { true }));
-    EXPECT_THAT(calls(), ElementsAre("finish", "responses", "settings", "sync a"));
+    EXPECT_THAT(calls(), ElementsAre("finish", "responses"));
+    EXPECT_EQ(count(readRequest()), 1u);
+    send(itemsRead({ reminder("a", 600, "A") }));
+    EXPECT_THAT(calls(), ElementsAre("settings", "sync a"));
 
     // At launch the stored settings switch them on and also name the data source, which
     // empties the reminders until they are read again: that must not withdraw anything.
@@ -328,7 +339,7 @@ TEST_F(UserNotificationsMiddlewareTest, SwitchingOffWithdrawsPendingRequests)
     EXPECT_THAT(calls(), IsEmpty());
 }
 
-TEST_F(UserNotificationsMiddlewareTest, GrantingPermissionSchedulesWhatWaitedForIt)
+TEST_F(UserNotificationsMiddlewareTest, GrantingPermissionAnswersTheSliceAndSyncsNothing)
 {
     m_service->settings.authorizationStatus = UNAuthorizationStatus::denied; // the user said no
     send(notifications(UA::IsEnabled { true }));
@@ -348,7 +359,8 @@ TEST_F(UserNotificationsMiddlewareTest, GrantingPermissionSchedulesWhatWaitedFor
 
     m_service->authorizationError.reset();
     send(requestAuthorization(Options::alert | Options::sound));
-    EXPECT_THAT(calls(), ElementsAre("authorize alert|sound", "settings", "sync a"));
+    EXPECT_THAT(calls(), ElementsAre("authorize alert|sound"))
+        << "the pane's request comes with switching on, whose read syncs";
     EXPECT_EQ(count(notifications(UA::RequestAuthorization {
                   NotificationAuthorizationRequestAction::success(EquatableVoid {}) })),
         1u);
@@ -536,7 +548,7 @@ TEST_F(UserNotificationsMiddlewareTest, ResponsesWhileOffAndUnknownRequestsAreIg
     // Off: a response reaching the store is not acted on.
     send(notifications(UA::NotificationAction { "snooze5Min", "a" }));
     send(notifications(UA::IsEnabled { true }));
-    EXPECT_THAT(calls(), ElementsAre("finish", "responses", "settings", "sync a"));
+    EXPECT_THAT(calls(), ElementsAre("finish", "responses"));
     // On: a snooze of a request that is no reminder (the preview) and an unknown action.
     send(notifications(
         UA::NotificationAction { "snooze5Min", "00000000-0000-4000-8000-000000000001" }));
@@ -563,8 +575,41 @@ TEST_F(UserNotificationsMiddlewareTest, ThePreviewIsPostedOnlyWhileOnEachUnderAF
             "message-new-instant",
             "add 00000000-0000-4000-8000-000000000002 \"Again\" in 5 s, sound "
             "message-new-instant"));
-    EXPECT_EQ(m_log->size(), 4u) << "the preview answers with nothing";
+    EXPECT_EQ(m_log->size(), 5u) << "the preview answers with nothing";
 
+    send(itemsRead({ reminder("a", 600, "A") }));
+    EXPECT_THAT(calls(), ElementsAre("settings", "sync a"));
+}
+
+// The preview stays on screen until the user closes it: only a read of the reminders syncs
+// (and so prunes what no reminder owns); whatever the pane sends around the preview does not.
+TEST_F(UserNotificationsMiddlewareTest, NothingButAReadOfTheRemindersSyncsSoThePreviewStays)
+{
+    struct Case {
+        const char* what;
+        AppAction action;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases {
+        { "switching on again", notifications(UA::IsEnabled { true }), { "finish", "responses" } },
+        { "permission granted", requestAuthorization(Options::alert | Options::sound),
+            { "authorize alert|sound" } },
+        { "the stored settings read", settingsReadWithNotifications(true),
+            { "finish", "responses" } },
+        { "the desktop's settings read", readNotificationSettings(), { "settings" } },
+        { "a time entry closed", dragWindowClosed, { "settings" } },
+    };
+    send(notifications(UA::IsEnabled { true }));
+    send(itemsRead({ reminder("a", 600, "A") }));
+    send(notifications(UA::CreateNotification { "Preview", 0.4 }));
+    EXPECT_THAT(calls(),
+        ElementsAre("finish", "responses", "settings", "sync a",
+            "add 00000000-0000-4000-8000-000000000001 \"Preview\" in 0.4 s, sound "
+            "message-new-instant"));
+    for (const Case& c : cases) {
+        send(c.action);
+        EXPECT_EQ(calls(), c.calls) << c.what;
+    }
     send(itemsRead({ reminder("a", 600, "A") }));
     EXPECT_THAT(calls(), ElementsAre("settings", "sync a"));
 }

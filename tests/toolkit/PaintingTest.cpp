@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tidemark {
 namespace {
 
@@ -117,8 +119,11 @@ TEST(AlertButtonStyle, PlatesOfEachKind)
             over(QColor(0, 0, 0, 26), over(QColor(0, 0, 0, 19), white)) },
         { "pressed default", { true, true, true }, light, white,
             over(QColor(0, 0, 0, 26), accent) },
-        { "disabled: the plate is unchanged", { false, false, false }, light, white,
+        { "disabled: the plate is unchanged in the light", { false, false, false }, light, white,
             over(QColor(0, 0, 0, 19), white) },
+        { "disabled in the dark: a dimmer plate",
+            { false, false, false, ButtonRole::none, ColorScheme::dark }, dark, darkBackground,
+            over(QColor(255, 255, 255, 26), darkBackground) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +170,43 @@ TEST(AlertButtonStyle, LabelsByTheFirstRuleThatHolds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(alertButtonLabelColor(c.appearance, light), c.expected) << c.name;
+}
+
+double relativeLuminance(const QColor& color)
+{
+    auto channel
+        = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+        + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A disabled button is dimmer than an enabled one, yet its label still reads on its plate
+// (3 : 1, as for large or bold text) in both appearances; so does disabled text of the
+// palettes the previews use, on a button and on the window.
+TEST(AlertButtonStyle, DisabledLabelsStayReadableInBothAppearances)
+{
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        const QPalette palette = scheme == ColorScheme::dark ? darkPalette() : lightPalette();
+        const QColor window = palette.color(QPalette::Window);
+        auto label = [&](bool enabled) {
+            const AlertButtonAppearance look { false, enabled, false, ButtonRole::none, scheme };
+            const QColor plate = over(alertButtonPlateColor(look, palette), window);
+            return contrast(over(alertButtonLabelColor(look, palette), plate), plate);
+        };
+        const char* name = scheme == ColorScheme::dark ? "dark" : "light";
+        EXPECT_GE(label(false), 3.0) << name;
+        EXPECT_GT(label(true), label(false)) << name;
+        const QColor disabledText = palette.color(QPalette::Disabled, QPalette::ButtonText);
+        EXPECT_GE(contrast(disabledText, palette.color(QPalette::Button)), 3.0) << name;
+        EXPECT_GE(contrast(disabledText, window), 3.0) << name;
+    }
 }
 
 TEST(AlertButtonStyle, ProgressScalesPaddingAndMinimumSize)

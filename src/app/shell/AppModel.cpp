@@ -6,6 +6,7 @@
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/loginitems/LoginItems.hpp"
+#include "platform/usernotifications/NotificationServer.hpp"
 #include "reminders/applereminders/middleware/AppleRemindersMiddleware.hpp"
 #include "reminders/middleware/PersistentRemindersMiddleware.hpp"
 #include "settings/middleware/LoggerMiddleware.hpp"
@@ -13,11 +14,14 @@
 #include "settings/middleware/UpdaterMiddleware.hpp"
 #include "settings/middleware/UsageStatisticsMiddleware.hpp"
 #include "settings/middleware/UserSettingsMiddleware.hpp"
+#include "toolkit/AppIconArtwork.hpp"
 #include "toolkit/middleware/HapticFeedbackMiddleware.hpp"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QStringList>
 
 #include <chrono>
@@ -120,6 +124,25 @@ std::shared_ptr<SettingsService> makeSettingsService(std::function<void()> showS
         std::make_shared<LoginItems>(std::move(loginItems)), hooks);
 }
 
+// The application's icon as a notification server takes it with a notice.
+NotificationImage notificationIcon()
+{
+    constexpr int side = 128;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        paintAppIcon(painter, QRectF(0, 0, side, side), appIconColor());
+    }
+    image = image.convertToFormat(QImage::Format_RGBA8888);
+    NotificationImage icon;
+    icon.width = image.width();
+    icon.height = image.height();
+    icon.rowStride = int(image.bytesPerLine());
+    icon.data = QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    return icon;
+}
+
 std::unique_ptr<UNUserNotificationCenter> makeNotificationCenter(
     const AppModelEnvironment& environment)
 {
@@ -128,6 +151,12 @@ std::unique_ptr<UNUserNotificationCenter> makeNotificationCenter(
         configuration.stateDirectory = QString::fromStdString(stateFolder(environment).string());
     configuration.applicationName = QString::fromStdString(AppInfo::name());
     configuration.desktopEntry = QString::fromStdString(AppInfo::bundleIdentifier());
+    // The server finds an installed icon by its name (the desktop entry's); a program run
+    // from where it was built sends the picture itself.
+    if (isIconInstalled(configuration.desktopEntry))
+        configuration.applicationIcon = configuration.desktopEntry;
+    else
+        configuration.applicationImage = notificationIcon();
     return std::make_unique<UNUserNotificationCenter>(std::move(configuration));
 }
 

@@ -176,9 +176,9 @@ TimeViewWidget::TimeViewWidget(QWidget* parent)
     m_titleField->setFrame(false);
     m_titleField->setPlaceholderText(qtext(TimeView::titlePlaceholder()));
     m_titleField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    QFont body = m_titleField->font();
-    body.setWeight(QFont::Light);
-    m_titleField->setFont(body);
+    // The body weight: the desktop's light faces are hairlines that read as grey, as pale as
+    // the placeholder.
+    m_titleField->setFont(m_titleField->font());
     m_titleRow = new EditingViewModifier(m_titleField, false, QColor(), true, m_labels);
     column->addWidget(m_titleRow);
     row->addWidget(m_labels);
@@ -309,8 +309,12 @@ void TimeViewWidget::applyTitleColour()
 {
     const double opacity = TimeView::labelsOpacity(m_progress);
     QPalette palette = m_titleField->palette();
-    QColor primary = this->palette().color(QPalette::Active, QPalette::WindowText);
-    QColor secondary = primary;
+    // What the user types is in the palette's text colour, whole; only the placeholder is
+    // the secondary grey.
+    const QPalette around = this->palette();
+    QColor primary = around.color(QPalette::Active, QPalette::Text);
+    primary.setAlphaF(1.0f);
+    QColor secondary = around.color(QPalette::Active, QPalette::WindowText);
     secondary.setAlphaF(0.55f);
     QColor colour = TimeView::titleIsPrimary(m_title) ? primary : secondary;
     colour.setAlphaF(float(colour.alphaF() * opacity));

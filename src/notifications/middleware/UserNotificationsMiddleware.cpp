@@ -44,14 +44,13 @@ bool isTimeEntryClosed(const AppAction& action)
     return false;
 }
 
-// The reminders as last read, when a read has succeeded and nothing is under way: a sync
-// with anything less would withdraw the requests of reminders it does not hold.
-std::optional<RemindersStore::Items> settledItems(const AppState& state)
+// Asks the store to read the reminders again: syncs start only from reads, so a sync never
+// runs on a set older than the one the storage holds, and nothing but a read prunes what is
+// on screen (the settings pane's preview stays until the reminders change).
+AppAction readRemindersAgain()
 {
-    const auto& items = state.remindersStore.items;
-    if (items.status != Status::completed || items.error)
-        return std::nullopt;
-    return items.value;
+    return actions::itemsAction(
+        RemindersItemsAction::read(RemindersItemsAction::ReadAction::submit(EquatableVoid {})));
 }
 
 // One answer of the service, as a publisher: `start(deliver)` runs when subscribed and
@@ -148,12 +147,6 @@ public:
         });
     }
 
-    void syncIfSettled(const AppState& state) const
-    {
-        if (auto items = settledItems(state))
-            sync(std::move(*items), state.notifications);
-    }
-
     void preview(const std::string& body, double delay) const
     {
         m_service->addNotification(
@@ -226,9 +219,9 @@ AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServi
         if (const auto* enabled
             = caseAt<AppAction::Notifications, NotificationsAction, UA::IsEnabled>(action)) {
             if (enabled->value) {
-                auto responses = effects->subscribeToResponses();
-                effects->syncIfSettled(state);
-                return responses;
+                // Switching off withdrew the pending requests: the read that follows
+                // schedules them again.
+                return rx::merge(effects->subscribeToResponses(), rx::Just(readRemindersAgain()));
             }
             effects->switchOff();
         } else if (const auto* request = caseAt<AppAction::Notifications, NotificationsAction,
@@ -266,11 +259,6 @@ AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServi
                 response->requestIdentifier, state.remindersStore.items.value, effects->now());
             if (answer)
                 return rx::Just(*answer);
-        } else if (const auto* request = caseAt<AppAction::Notifications, NotificationsAction,
-                       UA::RequestAuthorization>(action);
-                   request && request->action.successValue()) {
-            // Permission has just been given: schedule what waited for it.
-            effects->syncIfSettled(state);
         } else if (isTimeEntryClosed(action)) {
             effects->upgradeProvisionalAuthorization();
         }

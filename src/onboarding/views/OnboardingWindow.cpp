@@ -11,6 +11,7 @@
 #include "platform/ui/PinnedLayout.hpp"
 #include "toolkit/AppIconArtwork.hpp"
 #include "toolkit/MaterialView.hpp"
+#include "toolkit/WindowNotifications.hpp"
 
 #include <QVBoxLayout>
 
@@ -152,6 +153,7 @@ OnboardingWindow::OnboardingWindow()
     setWindowTitle(onboardingTitle());
     setAccessibleName(onboardingTitle());
     setWindowIcon(appIcon());
+    closeWindowOnEscapeAndCtrlW(this);
     setFixedSize(px(OnboardingLayout::windowWidth), px(OnboardingLayout::windowHeight));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/SymbolArtwork.hpp"
+
 #include <QColor>
 #include <QLabel>
 #include <QWidget>
@@ -10,23 +12,6 @@ class QPainter;
 class QRectF;
 
 namespace tidemark {
-
-// The symbols the onboarding and what's-new windows show, drawn as paths so that they stay
-// sharp at every scale and take any colour.
-enum class Symbol {
-    bellBadge, // notifications: a bell with a badge
-    syncCircle, // sync: two turning arrows cut out of a disc
-    personCircle, // open at login: a person cut out of a disc
-    checkmark, // set-up complete
-    chevronCompactLeft, // what's new: back
-    chevronCompactRight, // what's new: forward
-};
-
-// Width to height.
-double symbolAspectRatio(Symbol symbol);
-
-// Draws the symbol as large as fits in `rect`, centred, keeping its aspect ratio.
-void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& rect, const QColor& color);
 
 // A symbol filling its frame as far as its aspect ratio allows, in a colour taken from the
 // palette when it paints (the accent, Highlight, unless told otherwise).

@@ -5,6 +5,7 @@
 #include "onboarding/views/Symbols.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/ui/ColorScheme.hpp"
 #include "toolkit/AssetCatalog.hpp"
 
 #include <QEvent>
@@ -23,12 +24,25 @@ int px(double value)
     return int(std::lround(value));
 }
 
+// The text under a picture takes its whole maximum height, whatever its text needs, so the
+// picture above ends at the same line on every page and the page's controls, laid over the
+// bottom, sit on the text's plain ground rather than on the picture.
+class WhatsNewTextBlock final : public QWidget {
+public:
+    QSize sizeHint() const override
+    {
+        return { QWidget::sizeHint().width(), px(WhatsNewLayout::textMaxHeight) };
+    }
+    // Its height does not follow its width: wrapped text only fills more of it.
+    bool hasHeightForWidth() const override { return false; }
+};
+
 } // namespace
 
-WhatsNewMediaView::WhatsNewMediaView(QPicture picture, WhatsNewPictureFrame frame, QWidget* parent)
+WhatsNewMediaView::WhatsNewMediaView(WhatsNewPicturePage page, QWidget* parent)
     : QWidget(parent)
-    , m_picture(std::move(picture))
-    , m_frame(frame)
+    , m_page(page)
+    , m_frame(whatsNewPictureFrame(page))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -42,7 +56,8 @@ QRectF WhatsNewMediaView::pictureRect() const
 
 void WhatsNewMediaView::paintEvent(QPaintEvent*)
 {
-    const QRect bounds = m_picture.boundingRect();
+    const QPicture picture = whatsNewPicture(m_page, colorScheme(palette()));
+    const QRect bounds = picture.boundingRect();
     if (bounds.isEmpty())
         return;
     QPainter painter(this);
@@ -50,14 +65,14 @@ void WhatsNewMediaView::paintEvent(QPaintEvent*)
     const QRectF target = pictureRect();
     painter.translate(target.topLeft());
     painter.scale(target.width() / bounds.width(), target.height() / bounds.height());
-    painter.drawPicture(-bounds.topLeft(), m_picture);
+    painter.drawPicture(-bounds.topLeft(), picture);
 }
 
 WhatsNewPage::WhatsNewPage(
     QWidget* media, const QString& title, const QString& description, QWidget* parent)
     : QWidget(parent)
     , m_media(media)
-    , m_textBlock(new QWidget)
+    , m_textBlock(new WhatsNewTextBlock)
 {
     setAccessibleName(title);
     auto* text = new QWidget(m_textBlock);
@@ -82,7 +97,7 @@ WhatsNewPage::WhatsNewPage(
     // edge), so a wrapped description gets the lines it needs.
     block->addWidget(text, 0, Qt::AlignTop);
     m_textBlock->setMaximumHeight(px(WhatsNewLayout::textMaxHeight));
-    m_textBlock->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_textBlock->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -155,16 +170,14 @@ bool WhatsNewRootView::event(QEvent* event)
 QWidget* makeWhatsNewRedesign()
 {
     const auto page = WhatsNewPicturePage::redesign;
-    return new WhatsNewPage(
-        new WhatsNewMediaView(whatsNewPicture(page), whatsNewPictureFrame(page)),
-        tableText("WhatsNew", "redesign_title"), tableText("WhatsNew", "redesign_description"));
+    return new WhatsNewPage(new WhatsNewMediaView(page), tableText("WhatsNew", "redesign_title"),
+        tableText("WhatsNew", "redesign_description"));
 }
 
 QWidget* makeWhatsNewAppleRemindersList()
 {
     const auto page = WhatsNewPicturePage::remindersList;
-    return new WhatsNewPage(
-        new WhatsNewMediaView(whatsNewPicture(page), whatsNewPictureFrame(page)),
+    return new WhatsNewPage(new WhatsNewMediaView(page),
         tableText("WhatsNew", "reminders_sync_list_title"),
         tableText("WhatsNew", "reminders_sync_list_description"));
 }

@@ -12,11 +12,12 @@ namespace tidemark {
 class AppIcon;
 class StyledLabel;
 
-// A picture drawn into a fixed frame centred in the view and moved by an offset; the view
-// cuts off whatever lies outside it and never scales the picture down to fit.
+// A page's picture drawn into a fixed frame centred in the view and moved by an offset; the
+// view cuts off whatever lies outside it and never scales the picture down to fit. It shows
+// the picture in the appearance of its palette.
 class WhatsNewMediaView final : public QWidget {
 public:
-    WhatsNewMediaView(QPicture picture, WhatsNewPictureFrame frame, QWidget* parent = nullptr);
+    explicit WhatsNewMediaView(WhatsNewPicturePage page, QWidget* parent = nullptr);
 
     // Where the picture is drawn, in the view's coordinates.
     QRectF pictureRect() const;
@@ -28,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPicture m_picture;
+    WhatsNewPicturePage m_page;
     WhatsNewPictureFrame m_frame;
 };
 

@@ -22,6 +22,7 @@
 #include <QRadialGradient>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace tidemark {
@@ -35,16 +36,32 @@ namespace {
 // Every picture is drawn at twice its size, so the window stays sharp on dense screens.
 constexpr double pictureScale = 2;
 
-// The sync pane as the settings window shows it at its least width, in the light appearance:
+QPalette schemePalette(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? darkPalette() : lightPalette();
+}
+
+// A backdrop colour as the dark appearance shows it: deeper, as a desktop at night.
+QColor inScheme(const QColor& color, ColorScheme scheme)
+{
+    if (scheme == ColorScheme::light)
+        return color;
+    QColor dark = color.toHsv();
+    dark.setHsvF(dark.hueF(), std::min(1.0f, dark.saturationF() * 1.1f), dark.valueF() * 0.45f,
+        dark.alphaF());
+    return dark.toRgb();
+}
+
+// The sync pane as the settings window shows it at its least width, in the given appearance:
 // syncing with the user's task lists, two accounts of them, and the list new reminders go into.
-QImage syncPanePicture()
+QImage syncPanePicture(ColorScheme scheme)
 {
     const std::vector<AnySource> sources = sampleReminderSources(2);
     const AppleRemindersConnectingView::State state { true, *sources.front().lists.begin(),
         sources };
     QWidget form;
     groupedFormStyle(&form);
-    form.setPalette(lightPalette());
+    form.setPalette(schemePalette(scheme));
     auto* layout = new QVBoxLayout(&form);
     layout->setContentsMargins(20, 20, 20, 20); // the window's edge around the pane
     layout->addWidget(makeSyncSettingsPane(AppleRemindersSettingsStore::constant(state), &form));
@@ -60,9 +77,9 @@ QImage syncPanePicture()
     return image;
 }
 
-// The popover with a few reminders due in the coming hours, in the light appearance, on a
+// The popover with a few reminders due in the coming hours, in the given appearance, on a
 // clock that stands still.
-QImage popoverPicture()
+QImage popoverPicture(ColorScheme scheme)
 {
     const std::vector<PopoverPreviewReminder> reminders = {
         { "call", "Call the dentist", 25 * 60 },
@@ -73,7 +90,7 @@ QImage popoverPicture()
     };
     PopoverPreviewPanel panel(popoverPreviewState(reminders, { "bread" }),
         std::make_shared<ManualClock>(popoverPreviewNow()));
-    panel.setPalette(lightPalette());
+    panel.setPalette(schemePalette(scheme));
     panel.setAttribute(Qt::WA_DontShowOnScreen);
     panel.show();
     panel.content()->container()->popoverView()->listContainer()->list()->doItemsLayout();
@@ -105,7 +122,7 @@ void paintGlow(QPainter& painter, QPointF centre, double radius, const QColor& c
     painter.drawEllipse(centre, radius, radius);
 }
 
-QPicture redesignPicture()
+QPicture redesignPicture(ColorScheme scheme)
 {
     const QRectF bounds(0, 0, 1280, 832);
     QPicture picture;
@@ -113,14 +130,15 @@ QPicture redesignPicture()
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(bounds, Qt::IntersectClip); // glows stay inside the picture
     QLinearGradient sky(bounds.topLeft(), bounds.bottomRight());
-    sky.setColorAt(0, QColor(74, 120, 214));
-    sky.setColorAt(1, QColor(148, 104, 214));
+    sky.setColorAt(0, inScheme(QColor(74, 120, 214), scheme));
+    sky.setColorAt(1, inScheme(QColor(148, 104, 214), scheme));
     painter.fillRect(bounds, sky);
-    paintGlow(painter, { 1050, 420 }, 420, QColor(255, 190, 150, 110));
-    paintGlow(painter, { 300, 700 }, 380, QColor(120, 220, 255, 90));
+    paintGlow(painter, { 1050, 420 }, 420, inScheme(QColor(255, 190, 150, 110), scheme));
+    paintGlow(painter, { 300, 700 }, 380, inScheme(QColor(120, 220, 255, 90), scheme));
 
     // The status bar along the top, with the icon the popover hangs from.
-    painter.fillRect(QRectF(0, 0, bounds.width(), 26), QColor(255, 255, 255, 90));
+    painter.fillRect(QRectF(0, 0, bounds.width(), 26),
+        scheme == ColorScheme::dark ? QColor(0, 0, 0, 110) : QColor(255, 255, 255, 90));
     for (int i = 0; i < 4; ++i)
         paintTextBar(painter, QRectF(16 + i * 64, 9, 44, 8), QColor(255, 255, 255, 200));
     for (int i = 0; i < 3; ++i)
@@ -132,7 +150,7 @@ QPicture redesignPicture()
     paintAppIcon(painter, icon, Qt::white);
 
     // The popover, hanging from the icon, as the application draws it.
-    const QImage popover = popoverPicture();
+    const QImage popover = popoverPicture(scheme);
     const QSizeF popoverSize = popover.deviceIndependentSize();
     const QRectF panel(
         icon.center().x() - popoverSize.width() / 2, 34, popoverSize.width(), popoverSize.height());
@@ -143,7 +161,7 @@ QPicture redesignPicture()
     return picture;
 }
 
-QPicture remindersListPicture()
+QPicture remindersListPicture(ColorScheme scheme)
 {
     const QRectF bounds(0, 0, 1504, 1504);
     QPicture picture;
@@ -152,17 +170,17 @@ QPicture remindersListPicture()
     painter.setClipRect(bounds, Qt::IntersectClip); // glows stay inside the picture
     // The backdrop.
     QLinearGradient sky(bounds.topLeft(), bounds.bottomLeft());
-    sky.setColorAt(0, QColor(28, 58, 120));
-    sky.setColorAt(0.55, QColor(200, 92, 110));
-    sky.setColorAt(1, QColor(245, 160, 90));
+    sky.setColorAt(0, inScheme(QColor(28, 58, 120), scheme));
+    sky.setColorAt(0.55, inScheme(QColor(200, 92, 110), scheme));
+    sky.setColorAt(1, inScheme(QColor(245, 160, 90), scheme));
     painter.fillRect(bounds, sky);
-    paintGlow(painter, { 420, 600 }, 520, QColor(255, 120, 90, 120));
-    paintGlow(painter, { 1150, 900 }, 560, QColor(255, 200, 120, 110));
-    paintGlow(painter, { 760, 380 }, 420, QColor(90, 140, 255, 110));
+    paintGlow(painter, { 420, 600 }, 520, inScheme(QColor(255, 120, 90, 120), scheme));
+    paintGlow(painter, { 1150, 900 }, 560, inScheme(QColor(255, 200, 120, 110), scheme));
+    paintGlow(painter, { 760, 380 }, 420, inScheme(QColor(90, 140, 255, 110), scheme));
 
     // The sync pane with the user's reminder lists, at its own size in the middle, as a
     // window holds it.
-    const QImage pane = syncPanePicture();
+    const QImage pane = syncPanePicture(scheme);
     const QSizeF size = pane.deviceIndependentSize();
     const QRectF at(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2,
         size.width(), size.height());
@@ -174,7 +192,8 @@ QPicture remindersListPicture()
     painter.setClipPath(outline, Qt::IntersectClip);
     painter.drawImage(at, pane);
     painter.restore();
-    strokeContinuousRoundedRect(painter, at, radius, 1, QColor(0, 0, 0, 30));
+    strokeContinuousRoundedRect(painter, at, radius, 1,
+        scheme == ColorScheme::dark ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 30));
     painter.end();
     picture.setBoundingRect(bounds.toRect());
     return picture;
@@ -182,23 +201,24 @@ QPicture remindersListPicture()
 
 } // namespace
 
-QPicture whatsNewPicture(WhatsNewPicturePage page)
+QPicture whatsNewPicture(WhatsNewPicturePage page, ColorScheme scheme)
 {
-    // Made once: the popover's render is the dearest part of opening the window, and the
-    // pictures never change while the program runs.
-    static std::map<WhatsNewPicturePage, QPicture> made;
-    if (const auto found = made.find(page); found != made.end())
+    // Made once for each appearance: the popover's render is the dearest part of opening the
+    // window, and the pictures never change while the program runs.
+    static std::map<std::pair<WhatsNewPicturePage, ColorScheme>, QPicture> made;
+    const auto key = std::pair { page, scheme };
+    if (const auto found = made.find(key); found != made.end())
         return found->second;
     QPicture picture;
     switch (page) {
     case WhatsNewPicturePage::redesign:
-        picture = redesignPicture();
+        picture = redesignPicture(scheme);
         break;
     case WhatsNewPicturePage::remindersList:
-        picture = remindersListPicture();
+        picture = remindersListPicture(scheme);
         break;
     }
-    made.emplace(page, picture);
+    made.emplace(key, picture);
     return picture;
 }
 

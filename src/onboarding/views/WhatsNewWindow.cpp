@@ -13,6 +13,7 @@
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/MaterialView.hpp"
 #include "toolkit/PageView.hpp"
+#include "toolkit/WindowNotifications.hpp"
 
 #include <QEvent>
 #include <QPainter>
@@ -262,6 +263,7 @@ WhatsNewWindow::WhatsNewWindow()
     setWindowTitle(whatsNewTitle());
     setAccessibleName(whatsNewTitle());
     setWindowIcon(appIcon());
+    closeWindowOnEscapeAndCtrlW(this);
     // No maximise button: the window keeps 5 : 4 and never fills the screen.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

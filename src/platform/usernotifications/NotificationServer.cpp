@@ -1,8 +1,13 @@
 #include "platform/usernotifications/NotificationServer.hpp"
 
+#include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace tidemark {
 
@@ -31,6 +36,60 @@ bool isUnreachable(const QDBusError& error)
 }
 
 } // namespace
+
+QDBusArgument& operator<<(QDBusArgument& argument, const NotificationImage& image)
+{
+    argument.beginStructure();
+    argument << image.width << image.height << image.rowStride << image.hasAlpha
+             << image.bitsPerSample << image.channels << image.data;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, NotificationImage& image)
+{
+    argument.beginStructure();
+    argument >> image.width >> image.height >> image.rowStride >> image.hasAlpha
+        >> image.bitsPerSample >> image.channels >> image.data;
+    argument.endStructure();
+    return argument;
+}
+
+QVariant notificationImageHint(const NotificationImage& image)
+{
+    // Once, before the first structure is written.
+    static const QMetaType registered = qDBusRegisterMetaType<NotificationImage>();
+    (void)registered;
+    return QVariant::fromValue(image);
+}
+
+bool isIconInstalled(const QString& name, const QStringList& dataDirectories)
+{
+    if (name.isEmpty())
+        return false;
+    const QStringList files { name + QStringLiteral(".png"), name + QStringLiteral(".svg") };
+    for (const QString& data : dataDirectories) {
+        // The fallback theme every server looks in, at any size, and the old pixmaps folder.
+        const QDir hicolor(data + QStringLiteral("/icons/hicolor"));
+        for (const QString& size : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            for (const QString& file : files) {
+                if (QFileInfo::exists(hicolor.filePath(size + QStringLiteral("/apps/") + file)))
+                    return true;
+            }
+        }
+        for (const QString& file : files) {
+            if (QFileInfo::exists(data + QStringLiteral("/pixmaps/") + file))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool isIconInstalled(const QString& name)
+{
+    return isIconInstalled(
+        name, QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
+}
 
 NotificationServer::NotificationServer(
     QDBusConnection connection, QString serviceName, int timeoutMs, QObject* parent)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDBusConnection>
+#include <QMetaType>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -8,9 +10,39 @@
 #include <functional>
 #include <optional>
 
+class QDBusArgument;
 class QDBusServiceWatcher;
 
 namespace tidemark {
+
+// A picture sent with a notice, as the server's "image-data" hint takes it: `height` rows of
+// `rowStride` bytes, each pixel `channels` samples of `bitsPerSample` bits (red, green, blue
+// and, with `hasAlpha`, alpha, not premultiplied).
+struct NotificationImage {
+    qint32 width = 0;
+    qint32 height = 0;
+    qint32 rowStride = 0;
+    bool hasAlpha = true;
+    qint32 bitsPerSample = 8;
+    qint32 channels = 4;
+    QByteArray data;
+
+    bool isNull() const { return width <= 0 || height <= 0 || data.isEmpty(); }
+    bool operator==(const NotificationImage&) const = default;
+};
+
+// Written and read as the D-Bus structure (iiibiiay).
+QDBusArgument& operator<<(QDBusArgument& argument, const NotificationImage& image);
+const QDBusArgument& operator>>(const QDBusArgument& argument, NotificationImage& image);
+
+// The picture as the value of a hint.
+QVariant notificationImageHint(const NotificationImage& image);
+
+// Whether an icon theme folder under one of `dataDirectories` (the XDG data folders) holds an
+// application icon of this name, so that a server can find it by the name alone.
+bool isIconInstalled(const QString& name, const QStringList& dataDirectories);
+// The same for the user's and the system's data folders.
+bool isIconInstalled(const QString& name);
 
 // The desktop's notification server (org.freedesktop.Notifications) as seen from one bus
 // connection. Every call is asynchronous with a timeout, so a server that hangs never
@@ -83,3 +115,5 @@ private:
 };
 
 } // namespace tidemark
+
+Q_DECLARE_METATYPE(tidemark::NotificationImage)

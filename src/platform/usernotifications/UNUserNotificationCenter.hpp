@@ -3,6 +3,7 @@
 // moc reads no C++20 library headers; it needs none of these types.
 #ifndef Q_MOC_RUN
 #include "platform/reactive/Publisher.hpp"
+#include "platform/usernotifications/NotificationServer.hpp"
 #include "platform/usernotifications/NotificationTypes.hpp"
 #include "platform/usernotifications/StateFile.hpp"
 #endif
@@ -72,7 +73,10 @@ public:
         // How long any call to the server may take before it counts as unanswered.
         int callTimeoutMs = 5000;
         QString applicationName;
+        // The icon's name in the desktop's icon theme, where it is installed there; else
+        // empty, and `applicationImage` is sent with every notice instead.
         QString applicationIcon;
+        NotificationImage applicationImage;
         // The application's .desktop file name without the suffix, for the server.
         QString desktopEntry;
         // The label of the action that stands for a click on the notification itself.

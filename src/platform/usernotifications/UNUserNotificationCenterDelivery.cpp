@@ -237,6 +237,9 @@ void UNUserNotificationCenter::show(const UNNotification& notification,
 
     notice.appName = m_configuration.applicationName;
     notice.appIcon = m_configuration.applicationIcon;
+    if (notice.appIcon.isEmpty() && !m_configuration.applicationImage.isNull())
+        notice.hints.insert(
+            QStringLiteral("image-data"), notificationImageHint(m_configuration.applicationImage));
     setNoticeText(notice, content, *m_server);
     setNoticeActions(notice, category(content.categoryIdentifier),
         m_configuration.defaultActionTitle, *m_server);

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -341,14 +342,12 @@ OtherSettingsView::OtherSettingsView(std::shared_ptr<LoggingViewStore> loggingVi
     layout->addStretch(1);
 
     m_about = new AboutView(std::move(updates), style, mnemonics);
-    form->formLayout()->addWidget(m_about);
+    form->addContent(m_about);
     m_logging = new LoggingViewWidget(std::move(loggingViewModel), style, mnemonics);
-    form->formLayout()->addWidget(m_logging);
+    form->addContent(m_logging);
     // The review button, where there is a page to review the application on.
-    const auto reviewSection = SettingsForm::makeSection(style, QString());
-    form->formLayout()->addWidget(reviewSection.frame);
-    reviewSection.frame->setVisible(writeReviewUrl().has_value());
-    QWidget* review = reviewSection.rows;
+    QGroupBox* review = form->addSection();
+    review->setVisible(writeReviewUrl().has_value());
     m_review = new ReviewButton(
         mnemonics.mark(settingsText("Notifications", "app_review_button_label")));
     auto* reviewRow = new QWidget;

@@ -32,22 +32,9 @@ QString Mnemonics::mark(const QString& text)
 }
 
 SettingsForm::SettingsForm(std::optional<FormStyle> style, QWidget* parent)
-    : QWidget(parent)
+    : FormPane(parent)
     , m_style(style)
-    , m_layout(new QVBoxLayout(this))
 {
-    if (!isGrouped()) {
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->setSpacing(20);
-    }
-}
-
-QWidget* SettingsForm::addSection(const QString& header)
-{
-    const Section section = makeSection(m_style, header);
-    section.frame->setParent(this);
-    m_layout->addWidget(section.frame);
-    return section.rows;
 }
 
 SettingsForm::Section SettingsForm::makeSection(

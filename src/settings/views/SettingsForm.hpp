@@ -1,15 +1,15 @@
 #pragma once
 
+#include "toolkit/FormPane.hpp"
 #include "toolkit/FormStyle.hpp"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 #include <set>
-
-class QVBoxLayout;
 
 namespace tidemark {
 
@@ -23,18 +23,16 @@ private:
     std::set<QChar> m_used;
 };
 
-// A pane's form in one of its two styles. Grouped: each section a group box titled by its
-// header, the form inset by the platform's margins. Plain (the older path): each section its
-// header in bold over its rows, sections 20 apart, no inset (the window pads the tab by 20).
-class SettingsForm final : public QWidget {
+// A pane's form: the one form frame of every pane (`FormPane`), with the style the pane was
+// made in, which decides how its rows are laid out. Grouped: each section a group box titled
+// by its header. Plain (the older path): the sections unframed, their headers over their rows.
+class SettingsForm final : public FormPane {
 public:
     explicit SettingsForm(std::optional<FormStyle> style, QWidget* parent = nullptr);
 
     std::optional<FormStyle> style() const { return m_style; }
     bool isGrouped() const { return m_style == FormStyle::grouped; }
 
-    // Starts a section; rows go into the returned widget's layout through addRow.
-    QWidget* addSection(const QString& header = QString());
     // A section standing alone (to be placed by the caller): the section, and the widget
     // whose layout takes its rows.
     struct Section {
@@ -42,14 +40,11 @@ public:
         QWidget* rows;
     };
     static Section makeSection(std::optional<FormStyle> style, const QString& header);
-    // Adds a row to a section made by addSection.
+    // Adds a row to a section made by addSection or makeSection.
     static void addRow(QWidget* section, QWidget* row);
-    // The form's layout, for content beside the sections.
-    QVBoxLayout* formLayout() const { return m_layout; }
 
 private:
     std::optional<FormStyle> m_style;
-    QVBoxLayout* m_layout;
 };
 
 // A caption below or beside a control: the callout size, in the secondary colour, wrapped.

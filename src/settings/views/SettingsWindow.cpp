@@ -8,6 +8,7 @@
 #include "settings/views/GeneralSettingsView.hpp"
 #include "settings/views/OtherSettingsView.hpp"
 #include "settings/views/SettingsForm.hpp"
+#include "toolkit/SymbolArtwork.hpp"
 #include "toolkit/WindowNotifications.hpp"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <variant>
 
 namespace tidemark {
 
@@ -30,7 +32,9 @@ struct TabLook {
     const char* table;
     const char* titleKey;
     const char* themeIcon;
-    QStyle::StandardPixmap fallback;
+    // Where the icon theme has no such icon: the style's own picture, or a symbol the program
+    // draws in the text colour.
+    std::variant<QStyle::StandardPixmap, Symbol> fallback;
 };
 
 TabLook tabLook(SettingsTabs tab)
@@ -38,7 +42,7 @@ TabLook tabLook(SettingsTabs tab)
     switch (tab) {
     case SettingsTabs::notifications:
         return { "Notifications", "title_label", "preferences-desktop-notification",
-            QStyle::SP_MessageBoxWarning };
+            Symbol::bellBadge };
     case SettingsTabs::sync:
         return { "Settings", "sync_settings_title", "view-refresh", QStyle::SP_BrowserReload };
     case SettingsTabs::other:
@@ -122,9 +126,7 @@ SettingsContainerView::SettingsContainerView(
         if (pane->accessibleName().isEmpty())
             pane->setAccessibleName(tabTitle);
         m_panes[tab] = pane;
-        const QIcon icon = QIcon::fromTheme(
-            QString::fromLatin1(look.themeIcon), style()->standardIcon(look.fallback));
-        const int index = m_tabs->addTab(pane, icon, tabMnemonics.mark(tabTitle));
+        const int index = m_tabs->addTab(pane, tabIcon(tab), tabMnemonics.mark(tabTitle));
         m_tabs->tabBar()->setAccessibleTabName(index, tabTitle);
     }
 
@@ -141,11 +143,7 @@ SettingsContainerView::SettingsContainerView(
     connect(previous, &QShortcut::activated, this, [step] { step(-1); });
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
     connect(next, &QShortcut::activated, this, [step] { step(1); });
-    for (const QKeySequence& keys :
-        { QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape) }) {
-        auto* close = new QShortcut(keys, this);
-        connect(close, &QShortcut::activated, this, [this] { window()->close(); });
-    }
+    closeWindowOnEscapeAndCtrlW(this);
 
     // The window tells the store when it becomes key, and when it closes (once: a window
     // already hidden says nothing).
@@ -160,6 +158,28 @@ SettingsContainerView::SettingsContainerView(
     showSelection();
     m_subscription = m_container->statePublisher().sink(
         [this](const SettingsContainer::State&) { showSelection(); });
+}
+
+QIcon SettingsContainerView::tabIcon(SettingsTabs tab) const
+{
+    const TabLook look = tabLook(tab);
+    const QString name = QString::fromLatin1(look.themeIcon);
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    if (const auto* symbol = std::get_if<Symbol>(&look.fallback))
+        return symbolIcon(*symbol, palette().color(QPalette::WindowText));
+    return style()->standardIcon(std::get<QStyle::StandardPixmap>(look.fallback));
+}
+
+void SettingsContainerView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A drawn symbol takes the text colour: a dark palette needs it drawn anew.
+    if (event->type() == QEvent::PaletteChange) {
+        const auto& tabs = SettingsContainer::tabs();
+        for (std::size_t i = 0; i < tabs.size() && int(i) < m_tabs->count(); ++i)
+            m_tabs->setTabIcon(int(i), tabIcon(tabs[i]));
+    }
 }
 
 QWidget* SettingsContainerView::pane(SettingsTabs tab) const

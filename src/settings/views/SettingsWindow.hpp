@@ -9,6 +9,7 @@
 #include "toolkit/FormStyle.hpp"
 #include "toolkit/MainStore.hpp"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -52,9 +53,13 @@ public:
     void pickTab(SettingsTabs tab);
     // Takes the selected pane's size (never below the minimum) and fixes the window to it.
     void fitToSelectedPane();
+    // The tab's icon: the icon theme's, else a picture of the program's own, never a warning
+    // sign.
+    QIcon tabIcon(SettingsTabs tab) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void showSelection();

@@ -254,6 +254,26 @@ print(" ".join(keys))
 PY
 }
 
+# How notification ID shows the program: "icon NAME" (by its installed icon's name, NAME being
+# the desktop entry's), "image WxH" (the picture itself, whole) or "none".
+e2e_notification_icon() {
+    "$E2E_PYTHON" - "$E2E_NOTIFICATIONS" "$1" <<'PY'
+import json, sys
+shown = "none"
+for line in open(sys.argv[1]):
+    n = json.loads(line)
+    if str(n["id"]) != sys.argv[2]:
+        continue
+    image = n.get("image")
+    if n.get("icon"):
+        shown = "icon " + n["icon"] + (" (desktop entry " + n["desktop_entry"] + ")"
+                                       if n["icon"] != n["desktop_entry"] else "")
+    elif image and image["complete"] and image["channels"] == 4:
+        shown = "image %dx%d" % (image["width"], image["height"])
+print(shown)
+PY
+}
+
 # What the user does on a notification: an action button.
 e2e_invoke_action() {
     dbus-send --session --type=method_call --print-reply=literal \

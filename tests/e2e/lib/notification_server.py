@@ -45,9 +45,17 @@ class Server(dbus.service.Object):
         if not replaces:
             self.next_id += 1
         pairs = [[str(actions[i]), str(actions[i + 1])] for i in range(0, len(actions) - 1, 2)]
+        # The picture sent along: its size, and whether its rows hold all their bytes.
+        image = None
+        if "image-data" in hints:
+            width, height, stride, alpha, bits, channels, data = hints["image-data"]
+            image = {"width": int(width), "height": int(height), "channels": int(channels),
+                     "complete": len(data) == int(stride) * int(height)}
         with open(self.record, "a") as out:
-            out.write(json.dumps({"id": notification, "app": str(app), "summary": str(summary),
-                                  "body": str(body), "actions": pairs}) + "\n")
+            out.write(json.dumps({"id": notification, "app": str(app), "icon": str(icon),
+                                  "image": image, "summary": str(summary), "body": str(body),
+                                  "actions": pairs,
+                                  "desktop_entry": str(hints.get("desktop-entry", ""))}) + "\n")
         return notification
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")

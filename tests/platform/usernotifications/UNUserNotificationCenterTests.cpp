@@ -1,12 +1,15 @@
 #include "FakeNotificationServer.hpp"
 
+#include "platform/usernotifications/NotificationServer.hpp"
 #include "platform/usernotifications/UNUserNotificationCenter.hpp"
 #include "platform/usernotifications/WallClock.hpp"
 #include "support/LogCapture.hpp"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +100,8 @@ protected:
         configuration.stateDirectory = m_stateDir.path();
         configuration.clock = m_clock;
         configuration.applicationName = QStringLiteral("Tidemark");
+        configuration.applicationIcon = m_applicationIcon;
+        configuration.applicationImage = m_applicationImage;
         configuration.callTimeoutMs = m_callTimeoutMs;
         configuration.authorizationPrompt
             = [this](UNAuthorizationOptions, std::function<void(bool)> answer) {
@@ -176,6 +181,8 @@ protected:
     std::unique_ptr<FakeNotificationServer> m_server;
     std::unique_ptr<UNUserNotificationCenter> m_center;
     LogCapture m_logs;
+    QString m_applicationIcon;
+    NotificationImage m_applicationImage;
     bool m_promptAnswer = true;
     int m_prompts = 0;
     int m_callTimeoutMs = 5000;
@@ -207,6 +214,80 @@ TEST_F(UserNotificationCenterTest, showsADueRequestWithItsCategoryActionsInOrder
     EXPECT_EQ(m_delegate->presented, 1);
     EXPECT_THAT(pendingIdentifiers(), IsEmpty());
     EXPECT_THAT(deliveredIdentifiers(), ElementsAre("r1"));
+}
+
+// An installed icon goes by its name; without one the picture itself goes along, as the
+// structure the servers read, row by row.
+TEST_F(UserNotificationCenterTest, sendsTheIconByItsNameOrElseThePictureItself)
+{
+    NotificationImage picture;
+    picture.width = 2;
+    picture.height = 1;
+    picture.rowStride = 8;
+    picture.data = QByteArray("\xff\x00\x00\xff\x00\x80\xff\x40", 8);
+    struct Case {
+        const char* what;
+        QString icon;
+        NotificationImage image;
+        QString sentIcon;
+        std::optional<NotificationImage> sentImage;
+    };
+    const std::vector<Case> cases {
+        { "installed", QStringLiteral("org.example.Tidemark"), picture,
+            QStringLiteral("org.example.Tidemark"), std::nullopt },
+        { "not installed", QString(), picture, QString(), picture },
+        { "neither", QString(), NotificationImage {}, QString(), std::nullopt },
+    };
+    for (const Case& c : cases) {
+        m_center.reset();
+        m_server.reset();
+        auto& server = startServer();
+        m_applicationIcon = c.icon;
+        m_applicationImage = c.image;
+        makeCenter();
+        waitForServer(true);
+        ASSERT_EQ(add(reminderRequest("r1", "Water the plants", 1)), std::nullopt) << c.what;
+        advance(1);
+        ASSERT_TRUE(waitForNotifyCalls(1)) << c.what;
+        const auto& call = server.notifyCalls().front();
+        EXPECT_EQ(call.appIcon, c.sentIcon) << c.what;
+        ASSERT_EQ(call.hints.contains("image-data"), c.sentImage.has_value()) << c.what;
+        if (c.sentImage) {
+            const QVariant hint = call.hints.value("image-data");
+            ASSERT_TRUE(hint.canConvert<QDBusArgument>()) << c.what;
+            EXPECT_EQ(hint.value<QDBusArgument>().currentSignature(), "(iiibiiay)");
+            NotificationImage received;
+            hint.value<QDBusArgument>() >> received;
+            EXPECT_EQ(received, *c.sentImage) << c.what;
+        }
+    }
+}
+
+TEST(IconInstalledTest, findsAnIconInTheFallbackThemeOrThePixmapsFolder)
+{
+    struct Case {
+        const char* file;
+        bool found;
+    };
+    const std::vector<Case> cases {
+        { "icons/hicolor/48x48/apps/org.example.Tidemark.png", true },
+        { "icons/hicolor/scalable/apps/org.example.Tidemark.svg", true },
+        { "pixmaps/org.example.Tidemark.png", true },
+        { "icons/hicolor/48x48/apps/org.example.Other.png", false },
+        { "icons/hicolor/48x48/mimetypes/org.example.Tidemark.png", false },
+        { "icons/hicolor/48x48/apps/org.example.Tidemark.xpm", false },
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir empty;
+        QTemporaryDir data;
+        ASSERT_TRUE(QDir(data.path()).mkpath(QFileInfo(data.filePath(c.file)).path()));
+        QFile file(data.filePath(c.file));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        EXPECT_EQ(isIconInstalled("org.example.Tidemark", { empty.path(), data.path() }), c.found)
+            << c.file;
+    }
+    EXPECT_FALSE(isIconInstalled(QString(), { QStringLiteral("/usr/share") }));
 }
 
 TEST_F(UserNotificationCenterTest, addingAPendingIdentifierReplacesTheRequest)

@@ -7,19 +7,24 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/TestDates.hpp"
+#include "platform/ui/ColorScheme.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
 #include "settings/views/OtherSettingsView.hpp"
 #include "settings/views/SettingsForm.hpp"
 #include "settings/views/SettingsWindow.hpp"
 #include "support/TestMainQueue.hpp"
 #include "toolkit/Availability.hpp"
+#include "toolkit/FormPane.hpp"
+#include "toolkit/SymbolArtwork.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -435,6 +440,76 @@ TEST_F(SettingsViewsTest, BothFormStylesBuildEveryPane)
         for (const SettingsTabs tab : SettingsContainer::tabs())
             ASSERT_NE(view->pane(tab), nullptr);
     }
+}
+
+// Every pane, whichever made it, frames its sections with the one form frame, and in each
+// form style every pane's sections stand the same distance from the tab's edges.
+TEST_F(SettingsViewsTest, EveryPaneHasTheSameFormInsetInEachStyle)
+{
+    const SettingsPaneFactory panes {
+        [](const AppStoreRef&, std::optional<FormStyle>) -> QWidget* {
+            auto* pane = new FormPane;
+            pane->addSection();
+            return pane;
+        },
+        {},
+    };
+    for (const bool older : { false, true }) {
+        SCOPED_TRACE(older ? "plain" : "grouped");
+        QWidget host;
+        if (older)
+            setEnvironmentValue(
+                &host, availablePreviewVersionKey, OperatingSystemVersion { 12, 0, 0 });
+        auto* view = new SettingsContainerView(store, panes, Calendar("UTC"), &host);
+        settle();
+        const int expected = FormPane::padding(view->formStyle());
+        for (const SettingsTabs tab :
+            { SettingsTabs::general, SettingsTabs::notifications, SettingsTabs::other }) {
+            QWidget* pane = view->pane(tab);
+            auto* form = qobject_cast<FormPane*>(pane);
+            if (!form)
+                form = pane->findChild<FormPane*>();
+            ASSERT_NE(form, nullptr) << int(tab);
+            EXPECT_EQ(form->formStyle(), view->formStyle()) << int(tab);
+            EXPECT_EQ(
+                form->layout()->contentsMargins(), QMargins(expected, expected, expected, expected))
+                << int(tab);
+        }
+    }
+}
+
+// Where the icon theme has no notifications icon, the tab shows the program's bell in the
+// text colour, never the style's warning sign; it follows a dark palette.
+TEST_F(SettingsViewsTest, TheNotificationsTabShowsABellWhereTheThemeHasNoIcon)
+{
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("tidemark-no-such-theme"));
+    SettingsContainerView view(store, {}, Calendar("UTC"));
+    const int index = SettingsContainer::tabIndex(SettingsTabs::notifications);
+    auto image = [&] {
+        return view.tabWidget()
+            ->tabIcon(index)
+            .pixmap(QSize(32, 32), 1.0)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    auto drawn = [](const QColor& colour) {
+        QImage bell(32, 32, QImage::Format_ARGB32);
+        bell.fill(Qt::transparent);
+        QPainter painter(&bell);
+        paintSymbol(painter, Symbol::bellBadge, QRectF(0, 0, 32, 32), colour);
+        return bell;
+    };
+    const QImage warning = view.style()
+                               ->standardIcon(QStyle::SP_MessageBoxWarning)
+                               .pixmap(QSize(32, 32), 1.0)
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NE(image(), warning);
+    EXPECT_EQ(image(), drawn(view.palette().color(QPalette::WindowText)));
+    view.setPalette(darkPalette());
+    EXPECT_EQ(image(), drawn(darkPalette().color(QPalette::WindowText)));
+    QIcon::setThemeName(theme);
 }
 
 } // namespace

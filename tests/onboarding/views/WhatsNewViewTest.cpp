@@ -1,0 +1,134 @@
+// The what's-new pages keep their pictures above the text and its controls, and the
+// what's-new and onboarding windows close with Escape and Ctrl+W, as dialogs do.
+#include "core/state/AppState.hpp"
+#include "onboarding/WhatsNewLayout.hpp"
+#include "onboarding/views/OnboardingWindow.hpp"
+#include "onboarding/views/WhatsNewPages.hpp"
+#include "onboarding/views/WhatsNewPictures.hpp"
+#include "onboarding/views/WhatsNewWindow.hpp"
+#include "platform/foundation/Calendar.hpp"
+#include "platform/foundation/Clock.hpp"
+#include "platform/ui/ColorScheme.hpp"
+#include "platform/ui/PinnedLayout.hpp"
+#include "support/AppTestStore.hpp"
+#include "support/TestMainQueue.hpp"
+#include "toolkit/PageView.hpp"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tidemark {
+namespace {
+
+// Each page of news, at the window's smallest size and at a larger one: the text block takes
+// its full height, the picture ends where it begins, and the back chevron (laid over the
+// bottom of the view) stands on the text's ground, below the picture.
+TEST(WhatsNewPageTest, ThePictureEndsAboveTheTextBlockAndItsControls)
+{
+    const QSize smallest = whatsNewMinimumSize();
+    for (const double grow : { 1.0, 1.3 }) {
+        WhatsNewView view;
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(QSize(int(smallest.width() * grow), int(smallest.height() * grow)));
+        view.show();
+        QApplication::processEvents();
+        for (int index = 1; index < view.pageCount(); ++index) {
+            view.setSelectedIndex(index);
+            QApplication::processEvents();
+            auto* page = dynamic_cast<WhatsNewPage*>(view.pager()->page(index));
+            ASSERT_NE(page, nullptr) << index;
+            ASSERT_EQ(page->size(), view.size()) << "each page fills the pager";
+            const QRect text = page->textBlock()->geometry();
+            const QRect picture = page->media()->geometry();
+            EXPECT_EQ(text.height(), int(std::lround(WhatsNewLayout::textMaxHeight)))
+                << "page " << index << " at × " << grow;
+            EXPECT_EQ(picture.bottom() + 1, text.top()) << "page " << index;
+            EXPECT_EQ(text.bottom(), page->height() - 1) << "page " << index;
+            ChevronButton* back = view.controls()->backButton();
+            ASSERT_TRUE(back->isVisibleTo(&view)) << "page " << index;
+            const QRect chevron(back->mapTo(&view, QPoint()), back->size());
+            EXPECT_GE(chevron.top(), view.height() - text.height())
+                << "the back chevron lies on the picture on page " << index;
+        }
+    }
+}
+
+double meanLightness(const QImage& image)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            sum += image.pixelColor(x, y).lightnessF();
+            ++count;
+        }
+    }
+    return count ? sum / count : 0;
+}
+
+// A page's picture follows the palette of its view: in the dark appearance the backdrop and
+// the views drawn in it are dark too.
+TEST(WhatsNewPageTest, ThePicturesTakeTheAppearanceOfTheirPalette)
+{
+    for (const auto page : { WhatsNewPicturePage::redesign, WhatsNewPicturePage::remindersList }) {
+        double lightness[2] = {};
+        for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+            WhatsNewMediaView view(page);
+            view.setPalette(scheme == ColorScheme::dark ? darkPalette() : lightPalette());
+            view.resize(875, 530);
+            QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            view.render(&image);
+            lightness[int(scheme)] = meanLightness(image);
+        }
+        EXPECT_GT(lightness[0], 0.35) << int(page);
+        EXPECT_LT(lightness[1], lightness[0] * 0.6) << int(page);
+    }
+}
+
+struct CloseCase {
+    const char* window;
+    QKeyCombination keys;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out)
+{
+    *out << c.window << " with " << QKeySequence(c.keys).toString().toStdString();
+}
+
+class DialogWindowCloseTest : public testing::TestWithParam<CloseCase> { };
+
+TEST_P(DialogWindowCloseTest, theKeysCloseTheWindowAsItsCloseButtonDoes)
+{
+    const CloseCase& c = GetParam();
+    const Date now = dateFromTimeIntervalSince1970(1'700'000'000);
+    AppState state = AppState::initial(now, Calendar("UTC"));
+    auto store = AppStore::make(state, test::rootReducer(std::make_shared<ManualClock>(now)), {});
+    const bool whatsNew = std::string(c.window) == "what's new";
+    WindowRef window = whatsNew ? makeWhatsNewWindow() : makeOnboardingWindow();
+    addPinnedSubview(window->contentView(),
+        whatsNew ? makeWhatsNewContainerView(store) : makeOnboardingContainerView(store));
+    QSignalSpy closing(window.get(), &Window::willClose);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::keyClick(window.get(), c.keys.key(), c.keys.keyboardModifiers());
+    test::drainMainQueue();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(closing.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DialogWindowCloseTest,
+    testing::Values(CloseCase { "what's new", QKeyCombination(Qt::Key_Escape) },
+        CloseCase { "what's new", QKeyCombination(Qt::ControlModifier, Qt::Key_W) },
+        CloseCase { "onboarding", QKeyCombination(Qt::Key_Escape) },
+        CloseCase { "onboarding", QKeyCombination(Qt::ControlModifier, Qt::Key_W) }));
+
+} // namespace
+} // namespace tidemark
