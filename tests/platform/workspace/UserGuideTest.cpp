@@ -54,8 +54,8 @@ TEST(UserGuideTest, theInstalledGuideComesFirstThenTheDataFoldersThenTheBuildTre
     }
 
     // A folder where the guide should be is not a guide.
-    fs::remove_all(base / "build");
-    fs::remove_all(data1);
+    for (const auto& folder : { prefix / "share", data1, data2, base / "build" })
+        fs::remove_all(folder);
     fs::create_directories(data1 / userGuideRelativePath);
     EXPECT_EQ(findUserGuide(program, { data1 }, {}), std::nullopt);
 }
