@@ -13,6 +13,7 @@
 #include "platform/ui/FrameClock.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "support/TestMainQueue.hpp"
+#include "support/X11Case.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace tidemark {
 namespace {
-
-bool onX11()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
 
 // Counts the times Qt repaints a window from its own backing store.
 class QtPaints final : public QObject {
@@ -49,13 +46,15 @@ protected:
 };
 
 // The scroll entry as the program has it: the main store, the windows store with the scroll
-// extra on, its real window, on a frame clock the test moves.
-class ScrollCardX11 : public testing::Test {
+// extra on, its real window, on a frame clock the test moves; at the device pixel ratio the
+// case names (without an X server, on a virtual one of its own).
+class ScrollCardX11 : public testing::TestWithParam<int> {
 protected:
+    int ratio() const { return GetParam(); }
+
     void SetUp() override
     {
-        if (!onX11())
-            GTEST_SKIP() << "needs the xcb platform (ctest runs it as AppOnX11)";
+        TIDEMARK_ON_X11(ratio());
         setFrameClock(&m_frames);
         m_windows = makeAppWindowsStore();
         m_store = AppStore::make(AppState::initial(Clock::system()->now(), Calendar("UTC")),
@@ -119,7 +118,8 @@ protected:
     // level of rounding, waiting a generous while for the server to catch up. The window
     // stands on the black root without a compositing manager: the screen holds its
     // premultiplied pixels as they are. Where another window (the strip) lies over it, the
-    // screen showed something before the entry: those pixels are left out.
+    // screen showed something before the entry: those pixels are left out. Compared in
+    // device pixels.
     bool screenShowsTheView(const QRect& rect)
     {
         const QImage drawn
@@ -130,12 +130,13 @@ protected:
             for (int x = 0; x < drawn.width(); ++x)
                 opaque += qAlpha(drawn.pixel(x, y)) >= 128 ? 1 : 0;
         }
-        if (opaque < rect.width() * rect.height() / 4) {
-            ADD_FAILURE() << "the view covers only " << opaque << " pixels of " << rect.width()
-                          << " x " << rect.height();
+        if (opaque < drawn.width() * drawn.height() / 4) {
+            ADD_FAILURE() << "the view covers only " << opaque << " pixels of " << drawn.width()
+                          << " x " << drawn.height();
             return false;
         }
         const QPoint global = m_front->mapToGlobal(rect.topLeft());
+        const QPoint deviceGlobal = global * ratio();
         QElapsedTimer timer;
         timer.start();
         int worst = 0;
@@ -145,10 +146,16 @@ protected:
                       ->grabWindow(0, global.x(), global.y(), rect.width(), rect.height())
                       .toImage()
                       .convertToFormat(QImage::Format_RGB32);
+            if (shown.size() != drawn.size()) {
+                ADD_FAILURE() << "the screen gave " << shown.width() << " x " << shown.height()
+                              << " pixels for the view's " << drawn.width() << " x "
+                              << drawn.height();
+                return false;
+            }
             worst = 0;
-            for (int y = 0; y < rect.height(); ++y) {
-                for (int x = 0; x < rect.width(); ++x) {
-                    if (m_before.pixel(global.x() + x, global.y() + y) != qRgb(0, 0, 0))
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    if (m_before.pixel(deviceGlobal.x() + x, deviceGlobal.y() + y) != qRgb(0, 0, 0))
                         continue;
                     const QRgb a = drawn.pixel(x, y);
                     const QRgb b = shown.pixel(x, y);
@@ -174,8 +181,10 @@ protected:
     QImage m_before;
 };
 
-TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQtPaintsAgain)
+// At ratio 1 the frames go straight to the window; at ratio 2, where they can't, through Qt.
+TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQtPaintsAgain)
 {
+    TIDEMARK_ON_X11(ratio());
     m_before = screen();
     // The first notch maps the window, which Qt paints.
     notch();
@@ -184,7 +193,7 @@ TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
     settle();
 
     // Growing, then showing the label and the controls: each frame reaches the screen as
-    // the view draws it, and Qt repaints nothing while the card moves.
+    // the view draws it, and at ratio 1 Qt repaints nothing while the card moves.
     const int qtPaintsBefore = m_qtPaints.count;
     for (int i = 1; i < 23; ++i) {
         const QRect before = cardBounds();
@@ -194,7 +203,10 @@ TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
             EXPECT_TRUE(screenShowsTheView(before | cardBounds())) << "notch " << i;
         }
     }
-    EXPECT_EQ(m_qtPaints.count, qtPaintsBefore);
+    if (ratio() == 1)
+        EXPECT_EQ(m_qtPaints.count, qtPaintsBefore);
+    else
+        EXPECT_GT(m_qtPaints.count, qtPaintsBefore) << "no direct frames at ratio 2";
     ASSERT_TRUE(m_front->model().controlsArePresented);
 
     // At rest, Qt paints the window again: a keystroke in the title field shows.
@@ -207,6 +219,9 @@ TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
     EXPECT_GT(m_qtPaints.count, qtPaintsBefore);
     EXPECT_TRUE(screenShowsTheView(cardBounds()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratio, ScrollCardX11, testing::Values(1, 2),
+    [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 } // namespace
 } // namespace tidemark

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/X11Case.hpp"
+
 #ifdef TIDEMARK_HAVE_XCB
 #include <xcb/xcb.h>
 #endif
@@ -86,13 +88,12 @@ TEST(DirectPresenter, WithoutAnXDisplayItLeavesTheFrameToQt)
     EXPECT_FALSE(presenter.present(QRegion(0, 0, 10, 10), fill(Qt::red)));
 }
 
-// The cases below need an X server; ctest runs them under Xvfb (PlatformUiOnX11).
+// The cases below need an X server: without one each runs on a virtual one of its own.
 class DirectPresenterX11 : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!onX11())
-            GTEST_SKIP() << "needs the xcb platform";
+        TIDEMARK_ON_X11();
         surface.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
     }
@@ -103,6 +104,7 @@ protected:
 
 TEST_F(DirectPresenterX11, AFrameReachesTheScreenOnlyWhereItsRegionLies)
 {
+    TIDEMARK_ON_X11();
     DirectPresenter presenter(&surface);
     const int paintsBefore = surface.paints;
     std::optional<QPoint> origin;
@@ -126,6 +128,7 @@ TEST_F(DirectPresenterX11, AFrameReachesTheScreenOnlyWhereItsRegionLies)
 
 TEST_F(DirectPresenterX11, AShapeGrowingFrameByFrameKeepsAFewBuffersAndLetsThemGo)
 {
+    TIDEMARK_ON_X11();
     DirectPresenter presenter(&surface);
     qsizetype most = 0;
     for (int height = 2; height <= 200; height += 2) {
@@ -164,6 +167,7 @@ void sendExpose(QWidget& window, const QRect& rect)
 
 TEST_F(DirectPresenterX11, WhatTheServerLostComesBackFromTheWidgetNotFromQtsOlderCopy)
 {
+    TIDEMARK_ON_X11();
     DirectPresenter presenter(&surface);
     QRegion lost;
     presenter.setOnLost([&](const QRegion& region) { lost += region; });
