@@ -14,6 +14,9 @@
 #include "platform/ui/StatusBar.hpp"
 #include "support/TestMainQueue.hpp"
 #include "support/X11Case.hpp"
+#ifdef TIDEMARK_HAVE_XCB
+#include "support/X11Events.hpp"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace tidemark {
@@ -47,14 +51,36 @@ protected:
 
 // The scroll entry as the program has it: the main store, the windows store with the scroll
 // extra on, its real window, on a frame clock the test moves; at the device pixel ratio the
-// case names (without an X server, on a virtual one of its own).
-class ScrollCardX11 : public testing::TestWithParam<int> {
+// case names, with frames sent straight to the window or not (without an X server, on a
+// virtual one of its own).
+struct ScreenCase {
+    int ratio;
+    bool directFrames;
+    const char* name;
+};
+
+void PrintTo(const ScreenCase& screen, std::ostream* out)
+{
+    *out << screen.name;
+}
+
+class ScrollCardX11 : public testing::TestWithParam<ScreenCase> {
 protected:
-    int ratio() const { return GetParam(); }
+    int ratio() const { return GetParam().ratio; }
+    // Frames go straight to the window only at ratio 1, and not where they are switched off.
+    bool direct() const { return GetParam().directFrames && ratio() == 1; }
+    bool runsHere() const
+    {
+        test::Environment environment;
+        if (!GetParam().directFrames)
+            environment.emplace_back("TIDEMARK_DIRECT_PRESENT", "0");
+        return test::runsOnX11Here(ratio(), environment);
+    }
 
     void SetUp() override
     {
-        TIDEMARK_ON_X11(ratio());
+        if (!runsHere())
+            return;
         setFrameClock(&m_frames);
         m_windows = makeAppWindowsStore();
         m_store = AppStore::make(AppState::initial(Clock::system()->now(), Calendar("UTC")),
@@ -155,7 +181,9 @@ protected:
             worst = 0;
             for (int y = 0; y < drawn.height(); ++y) {
                 for (int x = 0; x < drawn.width(); ++x) {
-                    if (m_before.pixel(deviceGlobal.x() + x, deviceGlobal.y() + y) != qRgb(0, 0, 0))
+                    // Off the screen nothing shows; under the strip, the strip.
+                    const QPoint at = deviceGlobal + QPoint(x, y);
+                    if (!m_before.valid(at) || m_before.pixel(at) != qRgb(0, 0, 0))
                         continue;
                     const QRgb a = drawn.pixel(x, y);
                     const QRgb b = shown.pixel(x, y);
@@ -181,10 +209,12 @@ protected:
     QImage m_before;
 };
 
-// At ratio 1 the frames go straight to the window; at ratio 2, where they can't, through Qt.
+// At ratio 1 the frames go straight to the window; at ratio 2, where they can't, and where
+// they are switched off, through Qt.
 TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQtPaintsAgain)
 {
-    TIDEMARK_ON_X11(ratio());
+    if (!runsHere())
+        return;
     m_before = screen();
     // The first notch maps the window, which Qt paints.
     notch();
@@ -203,10 +233,13 @@ TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
             EXPECT_TRUE(screenShowsTheView(before | cardBounds())) << "notch " << i;
         }
     }
-    if (ratio() == 1)
+    if (direct()) {
         EXPECT_EQ(m_qtPaints.count, qtPaintsBefore);
-    else
-        EXPECT_GT(m_qtPaints.count, qtPaintsBefore) << "no direct frames at ratio 2";
+        EXPECT_GT(m_front->presentedFrames(), 0);
+    } else {
+        EXPECT_GT(m_qtPaints.count, qtPaintsBefore) << "through Qt";
+        EXPECT_EQ(m_front->presentedFrames(), 0);
+    }
     ASSERT_TRUE(m_front->model().controlsArePresented);
 
     // At rest, Qt paints the window again: a keystroke in the title field shows.
@@ -218,10 +251,25 @@ TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
     settle();
     EXPECT_GT(m_qtPaints.count, qtPaintsBefore);
     EXPECT_TRUE(screenShowsTheView(cardBounds()));
+
+#ifdef TIDEMARK_HAVE_XCB
+    // At rest the window's exposes are Qt's again: one over the card brings no frame of the
+    // view's own, and the screen still shows the view.
+    const int framesAtRest = m_front->presentedFrames();
+    test::ExposeCounter exposes(*m_front->window());
+    const QRect card = cardBounds().translated(m_front->mapTo(m_front->window(), QPoint(0, 0)));
+    test::sendExpose(*m_front->window(), QRect(card.topLeft() * ratio(), card.size() * ratio()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exposes.count > 0; }, 10000));
+    settle();
+    EXPECT_EQ(m_front->presentedFrames(), framesAtRest);
+    EXPECT_TRUE(screenShowsTheView(cardBounds()));
+#endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Ratio, ScrollCardX11, testing::Values(1, 2),
-    [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Screens, ScrollCardX11,
+    testing::Values(ScreenCase { 1, true, "Ratio1" }, ScreenCase { 2, true, "Ratio2" },
+        ScreenCase { 1, false, "DirectFramesSwitchedOff" }),
+    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tidemark

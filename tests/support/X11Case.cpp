@@ -97,8 +97,8 @@ private:
             m_error = std::string("no pipe for Xvfb: ") + std::strerror(errno);
             return;
         }
-        Argv argv({ "Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0",
-            "1920x1080x24", "-nolisten", "tcp" });
+        Argv argv({ "Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0", "1920x1080x24",
+            "-nolisten", "tcp" });
         const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -207,8 +207,8 @@ ChildResult runAgain(const std::vector<std::string>& args,
         result.output = std::string("could not start the program again: ") + std::strerror(errno);
         return result;
     }
-    result.finished = readUntil(pipe[0], result.output, Clock::now() + limit,
-        [](const std::string&) { return false; });
+    result.finished = readUntil(
+        pipe[0], result.output, Clock::now() + limit, [](const std::string&) { return false; });
     ::close(pipe[0]);
     if (!result.finished)
         ::kill(pid, SIGKILL);
@@ -226,9 +226,12 @@ bool environmentHas(const Environment& environment)
     return true;
 }
 
-std::string tail(const std::string& text, std::size_t most = 20000)
+// What the copy printed, its start and end where it printed much.
+std::string shortened(const std::string& text, std::size_t most = 20000)
 {
-    return text.size() <= most ? text : "…" + text.substr(text.size() - most);
+    if (text.size() <= most)
+        return text;
+    return text.substr(0, most / 2) + "\n…\n" + text.substr(text.size() - most / 2);
 }
 
 } // namespace
@@ -254,9 +257,9 @@ bool runsOnX11Here(int ratio, const Environment& environment)
     if (onX11 && qRound(qGuiApp->devicePixelRatio()) == ratio && environmentHas(environment))
         return decided = true;
     if (std::getenv(childMark)) {
-        ADD_FAILURE() << "started to run this case on X11 at ratio " << ratio
-                      << ", it runs on " << QGuiApplication::platformName().toStdString()
-                      << " at ratio " << qGuiApp->devicePixelRatio();
+        ADD_FAILURE() << "started to run this case on X11 at ratio " << ratio << ", it runs on "
+                      << QGuiApplication::platformName().toStdString() << " at ratio "
+                      << qGuiApp->devicePixelRatio();
         return false;
     }
     if (!info) {
@@ -281,8 +284,8 @@ bool runsOnX11Here(int ratio, const Environment& environment)
     // Within the time ctest gives a case, leaving some for this copy's own start.
     const ChildResult child = runAgain(
         { "--gtest_filter=" + name, "--gtest_color=no" }, set, std::chrono::seconds(100));
-    const std::string where = "on the X server " + display + " at ratio "
-        + std::to_string(ratio) + ":\n" + tail(child.output);
+    const std::string where = "on the X server " + display + " at ratio " + std::to_string(ratio)
+        + ":\n" + shortened(child.output);
     if (!child.finished) {
         ADD_FAILURE() << "the case did not finish within 100 s " << where;
         return false;
