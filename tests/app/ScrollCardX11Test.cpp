@@ -16,6 +16,8 @@
 #include "support/X11Case.hpp"
 #ifdef TIDEMARK_HAVE_XCB
 #include "support/X11Events.hpp"
+
+#include <xcb/xcb.h>
 #endif
 
 #include <gtest/gtest.h>
