@@ -13,6 +13,12 @@
 #include "platform/ui/FrameClock.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "support/TestMainQueue.hpp"
+#include "support/X11Case.hpp"
+#ifdef TIDEMARK_HAVE_XCB
+#include "support/X11Events.hpp"
+
+#include <xcb/xcb.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -25,14 +31,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 namespace tidemark {
 namespace {
-
-bool onX11()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
 
 // Counts the times Qt repaints a window from its own backing store.
 class QtPaints final : public QObject {
@@ -49,13 +52,37 @@ protected:
 };
 
 // The scroll entry as the program has it: the main store, the windows store with the scroll
-// extra on, its real window, on a frame clock the test moves.
-class ScrollCardX11 : public testing::Test {
+// extra on, its real window, on a frame clock the test moves; at the device pixel ratio the
+// case names, with frames sent straight to the window or not (without an X server, on a
+// virtual one of its own).
+struct ScreenCase {
+    int ratio;
+    bool directFrames;
+    const char* name;
+};
+
+void PrintTo(const ScreenCase& screen, std::ostream* out)
+{
+    *out << screen.name;
+}
+
+class ScrollCardX11 : public testing::TestWithParam<ScreenCase> {
 protected:
+    int ratio() const { return GetParam().ratio; }
+    // Frames go straight to the window only at ratio 1, and not where they are switched off.
+    bool direct() const { return GetParam().directFrames && ratio() == 1; }
+    bool runsHere() const
+    {
+        test::Environment environment;
+        if (!GetParam().directFrames)
+            environment.emplace_back("TIDEMARK_DIRECT_PRESENT", "0");
+        return test::runsOnX11Here(ratio(), environment);
+    }
+
     void SetUp() override
     {
-        if (!onX11())
-            GTEST_SKIP() << "needs the xcb platform (ctest runs it as AppOnX11)";
+        if (!runsHere())
+            return;
         setFrameClock(&m_frames);
         m_windows = makeAppWindowsStore();
         m_store = AppStore::make(AppState::initial(Clock::system()->now(), Calendar("UTC")),
@@ -119,7 +146,8 @@ protected:
     // level of rounding, waiting a generous while for the server to catch up. The window
     // stands on the black root without a compositing manager: the screen holds its
     // premultiplied pixels as they are. Where another window (the strip) lies over it, the
-    // screen showed something before the entry: those pixels are left out.
+    // screen showed something before the entry: those pixels are left out. Compared in
+    // device pixels.
     bool screenShowsTheView(const QRect& rect)
     {
         const QImage drawn
@@ -130,12 +158,13 @@ protected:
             for (int x = 0; x < drawn.width(); ++x)
                 opaque += qAlpha(drawn.pixel(x, y)) >= 128 ? 1 : 0;
         }
-        if (opaque < rect.width() * rect.height() / 4) {
-            ADD_FAILURE() << "the view covers only " << opaque << " pixels of " << rect.width()
-                          << " x " << rect.height();
+        if (opaque < drawn.width() * drawn.height() / 4) {
+            ADD_FAILURE() << "the view covers only " << opaque << " pixels of " << drawn.width()
+                          << " x " << drawn.height();
             return false;
         }
         const QPoint global = m_front->mapToGlobal(rect.topLeft());
+        const QPoint deviceGlobal = global * ratio();
         QElapsedTimer timer;
         timer.start();
         int worst = 0;
@@ -145,10 +174,18 @@ protected:
                       ->grabWindow(0, global.x(), global.y(), rect.width(), rect.height())
                       .toImage()
                       .convertToFormat(QImage::Format_RGB32);
+            if (shown.size() != drawn.size()) {
+                ADD_FAILURE() << "the screen gave " << shown.width() << " x " << shown.height()
+                              << " pixels for the view's " << drawn.width() << " x "
+                              << drawn.height();
+                return false;
+            }
             worst = 0;
-            for (int y = 0; y < rect.height(); ++y) {
-                for (int x = 0; x < rect.width(); ++x) {
-                    if (m_before.pixel(global.x() + x, global.y() + y) != qRgb(0, 0, 0))
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    // Off the screen nothing shows; under the strip, the strip.
+                    const QPoint at = deviceGlobal + QPoint(x, y);
+                    if (!m_before.valid(at) || m_before.pixel(at) != qRgb(0, 0, 0))
                         continue;
                     const QRgb a = drawn.pixel(x, y);
                     const QRgb b = shown.pixel(x, y);
@@ -174,8 +211,12 @@ protected:
     QImage m_before;
 };
 
-TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQtPaintsAgain)
+// At ratio 1 the frames go straight to the window; at ratio 2, where they can't, and where
+// they are switched off, through Qt.
+TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQtPaintsAgain)
 {
+    if (!runsHere())
+        return;
     m_before = screen();
     // The first notch maps the window, which Qt paints.
     notch();
@@ -184,7 +225,7 @@ TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
     settle();
 
     // Growing, then showing the label and the controls: each frame reaches the screen as
-    // the view draws it, and Qt repaints nothing while the card moves.
+    // the view draws it, and at ratio 1 Qt repaints nothing while the card moves.
     const int qtPaintsBefore = m_qtPaints.count;
     for (int i = 1; i < 23; ++i) {
         const QRect before = cardBounds();
@@ -194,7 +235,13 @@ TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
             EXPECT_TRUE(screenShowsTheView(before | cardBounds())) << "notch " << i;
         }
     }
-    EXPECT_EQ(m_qtPaints.count, qtPaintsBefore);
+    if (direct()) {
+        EXPECT_EQ(m_qtPaints.count, qtPaintsBefore);
+        EXPECT_GT(m_front->presentedFrames(), 0);
+    } else {
+        EXPECT_GT(m_qtPaints.count, qtPaintsBefore) << "through Qt";
+        EXPECT_EQ(m_front->presentedFrames(), 0);
+    }
     ASSERT_TRUE(m_front->model().controlsArePresented);
 
     // At rest, Qt paints the window again: a keystroke in the title field shows.
@@ -206,7 +253,25 @@ TEST_F(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
     settle();
     EXPECT_GT(m_qtPaints.count, qtPaintsBefore);
     EXPECT_TRUE(screenShowsTheView(cardBounds()));
+
+#ifdef TIDEMARK_HAVE_XCB
+    // At rest the window's exposes are Qt's again: one over the card brings no frame of the
+    // view's own, and the screen still shows the view.
+    const int framesAtRest = m_front->presentedFrames();
+    test::ExposeCounter exposes(*m_front->window());
+    const QRect card = cardBounds().translated(m_front->mapTo(m_front->window(), QPoint(0, 0)));
+    test::sendExpose(*m_front->window(), QRect(card.topLeft() * ratio(), card.size() * ratio()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exposes.count > 0; }, 10000));
+    settle();
+    EXPECT_EQ(m_front->presentedFrames(), framesAtRest);
+    EXPECT_TRUE(screenShowsTheView(cardBounds()));
+#endif
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScrollCardX11,
+    testing::Values(ScreenCase { 1, true, "Ratio1" }, ScreenCase { 2, true, "Ratio2" },
+        ScreenCase { 1, false, "DirectFramesSwitchedOff" }),
+    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tidemark

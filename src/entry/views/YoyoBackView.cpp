@@ -80,6 +80,8 @@ YoyoBackWidget::YoyoBackWidget(
         if (!shown.isEmpty())
             requestFrame(shown);
     });
+    // A frame held back while the server was behind goes out whole, clearing included.
+    m_presenter.setOnHeldBack([this](const QRegion& region) { requestFrame(region); });
 
     // The label follows the lower end: beside its leading point, or over its frame.
     m_followFrame = m_namespace.follow(std::string(YoyoConstants::BottomBlob::frame),

@@ -65,12 +65,14 @@ YoyoScrollFrontWidget::YoyoScrollFrontWidget(std::shared_ptr<ViewStore> store,
         if (m_collapseStep == 4 && !m_card->isAnimating())
             endCollapse();
     });
-    m_presenter.setOnLost([this](const QRegion& lost) {
-        if (!presentDirectly(lost)) {
+    const auto presentAgain = [this](const QRegion& region) {
+        if (!presentDirectly(region)) {
             returnToQt();
-            update(lost);
+            update(region);
         }
-    });
+    };
+    m_presenter.setOnLost(presentAgain);
+    m_presenter.setOnHeldBack(presentAgain);
     m_reader = new ScrollGestureView(
         [this](Size delta) { m_store->dispatch(A::DeltaTranslation { delta }); }, this);
     m_reader->raise();
@@ -367,6 +369,8 @@ void YoyoScrollFrontWidget::returnToQt()
         return;
     m_presenting = false;
     window()->removeEventFilter(this);
+    // Qt repaints what the frames drew (its copy is behind there) and answers the exposes.
+    m_presenter.handBack();
     // Qt asks for no repaint while one it asked for is pending: the one held back is sent
     // now, and paints what Qt was asked to repaint meanwhile (or drops it, the window hidden).
     if (m_qtPaintHeldBack) {

@@ -50,6 +50,8 @@ public:
     // How far the card reaches from the item, for the window's frame.
     YoyoScrollFrontView::Reach reach() const;
     bool isCollapsing() const { return m_collapseStep > 0; }
+    // Frames sent straight to the window so far.
+    int presentedFrames() const { return m_presenter.frames(); }
 
     // Where the window should take the pointer: over the card while it is away from its
     // rest, nowhere otherwise. And what the view paints.

@@ -1,6 +1,7 @@
 #include "platform/ui/BlurBehind.hpp"
 
-#include <QGuiApplication>
+#include "platform/ui/X11Hints.hpp"
+
 #include <QWidget>
 
 #ifdef TIDEMARK_HAVE_XCB
@@ -8,8 +9,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 #include <vector>
 #endif
 
@@ -20,52 +19,21 @@ namespace {
 
 constexpr const char* blurRegionAtomName = "_KDE_NET_WM_BLUR_BEHIND_REGION";
 
-xcb_connection_t* connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* native = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return native ? native->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const std::string& name, bool onlyIfExists)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c,
-        xcb_intern_atom(c, onlyIfExists ? 1 : 0, static_cast<uint16_t>(name.size()), name.data()),
-        nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t result = reply->atom;
-    std::free(reply);
-    return result;
-}
-
-xcb_screen_t* firstScreen(xcb_connection_t* c)
-{
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    return it.rem ? it.data : nullptr;
-}
-
-// A compositing manager owns the selection _NET_WM_CM_S<screen>; KWin's blur effect, while
-// loaded, puts a property of the blur atom's name on the root window.
+// KWin's blur effect, while loaded, puts a property of the blur atom's name on the root
+// window; it blurs only what a compositing manager blends.
 bool askServer()
 {
-    xcb_connection_t* c = connection();
-    xcb_screen_t* screen = c ? firstScreen(c) : nullptr;
-    if (!screen)
+    xcb_connection_t* c = x11::connection();
+    if (!c || !x11::isCompositing())
         return false;
-    const xcb_atom_t compositor = atom(c, "_NET_WM_CM_S0", false);
-    xcb_get_selection_owner_reply_t* owner
-        = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, compositor), nullptr);
-    const bool composited = owner && owner->owner != XCB_WINDOW_NONE;
-    std::free(owner);
-    if (!composited)
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    if (!screens.rem)
         return false;
-    const xcb_atom_t blurAtom = atom(c, blurRegionAtomName, true);
+    const xcb_atom_t blurAtom = x11::atom(c, blurRegionAtomName, true);
     if (blurAtom == XCB_ATOM_NONE)
         return false;
     xcb_list_properties_reply_t* list
-        = xcb_list_properties_reply(c, xcb_list_properties(c, screen->root), nullptr);
+        = xcb_list_properties_reply(c, xcb_list_properties(c, screens.data->root), nullptr);
     if (!list)
         return false;
     const xcb_atom_t* atoms = xcb_list_properties_atoms(list);
@@ -90,11 +58,11 @@ void setRegion(QWidget* window, const QRegion& region)
     if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)
         || !isAvailable())
         return;
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = x11::connection();
     if (!c)
         return;
     const auto nativeWindow = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t blurAtom = atom(c, blurRegionAtomName, false);
+    const xcb_atom_t blurAtom = x11::atom(c, blurRegionAtomName);
     if (region.isEmpty()) {
         xcb_delete_property(c, nativeWindow, blurAtom);
     } else {

@@ -1,8 +1,10 @@
 #include "platform/ui/DirectPresenter.hpp"
 
+#include "platform/logging/LogCategories.hpp"
+#include "platform/ui/X11Hints.hpp"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <deque>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,21 +33,34 @@ namespace tidemark {
 
 namespace {
 
-xcb_connection_t* connection()
+// TIDEMARK_DIRECT_PRESENT=0 sends every frame through Qt, for an X server that mishandles
+// frames sent this way.
+bool switchedOff()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* native = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return native ? native->connection() : nullptr;
+    static const bool off = qgetenv("TIDEMARK_DIRECT_PRESENT") == "0";
+    return off;
+}
+
+// Set by the first request of a frame that the server refused: the server that did so will
+// again, so no window sends frames this way any more.
+bool g_refused = false;
+
+std::string describe(const xcb_generic_error_t& error)
+{
+    return "X error " + std::to_string(error.error_code) + " to request "
+        + std::to_string(error.major_code) + "." + std::to_string(error.minor_code);
 }
 
 // A shared-memory segment, attached here and in the server.
 struct Attached {
     xcb_shm_seg_t id;
     uchar* address;
+    // The attach, when its answer is to be read later.
+    unsigned int attach = 0;
 };
 
-// Makes a segment of `size` bytes; `checked` waits for the server's answer to the attach.
+// Makes a segment of `size` bytes; `checked` waits for the server's answer to the attach,
+// which otherwise is read once a later request has been answered.
 std::optional<Attached> attachSegment(xcb_connection_t* c, std::size_t size, bool checked)
 {
     const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
@@ -56,18 +72,17 @@ std::optional<Attached> attachSegment(xcb_connection_t* c, std::size_t size, boo
     if (address == reinterpret_cast<void*>(-1))
         return std::nullopt;
     const xcb_shm_seg_t segment = xcb_generate_id(c);
+    const xcb_void_cookie_t attach = xcb_shm_attach_checked(c, segment, uint32_t(id), 0);
     if (checked) {
-        xcb_generic_error_t* error
-            = xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 0));
+        xcb_generic_error_t* error = xcb_request_check(c, attach);
         if (error) {
             std::free(error);
             shmdt(address);
             return std::nullopt;
         }
-    } else {
-        xcb_shm_attach(c, segment, uint32_t(id), 0);
+        return Attached { segment, static_cast<uchar*>(address) };
     }
-    return Attached { segment, static_cast<uchar*>(address) };
+    return Attached { segment, static_cast<uchar*>(address), attach.sequence };
 }
 
 // Whether the server takes shared-memory segments of this process, asked once: the extension
@@ -112,6 +127,9 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
         bool awaited = false;
         // When it was last sent, to find the oldest.
         std::uint64_t sent = 0;
+        // The checked requests sent with it since (its attach, its last frame's puts): their
+        // answers are read once the fence is answered, when reading them waits for nothing.
+        std::vector<unsigned int> checks;
     };
 
     // A frame as sent: the sequence number of its first request and its region in the window.
@@ -127,6 +145,8 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
     bool usable = true;
     std::vector<Segment> segments;
     std::deque<Sent> recent;
+    // The first error the server answered a request of ours with.
+    std::string failure;
 
     // Three are enough: one the server may still read, one just sent, one to draw into.
     static constexpr std::size_t most = 3;
@@ -151,7 +171,8 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
     // What the server showed of the window and then lost (another window lay over it, or its
     // shape grew) comes back as exposes. Qt answers them from its own copy of the window,
     // which the frames sent since have passed: once a frame has gone out, the exposes are
-    // answered here instead. What a later frame drew is there already; the rest is redrawn.
+    // answered here instead, until the widget hands painting back to Qt. What a later frame
+    // drew is there already; the rest is redrawn.
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (window == XCB_WINDOW_NONE || recent.empty() || type != "xcb_generic_event_t")
@@ -195,13 +216,18 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
     {
         if (segment.awaited)
             xcb_discard_reply(c, segment.fence);
+        for (const unsigned int check : segment.checks)
+            xcb_discard_reply(c, check);
+        segment.checks.clear();
         // The server handles the detach after every frame sent before it; the segment itself
         // goes once both sides let it go.
         xcb_shm_detach(c, segment.id);
         shmdt(segment.address);
     }
 
-    static bool answered(xcb_connection_t* c, Segment& segment)
+    // Whether the server is done with the segment, asked without waiting; once it is, the
+    // answers to the requests sent with it are read (that waits for nothing either).
+    bool answered(Segment& segment)
     {
         if (!segment.awaited)
             return true;
@@ -212,10 +238,24 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
         std::free(reply);
         std::free(error);
         segment.awaited = false;
+        for (const unsigned int check : std::exchange(segment.checks, {})) {
+            xcb_generic_error_t* refused = xcb_request_check(c, xcb_void_cookie_t { check });
+            if (refused && failure.empty())
+                failure = describe(*refused);
+            std::free(refused);
+        }
         return true;
     }
 
-    static bool create(xcb_connection_t* c, std::size_t size, Segment& segment)
+    // Reads what the server has answered so far; false once it refused a request of ours.
+    bool collect()
+    {
+        for (Segment& segment : segments)
+            answered(segment);
+        return failure.empty();
+    }
+
+    bool create(std::size_t size, Segment& segment)
     {
         const std::optional<Attached> attached = attachSegment(c, size, false);
         if (!attached)
@@ -224,17 +264,19 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
         segment.address = attached->address;
         segment.size = size;
         segment.awaited = false;
+        segment.checks = { attached->attach };
         return true;
     }
 
-    // A segment of at least `size` bytes that the server no longer reads; null if none can
-    // be made.
-    Segment* acquire(std::size_t size)
+    // A segment of at least `size` bytes that the server no longer reads. Null if none can
+    // be made, or, with `busy` set, while every segment is still with the server.
+    Segment* acquire(std::size_t size, bool& busy)
     {
+        busy = false;
         Segment* fits = nullptr;
         Segment* idleSmall = nullptr;
         for (Segment& segment : segments) {
-            if (!answered(c, segment))
+            if (!answered(segment))
                 continue;
             if (segment.size >= size) {
                 if (!fits || segment.size < fits->size)
@@ -243,6 +285,8 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
                 idleSmall = &segment;
             }
         }
+        if (!failure.empty())
+            return nullptr;
         if (fits)
             return fits;
         // In steps of 256 KiB: a growing shape makes a new segment now and then, not every frame.
@@ -250,7 +294,7 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
         const std::size_t rounded = (size + step - 1) / step * step;
         if (idleSmall) {
             drop(*idleSmall);
-            if (!create(c, rounded, *idleSmall)) {
+            if (!create(rounded, *idleSmall)) {
                 segments.erase(segments.begin() + (idleSmall - segments.data()));
                 return nullptr;
             }
@@ -258,30 +302,36 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
         }
         if (segments.size() < most) {
             Segment segment;
-            if (!create(c, rounded, segment))
+            if (!create(rounded, segment))
                 return nullptr;
             segments.push_back(segment);
             return &segments.back();
         }
-        // Every segment is still with the server (it is far behind): wait for the oldest.
-        Segment* oldest = &*std::min_element(segments.begin(), segments.end(),
-            [](const Segment& a, const Segment& b) { return a.sent < b.sent; });
-        std::free(xcb_wait_for_reply(c, oldest->fence, nullptr));
-        oldest->awaited = false;
-        if (oldest->size < size) {
-            drop(*oldest);
-            if (!create(c, rounded, *oldest)) {
-                segments.erase(segments.begin() + (oldest - segments.data()));
-                return nullptr;
-            }
-        }
-        return oldest;
+        // Every segment is still with the server (it is far behind): the frame waits for a
+        // free one, not this thread for the server.
+        busy = true;
+        return nullptr;
+    }
+
+    bool hasFree()
+    {
+        if (segments.size() < most)
+            return true;
+        bool free = false;
+        for (Segment& segment : segments)
+            free = answered(segment) || free;
+        return free;
     }
 };
 
 DirectPresenter::DirectPresenter(QWidget* widget)
     : m_widget(widget)
 {
+    // While a frame is held back, the server's answers are looked for about once a
+    // millisecond: it is behind, and the widget's next frame may be far off.
+    m_retry.setTimerType(Qt::PreciseTimer);
+    m_retry.setInterval(1);
+    QObject::connect(&m_retry, &QTimer::timeout, [this] { retryHeldBack(); });
 }
 
 DirectPresenter::~DirectPresenter() = default;
@@ -298,12 +348,22 @@ uint8_t DirectPresenter::depthOf(xcb_connection_t* c, unsigned long window)
 
 DirectPresenter::Buffers* DirectPresenter::ready()
 {
+    if (switchedOff() || g_refused) {
+        if (m_buffers)
+            refused({});
+        return nullptr;
+    }
+    // What the server answered to the frames sent: a refusal counts whatever comes next.
+    if (m_buffers && !m_buffers->collect()) {
+        refused(m_buffers->failure);
+        return nullptr;
+    }
     QWidget* top = m_widget->window();
     if (m_widget->devicePixelRatioF() != 1.0 || !top->isVisible()
         || !top->testAttribute(Qt::WA_WState_Created))
         return nullptr;
     // The connection is looked up once a showing, not once a frame.
-    xcb_connection_t* c = m_buffers ? m_buffers->c : connection();
+    xcb_connection_t* c = m_buffers ? m_buffers->c : x11::connection();
     if (!c || !sharedMemoryWorks(c))
         return nullptr;
     if (!m_buffers)
@@ -350,8 +410,21 @@ bool DirectPresenter::present(const QRegion& region, const Draw& draw)
         return true;
     const QRect bounds = inWindow.boundingRect();
     const std::size_t size = std::size_t(bounds.width()) * 4 * std::size_t(bounds.height());
-    Buffers::Segment* segment = buffers.acquire(size);
+    bool busy = false;
+    Buffers::Segment* segment = buffers.acquire(size, busy);
+    if (!buffers.failure.empty()) {
+        refused(buffers.failure);
+        return false;
+    }
+    if (busy) {
+        m_heldBack += inWindow.translated(-offset);
+        if (!m_retry.isActive())
+            m_retry.start();
+        return true;
+    }
     if (!segment) {
+        // No shared memory to be had: this window is painted through Qt.
+        handBack();
         buffers.usable = false;
         return false;
     }
@@ -370,16 +443,18 @@ bool DirectPresenter::present(const QRegion& region, const Draw& draw)
     std::optional<unsigned int> first;
     for (const QRect& rect : local) {
         const xcb_void_cookie_t put
-            = xcb_shm_put_image(c, window, buffers.gc, uint16_t(bounds.width()),
+            = xcb_shm_put_image_checked(c, window, buffers.gc, uint16_t(bounds.width()),
                 uint16_t(bounds.height()), int16_t(rect.x()), int16_t(rect.y()),
                 uint16_t(rect.width()), uint16_t(rect.height()), int16_t(rect.x() + bounds.x()),
                 int16_t(rect.y() + bounds.y()), 32, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment->id, 0);
+        segment->checks.push_back(put.sequence);
         if (!first)
             first = put.sequence;
     }
     buffers.recent.push_back({ *first, inWindow });
     if (buffers.recent.size() > Buffers::remembered)
         buffers.recent.pop_front();
+    m_drawn |= bounds.translated(-offset);
     // Its answer says the server has read the segment: the frame after next may draw there.
     segment->fence = xcb_get_input_focus(c).sequence;
     segment->awaited = true;
@@ -388,9 +463,55 @@ bool DirectPresenter::present(const QRegion& region, const Draw& draw)
     return true;
 }
 
+void DirectPresenter::retryHeldBack()
+{
+    if (m_heldBack.isEmpty() || !m_buffers) {
+        m_retry.stop();
+        return;
+    }
+    if (!m_buffers->collect()) {
+        refused(m_buffers->failure);
+        return;
+    }
+    if (!m_buffers->hasFree())
+        return;
+    m_retry.stop();
+    const QRegion region = std::exchange(m_heldBack, QRegion());
+    if (m_onHeldBack)
+        m_onHeldBack(region);
+    else
+        m_widget->update(region);
+}
+
+void DirectPresenter::refused(const std::string& what)
+{
+    if (!g_refused && !what.empty()) {
+        g_refused = true;
+        appLogger(logcategory::application)
+            .error("The X server refused a frame sent straight to a window (" + what
+                + "): windows are painted through Qt from now on");
+    }
+    handBack();
+    m_buffers.reset();
+}
+
+void DirectPresenter::handBack()
+{
+    QRegion repaint = std::exchange(m_heldBack, QRegion());
+    repaint += std::exchange(m_drawn, QRect());
+    m_retry.stop();
+    if (m_buffers)
+        m_buffers->recent.clear();
+    if (!repaint.isEmpty())
+        m_widget->update(repaint);
+}
+
 void DirectPresenter::release()
 {
     m_buffers.reset();
+    m_drawn = QRect();
+    m_heldBack = QRegion();
+    m_retry.stop();
 }
 
 qsizetype DirectPresenter::bytes() const
@@ -423,6 +544,8 @@ bool DirectPresenter::canPresent()
 {
     return false;
 }
+
+void DirectPresenter::handBack() { }
 
 void DirectPresenter::release() { }
 

@@ -2,11 +2,14 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRegion>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWidget;
 struct xcb_connection_t;
@@ -26,10 +29,16 @@ namespace tidemark {
 //
 // It works on X11 with the shared-memory extension, for a translucent top-level window
 // (32-bit pixels) at a device pixel ratio of 1. Elsewhere `present` returns false and the
-// widget repaints through Qt as usual. What a frame draws must be what the widget's
+// widget repaints through Qt as usual; so it does everywhere with TIDEMARK_DIRECT_PRESENT=0
+// in the environment, and after the X server refused a frame (once, in the log): from then
+// on every window is painted through Qt. What a frame draws must be what the widget's
 // paintEvent would draw there: Qt still paints the whole window when it maps it. Once frames
 // go out this way, Qt's copy of the window is behind them, so the presenter answers the
-// window's exposes itself and names what the server lost for the widget to draw again.
+// window's exposes itself and names what the server lost for the widget to draw again,
+// until the widget hands painting back to Qt.
+//
+// It never waits for the server: a frame that finds every buffer still with the server is
+// held back, and its region is named for the widget to present again once one is free.
 class DirectPresenter {
 public:
     // Draws into `target`, whose top-left pixel is the widget's point `origin`; the region
@@ -43,14 +52,24 @@ public:
     DirectPresenter& operator=(const DirectPresenter&) = delete;
 
     // Clears `region` (the widget's coordinates), draws it with `draw` and sends it to the
-    // window. False, with nothing drawn, where frames cannot go this way: the caller then
-    // repaints through Qt.
+    // window, or holds it back while the server is behind (true either way). False, with
+    // nothing drawn, where frames cannot go this way: the caller then repaints through Qt.
     bool present(const QRegion& region, const Draw& draw);
     // Whether frames can go this way now (as `present` would find), without sending one.
     bool canPresent();
     // Called with what the window lost (in the widget's coordinates) and no frame since has
     // drawn: the widget presents it again.
     void setOnLost(std::function<void(const QRegion&)> onLost) { m_onLost = std::move(onLost); }
+    // Called with the region of frames held back while the server was behind, once a buffer
+    // is free: the widget presents it again, as it stands then.
+    void setOnHeldBack(std::function<void(const QRegion&)> onHeldBack)
+    {
+        m_onHeldBack = std::move(onHeldBack);
+    }
+    // Qt paints the widget from now on (until the next frame): what frames drew since Qt last
+    // painted is repainted through Qt, whose copy is behind there, and the window's exposes
+    // are Qt's to answer again.
+    void handBack();
     // Lets the buffers go (the window hid); the next frame makes new ones.
     void release();
     // Shared memory held between frames.
@@ -63,10 +82,20 @@ private:
     // The buffers, made ready for the widget's window; null where frames cannot go this way.
     Buffers* ready();
     std::uint8_t depthOf(xcb_connection_t* c, unsigned long window);
+    // The server refused a request of ours: frames go through Qt from now on.
+    void refused(const std::string& what);
+    // Once a buffer is free, names what was held back.
+    void retryHeldBack();
 
     QWidget* m_widget;
     std::function<void(const QRegion&)> m_onLost;
+    std::function<void(const QRegion&)> m_onHeldBack;
     std::unique_ptr<Buffers> m_buffers;
+    // What frames drew since Qt last painted (the widget's coordinates), as one rectangle.
+    QRect m_drawn;
+    // Frames held back while the server was behind, and the check for a free buffer.
+    QRegion m_heldBack;
+    QTimer m_retry;
     unsigned long m_depthOf = 0;
     std::uint8_t m_depth = 0;
     int m_frames = 0;

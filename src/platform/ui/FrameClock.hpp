@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -80,8 +81,30 @@ private:
     std::shared_ptr<const bool> m_life = std::make_shared<const bool>(true);
 };
 
-// The program's clock: a precise Qt timer at the refresh rate of the primary screen, started
-// when something starts moving and stopped when nothing moves.
+// The beats of a clock one interval apart, kept on a time line in nanoseconds: each is due
+// one interval after the one before, however the timer that waits for it rounds (a timer of
+// whole milliseconds at 60 Hz waits 17 and 16 in turn, not 17 each time and drifts).
+class BeatSchedule {
+public:
+    using Nanoseconds = std::chrono::nanoseconds;
+
+    // The first beat comes `delay` after `now`, the others `interval` apart.
+    void start(Nanoseconds now, Nanoseconds interval, Nanoseconds delay);
+    // A beat came at `now`: the next is due one interval after it was, or, where the beat
+    // came later than that, at the next due time still ahead (frames missed are skipped).
+    void beat(Nanoseconds now);
+    // How long a timer of whole milliseconds waits from `now` for the next beat.
+    std::chrono::milliseconds wait(Nanoseconds now) const;
+    Nanoseconds due() const { return m_due; }
+    Nanoseconds interval() const { return m_interval; }
+
+private:
+    Nanoseconds m_interval { 16'666'667 };
+    Nanoseconds m_due { 0 };
+};
+
+// The program's clock: a precise Qt timer at the refresh rate of the screens the program's
+// windows are on, started when something starts moving and stopped when nothing moves.
 class QtFrameClock final : public FrameClock {
 public:
     QtFrameClock();
@@ -89,8 +112,11 @@ public:
     bool isTimerActive() const { return m_timer.isActive(); }
     // Milliseconds until the next beat (-1 while none is due).
     int msUntilNextBeat() const { return m_timer.remainingTime(); }
-    // Milliseconds between frames: one refresh of the primary screen (60 Hz without one).
-    static int frameInterval();
+    // One refresh at `rate` Hz (60 Hz where the rate is not known).
+    static std::chrono::nanoseconds intervalAt(double rate);
+    // Time between frames: one refresh of the fastest screen a shown window of the program is
+    // on (of the primary screen while none shows; 60 Hz without one).
+    static std::chrono::nanoseconds frameInterval();
 
 protected:
     void startTicking() override;
@@ -99,10 +125,12 @@ protected:
     double interval() const override;
 
 private:
+    std::chrono::nanoseconds elapsed() const;
+    void waitForBeat();
+
     QTimer m_timer;
     QElapsedTimer m_elapsed;
-    int m_intervalMs = 16;
-    bool m_delayed = false;
+    BeatSchedule m_beats;
 };
 
 // A clock that moves only when a test says so.

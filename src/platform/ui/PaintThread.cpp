@@ -1,7 +1,6 @@
 #include "platform/ui/PaintThread.hpp"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
@@ -9,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -20,15 +20,6 @@
 namespace tidemark {
 
 namespace {
-
-// Spins for a moment where a wait is expected to be short: a thread that sleeps is woken
-// late now and then, by milliseconds on a virtual machine whose processor went idle.
-inline void pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 class PaintThread {
 public:
@@ -52,24 +43,17 @@ public:
         m_error = nullptr;
         m_state.store(posted, std::memory_order_release);
         m_changed.notify_all();
-        lock.unlock();
         // The paint thread normally takes the job within microseconds. Where it is slow to
-        // wake, the job runs here (with the split fills) rather than waiting on it.
-        QElapsedTimer waited;
-        waited.start();
-        while (m_state.load(std::memory_order_acquire) == posted
-            && waited.nsecsElapsed() < claimWithinNs)
-            pause();
-        int expected = posted;
-        if (m_state.compare_exchange_strong(expected, idle, std::memory_order_acq_rel)) {
+        // wake, the job runs here (with the split fills) rather than waiting on it. This
+        // thread waits asleep either way: spinning for another thread takes the processor
+        // from it on a machine with few cores.
+        if (!m_changed.wait_for(lock, claimWithin,
+                [this] { return m_state.load(std::memory_order_acquire) != posted; })) {
+            m_state.store(idle, std::memory_order_release);
+            lock.unlock();
             job();
             return;
         }
-        // Taken: a frame's paint lasts a fraction of a millisecond, which this thread spends
-        // spinning rather than asleep; past 2 ms it waits asleep.
-        while (m_state.load(std::memory_order_acquire) != done && waited.nsecsElapsed() < spinForNs)
-            pause();
-        lock.lock();
         m_changed.wait(lock, [this] { return m_state.load(std::memory_order_acquire) == done; });
         m_state.store(idle, std::memory_order_relaxed);
         if (m_error)
@@ -94,8 +78,7 @@ public:
 
 private:
     enum State { idle, posted, running, done };
-    static constexpr qint64 claimWithinNs = 200'000;
-    static constexpr qint64 spinForNs = 2'000'000;
+    static constexpr std::chrono::microseconds claimWithin { 200 };
 
     void start(std::unique_lock<std::mutex>& lock)
     {
@@ -117,12 +100,14 @@ private:
         for (;;) {
             m_changed.wait(lock,
                 [this] { return m_state.load(std::memory_order_acquire) == posted || m_stopping; });
-            int expected = posted;
-            if (!m_state.compare_exchange_strong(expected, running, std::memory_order_acq_rel)) {
+            if (m_state.load(std::memory_order_acquire) != posted) {
                 if (m_stopping)
                     break;
                 continue; // the caller took it back
             }
+            m_state.store(running, std::memory_order_release);
+            // The caller waits to hear the job was taken.
+            m_changed.notify_all();
             const std::function<void()>* job = m_job;
             lock.unlock();
             std::exception_ptr error;

@@ -2,10 +2,12 @@
 
 #include <QRect>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 class QWidget;
+struct xcb_connection_t;
 
 // Window-manager hints that Qt's window flags cannot express. Each call does nothing unless
 // the application runs on the xcb platform and the widget is a top-level window with a native
@@ -14,7 +16,14 @@ class QWidget;
 
 namespace tidemark::x11 {
 
+// Qt's connection to the X server, which every X11 request of the program goes through (the
+// hints here, the blur behind windows, frames sent straight to windows); null off X11.
+xcb_connection_t* connection();
 bool isAvailable();
+// The atom of `name`, asked of the server once and kept for as long as the connection lasts
+// (the server never renames one). With `onlyIfExists`, none (0) where the server has no atom
+// of that name yet, rather than making one.
+std::uint32_t atom(xcb_connection_t* c, const char* name, bool onlyIfExists = false);
 
 // Whether a compositing manager runs on the default screen (it owns the selection
 // _NET_WM_CM_S<n>). Without one, translucent pixels of a window are not blended with what

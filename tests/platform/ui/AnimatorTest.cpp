@@ -453,7 +453,8 @@ TEST(QtFrameClock, InputHoldsTheBeatBackAndTheBeatResumesWhenInputStops)
     bool arrived = false;
     auto reached = value.onTargetReached([&] { arrived = true; });
     value.setTarget(1.0, Animation::linear(0.1));
-    const int interval = QtFrameClock::frameInterval();
+    const int interval
+        = int(std::chrono::ceil<std::chrono::milliseconds>(QtFrameClock::frameInterval()).count());
     // After an event the beat stays away for at least three quarters of an interval (a whole
     // one and a half after a frame the event ran), so the next event of a pointer or a wheel
     // comes first.
@@ -486,7 +487,56 @@ TEST(QtFrameClock, TicksWhileAValueMovesAndStopsItsTimerOnceItRests)
     ASSERT_TRUE(arrived);
     EXPECT_EQ(value.value(), 1.0);
     EXPECT_FALSE(clock.isTimerActive()) << "no timer runs while nothing moves";
-    EXPECT_GE(QtFrameClock::frameInterval(), 1);
+    EXPECT_GE(QtFrameClock::frameInterval(), std::chrono::milliseconds(1));
+}
+
+TEST(QtFrameClock, AFrameLastsOneRefreshToTheNanosecond)
+{
+    using std::chrono::nanoseconds;
+    const std::pair<double, nanoseconds> cases[] = {
+        { 60, nanoseconds(16'666'667) },
+        { 59.94, nanoseconds(16'683'350) },
+        { 144, nanoseconds(6'944'444) },
+        { 0, nanoseconds(16'666'667) }, // not known: 60 Hz
+        { std::numeric_limits<double>::quiet_NaN(), nanoseconds(16'666'667) },
+    };
+    for (const auto& [rate, interval] : cases)
+        EXPECT_EQ(QtFrameClock::intervalAt(rate), interval) << rate << " Hz";
+}
+
+// A timer of whole milliseconds waits for each beat; the beats stay on their time line: a
+// second at 60 Hz is 60 beats, not 60 beats of 17 ms (1.02 s), and one that came late keeps
+// the others where they were due.
+TEST(BeatSchedule, BeatsKeepToTheirTimeLineHoweverTheTimerRounds)
+{
+    using namespace std::chrono;
+    const nanoseconds interval = QtFrameClock::intervalAt(60);
+    BeatSchedule beats;
+    nanoseconds now(5'000'000);
+    beats.start(now, interval, interval);
+    // The timer fires when it was asked to, in whole milliseconds.
+    const auto fire = [&] {
+        now += beats.wait(now);
+        beats.beat(now);
+    };
+    for (int i = 0; i < 60; ++i)
+        fire();
+    EXPECT_NEAR(double((now - nanoseconds(5'000'000)).count()), 1e9, 1e6);
+    EXPECT_EQ(beats.due(), nanoseconds(5'000'000) + 61 * interval);
+
+    // A beat 40 ms late: the frames it missed are skipped, the next is on the time line.
+    const nanoseconds due = beats.due();
+    now = due + milliseconds(40);
+    beats.beat(now);
+    EXPECT_EQ(beats.due(), due + 3 * interval);
+    EXPECT_GT(beats.due(), now);
+
+    // After a beat put off by input, the regular ones follow one interval apart.
+    beats.start(now, interval, milliseconds(25));
+    EXPECT_EQ(beats.wait(now), milliseconds(25));
+    now += milliseconds(25);
+    beats.beat(now);
+    EXPECT_EQ(beats.due() - now, interval);
 }
 
 } // namespace

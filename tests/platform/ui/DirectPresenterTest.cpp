@@ -1,5 +1,6 @@
 #include "platform/ui/DirectPresenter.hpp"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -11,12 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.hpp"
+#include "support/X11Case.hpp"
+
 #ifdef TIDEMARK_HAVE_XCB
+#include "support/X11Events.hpp"
+
 #include <xcb/xcb.h>
 #endif
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace tidemark {
 namespace {
@@ -86,13 +97,14 @@ TEST(DirectPresenter, WithoutAnXDisplayItLeavesTheFrameToQt)
     EXPECT_FALSE(presenter.present(QRegion(0, 0, 10, 10), fill(Qt::red)));
 }
 
-// The cases below need an X server; ctest runs them under Xvfb (PlatformUiOnX11).
+// The cases below need an X server: without one each runs on a virtual one of its own.
 class DirectPresenterX11 : public testing::Test {
 protected:
+    // Each case says what it runs on (TIDEMARK_ON_X11); here, the surface shows where it runs.
     void SetUp() override
     {
         if (!onX11())
-            GTEST_SKIP() << "needs the xcb platform";
+            return;
         surface.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
     }
@@ -103,6 +115,7 @@ protected:
 
 TEST_F(DirectPresenterX11, AFrameReachesTheScreenOnlyWhereItsRegionLies)
 {
+    TIDEMARK_ON_X11();
     DirectPresenter presenter(&surface);
     const int paintsBefore = surface.paints;
     std::optional<QPoint> origin;
@@ -126,44 +139,52 @@ TEST_F(DirectPresenterX11, AFrameReachesTheScreenOnlyWhereItsRegionLies)
 
 TEST_F(DirectPresenterX11, AShapeGrowingFrameByFrameKeepsAFewBuffersAndLetsThemGo)
 {
+    TIDEMARK_ON_X11();
     DirectPresenter presenter(&surface);
+    // Frames that find every buffer still with the server are held back; the widget then
+    // presents their region again as it stands.
+    QColor colour;
     qsizetype most = 0;
+    int heldBack = 0;
+    presenter.setOnHeldBack([&](const QRegion& region) {
+        ++heldBack;
+        EXPECT_TRUE(presenter.present(region, fill(colour)));
+        most = std::max(most, presenter.bytes());
+    });
     for (int height = 2; height <= 200; height += 2) {
-        const QColor colour = height % 4 == 0 ? Qt::blue : Qt::green;
+        colour = height % 4 == 0 ? Qt::blue : Qt::green;
         ASSERT_TRUE(presenter.present(QRegion(0, 0, 150, height), fill(colour)));
         most = std::max(most, presenter.bytes());
     }
-    EXPECT_EQ(presenter.frames(), 100);
+    EXPECT_GE(presenter.frames(), 3);
+    EXPECT_LE(presenter.frames(), 100);
+    EXPECT_TRUE(showsSoon(global(75, 199), Qt::blue));
     // At most three buffers, each at most a step of 256 KiB over the largest frame.
     EXPECT_LE(most, 3 * (150 * 200 * 4 + 256 * 1024));
-    EXPECT_TRUE(showsSoon(global(75, 199), Qt::blue));
     presenter.release();
     EXPECT_EQ(presenter.bytes(), 0);
     ASSERT_TRUE(presenter.present(QRegion(0, 0, 10, 10), fill(Qt::green)));
     EXPECT_TRUE(showsSoon(global(5, 5), Qt::green));
 }
 
-#ifdef TIDEMARK_HAVE_XCB
-// Sends the window an expose of `rect`, as the server does when it has lost what the window
-// showed there (with a compositing manager it keeps it, so the test makes one up).
-void sendExpose(QWidget& window, const QRect& rect)
+// TIDEMARK_DIRECT_PRESENT=0 (for an X server that mishandles frames sent this way): every
+// frame goes through Qt.
+TEST_F(DirectPresenterX11, SwitchedOffByTheEnvironmentEveryFrameGoesThroughQt)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11->connection();
-    xcb_expose_event_t expose {};
-    expose.response_type = XCB_EXPOSE;
-    expose.window = xcb_window_t(window.winId());
-    expose.x = uint16_t(rect.x());
-    expose.y = uint16_t(rect.y());
-    expose.width = uint16_t(rect.width());
-    expose.height = uint16_t(rect.height());
-    xcb_send_event(
-        c, 0, expose.window, XCB_EVENT_MASK_EXPOSURE, reinterpret_cast<const char*>(&expose));
-    xcb_flush(c);
+    TIDEMARK_ON_X11(1, { { "TIDEMARK_DIRECT_PRESENT", "0" } });
+    DirectPresenter presenter(&surface);
+    EXPECT_FALSE(presenter.canPresent());
+    bool drawn = false;
+    EXPECT_FALSE(
+        presenter.present(QRegion(0, 0, 10, 10), [&](QImage&, const QPoint&) { drawn = true; }));
+    EXPECT_FALSE(drawn);
+    EXPECT_EQ(presenter.frames(), 0);
 }
 
+#ifdef TIDEMARK_HAVE_XCB
 TEST_F(DirectPresenterX11, WhatTheServerLostComesBackFromTheWidgetNotFromQtsOlderCopy)
 {
+    TIDEMARK_ON_X11();
     DirectPresenter presenter(&surface);
     QRegion lost;
     presenter.setOnLost([&](const QRegion& region) { lost += region; });
@@ -171,7 +192,7 @@ TEST_F(DirectPresenterX11, WhatTheServerLostComesBackFromTheWidgetNotFromQtsOlde
     const int paintsBefore = surface.paints;
 
     // Lost after the last frame: all of it comes back.
-    sendExpose(surface, QRect(50, 50, 100, 100));
+    test::sendExpose(surface, QRect(50, 50, 100, 100));
     QElapsedTimer timer;
     timer.start();
     while (lost.isEmpty() && timer.elapsed() < 10000)
@@ -180,7 +201,7 @@ TEST_F(DirectPresenterX11, WhatTheServerLostComesBackFromTheWidgetNotFromQtsOlde
 
     // Lost before a frame that drew part of it again: only the rest comes back.
     lost = QRegion();
-    sendExpose(surface, QRect(0, 0, 100, 100));
+    test::sendExpose(surface, QRect(0, 0, 100, 100));
     ASSERT_TRUE(presenter.present(QRegion(0, 0, 100, 60), fill(Qt::green)));
     timer.restart();
     while (lost.isEmpty() && timer.elapsed() < 10000)
@@ -189,6 +210,129 @@ TEST_F(DirectPresenterX11, WhatTheServerLostComesBackFromTheWidgetNotFromQtsOlde
 
     EXPECT_EQ(surface.paints, paintsBefore) << "Qt did not answer the exposes from its own copy";
     EXPECT_TRUE(showsSoon(global(75, 75), Qt::green));
+}
+
+// Once the widget hands painting back to Qt, Qt repaints what the frames drew (its copy is
+// behind there) and answers the window's exposes again.
+TEST_F(DirectPresenterX11, HandedBackToQtTheExposesAreQtsAgain)
+{
+    TIDEMARK_ON_X11();
+    DirectPresenter presenter(&surface);
+    QRegion lost;
+    presenter.setOnLost([&](const QRegion& region) { lost += region; });
+    ASSERT_TRUE(presenter.present(QRegion(0, 0, 100, 100), fill(Qt::green)));
+    ASSERT_TRUE(showsSoon(global(50, 50), Qt::green));
+    const int paintsBefore = surface.paints;
+
+    presenter.handBack();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return surface.paints > paintsBefore; }, 10000))
+        << "Qt repaints what the frame drew";
+    // Qt's copy holds nothing there.
+    QElapsedTimer timer;
+    timer.start();
+    while (shownAt(global(50, 50)).rgb() == QColor(Qt::green).rgb() && timer.elapsed() < 10000)
+        QTest::qWait(10);
+    EXPECT_NE(shownAt(global(50, 50)).rgb(), QColor(Qt::green).rgb());
+
+    // Installed after the presenter's filter, this one sees the expose first.
+    test::ExposeCounter exposes(surface);
+    test::sendExpose(surface, QRect(0, 0, 100, 100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exposes.count > 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lost.isEmpty()) << "the presenter took an expose that was Qt's";
+    EXPECT_EQ(presenter.frames(), 1);
+
+    // The next frame takes the window again.
+    ASSERT_TRUE(presenter.present(QRegion(0, 0, 100, 100), fill(Qt::blue)));
+    test::sendExpose(surface, QRect(150, 150, 20, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !lost.isEmpty(); }, 10000));
+    EXPECT_EQ(lost, QRegion(150, 150, 20, 20));
+}
+
+// Another client holds the server (as a busy or stalled server does): the frames that find
+// every buffer still with the server are held back, the main thread never waits for it, and
+// what was held back is named once a buffer is free.
+TEST_F(DirectPresenterX11, AFrameThatFindsEveryBufferWithTheServerIsHeldBackNotWaitedFor)
+{
+    TIDEMARK_ON_X11();
+    DirectPresenter presenter(&surface);
+    QRegion heldBack;
+    presenter.setOnHeldBack([&](const QRegion& region) { heldBack += region; });
+    ASSERT_TRUE(presenter.present(QRegion(0, 0, 100, 100), fill(Qt::blue)));
+    ASSERT_TRUE(showsSoon(global(50, 50), Qt::blue));
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    xcb_grab_server(other);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    // Lets the server go once the frames are out, or after a generous while if a frame
+    // waits for it (which it cannot answer while held).
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    bool waitedFor = false;
+    std::thread holder([&] {
+        std::unique_lock lock(mutex);
+        waitedFor = !doneChanged.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
+        xcb_ungrab_server(other);
+        xcb_flush(other);
+    });
+    int taken = 0;
+    for (int i = 0; i < 4; ++i)
+        taken += presenter.present(QRegion(0, 0, 100, 100), fill(Qt::green)) ? 1 : 0;
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    doneChanged.notify_all();
+    holder.join();
+    EXPECT_FALSE(waitedFor) << "a frame waited for the server";
+    EXPECT_EQ(taken, 4);
+    EXPECT_LT(presenter.frames(), 5) << "one at least was held back";
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !heldBack.isEmpty(); }, 10000));
+    EXPECT_EQ(heldBack, QRegion(0, 0, 100, 100));
+    ASSERT_TRUE(presenter.present(heldBack, fill(Qt::green)));
+    EXPECT_TRUE(showsSoon(global(50, 50), Qt::green));
+    xcb_disconnect(other);
+}
+
+// The first request of a frame that the server refuses (here, the window was destroyed by
+// another client) sends every window through Qt from then on, with one line in the log.
+TEST_F(DirectPresenterX11, AFrameTheServerRefusesSendsEveryWindowThroughQtForGood)
+{
+    TIDEMARK_ON_X11();
+    test::LogCapture log;
+    ASSERT_TRUE(log.isCapturing());
+    DirectPresenter presenter(&surface);
+    ASSERT_TRUE(presenter.present(QRegion(0, 0, 50, 50), fill(Qt::green)));
+    ASSERT_TRUE(showsSoon(global(25, 25), Qt::green));
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    xcb_destroy_window(other, xcb_window_t(surface.winId()));
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    xcb_disconnect(other);
+    ASSERT_TRUE(presenter.present(QRegion(0, 0, 50, 50), fill(Qt::red)));
+
+    const auto refusals = [&] { return log.count("refused a frame"); };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            presenter.canPresent();
+            return refusals() > 0;
+        },
+        10000));
+    EXPECT_FALSE(presenter.canPresent());
+
+    Surface next;
+    next.move(400, 100);
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+    DirectPresenter nextPresenter(&next);
+    EXPECT_FALSE(nextPresenter.canPresent());
+    EXPECT_FALSE(nextPresenter.present(QRegion(0, 0, 50, 50), fill(Qt::red)));
+    EXPECT_EQ(nextPresenter.frames(), 0);
+    EXPECT_EQ(refusals(), 1U) << "one line";
 }
 #endif
 

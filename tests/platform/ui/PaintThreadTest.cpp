@@ -47,12 +47,18 @@ TEST(PaintThread, AnExceptionReachesTheCallerAndTheThreadGoesOn)
 
 TEST(PaintThread, AJobThatRunsAnotherRunsItInPlace)
 {
-    const QThread* outer = nullptr;
+    // A job the paint thread is slow to take (a loaded machine) runs on the caller, and the
+    // one it runs then goes to the paint thread as any other: tried until one ran there.
+    const QThread* caller = QThread::currentThread();
+    const QThread* outer = caller;
     const QThread* inner = nullptr;
-    runOnPaintThread([&] {
-        outer = QThread::currentThread();
-        runOnPaintThread([&] { inner = QThread::currentThread(); });
-    });
+    for (int attempt = 0; attempt < 1000 && outer == caller; ++attempt) {
+        runOnPaintThread([&] {
+            outer = QThread::currentThread();
+            runOnPaintThread([&] { inner = QThread::currentThread(); });
+        });
+    }
+    ASSERT_NE(outer, caller) << "the paint thread never took a job";
     EXPECT_EQ(inner, outer);
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/X11Case.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -121,13 +123,12 @@ TEST(Window, InputRegionLimitsWhereTheWindowIsHit)
 }
 
 #ifdef TIDEMARK_HAVE_XCB
-// Needs an X server; ctest runs it under Xvfb (PlatformUiOnX11). An overlay moving by fractions
-// of a pixel asks for the shapes it has: the server hears of them only when their pixels change,
-// and again when the window shows again.
+// Needs an X server (without one, it runs on a virtual one of its own). An overlay moving by
+// fractions of a pixel asks for the shapes it has: the server hears of them only when their pixels
+// change, and again when the window shows again.
 TEST(WindowX11, ShapesGoToTheServerOnlyWhenTheirPixelsChange)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs the xcb platform";
+    TIDEMARK_ON_X11();
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11->connection();
     // The requests sent while `change` runs, between two of the test's own.
@@ -185,12 +186,17 @@ std::vector<QRect> serverShape(QWidget& window, xcb_shape_kind_t kind)
 // Without a compositing manager (as on Xvfb) an overlay is shaped to what it paints. The shapes
 // must leave a window that ignores the mouse without input anywhere, however what it shows
 // changes, and one that takes the mouse with input over its whole frame or its input region.
-TEST(WindowX11, ShapesKeepTheInputOfEachKindOfOverlay)
+// The server counts device pixels: at ratio 2 each rectangle is twice as large.
+void shapesKeepTheInputOfEachKindOfOverlay(int ratio)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs the xcb platform";
+    TIDEMARK_ON_X11(ratio);
+    const auto device = [ratio](std::vector<QRect> rects) {
+        for (QRect& rect : rects)
+            rect = QRect(rect.topLeft() * ratio, rect.size() * ratio);
+        return rects;
+    };
     const QRegion painted = QRegion(QRect(90, 40, 140, 100)) + QRect(10, 10, 20, 20);
-    const std::vector<QRect> paintedRects(painted.begin(), painted.end());
+    const std::vector<QRect> paintedRects = device({ painted.begin(), painted.end() });
     Window back(WindowKind::overlay);
     back.setIgnoresMouseEvents(true);
     back.setFrame(Rect(0, 0, 400, 300));
@@ -205,8 +211,7 @@ TEST(WindowX11, ShapesKeepTheInputOfEachKindOfOverlay)
     back.setPaintedRegion(QRegion(QRect(0, 0, 50, 50)));
     EXPECT_TRUE(serverShape(back, XCB_SHAPE_SK_INPUT).empty()) << "after a change of the shape";
     back.setPaintedRegion(std::nullopt);
-    EXPECT_EQ(
-        serverShape(back, XCB_SHAPE_SK_BOUNDING), std::vector<QRect> { QRect(0, 0, 400, 300) });
+    EXPECT_EQ(serverShape(back, XCB_SHAPE_SK_BOUNDING), device({ QRect(0, 0, 400, 300) }));
     EXPECT_TRUE(serverShape(back, XCB_SHAPE_SK_INPUT).empty()) << "with the shapes let go";
 
     Window front(WindowKind::overlay);
@@ -214,16 +219,23 @@ TEST(WindowX11, ShapesKeepTheInputOfEachKindOfOverlay)
     front.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&front));
     front.setPaintedRegion(painted);
-    EXPECT_EQ(serverShape(front, XCB_SHAPE_SK_INPUT), std::vector<QRect> { QRect(0, 0, 400, 300) });
+    EXPECT_EQ(serverShape(front, XCB_SHAPE_SK_INPUT), device({ QRect(0, 0, 400, 300) }));
     front.setRegions(Rect(100, 50, 120, 80), painted);
-    EXPECT_EQ(
-        serverShape(front, XCB_SHAPE_SK_INPUT), std::vector<QRect> { QRect(100, 50, 120, 80) });
+    EXPECT_EQ(serverShape(front, XCB_SHAPE_SK_INPUT), device({ QRect(100, 50, 120, 80) }));
     front.setRegions(Rect(100, 50, 120, 80), QRegion(QRect(0, 0, 60, 60)));
-    EXPECT_EQ(
-        serverShape(front, XCB_SHAPE_SK_BOUNDING), std::vector<QRect> { QRect(0, 0, 60, 60) });
-    EXPECT_EQ(
-        serverShape(front, XCB_SHAPE_SK_INPUT), std::vector<QRect> { QRect(100, 50, 120, 80) })
+    EXPECT_EQ(serverShape(front, XCB_SHAPE_SK_BOUNDING), device({ QRect(0, 0, 60, 60) }));
+    EXPECT_EQ(serverShape(front, XCB_SHAPE_SK_INPUT), device({ QRect(100, 50, 120, 80) }))
         << "only what it shows changed";
+}
+
+TEST(WindowX11, ShapesKeepTheInputOfEachKindOfOverlay)
+{
+    shapesKeepTheInputOfEachKindOfOverlay(1);
+}
+
+TEST(WindowX11, ShapesKeepTheInputOfEachKindOfOverlayAtRatio2)
+{
+    shapesKeepTheInputOfEachKindOfOverlay(2);
 }
 #endif
 
@@ -306,8 +318,7 @@ std::vector<std::string> netWmState(QWidget& window)
 // for the server; one that started or stopped in between is caught up with shortly after.
 TEST(WindowX11, AShowingCatchesUpWithACompositingManagerThatStartedOrStopped)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs the xcb platform";
+    TIDEMARK_ON_X11();
     if (x11::isCompositing())
         GTEST_SKIP() << "a compositing manager runs already";
     const QRegion painted(QRect(90, 40, 140, 100));
@@ -345,8 +356,7 @@ TEST(WindowX11, AShowingCatchesUpWithACompositingManagerThatStartedOrStopped)
 // showing.
 TEST(WindowX11, AShownOverlayKeepsOutOfTheTaskbarAndAboveOthers)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs the xcb platform";
+    TIDEMARK_ON_X11();
     Window overlay(WindowKind::overlay);
     overlay.setFrame(Rect(0, 0, 200, 100));
     for (int showing = 0; showing < 2; ++showing) {

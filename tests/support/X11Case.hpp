@@ -1,0 +1,34 @@
+#pragma once
+
+// For test programs with the Qt main (tidemark_testmain_qt), which holds this.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tidemark::test {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Whether the current test case runs here, on an X server, its windows at device pixel ratio
+// `ratio` (QT_SCALE_FACTOR), with the variables `environment` set (e.g. a switch of the
+// program's own). It does when this program runs on Qt's xcb platform so; otherwise the case runs
+// in a copy of this program on a virtual X server of its own (Xvfb, started once, stopped at exit),
+// and what that copy found (a failure with its output, or a skip) is this case's result. Either way
+// `ctest` runs the case, offscreen or not. Called again in the same case (from SetUp, then from the
+// body), it gives the same answer.
+bool runsOnX11Here(int ratio = 1, const Environment& environment = {});
+
+// The start of a case (or of its fixture's SetUp) that needs an X server: returns unless the
+// case runs here.
+#define TIDEMARK_ON_X11(...)                                                                       \
+    do {                                                                                           \
+        if (!::tidemark::test::runsOnX11Here(__VA_ARGS__))                                         \
+            return;                                                                                \
+    } while (false)
+
+// The display of the virtual X server this program started (":N"), starting it if need be;
+// empty, with `error` set, where it could not.
+std::string virtualDisplay(std::string* error = nullptr);
+
+} // namespace tidemark::test
