@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -103,9 +104,15 @@ EventStoreAccessPrompt calendarAccessDialogPrompt(std::function<QString()> folde
     return [folder](EntityType, std::function<void(bool)> answer) {
         auto* dialog = new CalendarAccessDialog(folder());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // The window the user was in when the question came (the settings, the onboarding)
+        // gets the keyboard back once it is answered.
+        QPointer<QWidget> previous = QApplication::activeWindow();
         // Escape and closing the window reject: both are "Don't Allow".
-        QObject::connect(dialog, &QDialog::finished, dialog,
-            [answer](int result) { answer(result == QDialog::Accepted); });
+        QObject::connect(dialog, &QDialog::finished, dialog, [answer, previous](int result) {
+            if (previous && previous->isVisible())
+                previous->activateWindow();
+            answer(result == QDialog::Accepted);
+        });
         dialog->show();
         dialog->raise();
         dialog->activateWindow();
