@@ -15,8 +15,7 @@ PreviewState taskListsState(
                 AppState state = popoverPreviewState({});
                 state.reminders.services.dataSource = RemindersDataSource::appleReminders;
                 state.reminders.services.appleReminders.authorization = authorization;
-                state.reminders.services.appleReminders.folder
-                    = "/home/ada/.local/share/calendars";
+                state.reminders.services.appleReminders.folder = "/home/ada/.local/share/calendars";
                 state.remindersStore.sources.value = sources;
                 state.remindersStore.sources.status = Status::completed;
                 return new PopoverPreviewPanel(

@@ -127,8 +127,8 @@ void TaskListsAccessView::render(const AppleRemindersConnectingView::State& stat
             break;
         case TaskListsAvailability::noList:
             m_title->setText(text("no_list_title"));
-            m_message->setText(QString::fromStdString(localized("TaskLists", "no_list_label %@",
-                shownFolder(state.folder).toStdString())));
+            m_message->setText(QString::fromStdString(localized(
+                "TaskLists", "no_list_label %@", shownFolder(state.folder).toStdString())));
             help = text("no_list_help_label");
             showing = true;
             break;

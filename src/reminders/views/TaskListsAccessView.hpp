@@ -32,7 +32,10 @@ public:
     // Whether it has something to say for the current state (it hides itself otherwise).
     bool isShowing() const { return m_showing; }
     // Called after it started or stopped showing.
-    void setShowingHandler(std::function<void(bool)> handler) { m_showingHandler = std::move(handler); }
+    void setShowingHandler(std::function<void(bool)> handler)
+    {
+        m_showingHandler = std::move(handler);
+    }
 
     QLabel* title() const { return m_title; }
     QLabel* message() const { return m_message; }

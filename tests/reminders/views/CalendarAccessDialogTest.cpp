@@ -26,7 +26,8 @@ std::vector<CalendarAccessDialog*> openDialogs()
 {
     std::vector<CalendarAccessDialog*> found;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<CalendarAccessDialog*>(widget); dialog && dialog->isVisible())
+        if (auto* dialog = qobject_cast<CalendarAccessDialog*>(widget);
+            dialog && dialog->isVisible())
             found.push_back(dialog);
     }
     return found;
@@ -122,8 +123,8 @@ TEST_F(CalendarAccessDialogTest, EachAnswerIsKeptAndNotAskedForAgain)
         SCOPED_TRACE(c.name);
         QFile::remove(answerFile());
         auto store = makeStore();
-        ASSERT_EQ(store->authorizationStatus(EntityType::reminder),
-            AuthorizationStatus::notDetermined);
+        ASSERT_EQ(
+            store->authorizationStatus(EntityType::reminder), AuthorizationStatus::notDetermined);
 
         // Two requests while the question is open: one dialog, both answered by it.
         Answer first, second;
@@ -141,7 +142,8 @@ TEST_F(CalendarAccessDialogTest, EachAnswerIsKeptAndNotAskedForAgain)
             EXPECT_EQ(answer->granted, c.granted);
             EXPECT_FALSE(answer->failed) << "a refusal is an answer, not an error";
         }
-        const auto status = c.granted ? AuthorizationStatus::fullAccess : AuthorizationStatus::denied;
+        const auto status
+            = c.granted ? AuthorizationStatus::fullAccess : AuthorizationStatus::denied;
         EXPECT_EQ(store->authorizationStatus(EntityType::reminder), status);
         EXPECT_EQ(kept(), c.granted ? "reminders=fullAccess" : "reminders=denied");
 
