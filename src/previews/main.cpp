@@ -8,6 +8,7 @@
 #include "menubar/views/MenubarPreviews.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
 #include "menubar/views/PopoverPreviews.hpp"
+#include "menubar/views/PopoverTaskListsPreviews.hpp"
 #include "notifications/views/NotificationSettingsPreviews.hpp"
 #include "onboarding/views/DragDemonstrationView.hpp"
 #include "onboarding/views/OnboardingPreviews.hpp"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     tidemark::registerToolkitPreviews(registry);
     tidemark::registerOnboardingPreviews(registry);
     tidemark::registerPopoverPreviews(registry);
+    tidemark::registerPopoverTaskListsPreviews(registry);
     tidemark::registerMenubarPreviews(registry);
     tidemark::registerNotificationSettingsPreviews(registry);
     tidemark::registerSyncSettingsPreviews(registry);

@@ -19,12 +19,20 @@ RemindersState RemindersState::initial(Date now, const Calendar& calendar)
 
 void appleRemindersReducer(AppleRemindersState& state, const AppleRemindersAction& action)
 {
-    std::visit(
-        overloaded {
-            [&state](const AppleRemindersAction::RequestAuthorization& a) -> void {
-                reduce(state.requestAuthorization, a.action);
-            },
-        },
+    std::visit(overloaded {
+                   [&state](const AppleRemindersAction::RequestAuthorization& a) -> void {
+                       reduce(state.requestAuthorization, a.action);
+                   },
+                   [&state](const AppleRemindersAction::Authorization& a) -> void {
+                       state.authorization = a.status;
+                       state.folder = a.folder;
+                   },
+                   [&state](const AppleRemindersAction::ForgetAuthorization&) -> void {
+                       // The question is open again until the access layer answers.
+                       if (state.authorization == AppleRemindersAuthorization::denied)
+                           state.authorization = AppleRemindersAuthorization::notDetermined;
+                   },
+               },
         asVariant(action));
 }
 

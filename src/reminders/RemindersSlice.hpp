@@ -20,9 +20,21 @@ enum class ReminderRemovalMode {
     archive,
 };
 
-// The request for access to the user's reminder lists on the calendar store.
+// The user's answer to the question whether the calendar task lists may be used.
+enum class AppleRemindersAuthorization {
+    notDetermined, // never asked, or the question is open
+    denied,
+    fullAccess,
+};
+
+// The request for access to the user's reminder lists on the calendar store, and what the
+// access layer last said about it.
 struct AppleRemindersState {
     SubmittableState requestAuthorization;
+    AppleRemindersAuthorization authorization = AppleRemindersAuthorization::notDetermined;
+    // The folder the task lists are read from and written to; empty until the access layer
+    // reported it.
+    std::string folder;
 
     bool operator==(const AppleRemindersState&) const = default;
 };
@@ -58,7 +70,18 @@ struct AppleRemindersActionCases {
         AuthorizationRequestAction action;
         bool operator==(const RequestAuthorization&) const = default;
     };
-    using Variant = std::variant<RequestAuthorization>;
+    // The access layer's answer and its folder, as the storage middleware read them.
+    struct Authorization {
+        AppleRemindersAuthorization status = AppleRemindersAuthorization::notDetermined;
+        std::string folder;
+        bool operator==(const Authorization&) const = default;
+    };
+    // The user asks to be asked again: a kept refusal is forgotten, so that the next
+    // request puts the question once more.
+    struct ForgetAuthorization {
+        bool operator==(const ForgetAuthorization&) const = default;
+    };
+    using Variant = std::variant<RequestAuthorization, Authorization, ForgetAuthorization>;
 };
 
 struct AppleRemindersAction : ActionOf<AppleRemindersActionCases> {
@@ -116,7 +139,7 @@ struct RemindersAction : ActionOf<RemindersActionCases> {
     using ActionOf::ActionOf;
 };
 
-// The access request's step alone.
+// The access request's step, the access layer's answer and the forgetting of a refusal.
 void appleRemindersReducer(AppleRemindersState& state, const AppleRemindersAction& action);
 
 // Applies one action; `editing` is left to the root reducer.

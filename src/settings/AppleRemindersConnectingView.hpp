@@ -4,6 +4,8 @@
 #include "reminders/Reminder.hpp"
 
 #include <optional>
+#include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -19,15 +21,48 @@ struct AppleRemindersConnectingViewActionCases {
         std::optional<AnyList> list;
         bool operator==(const SelectedList&) const = default;
     };
-    using Variant = std::variant<IsEnabled, SelectedList>;
+    // Forget a refusal the user gave before, so that the next request asks again.
+    struct ForgetAuthorization {
+        bool operator==(const ForgetAuthorization&) const = default;
+    };
+    struct RequestAuthorization {
+        bool operator==(const RequestAuthorization&) const = default;
+    };
+    using Variant
+        = std::variant<IsEnabled, SelectedList, ForgetAuthorization, RequestAuthorization>;
 };
 
-// The sync pane (and the onboarding's sync page): the data source and the list in use.
+// What the task lists offer the user at the moment.
+enum class TaskListsAvailability {
+    notAsked, // access was never asked for (switching on asks), or the question is open
+    refused, // the user did not allow access
+    noList, // allowed, but the folder holds no list
+    lists, // allowed: the lists to choose from (being read, until the first read ends)
+};
+
+// The sync pane (and the onboarding's sync page): the data source and the list in use, and
+// whether the task lists can be used at all; the popover tells the same when they cannot.
 struct AppleRemindersConnectingView {
     struct State {
+        State() = default;
+        // What stands in the way is left out where nothing does (previews, pictures).
+        State(bool isEnabled, std::optional<AnyList> selectedList, std::vector<AnySource> sources,
+            TaskListsAvailability availability = TaskListsAvailability::lists,
+            std::string folder = {})
+            : isEnabled(isEnabled)
+            , selectedList(std::move(selectedList))
+            , sources(std::move(sources))
+            , availability(availability)
+            , folder(std::move(folder))
+        {
+        }
+
         bool isEnabled = false; // the user's reminder lists are the data source
         std::optional<AnyList> selectedList;
         std::vector<AnySource> sources; // empty until the sources were read
+        TaskListsAvailability availability = TaskListsAvailability::lists;
+        // Where the task lists are read from; empty until access was answered.
+        std::string folder;
 
         bool operator==(const State&) const = default;
     };
@@ -35,6 +70,13 @@ struct AppleRemindersConnectingView {
     struct Action : ActionOf<AppleRemindersConnectingViewActionCases> {
         using ActionOf::ActionOf;
     };
+
+    // What "Ask Again" sends, in order: forget the refusal, ask.
+    static std::vector<Action> askAgainActions();
 };
+
+// Whether the task lists are chosen but cannot be used: what the popover shows instead of
+// an empty list.
+bool taskListsAreUnusable(const AppleRemindersConnectingView::State& state);
 
 } // namespace tidemark

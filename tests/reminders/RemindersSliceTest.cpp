@@ -70,6 +70,31 @@ TEST(RemindersSlice, EachActionChangesItsFieldOnly)
         { "empty selection",
             { RemindersAction::Selection { { "1" } }, RemindersAction::Selection { {} } },
             [](RemindersState&) {} },
+        { "the access layer's answer and folder",
+            { services(
+                RemindersServicesAction::AppleReminders { AppleRemindersAction::Authorization {
+                    AppleRemindersAuthorization::denied, "/data/calendars" } }) },
+            [](RemindersState& s) {
+                s.services.appleReminders.authorization = AppleRemindersAuthorization::denied;
+                s.services.appleReminders.folder = "/data/calendars";
+            } },
+        { "forgetting a refusal opens the question again",
+            { services(
+                  RemindersServicesAction::AppleReminders { AppleRemindersAction::Authorization {
+                      AppleRemindersAuthorization::denied, "/data/calendars" } }),
+                services(RemindersServicesAction::AppleReminders {
+                    AppleRemindersAction::ForgetAuthorization {} }) },
+            [](RemindersState& s) { s.services.appleReminders.folder = "/data/calendars"; } },
+        { "forgetting leaves a grant",
+            { services(
+                  RemindersServicesAction::AppleReminders { AppleRemindersAction::Authorization {
+                      AppleRemindersAuthorization::fullAccess, "/data/calendars" } }),
+                services(RemindersServicesAction::AppleReminders {
+                    AppleRemindersAction::ForgetAuthorization {} }) },
+            [](RemindersState& s) {
+                s.services.appleReminders.authorization = AppleRemindersAuthorization::fullAccess;
+                s.services.appleReminders.folder = "/data/calendars";
+            } },
         { "data source",
             { services(
                 RemindersServicesAction::DataSource { RemindersDataSource::appleReminders }) },

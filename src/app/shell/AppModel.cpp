@@ -9,6 +9,7 @@
 #include "platform/usernotifications/NotificationServer.hpp"
 #include "reminders/applereminders/middleware/AppleRemindersMiddleware.hpp"
 #include "reminders/middleware/PersistentRemindersMiddleware.hpp"
+#include "reminders/views/CalendarAccessDialog.hpp"
 #include "settings/middleware/LoggerMiddleware.hpp"
 #include "settings/middleware/SettingsMiddleware.hpp"
 #include "settings/middleware/UpdaterMiddleware.hpp"
@@ -62,6 +63,8 @@ AppModelEnvironment AppModelEnvironment::standard()
     environment.appService = std::make_shared<AppLaunchService>();
     environment.windows = AppWindowsEnvironment::standard();
     environment.commands = AppCommandsEnvironment::standard();
+    // The task lists' folder as the event store resolves it when it is given none.
+    environment.calendarAccessPrompt = calendarAccessDialogPrompt();
     environment.showMessage = [](const std::string& title, const std::string& text) {
         auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(title),
             QString::fromStdString(text), QMessageBox::Ok);

@@ -88,13 +88,43 @@ bool AutomaticRemindersRemovalConnector::isDue(Date dueDate, Date removalTime) c
     return tidemark::isDue(dueDate, removalTime, clock->now(), calendar);
 }
 
+namespace {
+
+// From the access layer's answer and the last read of the sources. A grant shows the lists
+// until a read has ended with none: a read under way may still bring some.
+TaskListsAvailability taskListsAvailability(const AppleRemindersState& access,
+    const SubmittableValueState<RemindersStore::Sources>& sources)
+{
+    switch (access.authorization) {
+    case AppleRemindersAuthorization::notDetermined:
+        return TaskListsAvailability::notAsked;
+    case AppleRemindersAuthorization::denied:
+        return TaskListsAvailability::refused;
+    case AppleRemindersAuthorization::fullAccess:
+        break;
+    }
+    if (sources.status == Status::loading)
+        return TaskListsAvailability::lists;
+    if (sources.value) {
+        for (const AnySource& source : *sources.value) {
+            if (!source.lists.empty())
+                return TaskListsAvailability::lists;
+        }
+        return TaskListsAvailability::noList;
+    }
+    return sources.status == Status::completed ? TaskListsAvailability::noList
+                                               : TaskListsAvailability::lists;
+}
+
+} // namespace
+
 AppleRemindersConnectingView::State AppleRemindersConnector::mapState(const AppState& state) const
 {
-    AppleRemindersConnectingView::State view {
-        .isEnabled = state.reminders.services.dataSource == RemindersDataSource::appleReminders,
-        .selectedList = state.reminders.selectedList,
-        .sources = {},
-    };
+    const AppleRemindersState& access = state.reminders.services.appleReminders;
+    AppleRemindersConnectingView::State view(
+        state.reminders.services.dataSource == RemindersDataSource::appleReminders,
+        state.reminders.selectedList, {},
+        taskListsAvailability(access, state.remindersStore.sources), access.folder);
     if (const auto& sources = state.remindersStore.sources.value)
         view.sources.assign(sources->begin(), sources->end());
     return view;
@@ -112,6 +142,17 @@ AppAction AppleRemindersConnector::mapAction(const ViewAction& action) const
                           },
                           [](const A::SelectedList& a) -> AppAction {
                               return root::reminders(RemindersAction::SelectedList { a.list });
+                          },
+                          [](const A::ForgetAuthorization&) -> AppAction {
+                              return root::reminders(RemindersAction::Services {
+                                  RemindersServicesAction::AppleReminders {
+                                      AppleRemindersAction::ForgetAuthorization {} } });
+                          },
+                          [](const A::RequestAuthorization&) -> AppAction {
+                              return root::reminders(RemindersAction::Services {
+                                  RemindersServicesAction::AppleReminders {
+                                      AppleRemindersAction::RequestAuthorization {
+                                          AuthorizationRequestAction::submit({}) } } });
                           },
                       },
         asVariant(action));

@@ -1,6 +1,7 @@
 #include "menubar/views/PopoverContainerView.hpp"
 
 #include "core/connectors/MenuBarConnectors.hpp"
+#include "core/connectors/SettingsConnectors.hpp"
 #include "core/state/AppState.hpp"
 #include "menubar/views/PopoverBannersView.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
@@ -8,6 +9,7 @@
 #include "menubar/views/PopoverStyle.hpp"
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/PinnedLayout.hpp"
+#include "reminders/views/TaskListsAccessView.hpp"
 #include "settings/UsageStatistics.hpp"
 #include "toolkit/WindowNotifications.hpp"
 
@@ -119,6 +121,14 @@ void PopoverViewWidget::render(const PopoverView::State& state, bool animated)
     layoutContent();
 }
 
+void PopoverViewWidget::setAccessView(TaskListsAccessView* view)
+{
+    m_access = view;
+    m_access->setParent(this);
+    m_access->setShowingHandler([this](bool) { layoutContent(); });
+    layoutContent();
+}
+
 void PopoverViewWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -140,8 +150,18 @@ void PopoverViewWidget::layoutContent()
     m_empty->setGeometry(content);
 
     const double opacity = std::clamp(m_listOpacity->value(), 0.0, 1.0);
-    setOpacity(m_list, opacity);
-    setOpacity(m_empty, 1.0 - opacity);
+    if (m_access && m_access->isShowing()) {
+        // Nothing can be listed: no empty list, no demonstration of how to add to it.
+        m_access->setGeometry(content);
+        m_access->show();
+        m_list->hide();
+        m_empty->hide();
+    } else {
+        if (m_access)
+            m_access->hide();
+        setOpacity(m_list, opacity);
+        setOpacity(m_empty, 1.0 - opacity);
+    }
     m_banners->raise();
 }
 
@@ -155,6 +175,9 @@ PopoverContainerView::PopoverContainerView(
     auto* list = new PopoverListContainerWidget(std::move(listStore), clock);
     m_view = new PopoverViewWidget(
         std::move(viewStore), list, [] { return writeReviewUrl(); }, this);
+    m_view->setAccessView(
+        new TaskListsAccessView(store->connect(Connectors::AppleRemindersConnector {}),
+            TaskListsAccessView::Placement::popover, m_view));
     addPinnedSubview(this, m_view);
     setFocusProxy(list);
 

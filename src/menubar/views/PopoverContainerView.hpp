@@ -19,13 +19,15 @@ class OpenSettingsViewModifier;
 class PopoverBannersView;
 class PopoverEmptyView;
 class PopoverListContainerWidget;
+class TaskListsAccessView;
 template <class T> class Animated;
 
 using PopoverViewStore = Store<PopoverView::State, PopoverView::Action>;
 
 // The popover's content: the list, or the empty view when there is no reminder to list,
-// under the strip of banners. The switch between list and empty view fades, half a second
-// late; a banner slides in from the top and the list makes room for it.
+// under the strip of banners; while the task lists are chosen but cannot be used, what
+// stands in the way (the access view) in place of both. The switch between list and empty view
+// fades, half a second late; a banner slides in from the top and the list makes room for it.
 class PopoverViewWidget final : public QWidget {
 public:
     PopoverViewWidget(std::shared_ptr<PopoverViewStore> viewModel, PopoverListContainerWidget* list,
@@ -35,6 +37,10 @@ public:
     PopoverListContainerWidget* listContainer() const { return m_list; }
     PopoverEmptyView* emptyView() const { return m_empty; }
     PopoverBannersView* banners() const { return m_banners; }
+    TaskListsAccessView* accessView() const { return m_access; }
+    // Takes the view that says why the task lists cannot be used; it shows when it has
+    // something to say.
+    void setAccessView(TaskListsAccessView* view);
     // Where the switch and the banner stand now (0 to 1): 1 shows the list, 1 shows the
     // banners in full.
     double listOpacity() const;
@@ -53,6 +59,7 @@ private:
     PopoverListContainerWidget* m_list;
     PopoverEmptyView* m_empty;
     PopoverBannersView* m_banners;
+    TaskListsAccessView* m_access = nullptr;
     std::unique_ptr<Animated<double>> m_listOpacity;
     std::unique_ptr<Animated<double>> m_bannerProgress;
     std::optional<bool> m_shownEmpty;

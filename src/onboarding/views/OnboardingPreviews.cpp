@@ -74,6 +74,39 @@ void registerOnboardingPreviews(PreviewRegistry& registry)
                         s.reminders.services.dataSource = RemindersDataSource::appleReminders;
                     });
                 } },
+            { "Sync, task lists refused",
+                [] {
+                    return onboardingOn(OnboardingPage::sync, [](AppState& s) {
+                        s.reminders.services.dataSource = RemindersDataSource::appleReminders;
+                        s.reminders.services.appleReminders.authorization
+                            = AppleRemindersAuthorization::denied;
+                    });
+                } },
+            { "Sync, task lists without a list",
+                [] {
+                    return onboardingOn(OnboardingPage::sync, [](AppState& s) {
+                        s.reminders.services.dataSource = RemindersDataSource::appleReminders;
+                        s.reminders.services.appleReminders
+                            = { {}, AppleRemindersAuthorization::fullAccess,
+                                  "/home/ada/.local/share/calendars" };
+                        s.remindersStore.sources.value = std::set<AnySource> {};
+                        s.remindersStore.sources.status = Status::completed;
+                    });
+                } },
+            { "Sync, task lists found",
+                [] {
+                    return onboardingOn(OnboardingPage::sync, [](AppState& s) {
+                        const AnyList home { "personal/home", "Home" };
+                        s.reminders.services.dataSource = RemindersDataSource::appleReminders;
+                        s.reminders.services.appleReminders
+                            = { {}, AppleRemindersAuthorization::fullAccess,
+                                  "/home/ada/.local/share/calendars" };
+                        s.reminders.selectedList = home;
+                        s.remindersStore.sources.value = std::set<AnySource> { { "personal",
+                            "Personal", { home, { "personal/work", "Work" } } } };
+                        s.remindersStore.sources.status = Status::completed;
+                    });
+                } },
             { "General, open at login off", [] { return onboardingOn(OnboardingPage::general); } },
             { "General, open at login on",
                 [] {

@@ -105,6 +105,9 @@ public:
     AuthorizationStatus authorizationStatus(EntityType type) const;
     void requestFullAccessToReminders(AccessCompletion completion);
     void requestAccessToEntityType(EntityType type, AccessCompletion completion);
+    // Forgets a kept refusal, here and on disk, when the user asks to be asked again: the
+    // next request puts the question once more. A grant, and a question open now, stay.
+    void forgetRefusal(EntityType type);
 
     // The change signal as a publisher (values on the main thread).
     rx::Publisher<rx::Unit> changes() const;

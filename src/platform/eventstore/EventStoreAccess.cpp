@@ -71,6 +71,17 @@ void AccessState::save()
     }
 }
 
+void AccessState::forget()
+{
+    if (file.isEmpty())
+        return;
+    std::error_code error;
+    const fs::path path = file.toStdString();
+    if (!fs::remove(path, error) && error && error != std::errc::no_such_file_or_directory)
+        eventstore::logger().error(
+            "cannot forget the access answer in " + path.string() + ": " + error.message());
+}
+
 bool EventStore::Private::canRead() const
 {
     std::lock_guard lock(access->mutex);
@@ -97,6 +108,17 @@ AuthorizationStatus EventStore::authorizationStatus(EntityType type) const
 void EventStore::requestFullAccessToReminders(AccessCompletion completion)
 {
     requestAccessToEntityType(EntityType::reminder, std::move(completion));
+}
+
+void EventStore::forgetRefusal(EntityType type)
+{
+    if (type != EntityType::reminder)
+        return;
+    std::lock_guard lock(d->access->mutex);
+    if (d->access->reminders != AuthorizationStatus::denied || d->access->asking)
+        return;
+    d->access->reminders = AuthorizationStatus::notDetermined;
+    d->access->forget();
 }
 
 void EventStore::requestAccessToEntityType(EntityType type, AccessCompletion completion)

@@ -42,6 +42,8 @@ struct AccessState {
 
     void load();
     void save();
+    // Removes the kept answer.
+    void forget();
 };
 
 struct EventStore::Private {

@@ -7,6 +7,7 @@
 #include "platform/reactive/Publisher.hpp"
 #include "reminders/Reminder.hpp"
 #include "reminders/ReminderMerge.hpp"
+#include "reminders/RemindersSlice.hpp"
 
 #include <memory>
 #include <set>
@@ -58,6 +59,10 @@ public:
     // Finishes with one value once access is granted; fails when the user refused it or it
     // could not be asked for. Never blocks: the question goes to the main thread.
     virtual rx::Publisher<EquatableVoid, Error> requestAccess() = 0;
+    // The answer kept now, and the folder the lists are read from.
+    virtual AppleRemindersAction::Authorization authorization() const = 0;
+    // Forgets a kept refusal: the next request asks the user again. A grant is kept.
+    virtual void forgetRefusal() = 0;
 };
 
 } // namespace tidemark

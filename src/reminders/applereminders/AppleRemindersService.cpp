@@ -359,4 +359,31 @@ rx::Publisher<EquatableVoid, Error> AppleRemindersService::requestAccess()
         });
 }
 
+AppleRemindersAction::Authorization AppleRemindersService::authorization() const
+{
+    const EventStore& store = m_appleReminders->eventStore();
+    AppleRemindersAction::Authorization answer;
+    switch (store.authorizationStatus(EntityType::reminder)) {
+    case AuthorizationStatus::fullAccess:
+        answer.status = AppleRemindersAuthorization::fullAccess;
+        break;
+    case AuthorizationStatus::denied:
+    case AuthorizationStatus::restricted:
+    case AuthorizationStatus::writeOnly:
+        // Write-only access reads no list: to the user it is as good as none.
+        answer.status = AppleRemindersAuthorization::denied;
+        break;
+    case AuthorizationStatus::notDetermined:
+        answer.status = AppleRemindersAuthorization::notDetermined;
+        break;
+    }
+    answer.folder = store.rootPath().toStdString();
+    return answer;
+}
+
+void AppleRemindersService::forgetRefusal()
+{
+    m_appleReminders->eventStore().forgetRefusal(EntityType::reminder);
+}
+
 } // namespace tidemark

@@ -47,6 +47,8 @@ public:
         const Formatter& formatter) override;
     void delete_(const std::set<std::string>& identifiers, const Formatter& formatter) override;
     rx::Publisher<EquatableVoid, Error> requestAccess() override;
+    AppleRemindersAction::Authorization authorization() const override;
+    void forgetRefusal() override;
 
     // The incomplete reminders of the lists; with none or no lists, of the default list
     // for new reminders (nothing when there is none).

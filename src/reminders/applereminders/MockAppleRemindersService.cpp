@@ -119,6 +119,13 @@ rx::Publisher<EquatableVoid, Error> MockAppleRemindersService::requestAccess()
     return rx::Just<EquatableVoid, Error>(EquatableVoid {});
 }
 
+AppleRemindersAction::Authorization MockAppleRemindersService::authorization() const
+{
+    return { AppleRemindersAuthorization::fullAccess, "/mock/calendars" };
+}
+
+void MockAppleRemindersService::forgetRefusal() { }
+
 std::vector<AnyList> MockAppleRemindersService::mockLists() const
 {
     std::lock_guard lock(m_mutex);

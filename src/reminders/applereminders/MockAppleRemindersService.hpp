@@ -38,6 +38,9 @@ public:
         const Formatter& formatter) override;
     void delete_(const std::set<std::string>& identifiers, const Formatter& formatter) override;
     rx::Publisher<EquatableVoid, Error> requestAccess() override;
+    // Always granted, on a folder of its own name.
+    AppleRemindersAction::Authorization authorization() const override;
+    void forgetRefusal() override;
 
     std::vector<AnyList> mockLists() const;
     void setMockLists(std::vector<AnyList> lists);

@@ -3,6 +3,7 @@
 #include "core/connectors/SettingsConnectors.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "reminders/views/RemindersListPicker.hpp"
+#include "reminders/views/TaskListsAccessView.hpp"
 #include "toolkit/LabeledContent.hpp"
 
 #include <QCheckBox>
@@ -27,6 +28,7 @@ SyncSettingsPane::SyncSettingsPane(
     : FormPane(parent)
     , m_store(std::move(store))
     , m_toggle(new QCheckBox(text("Settings", "enable_sync_checkbox_label")))
+    , m_access(nullptr)
     , m_picker(new RemindersListPicker)
 {
     setObjectName(QStringLiteral("SyncSettingsPane"));
@@ -36,6 +38,8 @@ SyncSettingsPane::SyncSettingsPane(
     QGroupBox* section = addSection();
     auto* rows = FormPane::rows(section);
     rows->addWidget(m_toggle);
+    m_access = new TaskListsAccessView(m_store, TaskListsAccessView::Placement::pane, section);
+    rows->addWidget(m_access);
     auto* listLabel = new QLabel(text("Reminders", "list_selection_label"));
     listLabel->setBuddy(m_picker);
     rows->addWidget(new LabeledContent(m_picker, listLabel, section));
@@ -64,8 +68,10 @@ void SyncSettingsPane::render(const AppleRemindersConnectingView::State& state)
     }
     m_picker->setSources(state.sources);
     m_picker->setSelectedList(state.selectedList);
-    // Off, the picker still shows the list that new reminders would go into.
-    m_picker->setEnabled(state.isEnabled);
+    // Off, the picker still shows the list that new reminders would go into. Refused or
+    // without lists it has nothing to offer, and the line above it says why.
+    m_picker->setEnabled(state.isEnabled && state.availability != TaskListsAvailability::refused
+        && state.availability != TaskListsAvailability::noList);
 }
 
 QWidget* makeSyncSettingsPane(std::shared_ptr<AppleRemindersSettingsStore> store, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "core/Store.hpp"
 #include "platform/reactive/Cancellable.hpp"
+#include "reminders/views/TaskListsAccessView.hpp"
 #include "settings/AppleRemindersConnectingView.hpp"
 #include "toolkit/FormPane.hpp"
 #include "toolkit/MainStore.hpp"
@@ -13,12 +14,12 @@ class QCheckBox;
 namespace tidemark {
 
 class RemindersListPicker;
-
-using AppleRemindersSettingsStore
-    = Store<AppleRemindersConnectingView::State, AppleRemindersConnectingView::Action>;
+class TaskListsAccessView;
 
 // The sync pane: where reminders live (the switch: the user's task lists or the local store)
-// and the list new reminders go into, which can be picked only while the switch is on. It
+// and the list new reminders go into, which can be picked only while the switch is on and
+// lists were found. Under the switch it tells what stands in the way: the question not asked
+// yet, a refusal (with the button that asks again), a folder without lists. It
 // takes any store of its state and action (the settings window's and the onboarding's), is
 // built once, and shows each new state with the controls' signals blocked: only the user's
 // changes send actions, and the controls show a change once the store holds it.
@@ -29,12 +30,14 @@ public:
 
     QCheckBox* toggle() const { return m_toggle; }
     RemindersListPicker* picker() const { return m_picker; }
+    TaskListsAccessView* accessView() const { return m_access; }
 
 private:
     void render(const AppleRemindersConnectingView::State& state);
 
     std::shared_ptr<AppleRemindersSettingsStore> m_store;
     QCheckBox* m_toggle;
+    TaskListsAccessView* m_access;
     RemindersListPicker* m_picker;
     rx::Cancellable m_subscription;
 };

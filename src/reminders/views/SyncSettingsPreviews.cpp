@@ -1,7 +1,10 @@
 #include "reminders/views/SyncSettingsPreviews.hpp"
 
+#include "reminders/views/CalendarAccessDialog.hpp"
+#include "reminders/views/ContentView.hpp"
 #include "reminders/views/RemindersListPicker.hpp"
 #include "reminders/views/SyncSettingsPane.hpp"
+#include "reminders/views/TaskListsAccessView.hpp"
 #include "toolkit/FormStyle.hpp"
 
 #include <QAbstractItemView>
@@ -88,14 +91,27 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
 {
     const auto one = sampleReminderSources(1);
     const auto three = sampleReminderSources(3);
+    const std::string folder = "/home/ada/.local/share/calendars";
+    using Availability = TaskListsAvailability;
     registry.add({ "SyncSettingsPane",
         {
+            paneState("off, never asked", { false, {}, {}, Availability::notAsked, {} }),
+            paneState("on, waiting for the answer", { true, {}, {}, Availability::notAsked, {} }),
+            paneState("on, refused", { true, {}, {}, Availability::refused, folder }),
+            paneState("on, no list", { true, {}, {}, Availability::noList, folder }),
+            paneState(
+                "on, no list, plain form", { true, {}, {}, Availability::noList, folder }, false),
             paneState("without sources", {}),
             paneState("one source", { true, *one.front().lists.begin(), one }),
             paneState("three sources", { true, *three[1].lists.begin(), three }),
             paneState("three sources, off", { false, *three[1].lists.begin(), three }),
             paneState("one source, plain form", { true, *one.front().lists.begin(), one }, false),
         } });
+    registry.add({ "CalendarAccessDialog", { { "asking", [folder] {
+                                                  return new CalendarAccessDialog(
+                                                      QString::fromStdString(folder));
+                                              } } } });
+    registry.add({ "ContentView", { { "default", [] { return new ContentView; } } } });
     registry.add({ "RemindersListPicker",
         {
             pickerState("one source", one),

@@ -133,7 +133,8 @@ TEST_F(SettingsConnectors, TheSyncPaneSwitchesTheDataSourceAndListsTheSources)
     state.reminders.services.dataSource = RemindersDataSource::appleReminders;
     state.reminders.selectedList = AnyList { "l", "List" };
     EXPECT_EQ(sync.mapState(state),
-        (AppleRemindersConnectingView::State { true, AnyList { "l", "List" }, { account } }));
+        (AppleRemindersConnectingView::State {
+            true, AnyList { "l", "List" }, { account }, TaskListsAvailability::notAsked, {} }));
 
     using A = AppleRemindersConnectingView::Action;
     auto dataSource = [](RemindersDataSource source) {
@@ -145,6 +146,71 @@ TEST_F(SettingsConnectors, TheSyncPaneSwitchesTheDataSourceAndListsTheSources)
     EXPECT_EQ(sync.mapAction(A::IsEnabled { false }), dataSource(RemindersDataSource::local));
     EXPECT_EQ(sync.mapAction(A::SelectedList { std::nullopt }),
         AppAction(AppAction::Reminders { RemindersAction::SelectedList { std::nullopt } }));
+    auto appleReminders = [](AppleRemindersAction action) {
+        return AppAction(AppAction::Reminders { RemindersAction::Services {
+            RemindersServicesAction::AppleReminders { std::move(action) } } });
+    };
+    EXPECT_EQ(sync.mapAction(A::ForgetAuthorization {}),
+        appleReminders(AppleRemindersAction::ForgetAuthorization {}));
+    EXPECT_EQ(sync.mapAction(A::RequestAuthorization {}),
+        appleReminders(
+            AppleRemindersAction::RequestAuthorization { AuthorizationRequestAction::submit({}) }));
+    EXPECT_EQ(AppleRemindersConnectingView::askAgainActions(),
+        (std::vector<A> { A::ForgetAuthorization {}, A::RequestAuthorization {} }))
+        << "the refusal is forgotten before the question";
+}
+
+// What the task lists offer follows the access layer's answer and the last read of the
+// sources; a grant shows the lists until a finished read found none.
+TEST_F(SettingsConnectors, TheTaskListsAvailabilityFollowsTheAnswerAndTheLastRead)
+{
+    using Auth = AppleRemindersAuthorization;
+    using Availability = TaskListsAvailability;
+    const AnySource withList { "s", "Account", { AnyList { "l", "List" } } };
+    const AnySource bare { "b", "Bare", {} };
+    struct Case {
+        const char* name;
+        Auth authorization;
+        Status status;
+        std::optional<std::set<AnySource>> sources;
+        Availability availability;
+        bool unusable;
+    };
+    const Case cases[] = {
+        { "never asked", Auth::notDetermined, Status::idle, std::nullopt, Availability::notAsked,
+            false },
+        { "refused", Auth::denied, Status::completed, std::nullopt, Availability::refused, true },
+        { "refused, lists read before", Auth::denied, Status::completed, std::set { withList },
+            Availability::refused, true },
+        { "allowed, not read yet", Auth::fullAccess, Status::idle, std::nullopt,
+            Availability::lists, false },
+        { "allowed, reading", Auth::fullAccess, Status::loading, std::set<AnySource> {},
+            Availability::lists, false },
+        { "allowed, read: nothing", Auth::fullAccess, Status::completed, std::set<AnySource> {},
+            Availability::noList, true },
+        { "allowed, read: accounts without lists", Auth::fullAccess, Status::completed,
+            std::set { bare }, Availability::noList, true },
+        { "allowed, the read failed", Auth::fullAccess, Status::completed, std::nullopt,
+            Availability::noList, true },
+        { "allowed, lists", Auth::fullAccess, Status::completed, std::set { bare, withList },
+            Availability::lists, false },
+    };
+    const AppleRemindersConnector sync;
+    for (const auto& c : cases) {
+        AppState state = initialState();
+        state.reminders.services.dataSource = RemindersDataSource::appleReminders;
+        state.reminders.services.appleReminders.authorization = c.authorization;
+        state.reminders.services.appleReminders.folder = "/data/calendars";
+        state.remindersStore.sources.status = c.status;
+        state.remindersStore.sources.value = c.sources;
+        const auto view = sync.mapState(state);
+        EXPECT_EQ(view.availability, c.availability) << c.name;
+        EXPECT_EQ(view.folder, "/data/calendars") << c.name;
+        EXPECT_EQ(taskListsAreUnusable(view), c.unusable) << c.name;
+        state.reminders.services.dataSource = RemindersDataSource::local;
+        EXPECT_FALSE(taskListsAreUnusable(sync.mapState(state)))
+            << c.name << ": nothing stands in the way of the local store";
+    }
 }
 
 TEST_F(SettingsConnectors, TheOnboardingsLeadingButtonShowsBetweenTheFirstAndTheLastPage)

@@ -3,8 +3,11 @@
 #include "core/state/AppReducer.hpp"
 #include "reminders/applereminders/AppleRemindersError.hpp"
 #include "reminders/applereminders/middleware/AppleRemindersMiddleware.hpp"
+#include "support/AppTestStore.hpp"
 
 #include <gmock/gmock.h>
+
+#include <deque>
 
 #include <atomic>
 #include <mutex>
@@ -399,6 +402,12 @@ public:
         return unexpected<rx::Publisher<EquatableVoid, Error>>(
             "requestAccess", rx::Empty<EquatableVoid, Error>());
     }
+    AppleRemindersAction::Authorization authorization() const override
+    {
+        ADD_FAILURE() << "unexpected call of authorization";
+        return {};
+    }
+    void forgetRefusal() override { unexpected<int>("forgetRefusal", 0); }
 
     std::set<AnyReminder> create(const std::set<AnyReminder>& reminders, const Formatter&) override
     {
@@ -470,6 +479,219 @@ TEST_F(AppleRemindersMiddlewareTest, requestsRunOneAfterAnotherSoAnOlderReadNeve
             "items.create.success", "items.update.success", "items.delete.success",
             "items.read.success" }));
     EXPECT_EQ(harness.titles(), std::set<std::string> { "read 2" });
+}
+
+// Answers the access question from a script, at once; counts what it was asked to do.
+class ScriptedAccessService final : public AppleRemindersServicable {
+public:
+    std::deque<bool> answers; // the user's answers to the questions to come
+    AppleRemindersAuthorization status = AppleRemindersAuthorization::notDetermined;
+    int questions = 0;
+    int forgotten = 0;
+
+    std::shared_ptr<UndoManager> undoManager() const override { return nullptr; }
+    void setUndoManager(const std::shared_ptr<UndoManager>&) override { }
+    rx::Publisher<rx::Unit> changes() override { return rx::Silent<rx::Unit>(); }
+    void stopObserving() override { }
+    std::atomic<int> sourceReads { 0 };
+    // Runs on the background queue.
+    std::set<AnySource> sources() override
+    {
+        ++sourceReads;
+        return {};
+    }
+    std::set<AnyReminder> create(const std::set<AnyReminder>&, const Formatter&) override
+    {
+        return unexpected<std::set<AnyReminder>>("create");
+    }
+    std::set<AnyReminder> fetchReminders(const std::vector<std::string>&, const Formatter&) override
+    {
+        return unexpected<std::set<AnyReminder>>("fetchReminders");
+    }
+    void update(const std::set<AnyReminder>&, const ReadReminders&, const Formatter&) override
+    {
+        unexpected<int>("update");
+    }
+    void delete_(const std::set<std::string>&, const Formatter&) override
+    {
+        unexpected<int>("delete");
+    }
+    rx::Publisher<EquatableVoid, Error> requestAccess() override
+    {
+        if (status == AppleRemindersAuthorization::notDetermined) {
+            if (answers.empty())
+                return unexpected<rx::Publisher<EquatableVoid, Error>>(
+                    "a question", rx::Empty<EquatableVoid, Error>());
+            ++questions;
+            status = answers.front() ? AppleRemindersAuthorization::fullAccess
+                                     : AppleRemindersAuthorization::denied;
+            answers.pop_front();
+        }
+        if (status == AppleRemindersAuthorization::fullAccess)
+            return rx::Just<EquatableVoid, Error>(EquatableVoid {});
+        return rx::Fail<EquatableVoid, Error>(
+            toError(AppleRemindersError::requestFailedInsufficientPermission));
+    }
+    AppleRemindersAction::Authorization authorization() const override
+    {
+        return { status, "/home/ada/.local/share/calendars" };
+    }
+    void forgetRefusal() override
+    {
+        ++forgotten;
+        if (status == AppleRemindersAuthorization::denied)
+            status = AppleRemindersAuthorization::notDetermined;
+    }
+
+private:
+    template <class T> T unexpected(const char* name, T value = {})
+    {
+        ADD_FAILURE() << "unexpected call of " << name;
+        return value;
+    }
+};
+
+AppAction authorizationAnswer(AppleRemindersAuthorization status)
+{
+    return AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::AppleReminders { AppleRemindersAction::Authorization {
+            status, "/home/ada/.local/share/calendars" } } } };
+}
+AppAction forgetAuthorization()
+{
+    return AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::AppleReminders {
+            AppleRemindersAction::ForgetAuthorization {} } } };
+}
+AppAction authorizationResult(RequestResult<EquatableVoid> result)
+{
+    return AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::AppleReminders { AppleRemindersAction::RequestAuthorization {
+            AuthorizationRequestAction::result(std::move(result)) } } } };
+}
+
+// What the state keeps of the access layer follows every answer, so that the panes can say
+// what stands in the way: the question at the start of an observation, a refusal the user
+// asks to be asked again about, and the second answer.
+TEST(AppleRemindersAccessStateTest, EveryAnswerIsFollowedByWhatTheAccessLayerKeeps)
+{
+    const auto clock = std::make_shared<ManualClock>(at(8, 0));
+    auto service = std::make_shared<ScriptedAccessService>();
+    service->answers = { false, true };
+    AppState initial = AppState::initial(clock->now(), Calendar("UTC"));
+    test::AppTestStore store(
+        initial, test::rootReducer(clock), { appleRemindersMiddleware(service) });
+    using Auth = AppleRemindersAuthorization;
+    const Error refused = toError(AppleRemindersError::requestFailedInsufficientPermission);
+    const std::string folder = "/home/ada/.local/share/calendars";
+
+    // Chosen: the question, refused; no list can be read.
+    store.send(dataSource(RemindersDataSource::appleReminders),
+        [](AppState& s) { s.reminders.services.dataSource = RemindersDataSource::appleReminders; });
+    store.receive(authorizationAnswer(Auth::denied), [&](AppState& s) {
+        s.reminders.services.appleReminders.authorization = Auth::denied;
+        s.reminders.services.appleReminders.folder = folder;
+    });
+    store.receive(
+        actions::sourcesAction(RemindersSourcesAction::read(SourcesRead::failure(refused))),
+        [&](AppState& s) {
+            s.remindersStore.sources.status = Status::completed;
+            s.remindersStore.sources.error = refused;
+        });
+
+    // "Ask Again": the refusal is forgotten, then the question put again, and allowed.
+    store.send(forgetAuthorization(), [](AppState& s) {
+        s.reminders.services.appleReminders.authorization = Auth::notDetermined;
+    });
+    EXPECT_EQ(service->forgotten, 1);
+    store.receive(authorizationAnswer(Auth::notDetermined));
+    store.send(requestAuthorization(), [](AppState& s) {
+        s.reminders.services.appleReminders.requestAuthorization.status = Status::loading;
+    });
+    store.receive(authorizationAnswer(Auth::fullAccess),
+        [](AppState& s) { s.reminders.services.appleReminders.authorization = Auth::fullAccess; });
+    store.receive(authorizationResult(RequestResult<EquatableVoid>::success({})), [](AppState& s) {
+        s.reminders.services.appleReminders.requestAuthorization.status = Status::completed;
+    });
+    // Allowed while the lists are in use: they are read now (off the main thread).
+    store.receive(
+        sourcesRead(), [](AppState& s) { s.remindersStore.sources.status = Status::loading; });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (test::mainQueue().pending() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    store.receive(actions::sourcesAction(RemindersSourcesAction::read(
+                      SourcesRead::success(RemindersStore::Sources(std::set<AnySource> {})))),
+        [](AppState& s) {
+            s.remindersStore.sources.status = Status::completed;
+            s.remindersStore.sources.value = std::set<AnySource> {};
+        });
+    EXPECT_EQ(service->questions, 2);
+    EXPECT_EQ(service->sourceReads, 1);
+    // The observation's change stream stays open while the lists are in use.
+    store.cancelRunningFollowUps();
+}
+
+TEST(AppleRemindersAccessStateTest, WhileTheLocalStoreIsInUseAnAnswerReadsNoList)
+{
+    const auto clock = std::make_shared<ManualClock>(at(8, 0));
+    auto service = std::make_shared<ScriptedAccessService>();
+    service->answers = { true };
+    test::AppTestStore store(AppState::initial(clock->now(), Calendar("UTC")),
+        test::rootReducer(clock), { appleRemindersMiddleware(service) });
+    store.send(requestAuthorization(), [](AppState& s) {
+        s.reminders.services.appleReminders.requestAuthorization.status = Status::loading;
+    });
+    store.receive(authorizationAnswer(AppleRemindersAuthorization::fullAccess), [](AppState& s) {
+        s.reminders.services.appleReminders.authorization = AppleRemindersAuthorization::fullAccess;
+        s.reminders.services.appleReminders.folder = "/home/ada/.local/share/calendars";
+    });
+    store.receive(authorizationResult(RequestResult<EquatableVoid>::success({})), [](AppState& s) {
+        s.reminders.services.appleReminders.requestAuthorization.status = Status::completed;
+    });
+    // A grant is kept: forgetting touches only a refusal.
+    store.send(forgetAuthorization());
+    store.receive(authorizationAnswer(AppleRemindersAuthorization::fullAccess));
+    EXPECT_EQ(service->questions, 1);
+}
+
+// Through the real access layer: refused at the start, then asked again at the user's
+// request and allowed; the lists are read, and the answer kept on disk is the new one.
+TEST_F(AppleRemindersMiddlewareTest, AskingAgainAfterARefusalPutsTheQuestionAgainAndReadsTheLists)
+{
+    std::deque<bool> answers { false, true };
+    int asked = 0;
+    auto service = makeService(
+        AuthorizationStatus::notDetermined, [&](EntityType, std::function<void(bool)> reply) {
+            ++asked;
+            const bool answer = answers.front();
+            answers.pop_front();
+            reply(answer);
+        });
+    StoreHarness harness(service, RemindersDataSource::local);
+    harness.store->dispatch(dataSource(RemindersDataSource::appleReminders));
+    const auto& access = harness.state().reminders.services.appleReminders;
+    ASSERT_TRUE(
+        waitUntil([&] { return access.authorization == AppleRemindersAuthorization::denied; }));
+    EXPECT_EQ(access.folder, root().toStdString());
+    EXPECT_EQ(readFile("../state/eventstore-access").trimmed(), "reminders=denied");
+
+    // Chosen again later: the kept refusal answers, nobody is asked.
+    harness.store->dispatch(dataSource(RemindersDataSource::local));
+    harness.store->dispatch(dataSource(RemindersDataSource::appleReminders));
+    ASSERT_TRUE(waitUntil(
+        [&] { return harness.state().remindersStore.sources.status == Status::completed; }));
+    EXPECT_EQ(asked, 1);
+
+    harness.store->dispatch(forgetAuthorization());
+    harness.store->dispatch(requestAuthorization());
+    ASSERT_TRUE(waitUntil([&] {
+        return harness.state().remindersStore.items.status == Status::completed
+            && harness.titles() == std::set<std::string> { "Seed" };
+    }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(access.authorization, AppleRemindersAuthorization::fullAccess);
+    EXPECT_EQ(harness.state().reminders.selectedList, home);
+    EXPECT_EQ(readFile("../state/eventstore-access").trimmed(), "reminders=fullAccess");
 }
 
 } // namespace

@@ -3,16 +3,20 @@
 // user changes.
 #include "reminders/views/SyncSettingsPane.hpp"
 #include "core/Store.hpp"
+#include "core/connectors/SettingsConnectors.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/ui/Environment.hpp"
 #include "reminders/RemindersListPickerRows.hpp"
 #include "reminders/views/RemindersListPicker.hpp"
+#include "reminders/views/TaskListsAccessView.hpp"
 #include "support/AppTestStore.hpp"
 #include "support/TestMainQueue.hpp"
 #include "toolkit/FormStyle.hpp"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QStandardItemModel>
 
 #include <gmock/gmock.h>
@@ -230,6 +234,99 @@ TEST(SyncSettingsPane, OnTheMainStoreItEditsTheRemindersSlice)
     test::drainMainQueue();
     EXPECT_EQ(store->state().reminders.selectedList, (AnyList { "h2", "Shopping" }));
     EXPECT_EQ(pane.picker()->currentIndex(), 5);
+}
+
+// The four states of the task lists, from the main state through the connector, as the pane
+// and the popover's access view show them: never asked, refused (with the button that asks
+// again), allowed without a list (the folder named, the picker disabled), lists found.
+TEST(SyncSettingsPane, TellsWhatStandsInTheWayOfTheTaskListsInEachState)
+{
+    const Date now = dateFromTimeIntervalSince1970(1'750'000'000);
+    test::AppTestStore store(AppState::initial(now, Calendar("UTC")),
+        test::rootReducer(std::make_shared<ManualClock>(now)));
+    std::unique_ptr<QWidget> widget(makeSyncSettingsPane(store.store()));
+    auto& pane = dynamic_cast<SyncSettingsPane&>(*widget);
+    TaskListsAccessView popover(store.store()->connect(Connectors::AppleRemindersConnector {}),
+        TaskListsAccessView::Placement::popover);
+    widget->show();
+    TaskListsAccessView* line = pane.accessView();
+    const std::string folder = "/home/ada/.local/share/calendars";
+
+    using Auth = AppleRemindersAuthorization;
+    auto answer = [&](Auth status) {
+        store.send(AppAction::Reminders { RemindersAction::Services {
+                       RemindersServicesAction::AppleReminders {
+                           AppleRemindersAction::Authorization { status, folder } } } },
+            [&](AppState& s) {
+                s.reminders.services.appleReminders.authorization = status;
+                s.reminders.services.appleReminders.folder = folder;
+            });
+        test::drainMainQueue();
+    };
+    // A successful read selects the first list when none was selected.
+    auto sourcesRead = [&](std::set<AnySource> sources, std::optional<AnyList> selected) {
+        store.send(actions::sourcesAction(RemindersSourcesAction::read(
+                       RemindersSourcesAction::ReadAction::success(sources))),
+            [&](AppState& s) {
+                s.remindersStore.sources.status = Status::completed;
+                s.remindersStore.sources.value = sources;
+                s.reminders.selectedList = selected;
+            });
+        test::drainMainQueue();
+    };
+
+    // Off, never asked: the pane says that switching on asks; the popover says nothing.
+    EXPECT_TRUE(line->isShowing());
+    EXPECT_TRUE(line->message()->text().contains("asks once"))
+        << line->message()->text().toStdString();
+    EXPECT_FALSE(popover.isShowing());
+
+    store.send(AppAction::Reminders { RemindersAction::Services {
+                   RemindersServicesAction::DataSource { RemindersDataSource::appleReminders } } },
+        [](AppState& s) { s.reminders.services.dataSource = RemindersDataSource::appleReminders; });
+    test::drainMainQueue();
+    EXPECT_TRUE(line->message()->text().contains("Waiting")) << "the question is open";
+    EXPECT_FALSE(popover.isShowing());
+
+    // Refused: both say so and offer to ask again; the picker offers nothing.
+    answer(Auth::denied);
+    for (TaskListsAccessView* view : { line, &popover }) {
+        EXPECT_TRUE(view->isShowing());
+        EXPECT_TRUE(view->message()->text().contains("refused"));
+        EXPECT_FALSE(view->askAgainButton()->isHidden());
+    }
+    EXPECT_FALSE(pane.picker()->isEnabled());
+    popover.askAgainButton()->click();
+    store.receive(
+        AppAction::Reminders { RemindersAction::Services { RemindersServicesAction::AppleReminders {
+            AppleRemindersAction::ForgetAuthorization {} } } },
+        [](AppState& s) {
+            s.reminders.services.appleReminders.authorization = Auth::notDetermined;
+        });
+    store.receive(
+        AppAction::Reminders { RemindersAction::Services {
+            RemindersServicesAction::AppleReminders { AppleRemindersAction::RequestAuthorization {
+                AuthorizationRequestAction::submit({}) } } } },
+        [](AppState& s) {
+            s.reminders.services.appleReminders.requestAuthorization.status = Status::loading;
+        });
+
+    // Allowed, and the folder holds accounts without lists: the folder is named.
+    answer(Auth::fullAccess);
+    sourcesRead({ AnySource { "bare", "Bare", {} } }, std::nullopt);
+    for (TaskListsAccessView* view : { line, &popover }) {
+        EXPECT_TRUE(view->isShowing());
+        EXPECT_TRUE(view->message()->text().contains(QString::fromStdString(folder)));
+        EXPECT_TRUE(view->askAgainButton()->isHidden());
+    }
+    EXPECT_FALSE(pane.picker()->isEnabled());
+
+    // Lists found: the picker, and nothing in the way.
+    sourcesRead({ home }, AnyList { "h1", "Chores" });
+    EXPECT_FALSE(line->isShowing());
+    EXPECT_FALSE(popover.isShowing());
+    EXPECT_TRUE(pane.picker()->isEnabled());
+    EXPECT_EQ(pane.picker()->count(), 2);
 }
 
 } // namespace

@@ -22,6 +22,39 @@ AppAction authorizationAction(AuthorizationRequestAction action)
             AppleRemindersAction::RequestAuthorization { std::move(action) } } } };
 }
 
+AppAction accessAnswer(const AppleRemindersServicable& service)
+{
+    return AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::AppleReminders {
+            AppleRemindersAction(service.authorization()) } } };
+}
+
+// The actions of each value, one after the other.
+rx::Publisher<AppAction> each(const rx::Publisher<std::vector<AppAction>>& upstream)
+{
+    return rx::Publisher<AppAction>([upstream](rx::Subscriber<AppAction> subscriber) {
+        return upstream.subscribe(
+            { [receive = std::move(subscriber.receive)](const std::vector<AppAction>& actions) {
+                 for (const AppAction& action : actions)
+                     receive(action);
+             },
+                std::move(subscriber.complete) });
+    });
+}
+
+// Asks for access (answered at once when the user answered before) and answers with the
+// access layer's state first, so that what the user sees follows every answer, then with
+// what `then` makes of the outcome.
+template <class Then>
+rx::Publisher<AppAction> afterAccess(
+    const std::shared_ptr<AppleRemindersServicable>& service, Then then)
+{
+    return each(rx::mapResult(
+        service->requestAccess(), [service, then](const RequestResult<EquatableVoid>& result) {
+            return std::vector<AppAction> { accessAnswer(*service), then(result) };
+        }));
+}
+
 AppAction sourcesReadSubmit()
 {
     return actions::sourcesAction(RemindersSourcesAction::read(SourcesRead::submit({})));
@@ -194,11 +227,25 @@ std::optional<rx::Publisher<AppAction>> respond(
     if (auto authorization = caseAt<AppAction::Reminders, RemindersAction::Services,
             RemindersServicesAction::AppleReminders, AppleRemindersAction::RequestAuthorization>(
             action);
-        authorization && authorization->action.asSubmit()) {
-        return rx::mapResult(
-            service->requestAccess(), [](const RequestResult<EquatableVoid>& result) {
+        authorization) {
+        if (authorization->action.asSubmit()) {
+            return afterAccess(service, [](const RequestResult<EquatableVoid>& result) {
                 return authorizationAction(AuthorizationRequestAction::result(result));
             });
+        }
+        // Granted at the user's request (after a refusal they asked to be asked again):
+        // the lists are read now, as after the question at the start of an observation.
+        if (auto answered = authorization->action.asResult(); answered
+            && answered->result.isSuccess()
+            && state.reminders.services.dataSource == RemindersDataSource::appleReminders)
+            return rx::Just(sourcesReadSubmit());
+        return rx::Empty<AppAction>();
+    }
+    if (caseAt<AppAction::Reminders, RemindersAction::Services,
+            RemindersServicesAction::AppleReminders, AppleRemindersAction::ForgetAuthorization>(
+            action)) {
+        service->forgetRefusal();
+        return rx::Just(accessAnswer(*service));
     }
     if (auto set = caseAt<AppAction::UndoManager, UndoManagerAction::SetManager>(action);
         set && state.reminders.services.dataSource == RemindersDataSource::appleReminders)
@@ -218,13 +265,12 @@ rx::Publisher<AppAction> observeAppleReminderChanges(
 {
     auto changes
         = service->changes().share().map([](const rx::Unit&) { return sourcesReadSubmit(); });
-    auto access = rx::mapResult(
-        service->requestAccess(), [](const RequestResult<EquatableVoid>& result) -> AppAction {
-            if (result.isSuccess())
-                return sourcesReadSubmit();
-            return actions::sourcesAction(
-                RemindersSourcesAction::read(SourcesRead::failure(result.error())));
-        });
+    auto access = afterAccess(service, [](const RequestResult<EquatableVoid>& result) {
+        if (result.isSuccess())
+            return sourcesReadSubmit();
+        return actions::sourcesAction(
+            RemindersSourcesAction::read(SourcesRead::failure(result.error())));
+    });
     return rx::merge(changes, access);
 }
 

@@ -13,6 +13,9 @@ namespace tidemark {
 // the service the undo manager of the reminders' window. Every service call runs off the
 // main thread, one after another in the order the actions came, so that an older read
 // never lands after a newer one; each answer comes back through the main queue.
+// Every answer to an access request is followed by what the access layer keeps now (the
+// user's answer and the folder), which is what the panes show; asking again forgets a kept
+// refusal first, and a request granted while the lists are in use reads them.
 // Answers every action with a publisher (an empty one when it has nothing to add).
 //
 // It keeps the reminders as the state last read them, so that an update writes only what
@@ -21,8 +24,9 @@ namespace tidemark {
 Store<AppState, AppAction>::Middleware appleRemindersMiddleware(
     std::shared_ptr<AppleRemindersServicable> service);
 
-// Asks for access, then asks for a read of the sources once access is granted (a failed
-// read when it is not) and again after every change of the lists.
+// Asks for access, tells what the access layer keeps then, then asks for a read of the
+// sources once access is granted (a failed read when it is not) and again after every
+// change of the lists.
 rx::Publisher<AppAction> observeAppleReminderChanges(
     std::shared_ptr<AppleRemindersServicable> service);
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "toolkit/Previews.hpp"
+
+namespace tidemark {
+
+// The popover while the task lists are chosen but cannot be used: refused, and no list.
+void registerPopoverTaskListsPreviews(PreviewRegistry& registry);
+
+} // namespace tidemark

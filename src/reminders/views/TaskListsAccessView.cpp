@@ -1,0 +1,159 @@
+#include "reminders/views/TaskListsAccessView.hpp"
+
+#include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/StringTables.hpp"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tidemark {
+
+namespace {
+
+QString text(const char* key)
+{
+    return QString::fromStdString(localized("TaskLists", key));
+}
+
+QString textWithName(const char* key)
+{
+    return QString::fromStdString(localized("TaskLists", key, AppInfo::name()));
+}
+
+// The folder as the user would type it: the home folder as "~".
+QString shownFolder(const std::string& folder)
+{
+    const QString path = QString::fromStdString(folder);
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QStringLiteral("/")
+        && (path == home || path.startsWith(home + QLatin1Char('/'))))
+        return QStringLiteral("~") + path.mid(home.size());
+    return path;
+}
+
+QLabel* wrapped(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+TaskListsAccessView::TaskListsAccessView(
+    std::shared_ptr<AppleRemindersSettingsStore> store, Placement placement, QWidget* parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+    , m_placement(placement)
+    , m_title(new QLabel(this))
+    , m_message(wrapped(this))
+    , m_help(wrapped(this))
+    , m_askAgain(new QPushButton(text("ask_again_button_label"), this))
+{
+    setObjectName(QStringLiteral("TaskListsAccessView"));
+    m_askAgain->setAccessibleName(m_askAgain->text());
+    m_help->setForegroundRole(QPalette::PlaceholderText);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+
+    if (placement == Placement::popover) {
+        for (QLabel* label : { m_title, m_message, m_help })
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_title->setWordWrap(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 0, 24, 0);
+        layout->setSpacing(8);
+        layout->addStretch(1);
+        layout->addWidget(m_title);
+        layout->addWidget(m_message);
+        layout->addWidget(m_help);
+        layout->addSpacing(4);
+        layout->addWidget(m_askAgain, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    } else {
+        // In the pane the switch above says what it is about: no heading.
+        m_title->hide();
+        QFont smaller = m_help->font();
+        smaller.setPointSizeF(smaller.pointSizeF() * 11.0 / 13.0);
+        m_help->setFont(smaller);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        line->addWidget(m_message, 1);
+        line->addWidget(m_askAgain, 0, Qt::AlignVCenter);
+        layout->addLayout(line);
+        layout->addWidget(m_help);
+    }
+
+    connect(m_askAgain, &QPushButton::clicked, this, [this] {
+        for (const auto& action : AppleRemindersConnectingView::askAgainActions())
+            m_store->dispatch(action);
+    });
+
+    render(m_store->state());
+    m_subscription = m_store->statePublisher().sink(
+        [this](const AppleRemindersConnectingView::State& state) { render(state); });
+}
+
+TaskListsAccessView::~TaskListsAccessView()
+{
+    m_subscription.cancel();
+}
+
+void TaskListsAccessView::render(const AppleRemindersConnectingView::State& state)
+{
+    const bool inPopover = m_placement == Placement::popover;
+    bool showing = false;
+    bool asksAgain = false;
+    QString help;
+    if (inPopover ? taskListsAreUnusable(state) : state.isEnabled) {
+        switch (state.availability) {
+        case TaskListsAvailability::notAsked:
+            // Only the pane gets here: the question is open in its own window.
+            m_message->setText(text("access_waiting_label"));
+            showing = true;
+            break;
+        case TaskListsAvailability::refused:
+            m_title->setText(text("access_refused_title"));
+            m_message->setText(textWithName("access_refused_label %@"));
+            showing = asksAgain = true;
+            break;
+        case TaskListsAvailability::noList:
+            m_title->setText(text("no_list_title"));
+            m_message->setText(QString::fromStdString(localized(
+                "TaskLists", "no_list_label %@", shownFolder(state.folder).toStdString())));
+            help = text("no_list_help_label");
+            showing = true;
+            break;
+        case TaskListsAvailability::lists:
+            break;
+        }
+    } else if (!inPopover && state.availability == TaskListsAvailability::notAsked) {
+        // Off and never asked: switching on puts the question.
+        m_message->setText(textWithName("access_not_asked_label %@"));
+        showing = true;
+    }
+    m_help->setText(help);
+    m_help->setVisible(!help.isEmpty());
+    m_askAgain->setVisible(asksAgain);
+    m_title->setVisible(inPopover && showing);
+    // Never shown as a window of its own before it has a parent.
+    if (!showing)
+        hide();
+    else if (parentWidget())
+        show();
+    if (showing != m_showing) {
+        m_showing = showing;
+        if (m_showingHandler)
+            m_showingHandler(showing);
+    }
+}
+
+} // namespace tidemark

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/Store.hpp"
+#include "platform/reactive/Cancellable.hpp"
+#include "settings/AppleRemindersConnectingView.hpp"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace tidemark {
+
+using AppleRemindersSettingsStore
+    = Store<AppleRemindersConnectingView::State, AppleRemindersConnectingView::Action>;
+
+// Why the task lists cannot be used, where the user looks: in the sync pane under its switch
+// (a line, and after a refusal the button that asks again) and in the popover in place of the
+// list (centred, with a heading). It says nothing while the local store is in use, and in the
+// popover only while the lists are chosen but unusable (refused, or no list in the folder).
+class TaskListsAccessView final : public QWidget {
+public:
+    enum class Placement { pane, popover };
+
+    TaskListsAccessView(std::shared_ptr<AppleRemindersSettingsStore> store, Placement placement,
+        QWidget* parent = nullptr);
+    ~TaskListsAccessView() override;
+
+    // Whether it has something to say for the current state (it hides itself otherwise).
+    bool isShowing() const { return m_showing; }
+    // Called after it started or stopped showing.
+    void setShowingHandler(std::function<void(bool)> handler)
+    {
+        m_showingHandler = std::move(handler);
+    }
+
+    QLabel* title() const { return m_title; }
+    QLabel* message() const { return m_message; }
+    QPushButton* askAgainButton() const { return m_askAgain; }
+
+private:
+    void render(const AppleRemindersConnectingView::State& state);
+
+    std::shared_ptr<AppleRemindersSettingsStore> m_store;
+    Placement m_placement;
+    QLabel* m_title;
+    QLabel* m_message;
+    QLabel* m_help;
+    QPushButton* m_askAgain;
+    bool m_showing = false;
+    std::function<void(bool)> m_showingHandler;
+    rx::Cancellable m_subscription;
+};
+
+} // namespace tidemark

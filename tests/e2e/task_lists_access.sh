@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The task lists chosen by a person who never answered the access question (nothing written
+# beforehand): Settings opened from the popover's "More" menu, the Sync tab's switch turned
+# on, and the program's own question comes up in front.
+#
+#   allow:  answered with Return. The only list is in use; a reminder made by the drag road is
+#           an .ics file in it that todoman lists. After a restart no question comes again and
+#           the reminder is still listed.
+#   refuse: answered with Escape. The refusal is kept, the pane and the popover say so and
+#           offer to ask again, and nothing is written into the folder.
+#
+#   tests/e2e/task_lists_access.sh PATH_TO_TIDEMARK allow|refuse
+set -euo pipefail
+
+app=${1:?usage: task_lists_access.sh PATH_TO_TIDEMARK allow|refuse}
+mode=${2:?usage: task_lists_access.sh PATH_TO_TIDEMARK allow|refuse}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/e2e.sh"
+
+e2e_require_atspi
+e2e_begin "$@"
+
+drag_title="Renew the library books"
+lists=$XDG_DATA_HOME/calendars
+list_dir=$lists/e2e-account/errands
+access_file=$XDG_STATE_HOME/tidemark/eventstore-access
+
+# --- The world before the start: a list that vdirsyncer would have made, no answer -------
+
+e2e_settings_seen
+mkdir -p "$list_dir"
+echo "E2E account" >"$lists/e2e-account/displayname"
+echo "Errands" >"$list_dir/displayname"
+[[ ! -e $access_file ]] || e2e_fail "an access answer before the first start"
+# Debian names todoman's command after the package; upstream calls it todo.
+todoman=$(command -v todoman || command -v todo || true)
+if [[ -n $todoman ]]; then
+    mkdir -p "$XDG_CONFIG_HOME/todoman"
+    cat >"$XDG_CONFIG_HOME/todoman/config.py" <<PY
+path = "$lists/*/*"
+date_format = "%Y-%m-%d"
+time_format = "%H:%M"
+default_due = 0
+PY
+fi
+
+# --- Helpers ----------------------------------------------------------------------------
+
+shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
+before_click=""
+popup=""
+windows_before_click() { before_click=$(shown_windows); }
+popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
+
+stored_source() {
+    "$E2E_PYTHON" - "$E2E_SETTINGS" <<'PY' 2>/dev/null
+import json, sys
+print(json.load(open(sys.argv[1]))["com.tidemark.Tidemark.settings"]["reminders"]["dataSource"])
+PY
+}
+source_is() { [[ $(stored_source) == "$1" ]]; }
+settings_shown() { e2e_shown "^Tidemark [0-9]"; }
+question_shown() { e2e_shown "^Tidemark: Task Lists$"; }
+question_gone() { e2e_hidden "^Tidemark: Task Lists$"; }
+answer_kept() { [[ -f $access_file ]] && grep -qx "reminders=$1" "$access_file"; }
+ics_count() { find "$list_dir" -maxdepth 1 -name '*.ics' | wc -l; }
+
+open_sync_settings() {
+    e2e_open_popover
+    windows_before_click
+    e2e_click_named More push-button
+    e2e_wait 60 "the \"More\" menu" popup_open
+    eval "$(xdotool getwindowgeometry --shell "$popup")"
+    e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
+    e2e_wait 60 "the settings window" settings_shown
+    e2e_click_named Sync page-tab
+}
+
+# --- First start: the question ----------------------------------------------------------
+
+e2e_start_atspi
+e2e_start app "$app" --launched-at-login
+app_pid=$E2E_PID
+e2e_wait_for_status_bar "$app_pid"
+
+open_sync_settings
+e2e_shot sync-before
+toggle="Keep reminders in a calendar list"
+e2e_click_named "$toggle" check-box
+e2e_wait 60 "the access question" question_shown
+e2e_shot question
+e2e_say "switching on put the question"
+
+if [[ $mode == refuse ]]; then
+    e2e_keys Escape
+    e2e_wait 60 "the question answered" question_gone
+    e2e_wait 60 "the refusal kept" answer_kept denied
+    e2e_wait 60 "the refusal told in the pane" e2e_atspi "Tidemark may not use your task lists"
+    e2e_wait 60 "the pane's \"Ask Again\"" e2e_atspi "Ask Again" push-button
+    e2e_shot pane-refused
+    e2e_say "Escape refused: the pane says so and offers to ask again"
+
+    e2e_open_popover
+    e2e_wait 60 "the refusal in the popover" e2e_atspi "No access to the task lists"
+    e2e_shot popover-refused
+    e2e_close_popover
+
+    # A pull still opens the card; whatever it makes, nothing reaches the folder.
+    [[ $(ics_count) == 0 ]] || e2e_fail "a task file was written after the refusal"
+    [[ -z $(find "$lists" -newer "$lists/e2e-account/displayname" -type f) ]] \
+        || e2e_fail "the folder changed after the refusal"
+    e2e_say "nothing written into the task lists"
+
+    # Asking again really asks again; this time allowed.
+    e2e_wait 60 "the settings window still open" settings_shown
+    e2e_click_named "Ask Again" push-button
+    e2e_wait 60 "the question again" question_shown
+    e2e_shot question-again
+    e2e_keys Return
+    e2e_wait 60 "the grant kept" answer_kept fullAccess
+    e2e_wait 60 "the refusal gone from the pane" e2e_not_atspi "Tidemark may not use your task lists"
+    e2e_shot pane-allowed-after-asking-again
+    e2e_say "\"Ask Again\" put the question again, and Return allowed"
+    e2e_stop "$app_pid"
+    exit 0
+fi
+
+e2e_keys Return
+e2e_wait 60 "the question answered" question_gone
+e2e_wait 60 "the grant kept" answer_kept fullAccess
+e2e_wait 60 "the stored data source becoming the task lists" source_is appleReminders
+e2e_wait 60 "the list offered in the picker" e2e_atspi "Errands"
+e2e_shot pane-allowed
+e2e_say "Return allowed; the list is offered"
+
+before=$(ics_count)
+e2e_pull 100
+drag_card_shown() { e2e_shown "^Tidemark reminder$"; }
+e2e_wait 60 "the reminder card after the pull" drag_card_shown
+xdotool type --delay 40 "$drag_title"
+e2e_keys Return
+has_drag_file() { (($(ics_count) > before)) && grep -rqs "SUMMARY:$drag_title" "$list_dir"; }
+e2e_wait 60 "an .ics file titled \"$drag_title\" in the list" has_drag_file
+if [[ -n $todoman ]]; then
+    todoman_lists() { "$todoman" list Errands 2>/dev/null | grep -q "$drag_title"; }
+    e2e_wait 60 "todoman listing \"$drag_title\"" todoman_lists
+fi
+e2e_say "the reminder is an .ics file in the list${todoman:+ that todoman lists}"
+e2e_stop "$app_pid"
+
+# --- Second start: no question, the reminder still there ---------------------------------
+
+e2e_start app2 "$app" --launched-at-login
+app_pid=$E2E_PID
+e2e_wait_for_status_bar "$app_pid"
+e2e_open_popover
+# Listed only after access was answered and the list read: a question would have come first.
+e2e_wait 90 "\"$drag_title\" listed after the restart" e2e_atspi "$drag_title"
+question_gone || e2e_fail "the question came again after the restart"
+e2e_log_has "access to the calendar task lists cannot be asked" \
+    && e2e_fail "the log says the question could not be asked"
+e2e_shot restarted
+e2e_say "after the restart: no question, the reminder still listed"
+e2e_stop "$app_pid"
