@@ -123,6 +123,9 @@ struct YoyoScrollFrontView {
         std::optional<AnyReminder> reminder;
         Rect startFrame; // the scroll item's frame in the window
         std::shared_ptr<DateComponentsFormatter> formatter; // compared by identity
+        // Why what is entered cannot be saved now (the card says so and keeps it); none
+        // while it can.
+        std::optional<std::string> cannotSave;
 
         bool operator==(const State&) const = default;
     };

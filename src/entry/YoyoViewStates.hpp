@@ -84,6 +84,9 @@ struct DragDataEntryConnectingView {
         std::optional<AnyReminder> reminder;
         std::optional<std::string> saved;
         std::shared_ptr<DateComponentsFormatter> formatter; // compared by identity
+        // Why what is entered cannot be saved now (the card says so and keeps it); none
+        // while it can.
+        std::optional<std::string> cannotSave;
 
         bool operator==(const State&) const = default;
     };

@@ -161,6 +161,42 @@ PopoverListContainerView::Action popoverListRemoval(const PopoverListContainerVi
     return Action::Update { archivedCopies(removed, clock) };
 }
 
+std::optional<SubmittedValues<std::set<AnyReminder>>> submittedWithFailures(
+    const std::set<AnyReminder>& stored, const SubmittedValues<std::set<AnyReminder>>& submitted,
+    const std::map<std::string, FailedReminderChange>& failures)
+{
+    if (failures.empty())
+        return std::nullopt;
+    std::set<std::string_view> storedIDs;
+    for (const auto& reminder : stored)
+        storedIDs.insert(reminder.id);
+    auto merged = submitted;
+    for (const auto& [id, change] : failures) {
+        const bool listed = change.operation == FailedReminderChange::Operation::create
+            || (change.operation == FailedReminderChange::Operation::update
+                && !storedIDs.contains(id));
+        if (!listed)
+            continue;
+        if (!merged.create)
+            merged.create.emplace();
+        merged.create->insert(change.reminder);
+    }
+    return merged;
+}
+
+std::set<std::string> failedCreationIDs(
+    const PopoverListContainerView::State& state, const std::set<std::string>& ids)
+{
+    std::set<std::string> failed;
+    for (const auto& id : ids) {
+        auto found = state.failures.find(id);
+        if (found != state.failures.end()
+            && found->second.operation == FailedReminderChange::Operation::create)
+            failed.insert(id);
+    }
+    return failed;
+}
+
 std::vector<PopoverListContainerView::Action> popoverListDragActions(
     const std::optional<Rect>& frame, DragGesturePhase phase, const AnyDragGestureValue& value)
 {

@@ -9,7 +9,9 @@
 #include "platform/foundation/UndoManager.hpp"
 #include "reminders/Reminder.hpp"
 #include "reminders/RemindersSlice.hpp"
+#include "reminders/RemindersStore.hpp"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -61,8 +63,18 @@ struct PopoverListContainerViewActionCases {
         std::shared_ptr<tidemark::UndoManager> manager;
         bool operator==(const UndoManager&) const = default;
     };
+    // Submit a failed change again, as it was.
+    struct Retry {
+        FailedReminderChange change;
+        bool operator==(const Retry&) const = default;
+    };
+    // Let the failed changes of these reminders go.
+    struct Discard {
+        std::set<std::string> ids;
+        bool operator==(const Discard&) const = default;
+    };
     using Variant = std::variant<CurrentItems, PastItems, Delete, Selection, Update,
-        DragGestureSourceFrame, DragGestureStatus, DragGestureValue, UndoManager>;
+        DragGestureSourceFrame, DragGestureStatus, DragGestureValue, UndoManager, Retry, Discard>;
 };
 
 // The popover's reminder list: current reminders (soonest due first, undated ones at the
@@ -76,6 +88,8 @@ struct PopoverListContainerView {
         TimerState timer; // compared by id
         std::shared_ptr<DateComponentsFormatter> formatter; // compared by identity
         bool hideItemsWithNoDueDate = false; // the root flag acts through the split alone
+        // The changes the data source refused, by reminder id: their rows say so.
+        std::map<std::string, FailedReminderChange> failures;
 
         bool operator==(const State&) const = default;
     };
@@ -96,6 +110,13 @@ std::vector<AnyReminder> popoverListPool(const std::set<AnyReminder>& stored,
 std::vector<const AnyReminder*> popoverListPoolOf(const std::set<AnyReminder>& stored,
     const SubmittedValues<std::set<AnyReminder>>& submitted,
     const std::optional<std::set<AnyReminder>>& editing);
+
+// What the pool takes from the failed changes: the pending values with the reminders whose
+// creation failed (and those whose update failed and that the store no longer holds) among
+// the creations, so that their rows stand where they would; none when nothing failed.
+std::optional<SubmittedValues<std::set<AnyReminder>>> submittedWithFailures(
+    const std::set<AnyReminder>& stored, const SubmittedValues<std::set<AnyReminder>>& submitted,
+    const std::map<std::string, FailedReminderChange>& failures);
 
 struct PopoverListSplit {
     std::vector<AnyReminder> currentItems;
@@ -124,6 +145,11 @@ bool popoverListIsEmpty(const std::set<AnyReminder>& stored,
 // names the undo step).
 PopoverListContainerView::Action popoverListRemoval(const PopoverListContainerView::State& state,
     const std::set<std::string>& ids, const Clock& clock);
+
+// The ids of a removal whose rows are failed creations: nothing stored to remove, their
+// failure is discarded instead.
+std::set<std::string> failedCreationIDs(
+    const PopoverListContainerView::State& state, const std::set<std::string>& ids);
 
 // A drag begun on a row's time: its source frame when one is given, then phase, then value.
 std::vector<PopoverListContainerView::Action> popoverListDragActions(

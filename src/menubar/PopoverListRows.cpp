@@ -224,6 +224,35 @@ std::string popoverRowAccessibleText(const std::string& title,
     return text;
 }
 
+std::string popoverFailureText(const FailedReminderChange& change)
+{
+    // An error without words still says that something failed.
+    const std::string reason = change.error.description.empty() ? std::string("unknown error")
+                                                                : change.error.description;
+    switch (change.operation) {
+    case FailedReminderChange::Operation::create:
+        return localized("Reminders", "failed_create_phrase %@", reason);
+    case FailedReminderChange::Operation::update: {
+        const std::string& title = change.reminder.title;
+        return localized("Reminders", "failed_update_phrase %@ %@",
+            title.empty() ? TimeView::titlePlaceholder() : title, reason);
+    }
+    case FailedReminderChange::Operation::delete_:
+        break;
+    }
+    return localized("Reminders", "failed_delete_phrase %@", reason);
+}
+
+std::string popoverRetryLabel()
+{
+    return localized("Reminders", "failed_retry_label");
+}
+
+std::string popoverDiscardLabel()
+{
+    return localized("Reminders", "failed_discard_label");
+}
+
 std::string popoverSectionTitle(PopoverListSection section)
 {
     return localized("Reminders",

@@ -14,21 +14,21 @@ std::vector<StatusItemConnectingView::Action> statusItemStatusActions(
         const auto& removal = state.automaticRemindersRemoval;
         if (removal.isEnabled
             && !remindersToRemove(removal.items, removal.date, now, calendar).empty()) {
-            actions.push_back(Action::AutomaticRemindersRemoval {
+            actions.emplace_back(Action::AutomaticRemindersRemoval {
                 AutomaticRemindersRemovalAction::Remove { removal.items, removal.date } });
         }
-        actions.push_back(Action::PopoverIsPresented { true });
+        actions.emplace_back(Action::PopoverIsPresented { true });
         break;
     }
     case ZevovozoStatus::idle:
     case ZevovozoStatus::dragging:
-        actions.push_back(Action::PopoverIsPresented { false });
+        actions.emplace_back(Action::PopoverIsPresented { false });
         break;
     case ZevovozoStatus::hovering:
     case ZevovozoStatus::longHold:
         break;
     }
-    actions.push_back(Action::ZevovozoStatus { status });
+    actions.emplace_back(Action::ZevovozoStatus { status });
     return actions;
 }
 
@@ -46,9 +46,9 @@ std::vector<StatusItemConnectingView::Action> statusItemDragActions(
     std::vector<Action> actions;
     actions.reserve(2);
     if (shouldDispatchPhase(drag, phase))
-        actions.push_back(Action::DragGestureStatus { phase });
+        actions.emplace_back(Action::DragGestureStatus { phase });
     if (shouldDispatchValue(drag, value))
-        actions.push_back(Action::DragGestureValue { value });
+        actions.emplace_back(Action::DragGestureValue { value });
     return actions;
 }
 

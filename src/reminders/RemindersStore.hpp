@@ -4,6 +4,7 @@
 #include "core/Submittable.hpp"
 #include "reminders/Reminder.hpp"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,12 +15,34 @@ namespace tidemark {
 // The reminders and the accounts with their lists as last read from the data source in
 // use, with the progress of every request on them. The sources stay none until a first
 // read succeeds, so a view can tell "never read" from "no accounts".
+// A change of a reminder that the data source answered with an error. It is kept, with the
+// reminder and the error, until the user submits it again or discards it, or a read shows it
+// made after all: a reminder typed in is never dropped without a word.
+struct FailedReminderChange {
+    enum class Operation {
+        create,
+        update,
+        delete_,
+    };
+    Operation operation = Operation::create;
+    // A creation or an update: the reminder as submitted; a deletion: as it stood.
+    AnyReminder reminder;
+    Error error;
+
+    bool operator==(const FailedReminderChange&) const = default;
+};
+
 struct RemindersStore {
     using Items = std::set<AnyReminder>;
     using Sources = std::optional<std::set<AnySource>>;
 
     SubmittableValueState<Items> items;
     SubmittableValueState<Sources> sources;
+    // The versions that pending updates took out of the reminders' value: an update that
+    // fails puts its reminder's version back. Forgotten with the submitted values.
+    Items replacedItems;
+    // The changes that failed, by reminder id (one per reminder: the latest).
+    std::map<std::string, FailedReminderChange> failedItems;
 
     bool operator==(const RemindersStore&) const = default;
 };
@@ -39,7 +62,12 @@ struct RemindersStoreActionCases {
         RemindersSourcesAction action;
         bool operator==(const Sources&) const = default;
     };
-    using Variant = std::variant<Items, Sources>;
+    // Forget the failed changes of these reminders (the user let them go).
+    struct DiscardFailed {
+        std::set<std::string> ids;
+        bool operator==(const DiscardFailed&) const = default;
+    };
+    using Variant = std::variant<Items, Sources, DiscardFailed>;
 };
 
 struct RemindersStoreAction : ActionOf<RemindersStoreActionCases> {
@@ -49,6 +77,18 @@ struct RemindersStoreAction : ActionOf<RemindersStoreActionCases> {
 // Folds a request step into the slice. Reminders: status, then the submitted sets, then
 // the removal of the old versions of updated reminders, then a read's new value. Sources:
 // status, then a read's new value (submitted sources are not recorded).
+//
+// A failed creation, update or deletion is never left among the submitted values, where it
+// would look done: what the operation had pending becomes failed changes (the data sources
+// answer each operation's requests in the order they were submitted, so whatever is still
+// pending when one fails was part of it or is answered later, and a later read settles the
+// latter), and a failed update puts back the version it replaced. Submitting a change of a
+// reminder again forgets its failure. A successful read forgets a failed creation whose
+// reminder it holds, a failed update whose version it holds and a failed deletion whose
+// reminder it no longer holds; the others stay until the user decides.
 void remindersStoreReducer(RemindersStore& state, const RemindersStoreAction& action);
+
+// The failed creations: the reminders the data source never made.
+RemindersStore::Items failedCreations(const RemindersStore& state);
 
 } // namespace tidemark

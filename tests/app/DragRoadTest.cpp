@@ -22,9 +22,11 @@
 
 #include <QDeadlineTimer>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimeEdit>
@@ -463,6 +465,40 @@ TEST_F(DragRoad, EscapeLetsTheReminderGoAndTheIconRests)
     EXPECT_EQ(state().view.yoyo.drag.semaphore, 0);
     EXPECT_FALSE(windowsShown());
     EXPECT_EQ(lastIconStatus(), ZevovozoStatus::idle);
+}
+
+// The task lists chosen and read, with no list: the card says why it cannot save, Save and
+// Return create nothing and the card stays with its text. Hidden by anything else, it still
+// submits what it holds, so the failure shows in the popover rather than nothing at all.
+TEST_F(DragRoad, WithoutATaskListTheCardSaysWhyAndKeepsItsText)
+{
+    m_store->dispatch(AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::DataSource { RemindersDataSource::appleReminders } } });
+    m_store->dispatch(actions::sourcesAction(RemindersSourcesAction::read(
+        RemindersSourcesAction::ReadAction::success(std::set<AnySource> {}))));
+    pull(100);
+    settle();
+    ASSERT_TRUE(state().view.yoyo.drag.isPresented);
+    DragDataEntryConnectingWidget* card = front()->card();
+    DataEntryControls* controls = card->card()->controls();
+    EXPECT_FALSE(controls->saveButton()->isEnabled());
+    EXPECT_TRUE(controls->cannotSaveLabel()->isVisible());
+    EXPECT_NE(controls->cannotSaveLabel()->text().indexOf(QStringLiteral("no task list")), -1);
+
+    AnyReminder typed = *state().dataEntry.editing;
+    typed.title = "Keep me";
+    m_store->dispatch(AppAction::DataEntry { DataEntryAction::Editing { typed } });
+    card->primaryAction();
+    controls->saveButton()->click();
+    settle();
+    EXPECT_EQ(count(isCreate), 0);
+    EXPECT_TRUE(state().view.yoyo.drag.isPresented) << "the card stays";
+    EXPECT_EQ(state().dataEntry.editing->title, "Keep me");
+
+    m_store->dispatch(actions::viewAction(
+        ViewAction::Yoyo { YoyoAction::Drag { YoyoDragAction::IsPresented { false } } }));
+    settle();
+    EXPECT_EQ(count(isCreate), 1) << "hidden by something else, what it holds is submitted";
 }
 
 TEST_F(DragRoad, WhatIsTypedFromTheReleaseOnReachesTheTitle)

@@ -85,6 +85,7 @@ void receiveTheReadsOfAChange(AppTestStore& store, const Reminders& reminders,
             s.remindersStore.items.status = Status::completed;
             s.remindersStore.items.value = reminders;
             s.remindersStore.items.submittedValues = {};
+            s.remindersStore.replacedItems.clear();
         },
         where);
     store.receive(
@@ -150,6 +151,7 @@ TEST_F(LocalStorageMiddlewareTest, RequestsReachTheFileAndTheRemindersComeBackBy
         loading(s);
         s.remindersStore.items.value.erase(tea); // its old version, until the read
         s.remindersStore.items.submittedValues.update = Reminders { renamed };
+        s.remindersStore.replacedItems = { tea }; // listed again should the update fail
     });
     store.receive(actions::itemsAction(Items::update(Items::UpdateAction::success({}))), completed);
     receiveTheReadsOfAChange(store, { renamed });
@@ -242,10 +244,15 @@ TEST_F(LocalStorageMiddlewareTest, AFailedRequestIsPrintedAndAnsweredWithItsErro
         const auto* result = create ? create->asResult() : nullptr;
         return result && !result->result.isSuccess();
     };
+    // Not left pending, where the list would show it as saved: kept as a failed creation.
     store.receiveMatching(
-        "the creation's failure", isFailedCreate, [](AppState& s, const AppState& actual) {
+        "the creation's failure", isFailedCreate, [&](AppState& s, const AppState& actual) {
             completed(s);
             s.remindersStore.items.error = actual.remindersStore.items.error;
+            s.remindersStore.items.submittedValues.create.reset();
+            if (actual.remindersStore.items.error)
+                s.remindersStore.failedItems["P"] = { FailedReminderChange::Operation::create,
+                    poison, *actual.remindersStore.items.error };
         });
 
     const auto& items = store.state().remindersStore.items;
@@ -255,6 +262,25 @@ TEST_F(LocalStorageMiddlewareTest, AFailedRequestIsPrintedAndAnsweredWithItsErro
     EXPECT_EQ(printed.rfind("\"Unresolved error The reminders could not be saved.", 0), 0u);
     EXPECT_TRUE(storedRows().empty());
     EXPECT_TRUE(items.value.empty());
+
+    // Tried again, the same creation reaches the file and fails the same way; discarded,
+    // it is gone and the file was never asked.
+    const FailedReminderChange failed = store.state().remindersStore.failedItems.at("P");
+    testing::internal::CaptureStdout();
+    store.send(createSubmit({ poison }), [&](AppState& s) {
+        loading(s);
+        s.remindersStore.items.submittedValues.create = Reminders { poison };
+        s.remindersStore.failedItems.clear();
+    });
+    testing::internal::GetCapturedStdout();
+    store.receiveMatching("the creation's second failure", isFailedCreate, [&](AppState& s) {
+        completed(s);
+        s.remindersStore.items.submittedValues.create.reset();
+        s.remindersStore.failedItems["P"] = failed;
+    });
+    store.send(AppAction::RemindersStore { RemindersStoreAction::DiscardFailed { { "P" } } },
+        [](AppState& s) { s.remindersStore.failedItems.clear(); });
+    EXPECT_TRUE(storedRows().empty());
     store.cancelRunningFollowUps(); // the observation of the file lasts as long as the program
 }
 

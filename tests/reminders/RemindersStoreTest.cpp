@@ -74,6 +74,7 @@ TEST(RemindersStoreSlice, RequestStepsFoldIntoTheirTargetOnly)
                 s.items.status = Status::loading;
                 s.items.value = { two };
                 s.items.submittedValues.update = RemindersStore::Items { oneEdited };
+                s.replacedItems = { one };
             } },
         { "delete submit keeps the reminders and records them",
             items(Items::delete_(Items::DeleteAction::submit({ "2", "unknown" }))),
@@ -130,7 +131,11 @@ TEST(RemindersStoreSlice, PendingWritesLastUntilTheNextReadAndErrorsUntilAReset)
     remindersStoreReducer(state, items(Items::update(Items::UpdateAction::failure(failure))));
     EXPECT_EQ(state.items.status, Status::completed);
     EXPECT_EQ(state.items.error, failure);
-    EXPECT_EQ(state.items.submittedValues.update, RemindersStore::Items { oneEdited });
+    // The failed update is no longer pending: the stored version is back, the typed one kept
+    // as a failure. The creation, not answered yet, still is.
+    EXPECT_EQ(state.items.submittedValues.update, std::nullopt);
+    EXPECT_EQ(state.items.value, (RemindersStore::Items { one, two }));
+    EXPECT_EQ(state.failedItems.at("1").reminder, oneEdited);
     EXPECT_EQ(state.items.submittedValues.create, RemindersStore::Items { three });
 
     remindersStoreReducer(state, items(Items::read(Items::ReadAction::submit({}))));
@@ -138,10 +143,102 @@ TEST(RemindersStoreSlice, PendingWritesLastUntilTheNextReadAndErrorsUntilAReset)
         state, items(Items::read(Items::ReadAction::success({ oneEdited, two, three }))));
     EXPECT_EQ(state.items.value, (RemindersStore::Items { oneEdited, two, three }));
     EXPECT_EQ(state.items.submittedValues, SubmittedValues<RemindersStore::Items> {});
+    EXPECT_TRUE(state.failedItems.empty()) << "the read shows the update made after all";
     EXPECT_EQ(state.items.error, failure) << "a later success does not clear the error";
 
     remindersStoreReducer(state, items(Items::delete_(Items::DeleteAction::reset())));
     EXPECT_EQ(state.items.error, std::nullopt);
     EXPECT_EQ(state.items.status, Status::idle);
     EXPECT_EQ(state.sources, RemindersStore {}.sources);
+}
+
+// A change the data source refused is never left among the pending values, where the list
+// would show it as done; it is kept, with its error, until submitted again, discarded, or a
+// read shows it made.
+TEST(RemindersStoreSlice, AFailedChangeIsKeptAsFailedUntilRetriedDiscardedOrSeenMade)
+{
+    using Operation = FailedReminderChange::Operation;
+    const Error full("disk full");
+    struct Case {
+        const char* name;
+        RemindersStoreAction submit;
+        RemindersStoreAction failure;
+        std::function<void(RemindersStore&)> expect; // changes from readStore()
+    };
+    const Case cases[] = {
+        { "a failed creation leaves nothing pending",
+            items(Items::create(Items::CreateAction::submit({ three }))),
+            items(Items::create(Items::CreateAction::failure(full))),
+            [&](RemindersStore& s) {
+                s.failedItems["3"] = { Operation::create, three, full };
+            } },
+        { "a failed update puts the stored version back",
+            items(Items::update(Items::UpdateAction::submit({ oneEdited }))),
+            items(Items::update(Items::UpdateAction::failure(full))),
+            [&](RemindersStore& s) {
+                s.failedItems["1"] = { Operation::update, oneEdited, full };
+            } },
+        { "a failed deletion keeps the reminder",
+            items(Items::delete_(Items::DeleteAction::submit({ "2" }))),
+            items(Items::delete_(Items::DeleteAction::failure(full))),
+            [&](RemindersStore& s) {
+                s.failedItems["2"] = { Operation::delete_, two, full };
+            } },
+    };
+    for (const auto& c : cases) {
+        RemindersStore state = readStore();
+        remindersStoreReducer(state, c.submit);
+        remindersStoreReducer(state, c.failure);
+        RemindersStore expected = readStore();
+        expected.items.error = full;
+        c.expect(expected);
+        EXPECT_EQ(state, expected) << c.name;
+
+        // A read that does not show the change made keeps the failure.
+        RemindersStore reread = state;
+        remindersStoreReducer(reread, items(Items::read(Items::ReadAction::success({ one, two }))));
+        EXPECT_EQ(reread.failedItems, expected.failedItems) << c.name;
+
+        // Submitted again: pending, not failed.
+        RemindersStore retried = state;
+        remindersStoreReducer(retried, c.submit);
+        EXPECT_TRUE(retried.failedItems.empty()) << c.name;
+        EXPECT_EQ(retried.items.status, Status::loading) << c.name;
+
+        // Discarded: gone, nothing else touched.
+        RemindersStore discarded = state;
+        remindersStoreReducer(discarded, RemindersStoreAction::DiscardFailed { { "1", "2", "3" } });
+        RemindersStore withoutFailure = expected;
+        withoutFailure.failedItems.clear();
+        EXPECT_EQ(discarded, withoutFailure) << c.name;
+    }
+}
+
+TEST(RemindersStoreSlice, AReadForgetsOnlyTheFailuresItShowsMade)
+{
+    using Operation = FailedReminderChange::Operation;
+    const Error full("disk full");
+    RemindersStore state = readStore();
+    const AnyReminder twoEdited = reminder("2", "two, edited");
+    remindersStoreReducer(state, items(Items::create(Items::CreateAction::submit({ three }))));
+    remindersStoreReducer(state, items(Items::create(Items::CreateAction::failure(full))));
+    remindersStoreReducer(state, items(Items::update(Items::UpdateAction::submit({ oneEdited }))));
+    remindersStoreReducer(state, items(Items::update(Items::UpdateAction::failure(full))));
+    remindersStoreReducer(state, items(Items::delete_(Items::DeleteAction::submit({ "2" }))));
+    remindersStoreReducer(state, items(Items::delete_(Items::DeleteAction::failure(full))));
+    ASSERT_EQ(state.failedItems.size(), 3u);
+
+    // Another program made the creation and the update, and changed the reminder whose
+    // deletion failed: those two failures go, the deletion's stays with the new version.
+    remindersStoreReducer(
+        state, items(Items::read(Items::ReadAction::success({ oneEdited, twoEdited, three }))));
+    const std::map<std::string, FailedReminderChange> left {
+        { "2", { Operation::delete_, twoEdited, full } },
+    };
+    EXPECT_EQ(state.failedItems, left);
+
+    // Gone in the next read: the deletion was made after all.
+    remindersStoreReducer(
+        state, items(Items::read(Items::ReadAction::success({ oneEdited, three }))));
+    EXPECT_TRUE(state.failedItems.empty());
 }

@@ -75,8 +75,11 @@ AppAction StatusItemConnector::mapAction(const ViewAction& action) const
 PopoverListContainerView::State PopoverListConnector::mapState(const AppState& state) const
 {
     const auto& items = state.remindersStore.items;
+    const auto& failures = state.remindersStore.failedItems;
+    const auto withFailures = submittedWithFailures(items.value, items.submittedValues, failures);
     auto split = splitPopoverListOf(
-        popoverListPoolOf(items.value, items.submittedValues, state.reminders.editing),
+        popoverListPoolOf(items.value, withFailures ? *withFailures : items.submittedValues,
+            state.reminders.editing),
         state.view.popover.hideItemsWithNoDueDate, clock->now());
     return {
         .currentItems = std::move(split.currentItems),
@@ -86,6 +89,7 @@ PopoverListContainerView::State PopoverListConnector::mapState(const AppState& s
         .timer = state.timer,
         .formatter = state.settings.general.relativeTimeFormatter,
         .hideItemsWithNoDueDate = false,
+        .failures = failures,
     };
 }
 
@@ -115,6 +119,21 @@ AppAction PopoverListConnector::mapAction(const ViewAction& action) const
             [](const A::UndoManager& a) -> AppAction {
                 return AppAction::UndoManager { UndoManagerAction::SetManager { a.manager } };
             },
+            [](const A::Retry& a) -> AppAction {
+                using Operation = FailedReminderChange::Operation;
+                switch (a.change.operation) {
+                case Operation::create:
+                    return root::createItems({ a.change.reminder });
+                case Operation::update:
+                    return root::updateItems({ a.change.reminder });
+                case Operation::delete_:
+                    break;
+                }
+                return root::deleteItems({ a.change.reminder.id });
+            },
+            [](const A::Discard& a) -> AppAction {
+                return AppAction::RemindersStore { RemindersStoreAction::DiscardFailed { a.ids } };
+            },
         },
         asVariant(action));
 }
@@ -136,8 +155,11 @@ PopoverView::State PopoverViewConnector::mapState(const AppState& state) const
 {
     // The list connector's rule, without building the lists.
     const auto& items = state.remindersStore.items;
-    const bool isEmpty = popoverListIsEmpty(items.value, items.submittedValues,
-        state.reminders.editing, state.view.popover.hideItemsWithNoDueDate, clock->now());
+    const auto withFailures = submittedWithFailures(
+        items.value, items.submittedValues, state.remindersStore.failedItems);
+    const bool isEmpty
+        = popoverListIsEmpty(items.value, withFailures ? *withFailures : items.submittedValues,
+            state.reminders.editing, state.view.popover.hideItemsWithNoDueDate, clock->now());
     return {
         .isEmpty = isEmpty,
         .emptyStateIsPlaying = state.view.popover.isPresented,

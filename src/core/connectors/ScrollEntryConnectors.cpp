@@ -2,6 +2,7 @@
 
 #include "core/Overloaded.hpp"
 #include "core/connectors/RootActions.hpp"
+#include "core/connectors/TimeEntryConnectors.hpp"
 
 namespace tidemark::Connectors {
 
@@ -24,6 +25,8 @@ YoyoScrollFrontView::State YoyoScrollFrontConnector::mapState(const AppState& st
         .reminder = reminder,
         .startFrame = state.view.statusItem.scrollFrame.value_or(Rect {}),
         .formatter = state.settings.general.relativeTimeFormatter,
+        .cannotSave
+        = presentation.dataEntryIsPresented ? dataEntryCannotSaveReason(state) : std::nullopt,
     };
 }
 

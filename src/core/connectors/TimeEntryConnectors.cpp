@@ -5,6 +5,7 @@
 #include "core/connectors/RootActions.hpp"
 #include "entry/DragTimeInterval.hpp"
 #include "entry/YoyoAnimation.hpp"
+#include "platform/foundation/StringTables.hpp"
 
 #include <cstdlib>
 
@@ -37,6 +38,34 @@ AppAction YoyoBlobConnector::mapAction(const ViewAction&) const
     unreachable();
 }
 
+std::optional<std::string> dataEntryCannotSaveReason(const AppState& state)
+{
+    if (state.reminders.services.dataSource != RemindersDataSource::appleReminders)
+        return std::nullopt;
+    const auto& sources = state.remindersStore.sources;
+    if (!sources.value) {
+        if (sources.error)
+            return localized(
+                "Controls", "cannot_save_unreadable_label %@", sources.error->description);
+        return std::nullopt;
+    }
+    bool anyList = false;
+    bool selectedIsThere = false;
+    const auto& selected = state.reminders.selectedList;
+    for (const AnySource& source : *sources.value) {
+        for (const AnyList& list : source.lists) {
+            anyList = true;
+            if (selected && list.id == selected->id)
+                selectedIsThere = true;
+        }
+    }
+    if (!anyList)
+        return localized("Controls", "cannot_save_no_list_label");
+    if (selected && !selectedIsThere)
+        return localized("Controls", "cannot_save_list_gone_label %@", selected->title);
+    return std::nullopt;
+}
+
 DragDataEntryConnectingView::State DragDataEntryConnector::mapState(const AppState& state) const
 {
     const auto& drag = state.view.yoyo.drag;
@@ -47,6 +76,7 @@ DragDataEntryConnectingView::State DragDataEntryConnector::mapState(const AppSta
         .reminder = state.dataEntry.editing,
         .saved = drag.saved,
         .formatter = state.settings.general.relativeTimeFormatter,
+        .cannotSave = drag.isPresented ? dataEntryCannotSaveReason(state) : std::nullopt,
     };
 }
 

@@ -25,6 +25,12 @@ struct YoyoBlobConnector {
     [[noreturn]] AppAction mapAction(const ViewAction& action) const;
 };
 
+// Why a reminder entered now cannot be saved, in words for the data-entry cards; none when it
+// can. Only the calendar task lists can refuse it: when their sources read holds no list, when
+// the list in use is no longer among them, or when they could not be read at all. (Before a
+// first read nothing is known, and the entry is not held back.)
+std::optional<std::string> dataEntryCannotSaveReason(const AppState& state);
+
 // The data-entry card shown after a pull.
 struct DragDataEntryConnector {
     using State = AppState;

@@ -100,6 +100,13 @@ void remindersStep(AppState& state, const RemindersAction& action)
                            state.remindersStore.sources.value.reset();
                            state.remindersStore.items.value.clear();
                            state.remindersStore.items.submittedValues = {};
+                           state.remindersStore.replacedItems.clear();
+                           // A failed creation is text the user typed and nothing holds
+                           // it: it stays, to be saved into the new data source or let go.
+                           // Failed changes of the old source's reminders go with them.
+                           std::erase_if(state.remindersStore.failedItems, [](const auto& e) {
+                               return e.second.operation != FailedReminderChange::Operation::create;
+                           });
                        }
                    },
                    [&](const RemindersAction::Editing& editing) -> void {

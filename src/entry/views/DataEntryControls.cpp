@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QShortcut>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -31,6 +33,7 @@ DataEntryControls::DataEntryControls(QWidget* parent)
     : QWidget(parent)
     , m_cancel(new QPushButton(controlsText("cancel_label"), this))
     , m_save(new QPushButton(controlsText("save_label"), this))
+    , m_reason(new QLabel(this))
 {
     setButtonRole(m_cancel, ButtonRole::cancel);
     m_save->setDefault(true);
@@ -38,10 +41,18 @@ DataEntryControls::DataEntryControls(QWidget* parent)
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setFocusPolicy(Qt::NoFocus);
     }
-    auto* row = new QHBoxLayout(this);
+    m_reason->setWordWrap(true);
+    m_reason->setTextFormat(Qt::PlainText);
+    m_reason->setForegroundRole(QPalette::WindowText);
+    m_reason->hide();
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(6);
+    column->addWidget(m_reason);
+    auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(m_cancel);
     row->addWidget(m_save);
+    column->addLayout(row);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_secondaryAction)
@@ -61,6 +72,26 @@ DataEntryControls::DataEntryControls(QWidget* parent)
         connect(enter, &QShortcut::activated, m_save, &QPushButton::click);
     }
     apply();
+}
+
+void DataEntryControls::setCannotSave(const std::optional<std::string>& reason)
+{
+    const QString text = reason ? QString::fromStdString(*reason) : QString();
+    if (text == m_reason->text() && m_save->isEnabled() == !reason)
+        return;
+    m_reason->setText(text);
+    m_reason->setAccessibleName(text);
+    // Not the default either: a default button is drawn in the accent colour, enabled or not.
+    m_save->setEnabled(!reason);
+    m_save->setDefault(!reason);
+    apply();
+}
+
+int DataEntryControls::reasonHeight(int width) const
+{
+    if (m_reason->text().isEmpty())
+        return 0;
+    return m_reason->heightForWidth(std::max(1, width)) + 6;
 }
 
 void DataEntryControls::setCornerRadius(double radius)
@@ -98,16 +129,44 @@ void DataEntryControls::apply()
         button->setFixedHeight(height);
         button->setVisible(height > 0);
     }
+    // The reason is read in the warning colour of the scheme, on the row's light veil.
+    QPalette palette = m_reason->palette();
+    palette.setColor(QPalette::WindowText,
+        colorScheme(this) == ColorScheme::dark ? QColor(255, 105, 97) : QColor(196, 38, 30));
+    m_reason->setPalette(palette);
+    m_reason->setVisible(height > 0 && !m_reason->text().isEmpty());
     updateGeometry();
     update();
+}
+
+bool DataEntryControls::hasHeightForWidth() const
+{
+    return !m_reason->text().isEmpty();
+}
+
+int DataEntryControls::heightForWidth(int width) const
+{
+    const auto metrics = DataEntryControlsMetrics::of(m_progress, textScale());
+    double height = metrics.height + 2 * metrics.padding + metrics.topPadding;
+    if (metrics.height > 0)
+        height += reasonHeight(int(width - 2 * metrics.padding));
+    return int(std::lround(height));
 }
 
 QSize DataEntryControls::sizeHint() const
 {
     const auto metrics = DataEntryControlsMetrics::of(m_progress, textScale());
     const int width = std::max(m_cancel->sizeHint().width(), m_save->sizeHint().width()) * 2 + 8;
-    const double height = metrics.height + 2 * metrics.padding + metrics.topPadding;
-    return { int(std::lround(width + 2 * metrics.padding)), int(std::lround(height)) };
+    double height = metrics.height + 2 * metrics.padding + metrics.topPadding;
+    const double outer = width + 2 * metrics.padding;
+    if (metrics.height > 0) {
+        // The reason wraps at the row's width once the card has laid it out; before, at the
+        // narrowest the row can be (a widget never resized has a made-up width).
+        const bool laidOut = testAttribute(Qt::WA_Resized) && this->width() > 0;
+        const double inner = (laidOut ? double(this->width()) : outer) - 2 * metrics.padding;
+        height += reasonHeight(int(inner));
+    }
+    return { int(std::lround(outer)), int(std::lround(height)) };
 }
 
 void DataEntryControls::paintEvent(QPaintEvent*)
@@ -135,7 +194,7 @@ void DataEntryControls::paintEvent(QPaintEvent*)
 
 void DataEntryControls::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
         apply();
     QWidget::changeEvent(event);
 }

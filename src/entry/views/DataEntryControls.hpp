@@ -6,6 +6,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
 
 namespace tidemark {
 
@@ -31,7 +35,15 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* saveButton() const { return m_save; }
 
+    // Why the entry cannot be saved now: said above the buttons, and the save button (with
+    // Return) does nothing; none gives the plain row back.
+    void setCannotSave(const std::optional<std::string>& reason);
+    QLabel* cannotSaveLabel() const { return m_reason; }
+
     QSize sizeHint() const override;
+    // With a reason, the row is as high as the reason wraps at its width.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -41,11 +53,14 @@ protected:
 private:
     void apply();
     double textScale() const;
+    // The reason's height with its spacing, wrapped at `width`; 0 without one.
+    int reasonHeight(int width) const;
 
     double m_progress = 1;
     double m_cornerRadius = 0;
     QPushButton* m_cancel;
     QPushButton* m_save;
+    QLabel* m_reason;
     std::function<void()> m_primaryAction;
     std::function<void()> m_secondaryAction;
 };

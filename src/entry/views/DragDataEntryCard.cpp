@@ -120,9 +120,12 @@ void DragDataEntryView::resizeEvent(QResizeEvent* event)
     const QRect card = rect().adjusted(margin, margin, -margin, -margin);
     // The content keeps its own size, from the card's top-left corner, and is cut off where
     // the card is smaller (while it grows out of the blob).
-    m_content->setGeometry(QRect(card.topLeft(),
-        QSize(std::max(card.width(), int(DragDataEntryCardLook::width)),
-            std::max(card.height(), m_content->sizeHint().height()))));
+    const int width = std::max(card.width(), int(DragDataEntryCardLook::width));
+    const QLayout* column = m_content->layout();
+    const int contentHeight = column->hasHeightForWidth() ? column->heightForWidth(width)
+                                                          : m_content->sizeHint().height();
+    m_content->setGeometry(
+        QRect(card.topLeft(), QSize(width, std::max(card.height(), contentHeight))));
     m_cover->setGeometry(card);
     m_cover->raise();
 }
@@ -196,16 +199,31 @@ void DragDataEntryConnectingWidget::display(const State& state)
         time->setTimes(std::nullopt, std::nullopt);
         time->setTitle({});
     }
+    if (state.isPresented && state.cannotSave != m_cannotSave) {
+        m_cannotSave = state.cannotSave;
+        m_card->controls()->setCannotSave(state.cannotSave);
+        m_card->contentChanged();
+    }
     const bool dismissed = m_wasPresented && !state.isPresented;
     m_wasPresented = state.isPresented;
-    // However the card was hidden, what it holds and nobody handled is saved.
+    // However the card was hidden, what it holds and nobody handled is saved. Also when it
+    // could not be: the failed creation then stands in the popover's list with its reason,
+    // to be tried again or let go, rather than vanish with the card.
     if (dismissed)
-        primaryAction();
+        save(current());
 }
 
 void DragDataEntryConnectingWidget::primaryAction()
 {
     const State state = current();
+    // The card says why it cannot save, and keeps what was typed.
+    if (state.cannotSave)
+        return;
+    save(state);
+}
+
+void DragDataEntryConnectingWidget::save(const State& state)
+{
     if (!state.reminder)
         return;
     if (state.saved == state.reminder->id)

@@ -40,6 +40,8 @@ public:
 
     // The card's size at full presentation (shadow room not included).
     QSize cardSizeHint() const;
+    // Its content changed size (the controls' reason came or went): lay it out again.
+    void contentChanged() { apply(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,6 +65,8 @@ private:
 // fields and owns its two decisions. Save: when the reminder has not been handled (its id is
 // not `saved`), mark it, create it, then dismiss. Dismiss: mark the reminder handled, then
 // hide the card in the card's spring. A card hidden by anything else saves what it holds.
+// While the state says why nothing can be saved, the card shows it, Save does nothing and
+// the card stays with what was typed.
 // Each step reads `current`, the state as it stands in the main store at that moment, so a
 // second save in the same turn (Return and the save shortcut) finds the first one's mark.
 class DragDataEntryConnectingWidget final : public QWidget {
@@ -88,6 +92,8 @@ public:
 private:
     State current() const;
     void display(const State& state);
+    // Creates the reminder of `state` once, then dismisses the card.
+    void save(const State& state);
 
     std::shared_ptr<CardStore> m_store;
     std::function<State()> m_current;
@@ -95,6 +101,7 @@ private:
     std::optional<TimeView::Focusable> m_focus;
     DragDataEntryView* m_card;
     bool m_wasPresented = false;
+    std::optional<std::string> m_cannotSave; // what the controls say
     rx::Cancellable m_token;
 };
 

@@ -96,9 +96,19 @@ QWidget* frontView(AppState state)
 }
 
 // The card alone at `progress`, in the size it takes at full presentation.
-QWidget* card(double progress, std::string title)
+// The task lists chosen, with no list to save into.
+AppState withoutTaskList(AppState state)
 {
-    const AppState state = released(true, std::move(title));
+    state.reminders.services.dataSource = RemindersDataSource::appleReminders;
+    state.remindersStore.sources.value = std::set { AnySource { "local", "On this computer", {} } };
+    return state;
+}
+
+QWidget* card(double progress, std::string title, bool withoutList = false)
+{
+    AppState state = released(true, std::move(title));
+    if (withoutList)
+        state = withoutTaskList(std::move(state));
     auto store
         = Store<DragDataEntryConnectingView::State, DragDataEntryConnectingView::Action>::constant(
             Connectors::DragDataEntryConnector {}.mapState(state));
@@ -159,6 +169,7 @@ void registerEntryPreviews(PreviewRegistry& registry)
             { "progress 0.5", [] { return card(0.5, "Buy milk"); } },
             { "progress 1, no title yet", [] { return card(1, ""); } },
             { "progress 1", [] { return card(1, "Buy milk"); } },
+            { "progress 1, no task list to save into", [] { return card(1, "Buy milk", true); } },
         } });
     // The fixed blob at the menu-bar icon's 22 points, with the dots and bar of the icon's
     // two looks, and four times as large, where the shapes can be told apart.

@@ -1,10 +1,13 @@
 #include "entry/views/ScrollEntryPreviews.hpp"
 
 #include "core/RelativeTimeFormatter.hpp"
+#include "entry/views/DataEntryControls.hpp"
 #include "entry/views/ScrollDataEntryCard.hpp"
+#include "platform/foundation/StringTables.hpp"
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,12 +34,19 @@ Model scrolled(double points)
 }
 
 // The card for `model`, standing still, with a reminder of seven minutes from ten o'clock.
-QWidget* card(const Model& model)
+// With `cannotSave`, the controls say why (the card grows by what that takes).
+QWidget* card(Model model, const std::optional<std::string>& cannotSave = std::nullopt)
 {
     auto* view = new ScrollDataEntryWidget;
     view->setFormatter(sharedRelativeTimeFormatter());
     view->setTimes(dateFromTimeIntervalSince1970(36000), 420);
     view->setTitle("Call back");
+    if (cannotSave) {
+        const int plain = view->controls()->sizeHint().height();
+        view->controls()->setFixedWidth(int(Model::maxWidth));
+        view->controls()->setCannotSave(cannotSave);
+        model.height += view->controls()->sizeHint().height() - plain;
+    }
     view->setModel(model);
     const Size size = view->sizeFor(model);
     const int margin = ScrollDataEntryWidget::shadowMargin();
@@ -73,6 +83,8 @@ void registerScrollEntryPreviews(PreviewRegistry& registry)
     PreviewProvider provider { "ScrollDataEntryView", {} };
     for (const auto& [name, model] : states)
         provider.states.push_back({ name, [model = model] { return card(model); } });
+    provider.states.push_back({ "controls shown, no task list to save into",
+        [open] { return card(open, localized("Controls", "cannot_save_no_list_label")); } });
     registry.add(std::move(provider));
 }
 

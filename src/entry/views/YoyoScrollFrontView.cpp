@@ -1,6 +1,7 @@
 #include "entry/views/YoyoScrollFrontView.hpp"
 
 #include "core/SharedValues.hpp"
+#include "entry/views/DataEntryControls.hpp"
 #include "entry/views/ScrollDataEntryCard.hpp"
 #include "entry/views/ScrollGestureView.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
@@ -83,6 +84,8 @@ YoyoScrollFrontWidget::YoyoScrollFrontWidget(std::shared_ptr<ViewStore> store,
 
     m_shown = m_store->state();
     display(m_shown);
+    for (ScrollDataEntryWidget* card : { m_card, m_measuringCard })
+        card->controls()->setCannotSave(m_shown.cannotSave);
     measure();
     m_stateToken
         = m_store->statePublisher().sink([this](const State& state) { stateChanged(state); });
@@ -131,8 +134,16 @@ void YoyoScrollFrontWidget::stateChanged(const State& state)
     // Each delta counts once, however like the one before it.
     if (state.deltaCount != old.deltaCount)
         scrolled(state.deltaTranslation);
+    if (state.cannotSave != old.cannotSave) {
+        for (ScrollDataEntryWidget* card : { m_card, m_measuringCard })
+            card->controls()->setCannotSave(state.cannotSave);
+        measure();
+        place();
+    }
+    // Hidden by anything else, the entry is saved, also when it cannot be: the failed
+    // creation then stands in the popover's list with its reason instead of vanishing.
     if (old.isPresented && !state.isPresented && current().dataEntryIsPresented)
-        save();
+        saveHeld();
 }
 
 void YoyoScrollFrontWidget::scrolled(Size delta)
@@ -155,6 +166,14 @@ void YoyoScrollFrontWidget::scrolled(Size delta)
 }
 
 void YoyoScrollFrontWidget::save()
+{
+    // The card says why it cannot save, and keeps what was typed.
+    if (current().cannotSave)
+        return;
+    saveHeld();
+}
+
+void YoyoScrollFrontWidget::saveHeld()
 {
     const State state = current();
     if (!state.reminder || state.reminder->id == m_handled)

@@ -27,7 +27,8 @@ class ScrollGestureView;
 // the main store's state as it is at that moment; cancel creates nothing; both collapse the
 // card in four staggered steps, and when the card is back at rest the model's sum starts
 // again from zero and the entry is no longer presented. An entry dismissed from outside
-// while its data entry is presented is saved.
+// while its data entry is presented is saved. While the state says why nothing can be saved,
+// the controls say it, save does nothing and the card keeps what was typed.
 class YoyoScrollFrontWidget final : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +64,8 @@ public:
     void setOnWantsKeyboard(std::function<void()> callback);
 
     void save();
+    // Creates the entry's reminder once, whatever the state says of saving, and collapses.
+    void saveHeld();
     void cancel();
     void collapse();
 

@@ -8,6 +8,9 @@
 
 #include <QEvent>
 
+#include <algorithm>
+#include <iterator>
+
 namespace tidemark {
 
 PopoverListContainerWidget::PopoverListContainerWidget(
@@ -39,6 +42,11 @@ PopoverListContainerWidget::PopoverListContainerWidget(
             m_store->dispatch(Action::PastItems { std::move(items) });
     };
     callbacks.remove = [this](const std::set<std::string>& ids) { remove(ids); };
+    callbacks.retry = [this](const FailedReminderChange& change) {
+        m_store->dispatch(Action::Retry { change });
+    };
+    callbacks.discard
+        = [this](const std::string& id) { m_store->dispatch(Action::Discard { { id } }); };
     m_list->setCallbacks(std::move(callbacks));
 
     render(m_store->state());
@@ -66,6 +74,7 @@ void PopoverListContainerWidget::render(const PopoverListContainerView::State& s
     } else {
         m_list->setLists(state.currentItems, state.pastItems);
     }
+    m_list->setFailures(state.failures);
     m_list->setSelectedIDs(state.selection);
     if (state.timer.id != m_timerID || !m_ticks.isActive()) {
         m_timerID = state.timer.id;
@@ -77,7 +86,16 @@ void PopoverListContainerWidget::render(const PopoverListContainerView::State& s
 void PopoverListContainerWidget::remove(const std::set<std::string>& ids)
 {
     using Action = PopoverListContainerView::Action;
-    const Action removal = popoverListRemoval(m_store->state(), ids, *m_clock);
+    // A creation that failed holds nothing to remove: removing its row lets it go.
+    auto failed = failedCreationIDs(m_store->state(), ids);
+    if (!failed.empty())
+        m_store->dispatch(Action::Discard { failed });
+    std::set<std::string> stored;
+    std::set_difference(
+        ids.begin(), ids.end(), failed.begin(), failed.end(), std::inserter(stored, stored.end()));
+    if (stored.empty() && !ids.empty())
+        return;
+    const Action removal = popoverListRemoval(m_store->state(), stored, *m_clock);
     // Only a removal that touches something can make a step to name.
     bool touchesSomething = false;
     if (const auto* update = caseOf<Action::Update>(removal))

@@ -31,6 +31,7 @@ constexpr double rowTrailingPadding = 2.5;
 constexpr double rowInset = 4; // the list's own inset of a row's content
 constexpr double removeButtonSize = 18;
 constexpr double plateRadius = 6;
+constexpr double failureGap = 3; // above the failure's line and between it and its buttons
 
 bool hasLabels(const AnyReminder& reminder)
 {
@@ -207,6 +208,32 @@ PopoverRowGeometry PopoverRowDelegate::geometry(
     } else {
         g.title = QRectF(left, y, width, titleHeight(reminder, row.width()));
     }
+    if (const FailedReminderChange* failure = m_view->failureOf(reminder.id)) {
+        double bottom = y;
+        if (g.title)
+            bottom = g.title->bottom();
+        else if (g.absoluteLine)
+            bottom = g.absoluteLine->bottom();
+        // What failed and why, wrapped over at most three lines, then the two buttons.
+        const QFontMetricsF metrics(m.fonts.title);
+        const double textWidth = std::max(1.0, width - 2 * EditingViewModifier::horizontalPadding);
+        const double wrapped = metrics
+                                   .boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWordWrap,
+                                       QString::fromStdString(popoverFailureText(*failure)))
+                                   .height();
+        g.failureLine = QRectF(left, bottom + failureGap, width,
+            std::min(wrapped, 3 * metrics.lineSpacing())
+                + 2 * EditingViewModifier::verticalPadding);
+        const double buttonTop = g.failureLine->bottom() + failureGap;
+        const double buttonHeight = std::ceil(metrics.height() + 6);
+        auto buttonWidth = [&metrics](const std::string& label) {
+            return std::ceil(metrics.horizontalAdvance(QString::fromStdString(label))) + 16;
+        };
+        const double x = left + EditingViewModifier::horizontalPadding;
+        g.retryButton = QRectF(x, buttonTop, buttonWidth(popoverRetryLabel()), buttonHeight);
+        g.discardButton = QRectF(
+            g.retryButton.right() + 6, buttonTop, buttonWidth(popoverDiscardLabel()), buttonHeight);
+    }
     g.removeButton = QRectF(g.plate.right() - rowTrailingPadding - removeButtonSize,
         g.plate.center().y() - removeButtonSize / 2, removeButtonSize, removeButtonSize);
     const double lineY = row.bottom() - 0.5;
@@ -308,6 +335,10 @@ void PopoverRowDelegate::paintReminder(QPainter& painter, const QStyleOptionView
         }
     }
 
+    if (const FailedReminderChange* failure = m_view->failureOf(reminder.id);
+        failure && g.failureLine)
+        paintFailure(painter, g, *failure, hover);
+
     const PopoverListModel* model = m_view->listModel();
     const int row = index.row();
     const bool nextSelected = !model->isLastOfSection(row)
@@ -331,6 +362,36 @@ void PopoverRowDelegate::paintReminder(QPainter& painter, const QStyleOptionView
     painter.restore();
 }
 
+void PopoverRowDelegate::paintFailure(QPainter& painter, const PopoverRowGeometry& g,
+    const FailedReminderChange& failure, const std::optional<QPoint>& hover) const
+{
+    const Measures& m = measures();
+    const QPalette& palette = m_view->palette();
+    const QColor red = destructiveColor(palette);
+    painter.setFont(m.fonts.title);
+    painter.setPen(red);
+    const QRectF text = g.failureLine->adjusted(EditingViewModifier::horizontalPadding,
+        EditingViewModifier::verticalPadding, -EditingViewModifier::horizontalPadding,
+        -EditingViewModifier::verticalPadding);
+    painter.save();
+    painter.setClipRect(text);
+    painter.drawText(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+        QString::fromStdString(popoverFailureText(failure)));
+    painter.restore();
+
+    const QColor primary = primaryTextColor(palette);
+    auto button = [&](const QRectF& rect, const std::string& label, const QColor& tint) {
+        const bool over = hover && rect.contains(*hover);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(tint, over ? 0.28 : 0.16));
+        painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+        painter.setPen(primary);
+        painter.drawText(rect, Qt::AlignCenter, QString::fromStdString(label));
+    };
+    button(g.retryButton, popoverRetryLabel(), accentColor(palette));
+    button(g.discardButton, popoverDiscardLabel(), secondaryTextColor(palette));
+}
+
 QSize PopoverRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const PopoverListModel* model = m_view->listModel();
@@ -343,10 +404,20 @@ QSize PopoverRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
     const bool selected = m_view->selectionModel()->isSelected(index);
     const bool labels = hasLabels(*reminder);
     const bool showsTitle = !labels || TimeView::showsTitleRow(selected, reminder->title);
-    const int height = rowHeight(labels, selected, labels && showsTitle);
+    int height = rowHeight(labels, selected, labels && showsTitle);
     // A title longer than its line adds the lines it wraps onto.
     const double more = showsTitle ? titleHeight(*reminder, width) - measures().titleLine : 0;
-    return { width, more > 0 ? int(std::ceil(height + more)) : height };
+    if (more > 0)
+        height = int(std::ceil(height + more));
+    if (!m_view->failureOf(reminder->id))
+        return { width, height };
+    // The failure's lines and buttons below the row's own content.
+    const PopoverRowGeometry g = geometry(QRect(0, 0, width, height), *reminder, selected);
+    const double contentBottom = g.title ? g.title->bottom()
+        : g.absoluteLine                 ? g.absoluteLine->bottom()
+                                         : 0;
+    return { width,
+        height + int(std::ceil(g.discardButton.bottom() - contentBottom + failureGap)) };
 }
 
 QPalette PopoverRowDelegate::editorPalette() const
@@ -432,8 +503,11 @@ PopoverListView::PopoverListView(std::shared_ptr<const Clock> clock, QWidget* pa
     setModel(m_model);
     setItemDelegate(m_delegate);
     m_model->setAccessibleText([this](const AnyReminder& reminder) {
-        return popoverRowAccessibleText(reminder.title,
+        std::string text = popoverRowAccessibleText(reminder.title,
             m_delegate->relativeLine(reminder, m_clock->now()), m_delegate->absoluteLine(reminder));
+        if (const FailedReminderChange* failure = failureOf(reminder.id))
+            text += ". " + popoverFailureText(*failure);
+        return text;
     });
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -500,6 +574,23 @@ void PopoverListView::setFormatter(std::shared_ptr<DateComponentsFormatter> form
 {
     m_delegate->setFormatter(std::move(formatter));
     viewport()->update();
+}
+
+void PopoverListView::setFailures(std::map<std::string, FailedReminderChange> failures)
+{
+    if (failures == m_failures)
+        return;
+    m_failures = std::move(failures);
+    relayout();
+    viewport()->update();
+}
+
+const FailedReminderChange* PopoverListView::failureOf(const std::string& id) const
+{
+    if (m_failures.empty())
+        return nullptr;
+    auto found = m_failures.find(id);
+    return found == m_failures.end() ? nullptr : &found->second;
 }
 
 void PopoverListView::moveDueReminders()
@@ -698,6 +789,21 @@ void PopoverListView::mousePressEvent(QMouseEvent* event)
         if (const AnyReminder* reminder = m_model->reminder(index)) {
             const auto g = m_delegate->geometry(
                 visualRect(index), *reminder, selectionModel()->isSelected(index));
+            if (const FailedReminderChange* failure = failureOf(reminder->id);
+                failure && g.failureLine) {
+                if (g.retryButton.contains(point)) {
+                    if (m_callbacks.retry)
+                        m_callbacks.retry(*failure);
+                    event->accept();
+                    return;
+                }
+                if (g.discardButton.contains(point)) {
+                    if (m_callbacks.discard)
+                        m_callbacks.discard(reminder->id);
+                    event->accept();
+                    return;
+                }
+            }
             if (!isEditing(index) && g.removeButton.contains(point)) {
                 if (m_callbacks.remove)
                     m_callbacks.remove({ reminder->id });

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,6 +33,10 @@ struct PopoverRowGeometry {
     std::optional<QRectF> title; // the title row (or the plain title)
     QRectF removeButton;
     QLineF divider;
+    // A row whose change failed: the line that says so, and its two buttons.
+    std::optional<QRectF> failureLine;
+    QRectF retryButton;
+    QRectF discardButton;
 };
 
 // Draws each row from the time view's rules, so that a list of thousands of reminders costs
@@ -86,6 +91,8 @@ private:
     // field; it wraps at `titleTextWidth` and takes `titleHeight` with its padding.
     QString shownTitle(const AnyReminder& reminder) const;
     double titleHeight(const AnyReminder& reminder, double rowWidth) const;
+    void paintFailure(QPainter& painter, const PopoverRowGeometry& g,
+        const FailedReminderChange& failure, const std::optional<QPoint>& hover) const;
     void paintHeader(QPainter& painter, const QRect& rect, PopoverListSection section) const;
     void paintReminder(QPainter& painter, const QStyleOptionViewItem& option,
         const QModelIndex& index, const AnyReminder& reminder) const;
@@ -110,6 +117,9 @@ struct PopoverListCallbacks {
     std::function<void(PopoverListSection, std::vector<AnyReminder>)> edit;
     // Remove these reminders (the context menu, the remove button).
     std::function<void(const std::set<std::string>&)> remove;
+    // A failed change's buttons: submit it again; let it go.
+    std::function<void(const FailedReminderChange&)> retry;
+    std::function<void(const std::string&)> discard;
 };
 
 // The popover's reminder list: a header and the rows of the current section, then of the past
@@ -133,6 +143,9 @@ public:
     void setLists(SharedReminderList currentItems, SharedReminderList pastItems);
     void setLists(std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems);
     void setFormatter(std::shared_ptr<DateComponentsFormatter> formatter);
+    // The changes that failed, by reminder id: their rows say so and offer to try again.
+    void setFailures(std::map<std::string, FailedReminderChange> failures);
+    const FailedReminderChange* failureOf(const std::string& id) const;
     // Selects exactly these reminders (ids of no row are left out), telling nobody.
     void setSelectedIDs(const std::set<std::string>& ids);
     std::set<std::string> selectedIDs() const;
@@ -196,6 +209,7 @@ private:
     std::optional<QPoint> m_hoverPoint;
     QTimer* m_transition;
     std::optional<Date> m_nextTransition; // of the lists the model holds
+    std::map<std::string, FailedReminderChange> m_failures;
 };
 
 } // namespace tidemark

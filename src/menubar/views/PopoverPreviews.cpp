@@ -212,6 +212,31 @@ void registerPopoverPreviews(PreviewRegistry& registry)
                 popoverMetrics::headerHeight + list->visualRect(list->listModel()->index(row)).top()
                     + 20);
         }));
+    provider.states.push_back(panelState("Failed saves", [] {
+        // A reminder whose creation the task lists refused, a title change that could not be
+        // written (the stored title listed again), and a removal that failed.
+        AppState state = popoverPreviewState(sampleReminders());
+        using Operation = FailedReminderChange::Operation;
+        const Error readOnly("the folder of the list \"Work\" cannot be written");
+        AnyReminder typed;
+        typed.id = "typed";
+        typed.title = "Book the train to Leipzig";
+        const Date due = dateByAdding(popoverPreviewNow(), 40 * 60);
+        setStartDate(typed, dateByAdding(due, -1800));
+        setDueDate(typed, due);
+        auto& failed = state.remindersStore.failedItems;
+        failed["typed"] = { Operation::create, typed, readOnly };
+        for (const auto& stored : state.remindersStore.items.value) {
+            if (stored.id == "dentist") {
+                AnyReminder renamed = stored;
+                renamed.title = "Call the dentist about Friday";
+                failed["dentist"] = { Operation::update, renamed, readOnly };
+            } else if (stored.id == "plants") {
+                failed["plants"] = { Operation::delete_, stored, readOnly };
+            }
+        }
+        return state;
+    }));
     registry.add(std::move(provider));
 }
 

@@ -3,6 +3,8 @@
 #include "core/connectors/MenuBarConnectors.hpp"
 #include "menubar/BackgroundProgressBar.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
+#include "platform/reactive/Publisher.hpp"
+#include "support/AppTestStore.hpp"
 
 #include <gmock/gmock.h>
 
@@ -385,4 +387,169 @@ TEST_F(MenuBarConnectors, TheRemoveCommandArchivesTheStoredSelectionOrDeletesThe
         test::deleteRequest({ "a", "gone" }));
     state.reminders.selection.clear();
     EXPECT_TRUE(command.mapState(state).isDisabled());
+}
+
+namespace {
+
+// A data source whose folder cannot be written: every change is answered with this error,
+// a read with what it holds.
+const Error unwritable("the folder of the list \"Work\" cannot be written");
+
+test::AppStore::Middleware refusingSource(std::shared_ptr<std::set<AnyReminder>> held)
+{
+    return [held](const AppState&,
+               const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+        const auto* items = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action);
+        if (!items)
+            return rx::Empty<AppAction>();
+        using Items = RemindersItemsAction;
+        const Items& request = items->action;
+        auto answer = [](Items a) { return rx::Just(actions::itemsAction(std::move(a))); };
+        if (request.asCreate() && request.asCreate()->asSubmit())
+            return answer(Items::create(Items::CreateAction::failure(unwritable)));
+        if (request.asUpdate() && request.asUpdate()->asSubmit())
+            return answer(Items::update(Items::UpdateAction::failure(unwritable)));
+        if (request.asDelete() && request.asDelete()->asSubmit())
+            return answer(Items::delete_(Items::DeleteAction::failure(unwritable)));
+        if (request.asRead() && request.asRead()->asSubmit())
+            return answer(Items::read(Items::ReadAction::success(*held)));
+        return rx::Empty<AppAction>();
+    };
+}
+
+// Every reminder the list shows is either stored as it is shown, or carries its failure.
+void expectNothingLooksSavedThatIsNot(
+    const PopoverListContainerView::State& list, const AppState& state, const char* step)
+{
+    for (const auto* section : { &list.currentItems, &list.pastItems }) {
+        for (const auto& shown : *section) {
+            const bool stored = state.remindersStore.items.value.contains(shown);
+            EXPECT_TRUE(stored || list.failures.contains(shown.id))
+                << step << ": \"" << shown.title << "\" is listed as if saved";
+        }
+    }
+}
+
+} // namespace
+
+// Through the root reducer and a data source that refuses every write, as a full popover
+// would see it: a failed creation is listed once, with its error, never as saved; trying
+// again submits the same creation; a read does not drop it; discarding it lets it go.
+TEST_F(MenuBarConnectors, AFailedCreationIsListedAsNotSavedUntilItIsTriedAgainOrDiscarded)
+{
+    using Operation = FailedReminderChange::Operation;
+    auto held = std::make_shared<std::set<AnyReminder>>();
+    test::AppTestStore store(initialState(), test::rootReducer(clock), { refusingSource(held) });
+    const PopoverListConnector list { clock };
+    const AnyReminder typed = reminder("new", in(600), "Call the plumber");
+    const FailedReminderChange failed { Operation::create, typed, unwritable };
+
+    store.send(
+        list.mapAction(PopoverListContainerView::Action::Retry { failed }), [&](AppState& s) {
+            s.remindersStore.items.status = Status::loading;
+            s.remindersStore.items.submittedValues.create = std::set { typed };
+        });
+    store.receive(actions::itemsAction(RemindersItemsAction::create(
+                      RemindersItemsAction::CreateAction::failure(unwritable))),
+        [&](AppState& s) {
+            s.remindersStore.items.status = Status::completed;
+            s.remindersStore.items.error = unwritable;
+            s.remindersStore.items.submittedValues.create.reset();
+            s.remindersStore.failedItems["new"] = failed;
+        });
+    auto shown = list.mapState(store.state());
+    EXPECT_EQ(shown.currentItems, std::vector { typed }) << "the title typed is still there";
+    EXPECT_EQ(shown.failures.at("new"), failed);
+    expectNothingLooksSavedThatIsNot(shown, store.state(), "after the failure");
+    EXPECT_FALSE(PopoverViewConnector { clock }.mapState(store.state()).isEmpty);
+
+    // A read of the data source, which never got it, neither shows it saved nor drops it.
+    store.send(actions::itemsAction(RemindersItemsAction::read(
+                   RemindersItemsAction::ReadAction::submit(EquatableVoid {}))),
+        [](AppState& s) { s.remindersStore.items.status = Status::loading; });
+    store.receive(actions::itemsAction(
+                      RemindersItemsAction::read(RemindersItemsAction::ReadAction::success({}))),
+        [](AppState& s) { s.remindersStore.items.status = Status::completed; });
+    shown = list.mapState(store.state());
+    EXPECT_EQ(shown.currentItems, std::vector { typed });
+    expectNothingLooksSavedThatIsNot(shown, store.state(), "after a read");
+
+    // Tried again: the same creation, pending (no failure) until answered, and failed again.
+    store.send(
+        list.mapAction(PopoverListContainerView::Action::Retry { failed }), [&](AppState& s) {
+            s.remindersStore.items.status = Status::loading;
+            s.remindersStore.items.submittedValues.create = std::set { typed };
+            s.remindersStore.failedItems.clear();
+        });
+    store.receive(actions::itemsAction(RemindersItemsAction::create(
+                      RemindersItemsAction::CreateAction::failure(unwritable))),
+        [&](AppState& s) {
+            s.remindersStore.items.status = Status::completed;
+            s.remindersStore.items.submittedValues.create.reset();
+            s.remindersStore.failedItems["new"] = failed;
+        });
+
+    // Discarded: gone from the list, and nothing is asked of the data source.
+    store.send(list.mapAction(PopoverListContainerView::Action::Discard { { "new" } }),
+        [](AppState& s) { s.remindersStore.failedItems.clear(); });
+    EXPECT_TRUE(list.mapState(store.state()).currentItems.empty());
+    EXPECT_TRUE(PopoverViewConnector { clock }.mapState(store.state()).isEmpty);
+}
+
+// A failed update lists the stored version again with the failure (naming what was typed);
+// trying again submits the typed version; a failed removal keeps the row.
+TEST_F(MenuBarConnectors, AFailedUpdateOrRemovalLeavesTheStoredReminderListedWithItsFailure)
+{
+    using Operation = FailedReminderChange::Operation;
+    const AnyReminder stored = reminder("a", in(600), "Tea");
+    const AnyReminder typed = reminder("a", in(600), "Green tea");
+    const AnyReminder other = reminder("b", in(1200), "Bread");
+    auto held = std::make_shared<std::set<AnyReminder>>(std::set { stored, other });
+    AppState state = initialState();
+    state.remindersStore.items.value = *held;
+    test::AppTestStore store(state, test::rootReducer(clock), { refusingSource(held) });
+    const PopoverListConnector list { clock };
+
+    store.send(
+        list.mapAction(PopoverListContainerView::Action::Update { { typed } }), [&](AppState& s) {
+            s.remindersStore.items.status = Status::loading;
+            s.remindersStore.items.value = { other };
+            s.remindersStore.items.submittedValues.update = std::set { typed };
+            s.remindersStore.replacedItems = { stored };
+        });
+    EXPECT_EQ(list.mapState(store.state()).currentItems, (std::vector { typed, other }))
+        << "pending, the typed version is shown";
+    store.receive(actions::itemsAction(RemindersItemsAction::update(
+                      RemindersItemsAction::UpdateAction::failure(unwritable))),
+        [&](AppState& s) {
+            s.remindersStore.items.status = Status::completed;
+            s.remindersStore.items.error = unwritable;
+            s.remindersStore.items.value = { stored, other };
+            s.remindersStore.items.submittedValues.update.reset();
+            s.remindersStore.replacedItems.clear();
+            s.remindersStore.failedItems["a"] = { Operation::update, typed, unwritable };
+        });
+    auto shown = list.mapState(store.state());
+    EXPECT_EQ(shown.currentItems, (std::vector { stored, other }));
+    expectNothingLooksSavedThatIsNot(shown, store.state(), "after the failed update");
+    EXPECT_EQ(list.mapAction(PopoverListContainerView::Action::Retry { shown.failures.at("a") }),
+        test::updateRequest({ typed }));
+
+    store.send(
+        list.mapAction(PopoverListContainerView::Action::Delete { { "b" } }), [&](AppState& s) {
+            s.remindersStore.items.status = Status::loading;
+            s.remindersStore.items.submittedValues.delete_ = std::set { other };
+        });
+    store.receive(actions::itemsAction(RemindersItemsAction::delete_(
+                      RemindersItemsAction::DeleteAction::failure(unwritable))),
+        [&](AppState& s) {
+            s.remindersStore.items.status = Status::completed;
+            s.remindersStore.items.submittedValues.delete_.reset();
+            s.remindersStore.failedItems["b"] = { Operation::delete_, other, unwritable };
+        });
+    shown = list.mapState(store.state());
+    EXPECT_EQ(shown.currentItems, (std::vector { stored, other })) << "the removal was not made";
+    EXPECT_EQ(shown.failures.size(), 2u);
+    EXPECT_EQ(list.mapAction(PopoverListContainerView::Action::Retry { shown.failures.at("b") }),
+        test::deleteRequest({ "b" }));
 }

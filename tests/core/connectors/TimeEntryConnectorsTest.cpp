@@ -1,6 +1,7 @@
 #include "ConnectorsTestSupport.hpp"
 
 #include "core/connectors/MenuBarConnectors.hpp"
+#include "core/connectors/ScrollEntryConnectors.hpp"
 #include "core/connectors/TimeEntryConnectors.hpp"
 
 #include <gmock/gmock.h>
@@ -253,4 +254,59 @@ TEST_F(TimeEntryConnectors, TheScrollExtrasFrameBecomesTheScrollBoundsNotTheScro
     store->dispatch(extra.mapAction(A::DeltaTranslation { { 0, 8 } }));
     EXPECT_EQ(store->state().scrollGesture.deltaTranslation, (Size { 0, 8 }));
     EXPECT_EQ(extra.mapState(store->state()), ScrollMenuBarExtraConnectingView::State {});
+}
+
+// With the task lists chosen, both cards say why nothing can be saved when there is no list
+// to put the reminder in, the list in use is gone, or the lists could not be read; with the
+// local store, or before anything is known, they do not hold back.
+TEST_F(TimeEntryConnectors, TheCardsSayWhyTheyCannotSaveWhenTheTaskListsHaveNoListForIt)
+{
+    const AnyList work { "work", "Work" };
+    const AnyList home { "home", "Home" };
+    struct Case {
+        const char* name;
+        RemindersDataSource dataSource;
+        RemindersStore::Sources sources;
+        std::optional<Error> sourcesError;
+        std::optional<AnyList> selected;
+        std::optional<std::string> reasonHas; // a part of the reason; none: it can save
+    };
+    const Case cases[] = {
+        { "local store", RemindersDataSource::local, std::set<AnySource> {}, std::nullopt,
+            std::nullopt, std::nullopt },
+        { "task lists not read yet", RemindersDataSource::appleReminders, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt },
+        { "an account without lists", RemindersDataSource::appleReminders,
+            std::set { AnySource { "s", "Account", {} } }, std::nullopt, std::nullopt,
+            "no task list" },
+        { "no account at all", RemindersDataSource::appleReminders, std::set<AnySource> {},
+            std::nullopt, std::nullopt, "no task list" },
+        { "the list in use is there", RemindersDataSource::appleReminders,
+            std::set { AnySource { "s", "Account", { work } } }, std::nullopt, work, std::nullopt },
+        { "the list in use is gone", RemindersDataSource::appleReminders,
+            std::set { AnySource { "s", "Account", { home } } }, std::nullopt, work, "“Work”" },
+        { "the lists could not be read", RemindersDataSource::appleReminders, std::nullopt,
+            Error("access refused"), std::nullopt, "access refused" },
+    };
+    for (const auto& c : cases) {
+        AppState state = initialState();
+        state.reminders.services.dataSource = c.dataSource;
+        state.remindersStore.sources.value = c.sources;
+        state.remindersStore.sources.error = c.sourcesError;
+        state.reminders.selectedList = c.selected;
+        state.dataEntry.editing = reminder("r", in(300), "Typed");
+        state.view.yoyo.drag.isPresented = true;
+        state.view.yoyo.scroll.dataEntryIsPresented = true;
+        const auto drag = DragDataEntryConnector {}.mapState(state);
+        const auto scroll = YoyoScrollFrontConnector { clock }.mapState(state);
+        EXPECT_EQ(drag.cannotSave, scroll.cannotSave) << c.name;
+        EXPECT_EQ(drag.reminder->title, "Typed") << c.name << ": the card keeps its text";
+        if (!c.reasonHas) {
+            EXPECT_EQ(drag.cannotSave, std::nullopt) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(drag.cannotSave) << c.name;
+        EXPECT_THAT(*drag.cannotSave, testing::HasSubstr("Can't save")) << c.name;
+        EXPECT_THAT(*drag.cannotSave, testing::HasSubstr(*c.reasonHas)) << c.name;
+    }
 }

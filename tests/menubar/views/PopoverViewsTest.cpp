@@ -234,6 +234,69 @@ TEST_F(PopoverViews, ARemovalNamesOnlyTheStepItRegistered)
 
 // --- Rows --------------------------------------------------------------------------------
 
+// A row whose creation failed is taller by what it says, and its two buttons do what they
+// say: Try Again submits the same creation, Discard lets it go; removing the row lets it go
+// too, without asking the data source to remove what it never stored.
+TEST_F(PopoverViews, AFailedCreationsRowTriesAgainOrDiscardsWithItsButtons)
+{
+    makeStore({ reminder("stored", 120, "Stored") });
+    const AnyReminder typed = reminder("typed", 60, "Typed but not saved");
+    const Error refused("the folder of the list cannot be written");
+    auto fail = [&] {
+        m_store->dispatch(actions::itemsAction(
+            RemindersItemsAction::create(RemindersItemsAction::CreateAction::submit({ typed }))));
+        m_store->dispatch(actions::itemsAction(
+            RemindersItemsAction::create(RemindersItemsAction::CreateAction::failure(refused))));
+        test::drainMainQueue();
+    };
+    fail();
+    PopoverListContainerWidget list(
+        m_store->connect(Connectors::PopoverListConnector { m_clock }), m_clock);
+    show(&list);
+    test::drainMainQueue();
+    PopoverListView* view = list.list();
+    const int row = view->listModel()->rowOf("typed");
+    ASSERT_GE(row, 0);
+    const int stored = view->listModel()->rowOf("stored");
+    const QRect failedRect = view->visualRect(view->listModel()->index(row));
+    EXPECT_GT(failedRect.height(), view->visualRect(view->listModel()->index(stored)).height())
+        << "the failure takes room of its own";
+    const auto g = view->rowDelegate()->geometry(failedRect, typed, false);
+    ASSERT_TRUE(g.failureLine);
+
+    m_sent.clear();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, g.retryButton.center().toPoint());
+    test::drainMainQueue();
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0],
+        actions::itemsAction(
+            RemindersItemsAction::create(RemindersItemsAction::CreateAction::submit({ typed }))));
+    EXPECT_TRUE(m_store->state().remindersStore.failedItems.empty()) << "pending again";
+
+    m_store->dispatch(actions::itemsAction(
+        RemindersItemsAction::create(RemindersItemsAction::CreateAction::failure(refused))));
+    test::drainMainQueue();
+    QCoreApplication::processEvents();
+    m_sent.clear();
+    const auto again = view->rowDelegate()->geometry(
+        view->visualRect(view->listModel()->index(view->listModel()->rowOf("typed"))), typed,
+        false);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, again.discardButton.center().toPoint());
+    test::drainMainQueue();
+    EXPECT_EQ(m_sent,
+        std::vector<AppAction> {
+            AppAction::RemindersStore { RemindersStoreAction::DiscardFailed { { "typed" } } } });
+    EXPECT_EQ(view->listModel()->rowOf("typed"), -1);
+
+    fail();
+    m_sent.clear();
+    list.remove({ "typed" });
+    test::drainMainQueue();
+    EXPECT_EQ(m_sent,
+        std::vector<AppAction> {
+            AppAction::RemindersStore { RemindersStoreAction::DiscardFailed { { "typed" } } } });
+}
+
 TEST_F(PopoverViews, ARowCountsTheTimeLeftFromItsFirstPainting)
 {
     // Set 30 minutes long, 20 minutes ago, so due in 10: before any tick the row says what is

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A save the local store refuses is never shown as saved: the store is made to refuse any
+# reminder titled "Cannot be saved" (a trigger in Tidemark.sqlite), a reminder is pulled from
+# the icon with that title and Return; the file holds no such row, the failure is logged,
+# and the popover is opened on it (its row says "Not saved: …" with "Try Again" and
+# "Discard": kept as the screenshot failed-row.png; where pyatspi is installed, the row is
+# also found by its title over AT-SPI).
+#
+#   tests/e2e/failed_save.sh PATH_TO_TIDEMARK
+set -euo pipefail
+
+app=${1:?usage: failed_save.sh PATH_TO_TIDEMARK}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/e2e.sh"
+
+atspi=0
+/usr/bin/python3 -c "import pyatspi" 2>/dev/null && atspi=1
+((atspi)) && e2e_require_atspi
+e2e_begin "$@"
+
+title="Cannot be saved"
+e2e_settings_seen
+e2e_make_store "$app"
+e2e_sql <<SQL
+CREATE TRIGGER refuseInsert BEFORE INSERT ON CDReminder
+WHEN NEW.title = '$title' BEGIN SELECT RAISE(ABORT, 'the disk refused the reminder'); END;
+SQL
+
+e2e_start app "$app" --launched-at-login
+pid=$E2E_PID
+e2e_wait_for_status_bar "$pid"
+((atspi)) && e2e_start_atspi
+
+e2e_pull 100
+xdotool type --delay 20 "$title"
+xdotool key Return
+overlays_unmapped() { e2e_hidden "^Tidemark drag$" && e2e_hidden "^Tidemark reminder$"; }
+e2e_wait 30 "the card gone after Return" overlays_unmapped
+[[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$title'") == 0 ]] ||
+    e2e_fail "the refused reminder is in the file"
+
+e2e_wait 30 "the refusal in the log" e2e_log_has "the disk refused the reminder"
+e2e_open_popover
+((atspi)) && e2e_wait 60 "a row of \"$title\" over AT-SPI" e2e_atspi "$title"
+e2e_shot failed-row
+e2e_stop "$pid"
+e2e_end
