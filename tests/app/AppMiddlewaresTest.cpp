@@ -362,10 +362,12 @@ TEST_F(AppMiddlewaresTest, EachWayOfClosingOnboardingEndsItOnceAndOpensThePopove
         dispatched.clear();
 
         c.close(*window, *controls);
-        for (int i = 0; i < 3; ++i) {
-            test::drainMainQueue();
-            test::processEvents();
-        }
+        ASSERT_TRUE(test::settleUntil(
+            [&] {
+                return !windows->state().onboarding.window
+                    && !store->state().view.onboarding.isPresented;
+            },
+            "the onboarding window closed and its close in the store"));
         EXPECT_EQ(std::count(dispatched.begin(), dispatched.end(), onboardingPresented(false)), 1);
         EXPECT_EQ(
             std::count(dispatched.begin(), dispatched.end(), actions::popoverIsPresented(true)), 1);

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "support/AppTestStore.hpp"
+#include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <QApplication>

@@ -252,7 +252,7 @@ TEST_F(DragRoad, TheBackWindowIsReshapedOnceAPaintToWhatItThenPaints)
     m_frames.advance(1.0 / 60);
     moveTo(100);
     EXPECT_TRUE(reshapes->empty()) << "nothing is reshaped before the paint";
-    QDeadlineTimer limit(3000);
+    QDeadlineTimer limit(30000);
     while (reshapes->empty() && !limit.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ASSERT_EQ(reshapes->size(), 1u) << "one reshape for the turn's paint";

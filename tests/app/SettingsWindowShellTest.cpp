@@ -57,12 +57,12 @@ protected:
         return result;
     }
 
+    // Runs what is queued now; what a step brings about later is waited for by its
+    // condition (test::settleUntil).
     static void settle()
     {
-        for (int i = 0; i < 4; ++i) {
-            test::mainQueue().drain();
-            test::processEvents();
-        }
+        test::mainQueue().drain();
+        test::processEvents();
     }
 
     nlohmann::json storedSettings() const
@@ -71,7 +71,10 @@ protected:
                  std::filesystem::path(configHome().toStdString()) / "tidemark")) {
             if (entry.path().filename().string().find(".settings") != std::string::npos) {
                 std::ifstream in(entry.path());
-                const auto file = nlohmann::json::parse(in);
+                // Read while a write may be under way: no JSON yet is no settings yet.
+                const auto file = nlohmann::json::parse(in, nullptr, false);
+                if (!file.is_object())
+                    return {};
                 // The domain file keeps the settings under their key.
                 for (const auto& [key, value] : file.items())
                     if (key.ends_with(".settings"))
@@ -107,22 +110,24 @@ TEST_F(SettingsWindowShellTest, TheSettingsCommandOpensOneWindowThatIsReused)
 
     // The popover's command opens the window through the shared settings action.
     ASSERT_TRUE(OpenSettingsAction::shared()());
-    settle();
+    ASSERT_TRUE(test::settleUntil(
+        [&] {
+            const auto& made = model.windowsStore->state().settings;
+            return made && made->isVisible() && model.settingsService->window();
+        },
+        "the settings window shown and handed to the settings service"));
     const WindowRef window = model.windowsStore->state().settings;
-    ASSERT_TRUE(window);
-    EXPECT_TRUE(window->isVisible());
-    ASSERT_TRUE(model.settingsService->window()) << "handed to the settings service";
     EXPECT_TRUE(model.settingsService->window()->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tidemark 1.2.5 (125)"));
 
     window->close();
-    settle();
-    EXPECT_FALSE(model.store->state().settings.isPresented);
+    ASSERT_TRUE(test::settleUntil([&] { return !model.store->state().settings.isPresented; },
+        "the window's close reaching the store (settings.isPresented false)"));
     model.store->dispatch(test::settingsPresented(true));
     ASSERT_TRUE(OpenSettingsAction::shared()());
-    settle();
+    ASSERT_TRUE(
+        test::settleUntil([&] { return window->isVisible(); }, "the settings window shown again"));
     EXPECT_EQ(model.windowsStore->state().settings, window) << "the same window again";
-    EXPECT_TRUE(window->isVisible());
 
     delegate.applicationWillTerminate();
     EXPECT_FALSE(model.windowsStore->state().settings);
@@ -138,32 +143,48 @@ TEST_F(SettingsWindowShellTest, EachControlEndsInTheStoredSettingsAndComesBackAf
         delegate.applicationDidFinishLaunching();
         settle();
         model.windowsStore->dispatch(AppWindowsAction::ShowSettings {});
-        settle();
+        ASSERT_TRUE(
+            test::settleUntil([&] { return model.windowsStore->state().settings != nullptr; },
+                "the settings window made"));
         const WindowRef window = model.windowsStore->state().settings;
-        ASSERT_TRUE(window);
         auto* content = contentOf(window);
         ASSERT_NE(content, nullptr);
         auto* general = static_cast<GeneralSettingsView*>(content->pane(SettingsTabs::general));
         auto* other = static_cast<OtherSettingsView*>(content->pane(SettingsTabs::other));
 
+        const AppState& state = model.store->state();
         general->menuBarSettings()->opacitySlider()->setValue(8);
-        settle();
+        ASSERT_TRUE(test::settleUntil([&] { return state.countdown.progressBar.opacity == 0.8; },
+            "the opacity reaching the store"));
         general->menuBarSettings()->progressBarToggle()->click();
         general->menuBarSettings()->countdownToggle()->click();
         general->openAtLoginToggle()->click();
         general->sensitivitySlider()->setValue(SensitivitySlider::position(12.5));
         general->removalTimeEdit()->setTime(QTime(6, 45));
-        settle();
+        ASSERT_TRUE(test::settleUntil(
+            [&] {
+                return state.settings.general.openAtLogin
+                    && state.dragGesture.pointPerInterval == 8.5
+                    && removalTimeOfDay(state.reminders.automaticRemoval.date, Calendar("UTC"))
+                    == TimeOfDay { 6, 45 };
+            },
+            "open at login, the sensitivity and the removal time reaching the store"));
         general->removalToggle()->click();
         other->logging()->loggingToggle()->click();
         other->logging()->hideDescriptionsToggle()->click();
-        settle();
-        EXPECT_TRUE(model.store->state().settings.general.openAtLogin)
+        nlohmann::json stored;
+        ASSERT_TRUE(test::settleUntil(
+            [&] {
+                stored = storedSettings();
+                return stored.is_object()
+                    && stored["reminders"]["automaticRemoval"]["isEnabled"] == false
+                    && stored["logging"]["isRedacted"] == true;
+            },
+            "the last changes in the stored settings file"));
+        EXPECT_TRUE(state.settings.general.openAtLogin)
             << "the desktop took it: the autostart folder is this home's";
-        EXPECT_FALSE(model.store->state().settings.general.openAtLoginFailure);
+        EXPECT_FALSE(state.settings.general.openAtLoginFailure);
 
-        const nlohmann::json stored = storedSettings();
-        ASSERT_TRUE(stored.is_object());
         EXPECT_EQ(stored["general"]["openAtLogin"], true);
         EXPECT_EQ(stored["gesture"]["dragGesturePointPerInterval"], 8.5);
         EXPECT_EQ(stored["logging"]["isEnabled"], true);
@@ -178,8 +199,9 @@ TEST_F(SettingsWindowShellTest, EachControlEndsInTheStoredSettingsAndComesBackAf
     // The next start reads it all back.
     AppDelegate delegate(environment());
     delegate.applicationWillFinishLaunching();
-    settle();
     const AppState& state = delegate.model().store->state();
+    ASSERT_TRUE(test::settleUntil([&] { return state.logger.hideReminderDescriptions; },
+        "the stored settings read at the next start"));
     EXPECT_TRUE(state.settings.general.openAtLogin);
     EXPECT_EQ(state.dragGesture.pointPerInterval, 8.5);
     EXPECT_TRUE(state.logger.isEnabled);
@@ -194,10 +216,18 @@ TEST_F(SettingsWindowShellTest, EachControlEndsInTheStoredSettingsAndComesBackAf
     // And the panes show it.
     delegate.applicationDidFinishLaunching();
     delegate.model().windowsStore->dispatch(AppWindowsAction::ShowSettings {});
-    settle();
-    auto* content = contentOf(delegate.model().windowsStore->state().settings);
-    ASSERT_NE(content, nullptr);
-    auto* general = static_cast<GeneralSettingsView*>(content->pane(SettingsTabs::general));
+    GeneralSettingsView* general = nullptr;
+    ASSERT_TRUE(test::settleUntil(
+        [&] {
+            const WindowRef& window = delegate.model().windowsStore->state().settings;
+            auto* content = window ? contentOf(window) : nullptr;
+            general = content
+                ? static_cast<GeneralSettingsView*>(content->pane(SettingsTabs::general))
+                : nullptr;
+            return general && general->openAtLoginToggle()->isChecked()
+                && general->menuBarSettings()->opacitySlider()->value() == 8;
+        },
+        "the settings window made at the next start, its panes showing the stored settings"));
     EXPECT_TRUE(general->openAtLoginToggle()->isChecked());
     EXPECT_EQ(general->sensitivitySlider()->value(), SensitivitySlider::position(12.5));
     EXPECT_EQ(general->removalTimeEdit()->time(), QTime(6, 45));
@@ -205,7 +235,8 @@ TEST_F(SettingsWindowShellTest, EachControlEndsInTheStoredSettingsAndComesBackAf
     EXPECT_EQ(general->menuBarSettings()->opacitySlider()->value(), 8);
     // Leave the user's autostart as the test found it.
     general->openAtLoginToggle()->click();
-    settle();
+    EXPECT_TRUE(test::settleUntil(
+        [&] { return !state.settings.general.openAtLogin; }, "open at login turned off again"));
     delegate.applicationWillTerminate();
 }
 

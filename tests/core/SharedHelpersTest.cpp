@@ -1,5 +1,6 @@
 #include "core/AsyncPublisher.hpp"
 #include "core/Unsubscriber.hpp"
+#include "support/JoiningScheduler.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <gmock/gmock.h>
@@ -41,17 +42,20 @@ TEST(MakeAsyncPublisher, RunsNothingUntilSubscribedAndOneTaskPerSubscription)
     std::atomic<int> runs = 0;
     std::latch firstStarted(1);
     std::latch release(1);
-    auto publisher = makeAsyncPublisher<int>([&](std::stop_token) {
-        const int run = ++runs;
-        if (run == 1) {
-            firstStarted.count_down();
-            release.wait();
-        }
-        return run;
-    });
+    std::vector<int> firstValues;
+    test::JoiningScheduler worker;
+    auto publisher = makeAsyncPublisher<int>(
+        [&](std::stop_token) {
+            const int run = ++runs;
+            if (run == 1) {
+                firstStarted.count_down();
+                release.wait();
+            }
+            return run;
+        },
+        worker);
     EXPECT_EQ(runs, 0);
 
-    std::vector<int> firstValues;
     auto first = publisher.sink([&](int v) { firstValues.push_back(v); });
     firstStarted.wait();
 
@@ -63,7 +67,7 @@ TEST(MakeAsyncPublisher, RunsNothingUntilSubscribedAndOneTaskPerSubscription)
     release.count_down();
     secondDone.wait();
     EXPECT_THAT(secondValues, ElementsAre(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    worker.join(); // both tasks have run to their end
     EXPECT_TRUE(firstValues.empty()) << "the value of a cancelled task is dropped";
 }
 

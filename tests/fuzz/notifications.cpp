@@ -1,10 +1,12 @@
 // The notification centre's kept files (pending requests and the user's answer), as a
-// start finds them: the bytes are read as each of the two files, first by the decoders,
-// then by a centre starting over them. Nothing may throw or crash; every request that is
+// start finds them: the bytes are read as each of the two files, first by the decoders
+// (as notifications_format checks them, in memory), then by a centre starting over them:
+// the slower second line. Nothing may throw or crash; every request that is
 // read meets the rules for adding one; what is read is written and read back the same; a
 // file that cannot be read is moved out of the way.
 
 #include "FuzzCheck.hpp"
+#include "NotificationFileChecks.hpp"
 
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/logging/LogSystem.hpp"
@@ -26,72 +28,11 @@ using namespace tidemark;
 
 namespace {
 
-// 2023-11-14 22:13:20 UTC: the centre's clock during a run.
-const Date now = dateFromTimeIntervalSince1970(1'700'000'000);
-
-// Kept due dates go through a number of seconds: they may move by a rounding step.
-bool nearlyEqual(Date a, Date b)
-{
-    return std::chrono::abs(a - b) <= std::chrono::microseconds(1);
-}
+const Date& now = fuzz::notificationsNow;
 
 std::string describe(const UNNotificationRequest& request)
 {
     return StateFile::serialize(encodePendingRequest(request, now));
-}
-
-void checkRequest(const StoredPendingRequest& stored)
-{
-    const auto& request = stored.request;
-    FUZZ_CHECK_THAT(!requestProblem(request), describe(request));
-    FUZZ_CHECK_THAT(checkedDateFromTimeIntervalSince1970(timeIntervalSince1970(stored.dueDate)),
-        describe(request));
-    if (request.trigger && request.trigger->repeats) {
-        // It falls due again later, never at once and for ever.
-        for (const auto at : { stored.dueDate, now, dateByAdding(stored.dueDate, 86'400) }) {
-            if (const auto next = nextRepeatDate(stored.dueDate, request.trigger->timeInterval, at))
-                FUZZ_CHECK_THAT(*next > at, describe(request));
-        }
-    }
-}
-
-void checkPending(const nlohmann::json& document)
-{
-    const auto decoded = decodePendingDocument(document);
-    if (decoded.unreadable) {
-        FUZZ_CHECK(!decoded.problem.empty());
-        return;
-    }
-    for (const auto& reason : decoded.dropped)
-        FUZZ_CHECK(!reason.empty());
-    for (const auto& stored : decoded.requests)
-        checkRequest(stored);
-
-    const auto written = StateFile::serialize(encodePendingDocument(decoded.requests));
-    const auto reread = StateFile::parse(written);
-    FUZZ_CHECK_THAT(reread.has_value(), written);
-    const auto again = decodePendingDocument(*reread);
-    FUZZ_CHECK_THAT(!again.unreadable && again.dropped.empty(), written);
-    FUZZ_CHECK_THAT(again.requests.size() == decoded.requests.size(), written);
-    for (std::size_t i = 0; i < again.requests.size(); ++i) {
-        FUZZ_CHECK_THAT(again.requests[i].request == decoded.requests[i].request, written);
-        FUZZ_CHECK_THAT(
-            nearlyEqual(again.requests[i].dueDate, decoded.requests[i].dueDate), written);
-    }
-}
-
-void checkAuthorization(const nlohmann::json& document)
-{
-    const auto decoded = decodeAuthorization(document);
-    if (!decoded.authorization) {
-        FUZZ_CHECK(!decoded.problem.empty());
-        return;
-    }
-    const auto written = StateFile::serialize(encodeAuthorization(*decoded.authorization));
-    const auto reread = StateFile::parse(written);
-    FUZZ_CHECK_THAT(reread.has_value(), written);
-    const auto again = decodeAuthorization(*reread);
-    FUZZ_CHECK_THAT(again.authorization == decoded.authorization, written);
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes)
@@ -176,10 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto input = fuzz::text(data, size);
-    if (const auto document = StateFile::parse(std::string(input))) {
-        checkPending(*document);
-        checkAuthorization(*document);
-    }
+    fuzz::checkNotificationFiles(input);
     checkCentre(input);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "support/TestMainQueue.hpp"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,14 +88,18 @@ protected:
         return *m_service;
     }
 
-    // Lets the bus, the centre and the store's main queue run until nothing moves.
-    void pump(int rounds = 5)
+    // Lets the bus, the centre and the store's main queue run until nothing moves: until,
+    // after a round trip to the server (everything between the centre and the server
+    // handled on both sides), the main queue has nothing left to run.
+    void pump()
     {
-        for (int i = 0; i < rounds; ++i) {
-            QTest::qWait(10);
+        const QDeadlineTimer limit(30000);
+        do {
             QCoreApplication::processEvents();
-            drainMainQueue();
-        }
+            ASSERT_TRUE(FakeNotificationServer::roundTrip())
+                << "the bus did not answer a round trip to the notification server";
+            QCoreApplication::processEvents();
+        } while (drainMainQueue() > 0 && !limit.hasExpired());
     }
 
     template <class Predicate> bool pumpUntil(Predicate predicate)

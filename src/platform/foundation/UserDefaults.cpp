@@ -338,6 +338,20 @@ std::shared_ptr<UserDefaults> UserDefaults::inMemory(const std::string& name)
     return created;
 }
 
+std::optional<nlohmann::json> UserDefaults::parseFileText(const std::string& text, bool& tooDeep)
+{
+    auto parsed = parseBounded(text, maximumDepth, tooDeep);
+    if (!parsed.is_object())
+        return std::nullopt;
+    return parsed;
+}
+
+std::string UserDefaults::fileText(const nlohmann::json& values)
+{
+    // Text is valid UTF-8 once stored; replacing what is not keeps a writer from throwing.
+    return values.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
 UserDefaults::UserDefaults(std::string domain, std::optional<std::filesystem::path> path)
     : m_domain(std::move(domain))
     , m_path(std::move(path))
@@ -376,12 +390,12 @@ void UserDefaults::load()
     buffer << file.rdbuf();
     std::string text = buffer.str();
     bool tooDeep = false;
-    auto parsed = parseBounded(text, maximumDepth, tooDeep);
-    if (!parsed.is_object()) {
+    auto parsed = parseFileText(text, tooDeep);
+    if (!parsed) {
         moveCorruptFileAside();
         return;
     }
-    m_values = std::move(parsed);
+    m_values = std::move(*parsed);
     m_readValues = m_values;
     m_readText = std::move(text);
     if (tooDeep) {
@@ -464,10 +478,7 @@ bool UserDefaults::write()
         && !keepCopyLocked(UserDefaultsError::Kind::keptCopy,
             "is rewritten without some of what it held (a key, or a value of another kind)"))
         return false;
-    // Text is valid UTF-8 once stored; replacing what is not keeps a writer from throwing.
-    const std::string text
-        = m_values.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    if (auto problem = writeFileAtomically(*m_path, text)) {
+    if (auto problem = writeFileAtomically(*m_path, fileText(m_values))) {
         record({ UserDefaultsError::Kind::writeFailed, m_domain, *m_path, std::nullopt, *problem });
         return false;
     }

@@ -76,6 +76,13 @@ public:
     // $XDG_CONFIG_HOME/tidemark (~/.config/tidemark by default).
     static std::filesystem::path defaultDirectory();
 
+    // The values a domain's file with this text holds: its JSON object, read no deeper than
+    // `maximumDepth` (`tooDeep` tells whether deeper parts were left out); none when the
+    // text holds no JSON object.
+    static std::optional<nlohmann::json> parseFileText(const std::string& text, bool& tooDeep);
+    // The text a domain's file is written with: valid UTF-8 whatever the values hold.
+    static std::string fileText(const nlohmann::json& values);
+
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 

@@ -1,6 +1,7 @@
 #include "menubar/views/ScrollMenuBarExtraView.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/StatusBar.hpp"
+#include "support/SettleUntil.hpp"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -71,9 +72,9 @@ TEST(ScrollMenuBarExtraView, IsACircleAndASquareTwentyTwoHighWithMarginsAndRepor
         const QPoint p = window.mapToGlobal(QPoint(x, y));
         return std::optional<Rect>(Rect(p.x(), p.y(), 56, 22));
     };
-    for (int i = 0; i < 1000 && (seen.frames.empty() || seen.frames.back() != onScreen(30, 4)); ++i)
-        QApplication::processEvents();
-    ASSERT_FALSE(seen.frames.empty());
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return !seen.frames.empty() && seen.frames.back() == onScreen(30, 4); },
+        "the frame where the window was placed reported"));
     const QPoint at = window.mapToGlobal(QPoint(30, 4));
     EXPECT_EQ(seen.frames.back(), std::optional<Rect>(Rect(at.x(), at.y(), 56, 22)))
         << "where it stands on screen, its window's moves included";
@@ -112,17 +113,16 @@ TEST(ScrollMenuBarExtraView, FollowsItsItemInTheStatusBar)
         [](Size) {});
     addPinnedSubview(item->button(), view);
     bar.layoutNow();
-    for (int i = 0; i < 1000 && (frames.empty() || frames.back() != item->frame()); ++i)
-        QApplication::processEvents();
-    ASSERT_FALSE(frames.empty());
+    ASSERT_TRUE(test::settleUntil([&] { return !frames.empty() && frames.back() == item->frame(); },
+        "the frame of its item's button reported"));
     EXPECT_EQ(frames.back(), item->frame()) << "it fills its item's button";
     const std::size_t reports = frames.size();
 
     // The neighbour goes: the item moves right on screen, which the extra reports once.
     neighbour.reset();
     bar.layoutNow();
-    for (int i = 0; i < 1000 && frames.size() == reports; ++i)
-        QApplication::processEvents();
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return frames.size() > reports; }, "the item's move to the right reported"));
     ASSERT_EQ(frames.size(), reports + 1);
     EXPECT_GT(frames.back().origin.x, frames[reports - 1].origin.x);
     EXPECT_EQ(frames.back(), item->frame());

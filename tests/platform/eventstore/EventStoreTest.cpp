@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <future>
+#include <map>
 #include <thread>
 
 namespace tidemark::test {
@@ -565,6 +566,48 @@ TEST_F(EventStoreTest, servesSeveralThreadsAtOnce)
     EXPECT_EQ(
         store->fetchReminders(store->predicateForIncompleteReminders({}, {}, std::nullopt)).size(),
         41u);
+}
+
+// Enough task files that a scan reads them on several threads: each is read under its own
+// UID and title, and a later scan that finds a quarter of them changed on disk reads those
+// again and keeps the rest.
+TEST_F(EventStoreTest, readsAListOfManyFilesOnSeveralThreads)
+{
+    makeUsualTree();
+    constexpr int count = 1200;
+    for (int i = 0; i < count; ++i) {
+        writeFile(QString("personal/work/many-%1.ics").arg(i),
+            todoFile(QString("UID:many-%1\r\nSUMMARY:Task %1\r\n").arg(i).toUtf8()));
+    }
+    auto store = makeStore();
+    const auto titles = [&store] {
+        std::map<std::string, std::string> result;
+        for (const auto& reminder :
+            store->fetchReminders(store->predicateForReminders(std::nullopt)))
+            result[reminder.calendarItemIdentifier()] = reminder.title().value_or("");
+        return result;
+    };
+    const auto first = titles();
+    ASSERT_EQ(first.size(), count + 1u);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(first.at("many-" + std::to_string(i)), "Task " + std::to_string(i));
+
+    // Rewritten as vdir tools do: a new file renamed over the old one.
+    QSignalSpy spy(store.get(), &EventStore::changed);
+    for (int i = 0; i < count; i += 4) {
+        const QString name = QString("personal/work/many-%1.ics").arg(i);
+        writeFile(name + ".tmp",
+            todoFile(QString("UID:many-%1\r\nSUMMARY:Changed %1\r\n").arg(i).toUtf8()));
+        QFile::remove(pathOf(name));
+        ASSERT_TRUE(QFile::rename(pathOf(name + ".tmp"), pathOf(name)));
+    }
+    ASSERT_TRUE(spy.wait(30000)) << "the changes on disk were not seen";
+    const auto second = titles();
+    ASSERT_EQ(second.size(), count + 1u);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(second.at("many-" + std::to_string(i)),
+            (i % 4 == 0 ? "Changed " : "Task ") + std::to_string(i));
+    }
 }
 
 TEST(ComponentsDate, readsSkippedAndRepeatedWallTimesAsTheStandardSays)

@@ -1,6 +1,7 @@
 #include "platform/reactive/Publisher.hpp"
 #include "platform/reactive/Executor.hpp"
 #include "platform/reactive/Future.hpp"
+#include "support/JoiningScheduler.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <gmock/gmock.h>
@@ -157,18 +158,19 @@ TEST(Future, RunsPerSubscriptionElsewhereAndDropsWorkCancelledMidway)
     std::latch started(1);
     std::latch release(1);
     std::vector<int> cancelledValues;
+    test::JoiningScheduler worker;
     auto slow = Future<int, std::string>(
         [&](std::stop_token) {
             started.count_down();
             release.wait();
             return Result<int, std::string>::success(1);
         },
-        backgroundQueue());
+        worker);
     auto token2 = slow.sink([&](int v) { cancelledValues.push_back(v); });
     started.wait();
     token2.cancel();
     release.count_down();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    worker.join(); // the task has run to its end: its value was dropped or delivered
     EXPECT_TRUE(cancelledValues.empty());
 }
 

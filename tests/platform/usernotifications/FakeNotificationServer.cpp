@@ -1,6 +1,8 @@
 #include "FakeNotificationServer.hpp"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QTest>
 
 namespace tidemark::test {
 
@@ -24,6 +26,23 @@ FakeNotificationServer::~FakeNotificationServer()
     stop();
     m_connection = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(connectionName);
+}
+
+bool FakeNotificationServer::roundTrip(QDBusConnection client, int limitMs)
+{
+    if (!client.isConnected())
+        return false;
+    // Any answer will do, an error for want of a server included: the bus keeps the order
+    // of what passes between two connections, and the client's thread handles what it
+    // received in that order.
+    QDBusPendingCallWatcher watcher(
+        client.asyncCall(QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName,
+                             QStringLiteral("GetCapabilities")),
+            limitMs));
+    bool answered = false;
+    QObject::connect(
+        &watcher, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });
+    return QTest::qWaitFor([&answered] { return answered; }, limitMs);
 }
 
 bool FakeNotificationServer::start()

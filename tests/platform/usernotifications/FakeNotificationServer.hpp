@@ -45,6 +45,13 @@ public:
     void invokeAction(uint id, const QString& actionKey);
     void close(uint id, uint reason);
 
+    // Waits until what the server sent `client` before now (answers, signals) has been
+    // handled there and what `client` sent before now has reached the server: the answer to
+    // a call over that connection comes after both. False when none came within
+    // `limitMs` (or when no bus answers at all).
+    static bool roundTrip(
+        QDBusConnection client = QDBusConnection::sessionBus(), int limitMs = 30000);
+
 public Q_SLOTS:
     QStringList GetCapabilities();
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon,

@@ -165,14 +165,14 @@ protected:
         return QTest::qWaitFor([&] { return m_server->notifyCalls().size() >= count; }, 5000);
     }
 
-    // Waits until the centre knows the server's id for every delivered notification, so
-    // the server's signals can be matched.
+    // Waits until the centre has taken everything the server sent it (the ids of the
+    // notifications it showed, so the server's signals can be matched; the user's answers),
+    // and the server everything the centre sent.
     void settle()
     {
-        for (int i = 0; i < 5; ++i) {
-            QTest::qWait(20);
-            QCoreApplication::processEvents();
-        }
+        ASSERT_TRUE(FakeNotificationServer::roundTrip())
+            << "the bus did not answer a round trip to the notification server";
+        QCoreApplication::processEvents();
     }
 
     QTemporaryDir m_stateDir;

@@ -1,0 +1,95 @@
+#include "IcsFileChecks.hpp"
+
+#include "FuzzCheck.hpp"
+
+#include <optional>
+#include <vector>
+
+namespace tidemark::fuzz {
+
+const std::string fuzzedTitle = "Fuzzed title \xE2\x9C\x93, with; commas\\ and a line\nbreak";
+
+namespace {
+
+// The text with one task's title changed.
+void checkTitleChange(std::string_view bytes, const ics::File& file, const ics::Todo& todo)
+{
+    const bool uidMissing = todo.uid.empty();
+    ics::TodoChanges changes;
+    // The event store names a task without a UID after its file, and writes that UID.
+    changes.uid = uidMissing ? "task" : todo.uid;
+    changes.title = fuzzedTitle;
+    changes.now = dateFromTimeIntervalSince1970(1'700'000'000);
+    std::optional<std::string> written;
+    try {
+        written = ics::write(bytes, changes, uidMissing);
+    } catch (const ics::WriteError& error) {
+        checkIcsRefusal(file, "a change of title refused", error.what());
+        return;
+    }
+    FUZZ_CHECK_THAT(written.has_value(), "UID \"" + todo.uid + "\" was read but cannot be written");
+    const auto reread = ics::parse(*written);
+    FUZZ_CHECK_THAT(reread.readable, excerpt(*written));
+    const ics::Todo* found = nullptr;
+    for (const auto& candidate : reread.todos) {
+        if (candidate.uid == changes.uid)
+            found = &candidate;
+    }
+    FUZZ_CHECK_THAT(found,
+        "UID \"" + changes.uid + "\" is gone after a change of title:\n" + excerpt(*written));
+    FUZZ_CHECK_THAT(found->title == fuzzedTitle, excerpt(*written));
+    FUZZ_CHECK_THAT(
+        found->due == todo.due && found->start == todo.start && found->completed == todo.completed,
+        excerpt(*written));
+}
+
+// The text without one task; every other task stays as it was.
+void checkRemoval(std::string_view bytes, const ics::File& file, const ics::Todo& todo)
+{
+    std::optional<std::string> rest;
+    try {
+        rest = ics::remove(bytes, todo.uid, todo.uid.empty());
+    } catch (const ics::WriteError& error) {
+        checkIcsRefusal(file, "a removal refused", error.what());
+        return;
+    }
+    FUZZ_CHECK_THAT(rest.has_value(), "UID \"" + todo.uid + "\" was read but cannot be removed");
+    std::vector<ics::Todo> others;
+    bool removed = false;
+    for (const auto& candidate : file.todos) {
+        if (!removed && candidate == todo)
+            removed = true;
+        else
+            others.push_back(candidate);
+    }
+    const auto reread = ics::parse(*rest);
+    FUZZ_CHECK_THAT(rest->empty() ? others.empty() : reread.todos == others,
+        "after removing \"" + todo.uid + "\":\n" + excerpt(*rest));
+}
+
+} // namespace
+
+std::string excerpt(std::string_view text)
+{
+    return std::string(text.substr(0, 2000));
+}
+
+void checkIcsRefusal(const ics::File& file, const std::string& what, const std::string& error)
+{
+    FUZZ_CHECK_THAT(!file.problems.empty(), what + " of a file read without a problem: " + error);
+}
+
+ics::File checkIcsFile(std::string_view bytes)
+{
+    auto file = ics::parse(bytes);
+    FUZZ_CHECK(file.readable || !file.problems.empty());
+    if (!file.readable)
+        return file;
+    for (std::size_t i = 0; i < file.todos.size() && i < icsTasksToChange; ++i) {
+        checkTitleChange(bytes, file, file.todos[i]);
+        checkRemoval(bytes, file, file.todos[i]);
+    }
+    return file;
+}
+
+} // namespace tidemark::fuzz

@@ -1,0 +1,134 @@
+// The settings files' format alone, in memory: the bytes are the text of the settings
+// domain's file and of the usage statistics' file. Reading never throws or crashes, always
+// gives settings (the unreadable parts replaced by defaults), and the text then written
+// holds a JSON object that reads back as the same settings, even after a key and a value
+// that are not UTF-8 were stored beside them; the usage statistics read back as saved.
+// The fast first line; `settings` then goes through files on disk.
+
+#include "FuzzCheck.hpp"
+
+#include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/Calendar.hpp"
+#include "platform/foundation/UserDefaults.hpp"
+#include "platform/logging/LogSystem.hpp"
+#include "settings/PersistentSettingsService.hpp"
+#include "settings/UsageStatistics.hpp"
+#include "settings/UserSettings.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+
+using namespace tidemark;
+
+namespace {
+
+const Date now = dateFromTimeIntervalSince1970(1'700'000'000);
+
+// Stored dates go through a number of seconds: they may move by a rounding step.
+bool nearlyEqual(Date a, Date b)
+{
+    return std::chrono::abs(a - b) <= std::chrono::microseconds(1);
+}
+
+bool sameSettings(UserSettings a, const UserSettings& b)
+{
+    if (nearlyEqual(a.reminders.automaticRemoval.date, b.reminders.automaticRemoval.date))
+        a.reminders.automaticRemoval.date = b.reminders.automaticRemoval.date;
+    return a == b;
+}
+
+bool sameStatistics(UsageStatistics a, const UsageStatistics& b)
+{
+    if (a.date.lastUsed && b.date.lastUsed && nearlyEqual(*a.date.lastUsed, *b.date.lastUsed))
+        a.date.lastUsed = b.date.lastUsed;
+    return a == b;
+}
+
+std::string describe(const nlohmann::json& json)
+{
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A domain in memory holding what a file of this text holds (nothing when it holds no JSON
+// object: the domain then starts afresh, as it does over such a file).
+std::shared_ptr<UserDefaults> domainReading(const std::string& name, const std::string& text)
+{
+    auto defaults = UserDefaults::inMemory(name);
+    defaults->removePersistentDomain();
+    bool tooDeep = false;
+    if (const auto values = UserDefaults::parseFileText(text, tooDeep)) {
+        for (const auto& [key, value] : values->items())
+            FUZZ_CHECK_THAT(defaults->set(value, key), key);
+    }
+    return defaults;
+}
+
+// The text a domain's file holds after it was written.
+std::string writtenText(const UserDefaults& defaults)
+{
+    const auto text = UserDefaults::fileText(defaults.persistentDomain());
+    bool tooDeep = false;
+    const auto reread = UserDefaults::parseFileText(text, tooDeep);
+    FUZZ_CHECK_THAT(reread && !tooDeep, text.substr(0, 2000));
+    FUZZ_CHECK_THAT(*reread == defaults.persistentDomain(), text.substr(0, 2000));
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // What the settings log about unreadable values is expected here.
+    LoggingConfiguration quiet;
+    quiet.writesToStandardError = false;
+    LogSystem::shared()->configure(quiet);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto input = fuzz::text(data, size);
+    const std::string text(input);
+    const auto defaultSettings = UserSettings::makeDefault(Calendar("UTC"), now);
+
+    std::optional<UserSettings> saved;
+    std::string written;
+    {
+        auto defaults = domainReading("fuzz.settings", text);
+        PersistentSettingsService<UserSettings> service(defaultSettings, defaults);
+        const auto loaded = service.load();
+        FUZZ_CHECK_THAT(loaded.isSuccess(), loaded.isSuccess() ? "" : loaded.error().description);
+        // Text that is not UTF-8, from the input, stored beside the settings.
+        const auto cut = std::min<std::size_t>(input.size(), 16);
+        defaults->set(nlohmann::json(std::string(input.substr(0, cut))),
+            "fuzz." + std::string(input.substr(cut, 16)));
+        if (service.save(loaded.value()).isSuccess())
+            saved = loaded.value();
+        written = writtenText(*defaults);
+    }
+    if (saved) {
+        auto defaults = domainReading("fuzz.settings", written);
+        PersistentSettingsService<UserSettings> service(defaultSettings, defaults);
+        const auto loaded = service.load();
+        FUZZ_CHECK(loaded.isSuccess());
+        FUZZ_CHECK_THAT(sameSettings(loaded.value(), *saved),
+            describe(loaded.value()) + " read back after saving " + describe(*saved));
+    }
+
+    UsageStatistics recorded;
+    {
+        auto defaults = domainReading("fuzz.statistics", text);
+        UsageStatisticsService statistics(defaults);
+        recorded = recordingCreation(statistics.data(), now, Calendar("UTC"));
+        FUZZ_CHECK(statistics.save(recorded).isSuccess());
+        written = writtenText(*defaults);
+    }
+    {
+        UsageStatisticsService statistics(domainReading("fuzz.statistics", written));
+        FUZZ_CHECK_THAT(sameStatistics(statistics.data(), recorded),
+            describe(nlohmann::json(statistics.data())) + " read back after saving "
+                + describe(nlohmann::json(recorded)));
+    }
+    return 0;
+}
