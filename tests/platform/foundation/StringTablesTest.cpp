@@ -15,7 +15,7 @@ TEST(StringTablesTest, EveryNamedTableIsBuiltInAndEveryTextIsAValidPattern)
 {
     const std::set<std::string> expected { "Localizable", "Controls", "Time", "Notifications",
         "Navigation", "Settings", "Onboarding", "WhatsNew", "Reminders", "MainMenu", "Support",
-        "Undo" };
+        "Undo", "TaskLists" };
     const auto names = stringTableNames();
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
     for (const auto& table : names) {
