@@ -1,7 +1,6 @@
 #include "reminders/views/CalendarAccessDialog.hpp"
 
-#include "platform/foundation/AppInfo.hpp"
-#include "platform/foundation/StringTables.hpp"
+#include "reminders/views/TaskListsText.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -17,16 +16,6 @@ namespace tidemark {
 
 namespace {
 
-QString text(const char* key)
-{
-    return QString::fromStdString(localized("TaskLists", key));
-}
-
-QString textWithName(const char* key)
-{
-    return QString::fromStdString(localized("TaskLists", key, AppInfo::name()));
-}
-
 QLabel* wrapped(const QString& content)
 {
     auto* label = new QLabel(content);
@@ -38,14 +27,14 @@ QLabel* wrapped(const QString& content)
 
 CalendarAccessDialog::CalendarAccessDialog(const QString& folder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
-    , m_allow(new QPushButton(text("allow_button_label")))
-    , m_dontAllow(new QPushButton(text("dont_allow_button_label")))
+    , m_allow(new QPushButton(taskListsText("allow_button_label")))
+    , m_dontAllow(new QPushButton(taskListsText("dont_allow_button_label")))
 {
     setObjectName(QStringLiteral("CalendarAccessDialog"));
-    setWindowTitle(textWithName("access_question_window_title %@"));
+    setWindowTitle(taskListsTextWithName("access_question_window_title %@"));
     setAccessibleName(windowTitle());
 
-    auto* title = wrapped(textWithName("access_question_title %@"));
+    auto* title = wrapped(taskListsTextWithName("access_question_title %@"));
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 15.0 / 13.0);
@@ -62,9 +51,9 @@ CalendarAccessDialog::CalendarAccessDialog(const QString& folder, QWidget* paren
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
     column->addWidget(title);
-    column->addWidget(wrapped(textWithName("access_question_folder_label %@")));
+    column->addWidget(wrapped(taskListsTextWithName("access_question_folder_label %@")));
     column->addWidget(path);
-    column->addWidget(wrapped(text("access_question_shared_label")));
+    column->addWidget(wrapped(taskListsText("access_question_shared_label")));
 
     auto* top = new QHBoxLayout;
     top->setSpacing(16);

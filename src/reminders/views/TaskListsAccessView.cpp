@@ -1,7 +1,6 @@
 #include "reminders/views/TaskListsAccessView.hpp"
 
-#include "platform/foundation/AppInfo.hpp"
-#include "platform/foundation/StringTables.hpp"
+#include "reminders/views/TaskListsText.hpp"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -12,16 +11,6 @@
 namespace tidemark {
 
 namespace {
-
-QString text(const char* key)
-{
-    return QString::fromStdString(localized("TaskLists", key));
-}
-
-QString textWithName(const char* key)
-{
-    return QString::fromStdString(localized("TaskLists", key, AppInfo::name()));
-}
 
 // The folder as the user would type it: the home folder as "~".
 QString shownFolder(const std::string& folder)
@@ -52,7 +41,7 @@ TaskListsAccessView::TaskListsAccessView(
     , m_title(new QLabel(this))
     , m_message(wrapped(this))
     , m_help(wrapped(this))
-    , m_askAgain(new QPushButton(text("ask_again_button_label"), this))
+    , m_askAgain(new QPushButton(taskListsText("ask_again_button_label"), this))
 {
     setObjectName(QStringLiteral("TaskListsAccessView"));
     m_askAgain->setAccessibleName(m_askAgain->text());
@@ -117,19 +106,19 @@ void TaskListsAccessView::render(const AppleRemindersConnectingView::State& stat
         switch (state.availability) {
         case TaskListsAvailability::notAsked:
             // Only the pane gets here: the question is open in its own window.
-            m_message->setText(text("access_waiting_label"));
+            m_message->setText(taskListsText("access_waiting_label"));
             showing = true;
             break;
         case TaskListsAvailability::refused:
-            m_title->setText(text("access_refused_title"));
-            m_message->setText(textWithName("access_refused_label %@"));
+            m_title->setText(taskListsText("access_refused_title"));
+            m_message->setText(taskListsTextWithName("access_refused_label %@"));
             showing = asksAgain = true;
             break;
         case TaskListsAvailability::noList:
-            m_title->setText(text("no_list_title"));
+            m_title->setText(taskListsText("no_list_title"));
             m_message->setText(QString::fromStdString(localized(
                 "TaskLists", "no_list_label %@", shownFolder(state.folder).toStdString())));
-            help = text("no_list_help_label");
+            help = taskListsText("no_list_help_label");
             showing = true;
             break;
         case TaskListsAvailability::lists:
@@ -137,7 +126,7 @@ void TaskListsAccessView::render(const AppleRemindersConnectingView::State& stat
         }
     } else if (!inPopover && state.availability == TaskListsAvailability::notAsked) {
         // Off and never asked: switching on puts the question.
-        m_message->setText(textWithName("access_not_asked_label %@"));
+        m_message->setText(taskListsTextWithName("access_not_asked_label %@"));
         showing = true;
     }
     m_help->setText(help);
