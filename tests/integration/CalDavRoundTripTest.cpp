@@ -57,9 +57,13 @@ protected:
         ASSERT_FALSE(m_file.isEmpty());
 
         ASSERT_NO_FATAL_FAILURE(startTidemark());
-        ASSERT_TRUE(waitUntil([&] { return onlyReminder().has_value(); }))
-            << "Tidemark's list holds " << state().remindersStore.items.value.size()
-            << " reminders";
+        // Switching notifications on asks for a read of the reminders too, which may come back
+        // before the lists are read and one of them chosen: wait for both.
+        ASSERT_TRUE(waitUntil([&] {
+            return onlyReminder().has_value() && state().reminders.selectedList.has_value();
+        })) << "Tidemark's list holds "
+            << state().remindersStore.items.value.size() << " reminders, "
+            << (state().reminders.selectedList ? "a" : "no") << " list chosen";
         m_reminder = *onlyReminder();
         // The list, named on the server, is the one Tidemark shows.
         ASSERT_TRUE(state().reminders.selectedList.has_value());
