@@ -5,6 +5,7 @@
 // UTF-8 were stored beside them.
 
 #include "FuzzCheck.hpp"
+#include "SettingsFileChecks.hpp"
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Calendar.hpp"
@@ -21,28 +22,12 @@
 #include <fstream>
 
 using namespace tidemark;
+using fuzz::describe;
+using fuzz::sameSettings;
 
 namespace {
 
 const Date now = dateFromTimeIntervalSince1970(1'700'000'000);
-
-// Stored dates go through a number of seconds: they may move by a rounding step.
-bool nearlyEqual(Date a, Date b)
-{
-    return std::chrono::abs(a - b) <= std::chrono::microseconds(1);
-}
-
-bool sameSettings(UserSettings a, const UserSettings& b)
-{
-    if (nearlyEqual(a.reminders.automaticRemoval.date, b.reminders.automaticRemoval.date))
-        a.reminders.automaticRemoval.date = b.reminders.automaticRemoval.date;
-    return a == b;
-}
-
-std::string describe(const UserSettings& settings)
-{
-    return nlohmann::json(settings).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 bool holdsAnObject(const UserDefaults& defaults)
 {

@@ -6,6 +6,7 @@
 // The fast first line; `settings` then goes through files on disk.
 
 #include "FuzzCheck.hpp"
+#include "SettingsFileChecks.hpp"
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Calendar.hpp"
@@ -20,34 +21,19 @@
 #include <chrono>
 
 using namespace tidemark;
+using fuzz::describe;
+using fuzz::nearlyEqual;
+using fuzz::sameSettings;
 
 namespace {
 
 const Date now = dateFromTimeIntervalSince1970(1'700'000'000);
-
-// Stored dates go through a number of seconds: they may move by a rounding step.
-bool nearlyEqual(Date a, Date b)
-{
-    return std::chrono::abs(a - b) <= std::chrono::microseconds(1);
-}
-
-bool sameSettings(UserSettings a, const UserSettings& b)
-{
-    if (nearlyEqual(a.reminders.automaticRemoval.date, b.reminders.automaticRemoval.date))
-        a.reminders.automaticRemoval.date = b.reminders.automaticRemoval.date;
-    return a == b;
-}
 
 bool sameStatistics(UsageStatistics a, const UsageStatistics& b)
 {
     if (a.date.lastUsed && b.date.lastUsed && nearlyEqual(*a.date.lastUsed, *b.date.lastUsed))
         a.date.lastUsed = b.date.lastUsed;
     return a == b;
-}
-
-std::string describe(const nlohmann::json& json)
-{
-    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // A domain in memory holding what a file of this text holds (nothing when it holds no JSON
