@@ -61,6 +61,12 @@ void FakeNotificationServer::stop()
     m_started = false;
     m_connection.unregisterService(serviceName);
     m_connection.unregisterObject(objectPath);
+    // Registering connected our `destroyed` to the connection, and unregistering leaves that
+    // in place. When the connection is closed, Qt's D-Bus thread tears it down and, for each
+    // object still connected to it, asks that object for its meta-object: on its own thread,
+    // while this one may be deleting the object. Nothing the connection needs is left here,
+    // so the bus's thread has no business with this object from now on.
+    disconnect(this, &QObject::destroyed, nullptr, nullptr);
 }
 
 QStringList FakeNotificationServer::GetCapabilities()

@@ -103,6 +103,8 @@ protected:
         configuration.applicationIcon = m_applicationIcon;
         configuration.applicationImage = m_applicationImage;
         configuration.callTimeoutMs = m_callTimeoutMs;
+        if (m_connection)
+            configuration.connection = *m_connection;
         configuration.authorizationPrompt
             = [this](UNAuthorizationOptions, std::function<void(bool)> answer) {
                   ++m_prompts;
@@ -180,6 +182,8 @@ protected:
     std::shared_ptr<RecordingDelegate> m_delegate = std::make_shared<RecordingDelegate>();
     std::unique_ptr<FakeNotificationServer> m_server;
     std::unique_ptr<UNUserNotificationCenter> m_center;
+    // The session bus unless a test gives the centre a connection of its own.
+    std::optional<QDBusConnection> m_connection;
     LogCapture m_logs;
     QString m_applicationIcon;
     NotificationImage m_applicationImage;
@@ -803,6 +807,32 @@ TEST_F(UserNotificationCenterTest, settingsSayWhetherAServerAnswers)
     EXPECT_EQ(seen[1].alertStyle, UNAlertStyle::alert);
     EXPECT_EQ(seen[1].authorizationStatus, UNAuthorizationStatus::authorized);
     EXPECT_THAT(seen[1].serverCapabilities, testing::Contains("actions"));
+}
+
+// A connection of its own that nobody else holds serves the centre and ends with it: Qt's
+// D-Bus thread tears it down once the centre lets go, and must then find nothing of the
+// centre's still connected to it (under ThreadSanitizer, a read of the centre's objects from
+// that thread while they are freed fails this test).
+TEST_F(UserNotificationCenterTest, keepsWorkingOnAConnectionOnlyItHoldsAndEndsWithIt)
+{
+    const auto name = QStringLiteral("tidemark-test-centre-connection");
+    m_connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    ASSERT_TRUE(m_connection->isConnected());
+    auto& server = startServer();
+    makeCenter();
+    waitForServer(true);
+    m_connection.reset();
+    QDBusConnection::disconnectFromBus(name); // the centre holds the only references now
+
+    ASSERT_EQ(add(reminderRequest("r1", "Water the plants", 1)), std::nullopt);
+    advance(1);
+    ASSERT_TRUE(waitForNotifyCalls(1));
+    server.invokeAction(server.notifyCalls().back().id, QStringLiteral("default"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_delegate->responses.empty(); }, 5000))
+        << "the user's answer did not reach the delegate";
+    EXPECT_EQ(m_delegate->responses.front().second, "r1");
+
+    m_center.reset();
 }
 
 TEST(SystemWallClockTest, ringsForAnAlarmThatIsDueAndAtOnceForOneThatIsOverdue)
