@@ -246,7 +246,10 @@ QVariant PopoverListModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags PopoverListModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid() || kind(index.row()) == PopoverListRow::Kind::header)
+    // The root is no row: it has children (the rows), so it must not say it never has any.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (kind(index.row()) == PopoverListRow::Kind::header)
         return Qt::ItemNeverHasChildren;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
 }

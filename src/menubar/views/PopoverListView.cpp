@@ -602,12 +602,23 @@ void PopoverListView::scheduleTransition(std::optional<Date> next, Date now)
 {
     if (!next) {
         m_transition->stop();
+        m_transitionWait.cancel();
         return;
     }
     // Just past the due time: a reminder due exactly now is not past yet.
     const auto wait
         = std::chrono::ceil<std::chrono::milliseconds>(*next - now) + std::chrono::milliseconds(1);
-    m_transition->start(int(std::min<std::int64_t>(wait.count(), 24LL * 3600 * 1000)));
+    const std::chrono::milliseconds interval(
+        std::min<std::int64_t>(wait.count(), 24LL * 3600 * 1000));
+    if (m_transitionTimers) {
+        // The first tick ends the wait: the source's timers repeat, this wait does not.
+        m_transitionWait = m_transitionTimers->start(interval, [this] {
+            m_transitionWait.cancel();
+            moveDueReminders();
+        });
+        return;
+    }
+    m_transition->start(int(interval.count()));
 }
 
 void PopoverListView::relayout()

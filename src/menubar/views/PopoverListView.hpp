@@ -4,6 +4,7 @@
 #include "menubar/views/PopoverStyle.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
+#include "platform/reactive/Timer.hpp"
 
 #include <QListView>
 #include <QPointer>
@@ -153,6 +154,10 @@ public:
     // Redraws the rows on screen, so their relative lines count on.
     void tick();
 
+    // Where the wait for the next reminder to fall due comes from; none (the default): a
+    // timer of the view's own. Set before the first lists; tests pass a manual source.
+    void setTransitionTimers(rx::TimerSource* timers) { m_transitionTimers = timers; }
+
     // The reminder whose title is being edited, with what has been typed so far.
     std::optional<AnyReminder> editedReminder() const;
     PopoverTitleField* titleEditor() const;
@@ -208,6 +213,8 @@ private:
     int m_syncingSelection = 0;
     std::optional<QPoint> m_hoverPoint;
     QTimer* m_transition;
+    rx::TimerSource* m_transitionTimers = nullptr;
+    rx::Cancellable m_transitionWait; // with `m_transitionTimers`: the wait under way
     std::optional<Date> m_nextTransition; // of the lists the model holds
     std::map<std::string, FailedReminderChange> m_failures;
 };

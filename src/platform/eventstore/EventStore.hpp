@@ -3,6 +3,7 @@
 #include "platform/eventstore/EventStoreTypes.hpp"
 #include "platform/eventstore/Reminder.hpp"
 #include "platform/reactive/Publisher.hpp"
+#include "platform/reactive/Timer.hpp"
 
 #include <QObject>
 #include <QString>
@@ -36,6 +37,9 @@ struct EventStoreOptions {
     QString stateDirectory; // where the user's access answer is kept; empty: not kept
     EventStoreAccessPrompt accessPrompt;
     int coalesceMilliseconds = 150;
+    // Where the wait that gathers a burst of changes into one signal comes from; none: a
+    // timer of the store's own thread. Tests pass a manual source to say when it ends.
+    rx::TimerSource* coalesceTimers = nullptr;
 };
 
 // The user's calendar task lists, kept as a vdir tree: each folder directly under the root
@@ -127,6 +131,8 @@ private:
     std::shared_ptr<Private> d;
     QFileSystemWatcher* m_watcher;
     QTimer* m_coalesce;
+    rx::Cancellable m_coalesceTimer; // with `coalesceTimers`: the wait under way, if any
+    bool m_changePending = false;
 };
 
 } // namespace tidemark

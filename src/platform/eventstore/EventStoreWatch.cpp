@@ -16,6 +16,19 @@ rx::Publisher<rx::Unit> EventStore::changes() const
 
 void EventStore::scheduleChange()
 {
+    if (rx::TimerSource* timers = d->options.coalesceTimers) {
+        if (m_changePending)
+            return;
+        m_changePending = true;
+        // The first tick ends the wait: the timer repeats, the wait does not.
+        m_coalesceTimer
+            = timers->start(std::chrono::milliseconds(d->options.coalesceMilliseconds), [this] {
+                  m_changePending = false;
+                  m_coalesceTimer.cancel();
+                  deliverChange();
+              });
+        return;
+    }
     if (!m_coalesce->isActive())
         m_coalesce->start();
 }

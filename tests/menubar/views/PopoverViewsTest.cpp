@@ -20,6 +20,7 @@
 #include "support/TestMainQueue.hpp"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
@@ -35,6 +36,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -318,14 +320,21 @@ TEST_F(PopoverViews, ARowCountsTheTimeLeftFromItsFirstPainting)
 
 TEST_F(PopoverViews, AReminderFallingDueWhileTheListIsOpenMovesUnderPastAtItsDueTime)
 {
+    rx::ManualTimerSource timers;
     PopoverListView list(m_clock);
+    list.setTransitionTimers(&timers);
     show(&list);
     list.setLists({ reminder("soon", 0.05), reminder("later", 3600) }, { reminder("old", -60) });
     const PopoverListModel* model = list.listModel();
     EXPECT_EQ(model->section(model->rowOf("soon")), PopoverListSection::current);
+    ASSERT_EQ(timers.running(), 1u) << "the list waits for its next due time";
+    timers.fire(); // early, as a timer may be: the clock has not reached the due time
+    EXPECT_EQ(model->section(model->rowOf("soon")), PopoverListSection::current)
+        << "nothing moves before its due time";
+    ASSERT_EQ(timers.running(), 1u) << "an early tick waits again";
     m_clock->advance(1); // its due time passes; no new state comes
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return model->section(model->rowOf("soon")) == PopoverListSection::past; }, 20000));
+    timers.fire();
+    EXPECT_EQ(model->section(model->rowOf("soon")), PopoverListSection::past);
     EXPECT_THAT(idsOf(model->currentItems()), testing::ElementsAre("later"));
     EXPECT_THAT(idsOf(model->pastItems()), testing::ElementsAre("soon", "old"));
 }
@@ -835,6 +844,105 @@ TEST_F(PopoverPanelKeys, ThePanelFollowsTheLightOrDarkPaletteAsItChanges)
     EXPECT_LT(glyphLightness(), 100);
     menu->setPalette(darkPalette());
     EXPECT_GT(glyphLightness(), 160);
+}
+
+// The model tells its rows' changes by hand (inserts, removals, moves, changed rows, never a
+// reset). Qt's model tester checks every signal against the rows before and after it, and a
+// persistent index on each reminder's row must follow the reminder to its new row (or die
+// with it): a wrong move or a missed removal shows as an index left at the wrong row.
+TEST(PopoverListModelRows, EveryChangeOfTheListsIsToldAsQtsModelsRequire)
+{
+    struct Lists {
+        const char* name;
+        std::vector<AnyReminder> current;
+        std::vector<AnyReminder> past;
+    };
+    const std::vector<Lists> steps {
+        { "empty to start with", {}, {} },
+        { "first rows and both headers", { reminder("a", 60), reminder("b", 120) },
+            { reminder("p", -60) } },
+        { "inserted in the middle and at the end",
+            { reminder("a", 60), reminder("n", 90), reminder("b", 120), reminder("z", 900) },
+            { reminder("p", -60) } },
+        { "removed from the middle", { reminder("a", 60), reminder("b", 120), reminder("z", 900) },
+            { reminder("p", -60) } },
+        { "moved within its section", { reminder("z", 30), reminder("a", 60), reminder("b", 120) },
+            { reminder("p", -60) } },
+        { "moved to the other section", { reminder("a", 60), reminder("b", 120) },
+            { reminder("z", -10), reminder("p", -60) } },
+        { "a title changed in place", { reminder("a", 60, "renamed"), reminder("b", 120) },
+            { reminder("z", -10), reminder("p", -60) } },
+        { "the past section empties", { reminder("a", 60, "renamed"), reminder("b", 120) }, {} },
+        { "every row replaced", { reminder("x", 10), reminder("y", 20) }, { reminder("q", -5) } },
+        { "order reversed with a change", { reminder("q", 5, "now current") },
+            { reminder("y", -20), reminder("x", -30) } },
+        { "everything goes", {}, {} },
+        { "and comes back", { reminder("a", 60), reminder("b", 120) }, { reminder("p", -60) } },
+    };
+
+    PopoverListModel model;
+    QStringList complaints;
+    static QStringList* s_complaints = nullptr;
+    s_complaints = &complaints;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (context.category && std::string_view(context.category) == "qt.modeltest")
+                s_complaints->append(message);
+        });
+    {
+        QAbstractItemModelTester tester(
+            &model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        for (const auto& step : steps) {
+            std::vector<std::pair<std::string, QPersistentModelIndex>> kept;
+            std::map<std::string, std::string> titles;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (const AnyReminder* r = model.reminder(row)) {
+                    kept.emplace_back(r->id, QPersistentModelIndex(model.index(row)));
+                    titles[r->id] = r->title;
+                }
+            }
+            std::set<std::string> told; // reminders whose rows were told they changed
+            const auto connection = QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                [&](const QModelIndex& from, const QModelIndex& to) {
+                    for (int row = from.row(); row <= to.row(); ++row) {
+                        if (const AnyReminder* r = model.reminder(row))
+                            told.insert(r->id);
+                    }
+                });
+            model.setLists(step.current, step.past);
+            QObject::disconnect(connection);
+            for (const auto& r : model.currentItems()) {
+                if (titles.contains(r.id) && titles[r.id] != r.title) {
+                    EXPECT_TRUE(told.contains(r.id)) << step.name << ": " << r.id << " changed";
+                }
+            }
+            for (const auto& r : model.pastItems()) {
+                if (titles.contains(r.id) && titles[r.id] != r.title) {
+                    EXPECT_TRUE(told.contains(r.id)) << step.name << ": " << r.id << " changed";
+                }
+            }
+            EXPECT_EQ(idsOf(model.currentItems()), idsOf(step.current)) << step.name;
+            EXPECT_EQ(idsOf(model.pastItems()), idsOf(step.past)) << step.name;
+            for (const auto& [id, index] : kept) {
+                const int now = model.rowOf(id);
+                if (now < 0) {
+                    EXPECT_FALSE(index.isValid()) << step.name << ": " << id << " was removed";
+                } else {
+                    EXPECT_EQ(index.row(), now) << step.name << ": " << id << " is now there";
+                }
+            }
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (const AnyReminder* r = model.reminder(row)) {
+                    EXPECT_EQ(
+                        model.index(row).data(Qt::DisplayRole).toString().toStdString(), r->title)
+                        << step.name << ": row " << row;
+                }
+            }
+        }
+    }
+    qInstallMessageHandler(previous);
+    s_complaints = nullptr;
+    EXPECT_TRUE(complaints.isEmpty()) << complaints.join("\n").toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "VdirFixture.hpp"
 
 #include "platform/eventstore/ComponentsDate.hpp"
+#include "support/SettleUntil.hpp"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -407,40 +408,70 @@ TEST_F(EventStoreTest, fetchesOnlyWhatThePredicateAsksFor)
     EXPECT_EQ(background->size(), 2u);
 }
 
-TEST_F(EventStoreTest, signalsChangesOfItsOwnAndOfOtherPrograms)
+// The store's change signal waits on a manual timer here, so that a test says when the wait
+// that gathers a burst ends, and a late second signal cannot slip past a fixed wait.
+class EventStoreChangesTest : public EventStoreTest {
+protected:
+    // Waits (with a generous limit) until the store has seen a change on disk and started
+    // the wait that gathers it with whatever follows.
+    testing::AssertionResult changeNoticed(std::string_view what)
+    {
+        return settleUntil([this] { return m_timers.running() > 0; }, what);
+    }
+
+    // Ends the store's wait and returns how many signals that gave.
+    int endWait(const QSignalSpy& spy)
+    {
+        const auto before = spy.count();
+        m_timers.fire();
+        return static_cast<int>(spy.count() - before);
+    }
+
+    rx::ManualTimerSource m_timers;
+};
+
+TEST_F(EventStoreChangesTest, signalsChangesOfItsOwnAndOfOtherPrograms)
 {
     makeUsualTree();
-    auto store = makeStore(AuthorizationStatus::fullAccess, 200);
+    auto store = makeStore(AuthorizationStatus::fullAccess, 200, &m_timers);
     QSignalSpy spy(store.get(), &EventStore::changed);
     int published = 0;
     auto token = store->changes().sink([&published](const rx::Unit&) { ++published; });
 
-    // Our own write.
+    // Our own write: its commit and the watcher's report are one change.
     Reminder r = Reminder::create();
     r.setTitle("Ours");
     store->saveReminder(r, true);
-    ASSERT_TRUE(spy.wait(5000));
-    QTest::qWait(400);
-    EXPECT_EQ(spy.count(), 1);
+    ASSERT_TRUE(changeNoticed("the store notices its own write"));
+    EXPECT_EQ(spy.count(), 0) << "nothing is signalled before the wait ends";
+    EXPECT_EQ(endWait(spy), 1);
     EXPECT_EQ(published, 1);
+    EXPECT_EQ(m_timers.running(), 0u) << "the wait ends with its signal";
 
-    // Another program writes a burst of files: one signal.
+    // Another program writes a burst of files: however many reports the watcher gives
+    // while the wait runs, one wait and one signal.
     spy.clear();
     for (int i = 0; i < 20; ++i)
         writeFile(QString("personal/work/other-%1.ics").arg(i),
             todoFile(QString("UID:o%1\r\n").arg(i).toUtf8()));
-    ASSERT_TRUE(spy.wait(5000));
-    QTest::qWait(400);
-    EXPECT_EQ(spy.count(), 1);
+    ASSERT_TRUE(changeNoticed("the store notices the burst of files"));
+    EXPECT_EQ(m_timers.running(), 1u) << "the burst starts one wait";
+    EXPECT_EQ(spy.count(), 0) << "nothing is signalled before the wait ends";
+    EXPECT_EQ(endWait(spy), 1);
+    EXPECT_EQ(published, 2);
 
     // A list another program makes is watched too.
-    spy.clear();
     makeDir("bare/new-list");
-    ASSERT_TRUE(spy.wait(5000));
-    QTest::qWait(400);
+    ASSERT_TRUE(changeNoticed("the store notices the new list"));
+    endWait(spy);
     spy.clear();
     writeFile("bare/new-list/x.ics", todoFile("UID:x\r\n"));
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            m_timers.fire();
+            return store->calendarItemWithIdentifier("x").has_value() && spy.count() > 0;
+        },
+        "a change in the new list is signalled"));
     EXPECT_EQ(
         store->calendarItemWithIdentifier("x")->calendar()->calendarIdentifier, "bare/new-list");
 
@@ -450,22 +481,28 @@ TEST_F(EventStoreTest, signalsChangesOfItsOwnAndOfOtherPrograms)
     QFile::remove(pathOf("personal/work/other-0.ics"));
     ASSERT_TRUE(QFile::rename(
         pathOf("personal/work/other-0.ics.tmp"), pathOf("personal/work/other-0.ics")));
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            m_timers.fire();
+            return spy.count() > 0;
+        },
+        "the change in place is signalled"));
     EXPECT_EQ(store->calendarItemWithIdentifier("o0")->title(), "Renamed");
     token.cancel();
 }
 
-TEST_F(EventStoreTest, aRootThatAppearsLaterIsWatched)
+TEST_F(EventStoreChangesTest, aRootThatAppearsLaterIsWatched)
 {
     QDir(root()).removeRecursively();
-    auto store = makeStore();
+    auto store = makeStore(AuthorizationStatus::fullAccess, 50, &m_timers);
     QSignalSpy spy(store.get(), &EventStore::changed);
     makeDir("");
-    ASSERT_TRUE(spy.wait(5000));
-    QTest::qWait(200);
+    ASSERT_TRUE(changeNoticed("the store notices its root appear"));
+    EXPECT_EQ(endWait(spy), 1);
     spy.clear();
     makeDir("acc");
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(changeNoticed("the store notices a source appear in the new root"));
+    EXPECT_EQ(endWait(spy), 1);
     EXPECT_EQ(store->sources().size(), 1u);
 }
 

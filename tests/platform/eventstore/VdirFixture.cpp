@@ -38,7 +38,7 @@ QStringList VdirFixture::icsFiles(const QString& list) const
 }
 
 std::unique_ptr<EventStore> VdirFixture::makeStore(
-    AuthorizationStatus status, int coalesceMilliseconds) const
+    AuthorizationStatus status, int coalesceMilliseconds, rx::TimerSource* coalesceTimers) const
 {
     QDir().mkpath(stateDir());
     QFile answer(stateDir() + "/eventstore-access");
@@ -55,6 +55,7 @@ std::unique_ptr<EventStore> VdirFixture::makeStore(
     options.rootPath = root();
     options.stateDirectory = stateDir();
     options.coalesceMilliseconds = coalesceMilliseconds;
+    options.coalesceTimers = coalesceTimers;
     return std::make_unique<EventStore>(options);
 }
 

@@ -31,10 +31,11 @@ protected:
     bool exists(const QString& relative) const { return QFile::exists(pathOf(relative)); }
     QStringList icsFiles(const QString& list) const;
 
-    // A store with the access answer already given.
+    // A store with the access answer already given; with `coalesceTimers`, its change
+    // signal waits for that source's tick instead of a real timer.
     std::unique_ptr<EventStore> makeStore(
-        AuthorizationStatus status = AuthorizationStatus::fullAccess,
-        int coalesceMilliseconds = 50) const;
+        AuthorizationStatus status = AuthorizationStatus::fullAccess, int coalesceMilliseconds = 50,
+        rx::TimerSource* coalesceTimers = nullptr) const;
 
     // The usual tree: source "personal" ("Personal") with lists "work" ("Work", red) and
     // "home", and an empty source "bare".

@@ -100,7 +100,8 @@ struct StoreHarness {
     std::shared_ptr<AppStore> store;
 
     explicit StoreHarness(std::shared_ptr<AppleRemindersServicable> service,
-        RemindersDataSource source = RemindersDataSource::appleReminders)
+        RemindersDataSource source = RemindersDataSource::appleReminders,
+        rx::Scheduler& background = rx::backgroundQueue())
     {
         ReducerEnvironment environment { clock };
         AppState initial = AppState::initial(clock->now(), Calendar("UTC"));
@@ -109,7 +110,7 @@ struct StoreHarness {
             [environment](AppState& state, const AppAction& action) {
                 appReducer(state, action, environment);
             },
-            { appleRemindersMiddleware(std::move(service)),
+            { appleRemindersMiddleware(std::move(service), background),
                 [this](const AppState&, const AppAction& action) {
                     log.push_back(action);
                     return std::optional(rx::Empty<AppAction>());
@@ -383,7 +384,7 @@ TEST_F(AppleRemindersMiddlewareTest, whileTheLocalStoreIsInUseOnlyTheAccessReque
     EXPECT_EQ(harness.store->liveSubscriptions(), 0u);
 }
 
-// Records how its calls overlap; every call takes a while, the first read longest.
+// Records its calls in the order they ran, and how many ran at once.
 class SlowService final : public AppleRemindersServicable {
 public:
     std::shared_ptr<UndoManager> undoManager() const override { return nullptr; }
@@ -411,20 +412,20 @@ public:
 
     std::set<AnyReminder> create(const std::set<AnyReminder>& reminders, const Formatter&) override
     {
-        work("create", 5);
+        work("create");
         return reminders;
     }
     std::set<AnyReminder> fetchReminders(const std::vector<std::string>&, const Formatter&) override
     {
         const int number = ++m_reads;
-        work("read" + std::to_string(number), number == 1 ? 60 : 1);
+        work("read" + std::to_string(number));
         return { reminder("read " + std::to_string(number), at(9, 0), 5) };
     }
     void update(const std::set<AnyReminder>&, const ReadReminders&, const Formatter&) override
     {
-        work("update", 5);
+        work("update");
     }
-    void delete_(const std::set<std::string>&, const Formatter&) override { work("delete", 5); }
+    void delete_(const std::set<std::string>&, const Formatter&) override { work("delete"); }
 
     std::vector<std::string> calls() const
     {
@@ -439,7 +440,7 @@ private:
         ADD_FAILURE() << "unexpected call of " << name;
         return value;
     }
-    void work(const std::string& name, int milliseconds)
+    void work(const std::string& name)
     {
         const int now = ++m_running;
         int most = m_most.load();
@@ -448,7 +449,6 @@ private:
             std::lock_guard lock(m_mutex);
             m_calls.push_back(name);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         --m_running;
     }
 
@@ -461,13 +461,24 @@ private:
 
 TEST_F(AppleRemindersMiddlewareTest, requestsRunOneAfterAnotherSoAnOlderReadNeverWinsOverANewerOne)
 {
+    // The calls go to a queue the test runs by hand: while one runs, the next must not have
+    // been handed on yet, however long the first takes.
+    rx::ManualScheduler background;
     auto service = std::make_shared<SlowService>();
-    StoreHarness harness(service);
-    harness.store->dispatch(selectList(home)); // a slow read
+    StoreHarness harness(service, RemindersDataSource::appleReminders, background);
+    harness.store->dispatch(selectList(home)); // a read still running when the others come
     harness.store->dispatch(create({ reminder("A", at(9, 0), 5) }));
     harness.store->dispatch(update({ reminder("A", at(9, 0), 5) }));
     harness.store->dispatch(remove({ "given" }));
-    harness.store->dispatch(itemsRead()); // a quick read
+    harness.store->dispatch(itemsRead()); // a newer read
+    test::drainMainQueue();
+    std::vector<std::size_t> handedOn;
+    while (background.pending() > 0) {
+        handedOn.push_back(background.pending());
+        background.runOne();
+        test::drainMainQueue();
+    }
+    EXPECT_EQ(handedOn, std::vector<std::size_t>(5, 1)) << "one call at a time, five in all";
     ASSERT_TRUE(waitUntil([&] { return harness.store->liveSubscriptions() == 0; }));
 
     EXPECT_EQ(service->calls(),

@@ -275,9 +275,9 @@ rx::Publisher<AppAction> observeAppleReminderChanges(
 }
 
 Store<AppState, AppAction>::Middleware appleRemindersMiddleware(
-    std::shared_ptr<AppleRemindersServicable> service)
+    std::shared_ptr<AppleRemindersServicable> service, rx::Scheduler& background)
 {
-    auto queue = std::make_shared<rx::SerialQueue>(rx::backgroundQueue());
+    auto queue = std::make_shared<rx::SerialQueue>(background);
     // Only touched on the main thread, inside the store's dispatch.
     auto lastRead = std::make_shared<LastReadReminders>();
     return [service, queue, lastRead](const AppState& state,

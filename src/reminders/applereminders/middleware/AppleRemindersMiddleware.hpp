@@ -2,6 +2,7 @@
 
 #include "core/Store.hpp"
 #include "core/state/AppState.hpp"
+#include "platform/reactive/Executor.hpp"
 #include "reminders/applereminders/AppleRemindersServicable.hpp"
 
 #include <memory>
@@ -21,8 +22,10 @@ namespace tidemark {
 // It keeps the reminders as the state last read them, so that an update writes only what
 // the user changed onto the task as it is on disk by then (a title another device synced
 // in just before a snooze stays).
+// The calls run on `background` (the program's pool unless a test passes its own queue).
 Store<AppState, AppAction>::Middleware appleRemindersMiddleware(
-    std::shared_ptr<AppleRemindersServicable> service);
+    std::shared_ptr<AppleRemindersServicable> service,
+    rx::Scheduler& background = rx::backgroundQueue());
 
 // Asks for access, tells what the access layer keeps then, then asks for a read of the
 // sources once access is granted (a failed read when it is not) and again after every
