@@ -137,19 +137,7 @@ e2e_say "the popover lists the task and not the local reminder"
 e2e_close_popover
 
 # A reminder made by the drag road goes into the chosen list.
-ics_count() { find "$list_dir" -maxdepth 1 -name '*.ics' | wc -l; }
-before=$(ics_count)
-e2e_pull 100
-drag_card_shown() { e2e_shown "^Tidemark reminder$"; }
-e2e_wait 60 "the reminder card after the pull" drag_card_shown
-xdotool type --delay 40 "$drag_title"
-e2e_keys Return
-has_drag_file() { (($(ics_count) > before)) && grep -rqs "SUMMARY:$drag_title" "$list_dir"; }
-e2e_wait 60 "an .ics file titled \"$drag_title\" in the list" has_drag_file
-if [[ -n $todoman ]]; then
-    todoman_lists() { "$todoman" list Groceries 2>/dev/null | grep -q "$drag_title"; }
-    e2e_wait 60 "todoman listing \"$drag_title\"" todoman_lists
-fi
+e2e_pull_into_list "$list_dir" Groceries "$drag_title" "$todoman"
 [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$drag_title'") == 0 ]] \
     || e2e_fail "the dragged reminder went into the local store as well"
 e2e_say "the dragged reminder is an .ics file in the list${todoman:+ that todoman lists}"

@@ -133,18 +133,7 @@ e2e_wait 60 "the list offered in the picker" e2e_atspi "Errands"
 e2e_shot pane-allowed
 e2e_say "Return allowed; the list is offered"
 
-before=$(ics_count)
-e2e_pull 100
-drag_card_shown() { e2e_shown "^Tidemark reminder$"; }
-e2e_wait 60 "the reminder card after the pull" drag_card_shown
-xdotool type --delay 40 "$drag_title"
-e2e_keys Return
-has_drag_file() { (($(ics_count) > before)) && grep -rqs "SUMMARY:$drag_title" "$list_dir"; }
-e2e_wait 60 "an .ics file titled \"$drag_title\" in the list" has_drag_file
-if [[ -n $todoman ]]; then
-    todoman_lists() { "$todoman" list Errands 2>/dev/null | grep -q "$drag_title"; }
-    e2e_wait 60 "todoman listing \"$drag_title\"" todoman_lists
-fi
+e2e_pull_into_list "$list_dir" Errands "$drag_title" "$todoman"
 e2e_say "the reminder is an .ics file in the list${todoman:+ that todoman lists}"
 e2e_stop "$app_pid"
 

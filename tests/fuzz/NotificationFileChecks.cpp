@@ -70,12 +70,7 @@ void checkPending(const nlohmann::json& document, std::string_view bytes)
     checkWrittenAndReadBack(decoded.requests);
 
     // A request whose identifier and texts are the bytes, as the centre keeps one added.
-    UNNotificationRequest request;
-    request.identifier = std::string(bytes.substr(0, 64));
-    request.content.title = std::string(bytes);
-    request.content.body = std::string(bytes.substr(bytes.size() / 2));
-    request.content.categoryIdentifier = std::string(bytes.substr(0, 8));
-    request.trigger = UNTimeIntervalNotificationTrigger { 3600, true };
+    UNNotificationRequest request = requestOfBytes(bytes);
     request = withValidText(std::move(request));
     if (requestProblem(request))
         return;
@@ -106,6 +101,17 @@ void checkNotificationFiles(std::string_view bytes)
         checkPending(*document, bytes);
         checkAuthorization(*document);
     }
+}
+
+UNNotificationRequest requestOfBytes(std::string_view bytes)
+{
+    UNNotificationRequest request;
+    request.identifier = std::string(bytes.substr(0, 64));
+    request.content.title = std::string(bytes);
+    request.content.body = std::string(bytes.substr(bytes.size() / 2));
+    request.content.categoryIdentifier = std::string(bytes.substr(0, 8));
+    request.trigger = UNTimeIntervalNotificationTrigger { 3600, true };
+    return request;
 }
 
 } // namespace tidemark::fuzz

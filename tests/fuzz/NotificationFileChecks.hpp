@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Date.hpp"
+#include "platform/usernotifications/NotificationTypes.hpp"
 
 #include <string_view>
 
@@ -17,5 +18,8 @@ inline const Date notificationsNow = dateFromTimeIntervalSince1970(1'700'000'000
 // a request made of the bytes, added to what was read, is kept under its identifier made
 // valid UTF-8.
 void checkNotificationFiles(std::string_view bytes);
+
+// A request whose identifier and texts are the bytes, an hour ahead and repeating.
+UNNotificationRequest requestOfBytes(std::string_view bytes);
 
 } // namespace tidemark::fuzz

@@ -65,12 +65,7 @@ void checkCentre(std::string_view bytes)
 
         // Without a prompt the centre grants, unless the kept answer says no.
         centre.requestAuthorization(UNAuthorizationOptions::alert, [](bool, auto) {});
-        UNNotificationRequest request;
-        request.identifier = std::string(bytes.substr(0, 64));
-        request.content.title = std::string(bytes);
-        request.content.body = std::string(bytes.substr(bytes.size() / 2));
-        request.content.categoryIdentifier = std::string(bytes.substr(0, 8));
-        request.trigger = UNTimeIntervalNotificationTrigger { 3600, true };
+        const UNNotificationRequest request = fuzz::requestOfBytes(bytes);
         centre.addNotificationRequest(request, [&](std::optional<UNError> error) {
             if (!error)
                 added = request.identifier;

@@ -392,6 +392,28 @@ e2e_pull() {
     xdotool mouseup 1
 }
 
+# e2e_pull_into_list DIR LIST TITLE [TODOMAN]: pulls a reminder, types TITLE into its card and
+# saves it; waits for a new .ics file titled TITLE in the list folder DIR and, with the todoman
+# command given, for todoman to list it in LIST.
+e2e_pull_into_list() {
+    local dir=$1 list=$2 title=$3 todoman=${4:-} before
+    before=$(find "$dir" -maxdepth 1 -name '*.ics' | wc -l)
+    e2e_pull 100
+    _e2e_card_shown() { e2e_shown "^Tidemark reminder$"; }
+    e2e_wait 60 "the reminder card after the pull" _e2e_card_shown
+    xdotool type --delay 40 "$title"
+    e2e_keys Return
+    _e2e_has_file() {
+        (($(find "$dir" -maxdepth 1 -name '*.ics' | wc -l) > before)) \
+            && grep -rqs "SUMMARY:$title" "$dir"
+    }
+    e2e_wait 60 "an .ics file titled \"$title\" in the list" _e2e_has_file
+    if [[ -n $todoman ]]; then
+        _e2e_todoman_lists() { "$todoman" list "$list" 2>/dev/null | grep -q "$title"; }
+        e2e_wait 60 "todoman listing \"$title\"" _e2e_todoman_lists
+    fi
+}
+
 # --- The calendar task lists --------------------------------------------------------------
 
 # Access to the task lists as a person granted it at an earlier start.
