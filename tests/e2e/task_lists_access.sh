@@ -61,6 +61,13 @@ PY
 source_is() { [[ $(stored_source) == "$1" ]]; }
 settings_shown() { e2e_shown "^Tidemark [0-9]"; }
 question_shown() { e2e_shown "^Tidemark: Task Lists$"; }
+# The keys go where the X input focus is: the question is answered only once it has it (a
+# window can be mapped a moment before it takes the focus).
+question_has_keys() {
+    local focus
+    focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+    grep -qx "$focus" <<<"$(e2e_windows "^Tidemark: Task Lists$")"
+}
 question_gone() { e2e_hidden "^Tidemark: Task Lists$"; }
 answer_kept() { [[ -f $access_file ]] && grep -qx "reminders=$1" "$access_file"; }
 ics_count() { find "$list_dir" -maxdepth 1 -name '*.ics' | wc -l; }
@@ -88,6 +95,7 @@ e2e_shot sync-before
 toggle="Keep reminders in a calendar list"
 e2e_click_named "$toggle" check-box
 e2e_wait 60 "the access question" question_shown
+e2e_wait 60 "the access question taking the keyboard" question_has_keys
 e2e_shot question
 e2e_say "switching on put the question"
 
@@ -115,6 +123,7 @@ if [[ $mode == refuse ]]; then
     e2e_wait 60 "the settings window still open" settings_shown
     e2e_click_named "Ask Again" push-button
     e2e_wait 60 "the question again" question_shown
+    e2e_wait 60 "the question taking the keyboard again" question_has_keys
     e2e_shot question-again
     e2e_keys Return
     e2e_wait 60 "the grant kept" answer_kept fullAccess
