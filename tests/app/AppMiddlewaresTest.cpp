@@ -413,6 +413,28 @@ TEST_F(AppMiddlewaresTest, ASourcesReadOnTheSyncPageFrontsOnboardingAgainAfterAD
     EXPECT_EQ(test::timers().running(), 0u);
 }
 
+TEST_F(AppMiddlewaresTest, APullThatBeginsBeforeTheOverlaysAreMadeMakesThemAndIsMeasuredInThem)
+{
+    auto store = makeStore({ makeDragGestureMiddleware(m_windowsStore),
+        makeStatusItemDragMiddleware(m_windowsStore) });
+    m_windowsStore->dispatch(AppWindowsAction::Store { store });
+    m_windowsStore->dispatch(
+        AppWindowsAction::DragDropMenuBarExtra { MenuBarExtraAction::IsEnabled { true }, true });
+    store->dispatch(test::statusItem(
+        StatusItemAction::Zevovozo { ZevovozoAction::Frame { Rect(1416, 2, 20, 20) } }));
+    test::mainQueue().drain();
+    ASSERT_FALSE(m_windowsStore->state().yoyoDragBack);
+    EXPECT_FALSE(store->state().view.statusItem.dragFrame);
+
+    store->dispatch(
+        AppAction::DragGesture { DragGestureAction::Phase { DragGesturePhase::begin } });
+    test::mainQueue().drain();
+    ASSERT_TRUE(m_windowsStore->state().yoyoDragBack);
+    EXPECT_TRUE(m_windowsStore->state().yoyoDragFront);
+    EXPECT_TRUE(store->state().view.statusItem.dragFrame)
+        << "the icon is measured in the windows the pull just made";
+}
+
 TEST_F(AppMiddlewaresTest, DragOverlaysOpenWithAKnownFrameAndCloseAfterTheLastAnimateOut)
 {
     auto store = makeStore({ makeDragGestureMiddleware(m_windowsStore) });

@@ -221,7 +221,16 @@ TEST_F(AppModelTest, DidFinishLaunchingPutsTheStatusItemUpAndRecordsHowTheStartC
         ASSERT_EQ(m_bar.items().size(), 1u);
         EXPECT_EQ(
             m_bar.items().front(), model.windowsStore->state().dragDropMenuBarExtra.item.get());
-        EXPECT_TRUE(model.windowsStore->state().yoyoDragBack);
+        // The pull's overlay windows come after the status item's first frame.
+        EXPECT_FALSE(model.windowsStore->state().yoyoDragBack);
+        EXPECT_FALSE(model.windowsStore->state().yoyoDragFront);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                test::mainQueue().drain();
+                return model.windowsStore->state().yoyoDragBack.has_value();
+            },
+            10'000));
+        EXPECT_TRUE(model.windowsStore->state().yoyoDragFront);
 
         // The status item reports its frame: the popover opens by itself after a start by the
         // user only.

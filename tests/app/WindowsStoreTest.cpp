@@ -1,5 +1,6 @@
 #include "AppTestSupport.hpp"
 
+#include "entry/views/YoyoDragWindows.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
 #include "toolkit/WindowPlacement.hpp"
@@ -109,6 +110,42 @@ TEST_F(WindowsStoreTest, EnablingAnExtraMakesOneItemWithItsViewAndItsOwnOverlays
     EXPECT_EQ(m_bar.items().size(), 1u);
     EXPECT_TRUE(store->state().yoyoScroll);
     store->dispatch(AppWindowsAction::TearDown {});
+}
+
+TEST_F(WindowsStoreTest, OverlaysLeftForLaterAreMadeOnceWhenPreparedAndNotAfterTheScrollEntry)
+{
+    auto mainStore = makeStore({});
+    auto store = windows();
+    const AppWindowsAction prepare = AppWindowsAction::PrepareDragOverlays {};
+    // Before the item there is nothing to make them for.
+    store->dispatch(AppWindowsAction::Store { mainStore });
+    store->dispatch(prepare);
+    EXPECT_FALSE(store->state().yoyoDragBack);
+
+    store->dispatch(
+        AppWindowsAction::DragDropMenuBarExtra { MenuBarExtraAction::IsEnabled { true }, true });
+    ASSERT_EQ(m_bar.items().size(), 1u);
+    EXPECT_EQ(hostedViews(store->state().dragDropMenuBarExtra.item), 1);
+    EXPECT_FALSE(store->state().yoyoDragBack);
+    EXPECT_FALSE(store->state().yoyoDragFront);
+
+    store->dispatch(prepare);
+    ASSERT_TRUE(store->state().yoyoDragBack);
+    ASSERT_TRUE(store->state().yoyoDragFront);
+    ASSERT_TRUE(yoyoBackView(store->state().yoyoDragBack->window));
+    ASSERT_TRUE(yoyoFrontView(store->state().yoyoDragFront->window));
+    // Prepared again (a pull begins): the same windows.
+    const WindowRef back = store->state().yoyoDragBack->window;
+    const WindowRef front = store->state().yoyoDragFront->window;
+    store->dispatch(prepare);
+    EXPECT_EQ(store->state().yoyoDragBack->window, back);
+    EXPECT_EQ(store->state().yoyoDragFront->window, front);
+
+    // The scroll entry took their place: a pull's preparation brings them back no more.
+    store->dispatch(scroll(true));
+    store->dispatch(prepare);
+    EXPECT_FALSE(store->state().yoyoDragBack);
+    EXPECT_FALSE(store->state().yoyoDragFront);
 }
 
 TEST_F(WindowsStoreTest, AnExtraWithoutItemIgnoresItsViewAndStaysDisabled)

@@ -19,7 +19,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace tidemark {
 
@@ -34,6 +36,54 @@ void AppDelegate::applicationWillFinishLaunching()
     m_model.userNotificationService->attachNotificationDelegate();
 }
 
+namespace {
+
+// Runs a job once, on the turn of the event loop after a window was first exposed: after its
+// first frame.
+class AfterFirstExpose final : public QObject {
+public:
+    AfterFirstExpose(QWindow* window, std::function<void()> job)
+        : QObject(window)
+        , m_job(std::move(job))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()
+            && m_job) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                std::exchange(m_job, nullptr)();
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_job;
+};
+
+// Runs `job` once the status item's strip has shown its first frame; on the next turn of the
+// event loop where there is no strip to wait for or it is on screen already.
+void afterStatusItemShown(const StatusItemRef& item, std::function<void()> job)
+{
+    QWidget* strip = item && item->button() ? item->button()->window() : nullptr;
+    if (strip) {
+        strip->winId(); // the native window exists from here on, so its exposure can be seen
+        if (QWindow* window = strip->windowHandle(); window && !window->isExposed()) {
+            new AfterFirstExpose(window, std::move(job));
+            return;
+        }
+    }
+    QTimer::singleShot(0, qApp, std::move(job));
+}
+
+} // namespace
+
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_model.windowsStore->dispatch(AppWindowsAction::Store { m_model.store });
@@ -43,8 +93,9 @@ void AppDelegate::applicationDidFinishLaunching()
             if (auto store = windows.lock())
                 store->dispatch(AppWindowsAction::ShowSettings {});
         });
+    // The status item first; the pull's overlay windows once it is on screen (below).
     m_model.windowsStore->dispatch(
-        AppWindowsAction::DragDropMenuBarExtra { MenuBarExtraAction::IsEnabled { true } });
+        AppWindowsAction::DragDropMenuBarExtra { MenuBarExtraAction::IsEnabled { true }, true });
     // The scroll entry's item comes beside it on request; its window replaces the drag
     // windows, so from then on the icon is clicked and scrolled but no longer pulled.
     if (scrollEntryRequested(qEnvironmentVariable(scrollEntryVariable).toStdString()))
@@ -53,6 +104,19 @@ void AppDelegate::applicationDidFinishLaunching()
     const bool launchedAsLoginItem = m_model.appService->launchedAsLoginItem();
     m_model.store->dispatch(actions::viewAction(
         ViewAction::Popover { PopoverAction::LaunchedAsLoginItem { launchedAsLoginItem } }));
+    // Nothing but the status item shows at first: the overlay windows a pull draws in are
+    // made after its first frame, and the icon is measured in them then (after a start by
+    // the user, that measure opens the popover). A pull that begins sooner makes them itself.
+    afterStatusItemShown(m_model.windowsStore->state().dragDropMenuBarExtra.item,
+        [windows = std::weak_ptr(m_model.windowsStore), store = std::weak_ptr(m_model.store)] {
+            auto windowsStore = windows.lock();
+            auto mainStore = store.lock();
+            if (!windowsStore || !mainStore)
+                return;
+            windowsStore->dispatch(AppWindowsAction::PrepareDragOverlays {});
+            mainStore->dispatch(actions::viewAction(
+                ViewAction::StatusItem { StatusItemAction::UpdateDragFrame {} }));
+        });
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -92,11 +156,13 @@ std::optional<std::string> environmentValue(const char* name)
     return qEnvironmentVariable(name).toStdString();
 }
 
-// Reports how long the start took and ends the run once the status bar is on screen.
+// Reports how long the start took and ends the run once what the start shows is on screen:
+// the status bar, and after a start by the user the popover that opens by itself too.
 class ExitWhenShown final : public QObject {
 public:
-    explicit ExitWhenShown(QObject* parent)
+    ExitWhenShown(QObject* parent, AppDelegate& delegate)
         : QObject(parent)
+        , m_delegate(delegate)
     {
         m_clock.start();
     }
@@ -107,35 +173,60 @@ public:
         if (!strip)
             return;
         strip->winId(); // the native window exists from here on, so its exposure can be seen
-        QWindow* window = strip->windowHandle();
-        if (window->isExposed()) {
-            finish();
-            return;
+        m_strip = strip->windowHandle();
+        if (!m_delegate.model().appService->launchedAsLoginItem()) {
+            const auto& popover = m_delegate.model().windowsStore->state().popover;
+            if (popover && popover->window) {
+                m_popover = popover->window.get();
+                // Its native window is made as it is first shown.
+                m_popover->installEventFilter(this);
+            }
         }
-        window->installEventFilter(this);
+        if (m_strip->isExposed())
+            m_stripShown = true;
+        else
+            m_strip->installEventFilter(this);
+        finishIfShown();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
-            QTimer::singleShot(0, this, [this] { finish(); });
+        if (watched == m_popover && event->type() == QEvent::Show) {
+            if (QWindow* window = m_popover->windowHandle()) {
+                m_popoverWindow = window;
+                window->installEventFilter(this);
+            }
+        } else if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            if (watched == m_strip)
+                m_stripShown = true;
+            if (watched == m_popoverWindow)
+                m_popoverShown = true;
+            QTimer::singleShot(0, this, [this] { finishIfShown(); });
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void finish()
+    void finishIfShown()
     {
-        if (m_finished)
+        if (m_finished || !m_stripShown || (m_popover && !m_popoverShown))
             return;
         m_finished = true;
         appLogger(logcategory::application)
-            .notice("status item shown after " + std::to_string(m_clock.elapsed()) + " ms");
+            .notice(std::string(m_popover ? "status item and popover" : "status item")
+                + " shown after " + std::to_string(m_clock.elapsed()) + " ms");
         if (Application* application = Application::shared())
             application->terminate();
     }
 
+    AppDelegate& m_delegate;
     QElapsedTimer m_clock;
+    QWindow* m_strip = nullptr;
+    QWidget* m_popover = nullptr;
+    QWindow* m_popoverWindow = nullptr;
+    bool m_stripShown = false;
+    bool m_popoverShown = false;
     bool m_finished = false;
 };
 
@@ -163,7 +254,7 @@ int runMain(Application& application, SingleInstance& instance)
         instance.setActivationHandler([&delegate] { delegate.showForAnotherStart(); });
     });
     if (environmentValue(exitWhenShownVariable) == "1") {
-        auto* exitWhenShown = new ExitWhenShown(&application);
+        auto* exitWhenShown = new ExitWhenShown(&application, delegate);
         QTimer::singleShot(0, exitWhenShown, [exitWhenShown] { exitWhenShown->watch(); });
     }
     application.run();

@@ -19,7 +19,8 @@ public:
     // Asks for the stored settings and attaches the notification delegate.
     void applicationWillFinishLaunching() override;
     // Hands the main store to the windows store, puts the status item into the bar and
-    // records whether the start came from the autostart entry.
+    // records whether the start came from the autostart entry. The overlay windows of a pull
+    // are made after the status item's first frame (or by a pull that begins sooner).
     void applicationDidFinishLaunching() override;
     // Closes the windows and status items.
     void applicationWillTerminate() override;
@@ -52,8 +53,9 @@ ApplicationKind applicationKindFor(
 inline constexpr const char* scrollEntryVariable = "TIDEMARK_SCROLL_ENTRY";
 bool scrollEntryRequested(const std::string& value);
 
-// The variable that, set to "1", makes the program report and quit once its status item is
-// on screen: the start-up benchmark's end mark.
+// The variable that, set to "1", makes the program report and quit once what its start shows
+// is on screen (the status item, and after a start by the user the popover it opens): the
+// start-up benchmark's end mark.
 inline constexpr const char* exitWhenShownVariable = "TIDEMARK_EXIT_WHEN_SHOWN";
 
 // The program: chooses the application, runs it and returns the exit status (0 once the run

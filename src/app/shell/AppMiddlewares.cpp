@@ -226,6 +226,10 @@ AppMiddleware makeDragGestureMiddleware(AppWindowsStoreRef windowsStore)
                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
         if (const auto* drag = caseOf<AppAction::DragGesture>(action)) {
             const auto* phase = caseOf<DragGestureAction::Phase>(drag->action);
+            // A pull that comes before the start made its windows makes them now, before the
+            // status item's drag middleware measures the icon in them.
+            if (phase && phase->phase == DragGesturePhase::begin)
+                dispatchWindows(windowsStore, AppWindowsAction::PrepareDragOverlays {});
             if (phase && phase->phase == DragGesturePhase::changed
                 && state.view.statusItem.dragFrame) {
                 dispatchWindows(windowsStore,

@@ -68,8 +68,8 @@ AppMiddleware windowActivationMiddleware(AppWindowsStoreRef windowsStore);
 AppMiddleware popoverPresentationMiddleware(AppWindowsStoreRef windowsStore);
 // Shows and closes the what's-new window.
 AppMiddleware whatsNewMiddleware(AppWindowsStoreRef windowsStore);
-// Opens the drag overlay windows when a drag changes and closes them when the last
-// animate-out has ended.
+// Makes the drag overlay windows as a drag begins where the start has not made them yet,
+// opens them when a drag changes and closes them when the last animate-out has ended.
 AppMiddleware makeDragGestureMiddleware(AppWindowsStoreRef windowsStore);
 // Opens the scroll entry's window when the scroll entry is presented (once its scroll frame
 // is known) and closes it when the entry is no longer presented.

@@ -238,7 +238,9 @@ AppMiddleware makeLoggingMiddleware(const MiddlewareServices& services)
 //    middleware acts on synchronously.
 // 15 whatsNew: after the activation policy (4); like the other window middlewares, late.
 // 16 dragGesture, 17 viewAction: the drag and scroll windows take the pointer and the
-//    keyboard last, after everything that reads the drag state (5, 12) has run.
+//    keyboard last, after everything that reads the drag state (5, 12) has run. A pull
+//    that begins before the start made the drag windows has them made by 16, before 18
+//    measures the icon in them.
 // 18 statusItemDrag (a stand-in for now): measures the status item and answers its drag and
 //    scroll frames, which the popover (11) and the window middlewares (16, 17) read on
 //    later actions; last, so the frames are queued after all else the action causes.

@@ -158,6 +158,15 @@ void tearDown(AppWindowsState& state)
     state = initialAppWindowsState();
 }
 
+// The pull's two overlay windows, hidden, for the main store.
+void makeDragOverlays(AppWindowsState& state, const AppWindowsEnvironment& environment)
+{
+    if (environment.makeYoyoDragBackWindow)
+        state.yoyoDragBack = environment.makeYoyoDragBackWindow(state.store);
+    if (environment.makeYoyoDragFrontWindow)
+        state.yoyoDragFront = environment.makeYoyoDragFrontWindow(state.store);
+}
+
 void showSettings(AppWindowsState& state, const AppWindowsEnvironment& environment)
 {
     if (!state.settings) {
@@ -250,12 +259,16 @@ void appWindowsReducer(AppWindowsState& state, const AppWindowsAction& action,
                     MenuBarExtraAction::Window { state.store },
                     extraEnvironment(environment, true));
                 state.yoyoDragBack.reset();
-                if (environment.makeYoyoDragBackWindow)
-                    state.yoyoDragBack = environment.makeYoyoDragBackWindow(state.store);
                 state.yoyoDragFront.reset();
-                if (environment.makeYoyoDragFrontWindow)
-                    state.yoyoDragFront = environment.makeYoyoDragFrontWindow(state.store);
                 state.yoyoScroll.reset();
+                if (!a.overlaysLater)
+                    makeDragOverlays(state, environment);
+            },
+            [&](const A::PrepareDragOverlays&) -> void {
+                const bool wanted = state.dragDropMenuBarExtra.isEnabled
+                    && state.dragDropMenuBarExtra.item && state.store && !state.yoyoScroll;
+                if (wanted && !state.yoyoDragBack && !state.yoyoDragFront)
+                    makeDragOverlays(state, environment);
             },
             [&](const A::ScrollMenuBarExtra& a) -> void {
                 reduceScrollMenuBarExtra(

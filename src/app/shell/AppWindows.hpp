@@ -39,9 +39,17 @@ struct AppWindowsActionCases {
         AppStoreRef store;
         bool operator==(const Store&) const = default;
     };
+    // Enabling the item makes the pull's overlay windows with it, unless `overlaysLater`:
+    // then they wait for `PrepareDragOverlays`.
     struct DragDropMenuBarExtra {
         MenuBarExtraAction action;
+        bool overlaysLater = false;
         bool operator==(const DragDropMenuBarExtra&) const = default;
+    };
+    // Makes the pull's overlay windows for the enabled drag item where they are not made yet
+    // (and the scroll entry has not taken their place).
+    struct PrepareDragOverlays {
+        bool operator==(const PrepareDragOverlays&) const = default;
     };
     struct Onboarding {
         SingleInstanceWindowAction action;
@@ -81,9 +89,9 @@ struct AppWindowsActionCases {
     struct TearDown {
         bool operator==(const TearDown&) const = default;
     };
-    using Variant
-        = std::variant<Store, DragDropMenuBarExtra, Onboarding, Popover, ScrollMenuBarExtra,
-            ShowSettings, WhatsNew, YoyoDragBack, YoyoDragFront, YoyoScroll, TearDown>;
+    using Variant = std::variant<Store, DragDropMenuBarExtra, PrepareDragOverlays, Onboarding,
+        Popover, ScrollMenuBarExtra, ShowSettings, WhatsNew, YoyoDragBack, YoyoDragFront,
+        YoyoScroll, TearDown>;
 };
 
 struct AppWindowsAction : ActionOf<AppWindowsActionCases> {

@@ -1,21 +1,26 @@
 #include "platform/reactive/Executor.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace tidemark::rx {
 
 ThreadPool::ThreadPool(unsigned threads)
+    : m_maximum(std::max(1u, threads))
 {
-    m_threads.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i)
-        m_threads.emplace_back([this](std::stop_token stop) { run(stop); });
 }
 
 ThreadPool::~ThreadPool()
 {
-    for (auto& thread : m_threads)
+    std::vector<std::jthread> threads;
+    {
+        std::lock_guard lock(m_mutex);
+        threads = std::move(m_threads);
+    }
+    for (auto& thread : threads)
         thread.request_stop();
     m_wake.notify_all();
+    // The threads are joined here, before the queue they wait on goes.
 }
 
 void ThreadPool::post(std::function<void()> work)
@@ -23,8 +28,17 @@ void ThreadPool::post(std::function<void()> work)
     {
         std::lock_guard lock(m_mutex);
         m_items.push_back(std::move(work));
+        // Every waiting item needs a free thread; one more starts while the pool may grow.
+        if (m_items.size() > m_idle && m_threads.size() < m_maximum)
+            m_threads.emplace_back([this](std::stop_token stop) { run(stop); });
     }
     m_wake.notify_one();
+}
+
+unsigned ThreadPool::startedThreads() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<unsigned>(m_threads.size());
 }
 
 void ThreadPool::run(std::stop_token stop)
@@ -33,7 +47,10 @@ void ThreadPool::run(std::stop_token stop)
         std::function<void()> work;
         {
             std::unique_lock lock(m_mutex);
-            if (!m_wake.wait(lock, stop, [this] { return !m_items.empty(); }))
+            ++m_idle;
+            const bool hasWork = m_wake.wait(lock, stop, [this] { return !m_items.empty(); });
+            --m_idle;
+            if (!hasWork)
                 return;
             work = std::move(m_items.front());
             m_items.pop_front();

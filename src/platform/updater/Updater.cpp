@@ -43,7 +43,6 @@ Updater::Updater(UpdaterConfiguration configuration, std::shared_ptr<UpdaterUser
     : QObject(parent)
     , m_configuration(std::move(configuration))
     , m_userDriver(std::move(userDriver))
-    , m_network(new QNetworkAccessManager(this))
 {
 }
 
@@ -140,6 +139,9 @@ void Updater::startCheck(std::function<void(const UpdateCheckResult&)> completio
         QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     m_tooLarge = false;
     m_completion = std::move(completion);
+    // Made at the first check: a program without a feed never needs it.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
     m_reply = m_network->get(request);
     QNetworkReply* reply = m_reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {

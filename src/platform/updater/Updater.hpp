@@ -121,7 +121,7 @@ private:
 
     UpdaterConfiguration m_configuration;
     std::shared_ptr<UpdaterUserDriver> m_userDriver;
-    QNetworkAccessManager* m_network;
+    QNetworkAccessManager* m_network = nullptr;
     rx::Cancellable m_firstCheck;
     rx::Cancellable m_schedule;
     QPointer<QNetworkReply> m_reply;

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <latch>
 #include <numeric>
 #include <string>
@@ -212,4 +213,37 @@ TEST(SerialQueue, RunsItemsOneAfterAnotherInOrder)
     std::vector<int> expected(50);
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(order, expected);
+}
+
+TEST(ThreadPool, StartsThreadsOnlyForWorkAndNeverMoreThanItsSize)
+{
+    ThreadPool pool(3);
+    EXPECT_EQ(pool.startedThreads(), 0u) << "a pool nobody gave work starts no thread";
+
+    // Three items that hold their threads until released: each needs a thread of its own.
+    std::latch running(3);
+    std::latch release(1);
+    std::latch finished(4);
+    for (int i = 0; i < 3; ++i) {
+        pool.post([&] {
+            running.count_down();
+            release.wait();
+            finished.count_down();
+        });
+    }
+    running.wait();
+    EXPECT_EQ(pool.startedThreads(), 3u);
+
+    // A fourth while all three are busy waits for one of them instead of a thread more.
+    std::atomic<bool> fourthRan = false;
+    pool.post([&] {
+        fourthRan = true;
+        finished.count_down();
+    });
+    EXPECT_EQ(pool.startedThreads(), 3u);
+    EXPECT_FALSE(fourthRan);
+    release.count_down();
+    finished.wait();
+    EXPECT_TRUE(fourthRan);
+    EXPECT_EQ(pool.startedThreads(), 3u);
 }
