@@ -111,7 +111,9 @@ void AppDelegate::applicationDidFinishLaunching()
         [windows = std::weak_ptr(m_model.windowsStore), store = std::weak_ptr(m_model.store)] {
             auto windowsStore = windows.lock();
             auto mainStore = store.lock();
-            if (!windowsStore || !mainStore)
+            // An application that is ending makes no more windows.
+            const Application* application = Application::shared();
+            if (!windowsStore || !mainStore || (application && application->isTerminated()))
                 return;
             windowsStore->dispatch(AppWindowsAction::PrepareDragOverlays {});
             mainStore->dispatch(actions::viewAction(
