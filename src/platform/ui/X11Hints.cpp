@@ -238,6 +238,22 @@ void setSkipTaskbar(QWidget* window, bool skip, bool mapped)
     xcb_flush(c);
 }
 
+bool setTransparentBackground(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c ? nativeWindow(window) : noWindow;
+    if (w == XCB_WINDOW_NONE)
+        return false;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    const bool translucent = geometry && geometry->depth == 32;
+    std::free(geometry);
+    if (!translucent)
+        return false;
+    const uint32_t transparent = 0;
+    xcb_change_window_attributes(c, w, XCB_CW_BACK_PIXEL, &transparent);
+    return true;
+}
+
 #ifdef TIDEMARK_HAVE_XCB_SHAPE
 bool setInputShape(QWidget* window, const std::optional<std::vector<QRect>>& rects)
 {
@@ -327,6 +343,10 @@ void setDockWindowType(QWidget*) { }
 void setOnAllDesktops(QWidget*) { }
 void setSkipTaskbar(QWidget*, bool, bool) { }
 void setAspectRatio(QWidget*, int, int) { }
+bool setTransparentBackground(QWidget*)
+{
+    return false;
+}
 
 #endif
 
