@@ -568,10 +568,10 @@ TEST_F(DragRoadX11, TheOverlaysAreMadeAheadAndAtRestHiddenHoldingNoImage)
 {
     if (!test::runsOnX11Here())
         return;
-    const WId back = m_back->internalWinId();
-    const WId front = m_front->internalWinId();
-    EXPECT_NE(back, 0u);
-    EXPECT_NE(front, 0u);
+    const WId backWindow = m_back->internalWinId();
+    const WId frontWindow = m_front->internalWinId();
+    EXPECT_NE(backWindow, 0u);
+    EXPECT_NE(frontWindow, 0u);
     EXPECT_FALSE(windowsShown());
     pullOnScreen(60);
     ASSERT_TRUE(m_back->isVisible() && m_front->isVisible());
@@ -585,8 +585,8 @@ TEST_F(DragRoadX11, TheOverlaysAreMadeAheadAndAtRestHiddenHoldingNoImage)
     ASSERT_FALSE(windowsShown());
     EXPECT_FALSE(holdsAnImage(m_back));
     EXPECT_FALSE(holdsAnImage(m_front));
-    EXPECT_EQ(m_back->internalWinId(), back) << "kept ready, not made again";
-    EXPECT_EQ(m_front->internalWinId(), front);
+    EXPECT_EQ(m_back->internalWinId(), backWindow) << "kept ready, not made again";
+    EXPECT_EQ(m_front->internalWinId(), frontWindow);
 }
 
 // The drag road on an X server with two screens side by side, the status item at the right

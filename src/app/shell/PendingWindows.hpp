@@ -40,7 +40,7 @@ struct YoyoDragFrontWindowAction {
 
 // Behind the blob: `preparePresentation` moves the window onto the screen that holds its
 // point (without one, or where no screen does, the screen under the pointer, else the primary
-// one); `isPresented(true)` shows it there without the keyboard, `false` closes it. A pull
+// one); `isPresented(true)` shows it there without the keyboard, `false` hides it. A pull
 // prepares the window as it begins, and again whenever the pointer reaches another screen.
 struct YoyoDragBackWindowState {
     WindowRef window;
@@ -50,7 +50,7 @@ struct YoyoDragBackWindowState {
 
 // In front of the blob, over the same part of the screen as the back window (the windows
 // store moves it along): `isPresented(true)` shows it and takes the keyboard (the card is
-// typed into); `false` closes it.
+// typed into); `false` hides it.
 struct YoyoDragFrontWindowState {
     WindowRef window;
     bool operator==(const YoyoDragFrontWindowState&) const = default;
