@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #ifdef TIDEMARK_HAVE_XCB
 #include <xcb/xcb.h>
@@ -244,10 +245,9 @@ bool setTransparentBackground(QWidget* window)
     const xcb_window_t w = c ? nativeWindow(window) : noWindow;
     if (w == XCB_WINDOW_NONE)
         return false;
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-    const bool translucent = geometry && geometry->depth == 32;
-    std::free(geometry);
-    if (!translucent)
+    // The window's format as made: with an alpha channel, Qt chose a 32-bit visual for it.
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !handle->format().hasAlpha())
         return false;
     const uint32_t transparent = 0;
     xcb_change_window_attributes(c, w, XCB_CW_BACK_PIXEL, &transparent);

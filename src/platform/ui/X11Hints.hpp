@@ -53,8 +53,8 @@ void setAspectRatio(QWidget* window, int width, int height);
 // A translucent (32-bit) window's background becomes the transparent pixel: the server clears
 // what it exposes of the window (as it maps it, where its shape grows) before telling the
 // program, which then need not paint those parts itself. Without it an unpainted part shows
-// what lay beneath the window when it was mapped. Once per native window (it asks the server
-// for the window's depth); false where the window is not a translucent X11 window.
+// what lay beneath the window when it was mapped. Once per native window; false where the
+// window is not a translucent X11 window.
 bool setTransparentBackground(QWidget* window);
 
 // The X Shape extension, on a window with a native window (any time, mapped or not; the
