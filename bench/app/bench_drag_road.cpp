@@ -11,6 +11,12 @@
 //   apart, until the X server has drawn it: mapping two screen-sized translucent windows keeps the
 //   server busy for tens of milliseconds after the first paint, and without the wait the next move
 //   would carry that rest of the first frame. Goal: under 4 ms.
+//   The first move's counters: first_worst_ms and first_median_ms until the server drew it,
+//   first_handled_median_ms its own handling (the windows shown), first_sent_median_ms until
+//   its frame went out. Goal for the first: under 50 ms.
+// - BM_FirstPullAfterStart: the first pull of a freshly started program, timed as the first
+//   move above: the program started again BENCH_STARTS times (5), each at rest 1.5 s first.
+//   Goal: under 50 ms.
 // - BM_PullStepToPaintPaced: the same with the moves 8 ms apart, as a 125 Hz mouse sends them,
 //   the event loop waiting between them as it does in use (animation frames run, the thread
 //   sleeps). Back to back, every step finds the processor, the paint thread and the X server
@@ -50,6 +56,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -59,6 +66,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -260,6 +268,10 @@ void pullSteps(benchmark::State& state, int gapMs)
     FrameSent sent(back);
     std::vector<double> steps;
     std::vector<double> firsts;
+    // The first move of each pull, apart: its own handling (the windows shown), until its
+    // frame went out, and until the X server drew it.
+    std::vector<double> firstShows;
+    std::vector<double> firstSends;
     int unpainted = 0;
     for (auto _ : state) {
         for (int pull = 0; pull < pulls(); ++pull) {
@@ -272,7 +284,9 @@ void pullSteps(benchmark::State& state, int gapMs)
                     bench::idleFor(gapMs);
                 sent.start();
                 program->moveBy(dy);
+                const double handled = sent.now();
                 const bool painted = runFor(200, [&] { return sent.elapsed() >= 0; });
+                const double frameOut = sent.elapsed();
                 if (painted && first && dy >= DragCapture::minimumDistance)
                     waitForDisplay();
                 const double ms = first ? sent.now() : sent.elapsed();
@@ -283,6 +297,8 @@ void pullSteps(benchmark::State& state, int gapMs)
                 } else if (first) {
                     // The first paint of a pull comes with its windows shown.
                     firsts.push_back(ms);
+                    firstShows.push_back(handled);
+                    firstSends.push_back(frameOut);
                     first = false;
                 } else {
                     steps.push_back(ms);
@@ -303,10 +319,88 @@ void pullSteps(benchmark::State& state, int gapMs)
             = double(steps.end() - std::upper_bound(steps.begin(), steps.end(), 4.0));
         state.counters["moves"] = double(steps.size());
     }
-    if (!firsts.empty())
+    if (!firsts.empty()) {
+        std::sort(firstShows.begin(), firstShows.end());
+        std::sort(firstSends.begin(), firstSends.end());
         state.counters["first_worst_ms"] = firsts.back();
+        state.counters["first_median_ms"] = firsts[firsts.size() / 2];
+        state.counters["first_handled_median_ms"] = firstShows[firstShows.size() / 2];
+        state.counters["first_sent_median_ms"] = firstSends[firstSends.size() / 2];
+    }
     state.counters["moves_without_paint"] = unpainted;
 }
+
+// The program just started (started here again with BENCH_FIRST_PULL_CHILD set): after a
+// moment at rest, as a user comes to the icon, one pull, its first frame timed as pullSteps
+// times it (until the X server drew it). Prints the milliseconds.
+int firstPullChild()
+{
+    bench::idleFor(1500);
+    YoyoBackWidget* back = yoyoBackView(program->back());
+    FrameSent sent(back);
+    double ms = -1;
+    program->press();
+    for (double dy = 3; dy <= 60 && ms < 0; dy += 3) {
+        bench::idleFor(8);
+        sent.start();
+        program->moveBy(dy);
+        if (dy < DragCapture::minimumDistance)
+            continue;
+        if (runFor(5000, [&] { return sent.elapsed() >= 0; })) {
+            waitForDisplay();
+            ms = sent.now();
+        }
+    }
+    program->releaseAt(60);
+    program->letGoOfCard();
+    program->waitClosed();
+    std::printf("first_pull_ms %.3f\n", ms);
+    return ms < 0 ? 1 : 0;
+}
+
+// The first pull of a freshly started program, apart from the pulls after it: the program is
+// started again for each of BENCH_STARTS starts (5 unless set), each in a home of its own
+// on the same X server and bus. Reports the median and worst of them.
+void BM_FirstPullAfterStart(benchmark::State& state)
+{
+    const int starts = qEnvironmentVariableIsSet("BENCH_STARTS")
+        ? qEnvironmentVariableIntValue("BENCH_STARTS")
+        : 5;
+    std::vector<double> firsts;
+    int failed = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < starts; ++i) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("BENCH_FIRST_PULL_CHILD"), QStringLiteral("1"));
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            if (!child.waitForFinished(120000)) {
+                child.kill();
+                child.waitForFinished();
+                ++failed;
+                continue;
+            }
+            const QString output = QString::fromUtf8(child.readAllStandardOutput());
+            const qsizetype at = output.indexOf(QStringLiteral("first_pull_ms "));
+            if (child.exitCode() != 0 || at < 0) {
+                ++failed;
+                continue;
+            }
+            firsts.push_back(output.mid(at + 14).split(QLatin1Char('\n')).front().toDouble());
+        }
+    }
+    std::sort(firsts.begin(), firsts.end());
+    if (!firsts.empty()) {
+        state.counters["first_median_ms"] = firsts[firsts.size() / 2];
+        state.counters["first_best_ms"] = firsts.front();
+        state.counters["first_worst_ms"] = firsts.back();
+    }
+    state.counters["starts"] = double(firsts.size());
+    state.counters["starts_failed"] = failed;
+}
+BENCHMARK(BM_FirstPullAfterStart)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_PullStepToPaint(benchmark::State& state)
 {
@@ -460,6 +554,16 @@ int main(int argc, char** argv)
         if (!runFor(20000, [] { return program->icon() && program->icon()->isVisible(); })) {
             std::fprintf(stderr, "bench_drag_road: the status item never showed\n");
             return 1;
+        }
+        if (qEnvironmentVariableIsSet("BENCH_FIRST_PULL_CHILD")) {
+            const int status = firstPullChild();
+            running.delegate->applicationWillTerminate();
+            application.setDelegate(nullptr);
+            running.delegate.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            rx::setTimerSource(nullptr);
+            rx::setMainQueue(nullptr);
+            return status;
         }
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

@@ -17,9 +17,13 @@
 #include "platform/foundation/DateComponentsFormatter.hpp"
 #include "platform/foundation/TimeOfDayText.hpp"
 #include "platform/ui/FrameClock.hpp"
+#include "platform/ui/QtGeometry.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
+#include "support/X11Case.hpp"
 #include "toolkit/EditingHighlight.hpp"
 
+#include <QBackingStore>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QFocusEvent>
 #include <QLabel>
@@ -28,6 +32,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -537,6 +542,149 @@ TEST_F(DragRoad, WhatIsTypedFromTheReleaseOnReachesTheTitle)
 
 namespace tidemark {
 namespace {
+
+// The drag road on an X server of one screen.
+class DragRoadX11 : public DragRoad {
+protected:
+    void SetUp() override
+    {
+        if (!test::runsOnX11Here())
+            return;
+        DragRoad::SetUp();
+    }
+};
+
+bool holdsAnImage(const WindowRef& window)
+{
+    const QBackingStore* store = window->backingStore();
+    return store && !store->size().isEmpty();
+}
+
+// The overlays are made with the status item, hidden, their native windows ready: a pull only
+// maps them. Qt makes no image of either (the blob's frames go straight to the screen, the
+// card's window paints nothing until the card shows), and after the pull they are hidden
+// again, with the same native windows, holding nothing.
+TEST_F(DragRoadX11, TheOverlaysAreMadeAheadAndAtRestHiddenHoldingNoImage)
+{
+    if (!test::runsOnX11Here())
+        return;
+    const WId backWindow = m_back->internalWinId();
+    const WId frontWindow = m_front->internalWinId();
+    EXPECT_NE(backWindow, 0u);
+    EXPECT_NE(frontWindow, 0u);
+    EXPECT_FALSE(windowsShown());
+    pullOnScreen(60);
+    ASSERT_TRUE(m_back->isVisible() && m_front->isVisible());
+    EXPECT_FALSE(holdsAnImage(m_back)) << "the blob goes straight to the screen";
+    EXPECT_FALSE(holdsAnImage(m_front)) << "no card shows yet";
+    EXPECT_GT(back()->frames(), 0);
+    // A short pull: no card, the blob fades, the windows hide.
+    m_store->dispatch(pulledTo(15));
+    release();
+    settle();
+    ASSERT_FALSE(windowsShown());
+    EXPECT_FALSE(holdsAnImage(m_back));
+    EXPECT_FALSE(holdsAnImage(m_front));
+    EXPECT_EQ(m_back->internalWinId(), backWindow) << "kept ready, not made again";
+    EXPECT_EQ(m_front->internalWinId(), frontWindow);
+}
+
+// The drag road on an X server with two screens side by side, the status item at the right
+// edge of the left one (the primary), and the pointer moved as a pull moves it.
+class DragRoadOnTwoScreens : public DragRoad {
+protected:
+    void SetUp() override
+    {
+        if (!test::runsOnX11Here(1, {}, test::Screens::twoSideBySide))
+            return;
+        DragRoad::SetUp();
+        m_store->dispatch(
+            test::statusItem(StatusItemAction::Zevovozo { ZevovozoAction::Frame { icon } }));
+        settle();
+    }
+
+    // The pointer at `location` (on screen), pulled there from the icon's middle.
+    void pullTo(Point location, std::optional<Phase> phaseFirst = Phase::changed)
+    {
+        QCursor::setPos(int(location.x), int(location.y));
+        if (phaseFirst && m_store->state().dragGesture.phase != phaseFirst)
+            m_store->dispatch(phase(*phaseFirst));
+        AnyDragGestureValue value;
+        value.startLocation = icon.center();
+        value.location = location;
+        value.translation
+            = { location.x - value.startLocation.x, location.y - value.startLocation.y };
+        m_store->dispatch(AppAction::DragGesture { DragGestureAction::Value { value } });
+        settle();
+    }
+
+    // What the X server shows at `point` (on screen), once it has drawn what was sent.
+    static QRgb shownAt(Point point)
+    {
+        QScreen* screen = QGuiApplication::screenAt(QPoint(int(point.x), int(point.y)));
+        if (!screen)
+            return 0;
+        const QPoint local = QPoint(int(point.x), int(point.y)) - screen->geometry().topLeft();
+        return screen->grabWindow(0, local.x(), local.y(), 1, 1).toImage().pixel(0, 0);
+    }
+
+    static Rect screenFrame(int index)
+    {
+        return fromQt(QGuiApplication::screens().at(index)->geometry());
+    }
+
+    const Rect icon { 1880, 2, 20, 20 };
+};
+
+TEST_F(DragRoadOnTwoScreens, TheOverlaysFollowThePointerOntoTheNeighbouringScreen)
+{
+    if (!test::runsOnX11Here(1, {}, test::Screens::twoSideBySide))
+        return;
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    const Rect left = screenFrame(0);
+    const Rect right = screenFrame(1);
+    ASSERT_EQ(left, Rect(0, 0, 1920, 1080));
+    ASSERT_EQ(right, Rect(1920, 0, 1920, 1080));
+    // The pull begins on the icon, wherever the pointer was before.
+    QCursor::setPos(2500, 700);
+    m_store->dispatch(phase(Phase::begin));
+    pullTo(icon.center(), std::nullopt);
+    EXPECT_EQ(m_back->frame(), left) << "the overlay begins on the icon's screen";
+    EXPECT_EQ(state().view.statusItem.dragFrame, std::optional<Rect>(icon));
+
+    struct Step {
+        const char* name;
+        Point pointer;
+        Rect screen;
+    };
+    const Step steps[] = {
+        { "down the left screen", { 1800, 300 }, left },
+        { "across onto the right screen", { 2100, 400 }, right },
+        { "further on the right screen", { 2300, 600 }, right },
+        { "back onto the left screen", { 1700, 500 }, left },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        pullTo(step.pointer);
+        ASSERT_TRUE(m_back->isVisible() && m_front->isVisible());
+        EXPECT_EQ(m_back->frame(), step.screen);
+        EXPECT_EQ(m_front->frame(), step.screen) << "the card's window goes along";
+        // The icon measured again in the overlay's coordinates: the blob still starts there.
+        EXPECT_EQ(state().view.statusItem.dragFrame,
+            std::optional<Rect>(icon.offsetBy(-step.screen.x(), -step.screen.y())));
+        const QPoint inWindow(
+            int(step.pointer.x - step.screen.x()), int(step.pointer.y - step.screen.y()));
+        EXPECT_TRUE(back()->paintedRegion().contains(inWindow))
+            << "the blob reaches the pointer in the overlay";
+        // And the screen shows it there: the overlay is not cut off at the first screen.
+        QDeadlineTimer limit(10000);
+        while ((shownAt(step.pointer) & 0xffffff) == 0 && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_NE(shownAt(step.pointer) & 0xffffff, 0u) << "the blob shows under the pointer";
+    }
+    m_store->dispatch(phase(Phase::ended));
+    settle();
+}
 
 TEST(DragCaptureOnTheIcon, AGrabTakenAwayMidPullEndsItAndTheNextPullBeginsAgain)
 {

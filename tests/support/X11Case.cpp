@@ -67,11 +67,43 @@ struct Argv {
     std::vector<char*> pointers;
 };
 
+// Runs `argv` to its end with the display `display`, its output dropped; its exit status, or
+// -1 where it could not run (127: the program is missing).
+int runToEnd(const std::vector<std::string>& args, const std::string& display)
+{
+    Argv argv(args);
+    const std::string variable = "DISPLAY=" + display;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::putenv(const_cast<char*>(variable.c_str()));
+        ::execvp(argv.pointers[0], argv.pointers.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The virtual X server: Xvfb picks a free display itself and writes its number to the pipe
 // once it takes connections, so programs started side by side never race for one. It dies
 // with this process, however that ends.
 class VirtualServer {
 public:
+    explicit VirtualServer(Screens screens)
+        : m_screens(screens)
+    {
+    }
+
     ~VirtualServer()
     {
         if (m_pid > 0) {
@@ -97,8 +129,14 @@ private:
             m_error = std::string("no pipe for Xvfb: ") + std::strerror(errno);
             return;
         }
-        Argv argv({ "Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0", "1920x1080x24",
-            "-nolisten", "tcp" });
+        // Two screens are two RandR monitors on one wide X screen. They are set once the server
+        // runs, and a server that resets (whenever its last client leaves) drops them.
+        const bool two = m_screens == Screens::twoSideBySide;
+        std::vector<std::string> args { "Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen",
+            "0", two ? "3840x1080x24" : "1920x1080x24", "-nolisten", "tcp" };
+        if (two)
+            args.emplace_back("-noreset");
+        Argv argv(std::move(args));
         const pid_t parent = ::getpid();
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -141,17 +179,46 @@ private:
             return;
         }
         m_display = ":" + number;
+        if (m_screens == Screens::twoSideBySide)
+            setMonitors();
     }
 
+    void setMonitors()
+    {
+        // 1920 pixels over 508 mm: 96 dots an inch, as Xvfb's own screen.
+        const std::vector<std::vector<std::string>> monitors {
+            { "xrandr", "--setmonitor", "*left", "1920/508x1080/286+0+0", "screen" },
+            { "xrandr", "--setmonitor", "right", "1920/508x1080/286+1920+0", "none" },
+        };
+        for (const auto& monitor : monitors) {
+            const int status = runToEnd(monitor, m_display);
+            if (status == 0)
+                continue;
+            m_error = status == 127 ? "xrandr is missing: `apt-get install x11-xserver-utils` "
+                                      "(scripts/setup installs it)"
+                                    : "xrandr could not set the monitors of " + m_display;
+            m_display.clear();
+            return;
+        }
+    }
+
+    Screens m_screens;
     pid_t m_pid = -1;
     std::string m_display;
     std::string m_error;
 };
 
-VirtualServer& server()
+VirtualServer& server(Screens screens)
 {
-    static VirtualServer instance;
-    return instance;
+    static VirtualServer one(Screens::one);
+    static VirtualServer two(Screens::twoSideBySide);
+    return screens == Screens::one ? one : two;
+}
+
+// Whether the screens Qt sees are those `screens` names.
+bool hasScreens(Screens screens)
+{
+    return int(QGuiApplication::screens().size()) == (screens == Screens::one ? 1 : 2);
 }
 
 struct ChildResult {
@@ -236,12 +303,12 @@ std::string shortened(const std::string& text, std::size_t most = 20000)
 
 } // namespace
 
-std::string virtualDisplay(std::string* error)
+std::string virtualDisplay(std::string* error, Screens screens)
 {
-    return server().display(error);
+    return server(screens).display(error);
 }
 
-bool runsOnX11Here(int ratio, const Environment& environment)
+bool runsOnX11Here(int ratio, const Environment& environment, Screens screens)
 {
     // Asked again in the same case (SetUp, then the body): the same answer, and the copy
     // runs once.
@@ -254,12 +321,15 @@ bool runsOnX11Here(int ratio, const Environment& environment)
     decided = false;
 
     const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (onX11 && qRound(qGuiApp->devicePixelRatio()) == ratio && environmentHas(environment))
+    if (onX11 && qRound(qGuiApp->devicePixelRatio()) == ratio && environmentHas(environment)
+        && (screens == Screens::one || hasScreens(screens)))
         return decided = true;
     if (std::getenv(childMark)) {
-        ADD_FAILURE() << "started to run this case on X11 at ratio " << ratio << ", it runs on "
+        ADD_FAILURE() << "started to run this case on X11 at ratio " << ratio << " with "
+                      << (screens == Screens::one ? 1 : 2) << " screens, it runs on "
                       << QGuiApplication::platformName().toStdString() << " at ratio "
-                      << qGuiApp->devicePixelRatio();
+                      << qGuiApp->devicePixelRatio() << " with "
+                      << QGuiApplication::screens().size();
         return false;
     }
     if (!info) {
@@ -267,7 +337,7 @@ bool runsOnX11Here(int ratio, const Environment& environment)
         return false;
     }
     std::string error;
-    const std::string display = virtualDisplay(&error);
+    const std::string display = virtualDisplay(&error, screens);
     if (display.empty()) {
         ADD_FAILURE() << "this case needs an X server: " << error;
         return false;

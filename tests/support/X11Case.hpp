@@ -10,14 +10,25 @@ namespace tidemark::test {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+// The screens of the X server a case runs on.
+enum class Screens {
+    // One of 1920 × 1080.
+    one,
+    // Two of 1920 × 1080 side by side, the primary one on the left (RandR monitors on one X
+    // screen, as a desktop with two displays has them).
+    twoSideBySide,
+};
+
 // Whether the current test case runs here, on an X server, its windows at device pixel ratio
 // `ratio` (QT_SCALE_FACTOR), with the variables `environment` set (e.g. a switch of the
 // program's own). It does when this program runs on Qt's xcb platform so; otherwise the case runs
 // in a copy of this program on a virtual X server of its own (Xvfb, started once, stopped at exit),
 // and what that copy found (a failure with its output, or a skip) is this case's result. Either way
 // `ctest` runs the case, offscreen or not. Called again in the same case (from SetUp, then from the
-// body), it gives the same answer.
-bool runsOnX11Here(int ratio = 1, const Environment& environment = {});
+// body), it gives the same answer. With `screens` other than one, the virtual X server has
+// those screens (a server of its own, besides the one-screen one).
+bool runsOnX11Here(
+    int ratio = 1, const Environment& environment = {}, Screens screens = Screens::one);
 
 // The start of a case (or of its fixture's SetUp) that needs an X server: returns unless the
 // case runs here.
@@ -27,8 +38,8 @@ bool runsOnX11Here(int ratio = 1, const Environment& environment = {});
             return;                                                                                \
     } while (false)
 
-// The display of the virtual X server this program started (":N"), starting it if need be;
-// empty, with `error` set, where it could not.
-std::string virtualDisplay(std::string* error = nullptr);
+// The display of the virtual X server with `screens` this program started (":N"), starting it
+// if need be; empty, with `error` set, where it could not.
+std::string virtualDisplay(std::string* error = nullptr, Screens screens = Screens::one);
 
 } // namespace tidemark::test

@@ -306,8 +306,17 @@ void appWindowsReducer(AppWindowsState& state, const AppWindowsAction& action,
                 presentPopover(state, a.action.isPresented);
             },
             [&](const A::YoyoDragBack& a) -> void {
-                if (state.yoyoDragBack)
-                    state.yoyoDragBack->reduce(a.action);
+                if (!state.yoyoDragBack)
+                    return;
+                state.yoyoDragBack->reduce(a.action);
+                // The card's window covers what the blob's does: the card grows out of the
+                // blob, in the same coordinates.
+                const WindowRef& back = state.yoyoDragBack->window;
+                const WindowRef front
+                    = state.yoyoDragFront ? state.yoyoDragFront->window : WindowRef();
+                if (back && front && caseOf<YoyoDragBackWindowAction::PreparePresentation>(a.action)
+                    && front->frame() != back->frame())
+                    front->setFrame(back->frame());
             },
             [&](const A::YoyoDragFront& a) -> void {
                 if (state.yoyoDragFront)

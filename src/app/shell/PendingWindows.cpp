@@ -7,10 +7,12 @@ namespace tidemark {
 
 namespace {
 
-// The screen under the pointer, else the primary one.
-std::optional<Rect> targetScreenFrame()
+// The screen that holds `point`, else the one under the pointer, else the primary one.
+std::optional<Rect> targetScreenFrame(std::optional<Point> point)
 {
-    std::optional<Screen> screen = Screen::underMouse();
+    std::optional<Screen> screen = point ? Screen::at(*point) : std::nullopt;
+    if (!screen)
+        screen = Screen::underMouse();
     if (!screen)
         screen = Screen::primary();
     if (!screen)
@@ -18,9 +20,10 @@ std::optional<Rect> targetScreenFrame()
     return screen->frame();
 }
 
-void coverScreenUnderMouse(const WindowRef& window)
+void coverScreen(const WindowRef& window, std::optional<Point> point)
 {
-    if (const std::optional<Rect> frame = targetScreenFrame())
+    if (const std::optional<Rect> frame = targetScreenFrame(point);
+        frame && *frame != window->frame())
         window->setFrame(*frame);
 }
 
@@ -31,14 +34,16 @@ void YoyoDragBackWindowState::reduce(const YoyoDragBackWindowAction& action)
     if (!window)
         return;
     if (const auto* presented = caseOf<YoyoDragBackWindowAction::IsPresented>(action)) {
-        if (presented->value) {
-            coverScreenUnderMouse(window);
+        // Shown where the pull's begin placed it: a move onto another screen places it anew.
+        // Hidden, not closed: a close would take the native window down with it, which the
+        // next pull would make again.
+        if (presented->value)
             window->orderFrontRegardless();
-        } else {
-            window->close();
-        }
-    } else {
-        coverScreenUnderMouse(window);
+        else
+            window->orderOut();
+    } else if (const auto* prepare
+        = caseOf<YoyoDragBackWindowAction::PreparePresentation>(action)) {
+        coverScreen(window, prepare->point);
     }
 }
 
@@ -47,10 +52,9 @@ void YoyoDragFrontWindowState::reduce(const YoyoDragFrontWindowAction& action)
     if (!window)
         return;
     if (action.isPresented) {
-        coverScreenUnderMouse(window);
         window->makeKeyAndOrderFront();
     } else {
-        window->close();
+        window->orderOut();
     }
 }
 

@@ -5,11 +5,13 @@
 // type or maker when it arrives; nothing else in the shell depends on their insides.
 
 #include "core/Action.hpp"
+#include "platform/foundation/Geometry.hpp"
 #include "platform/ui/Window.hpp"
 #include "toolkit/MainStore.hpp"
 
 #include <QWidget>
 
+#include <optional>
 #include <variant>
 
 namespace tidemark {
@@ -20,7 +22,9 @@ struct YoyoDragBackWindowActionCases {
         bool value;
         bool operator==(const IsPresented&) const = default;
     };
+    // `point`: a point on screen (the pull's source at its begin, the pointer as it moves).
     struct PreparePresentation {
+        std::optional<Point> point;
         bool operator==(const PreparePresentation&) const = default;
     };
     using Variant = std::variant<IsPresented, PreparePresentation>;
@@ -34,17 +38,19 @@ struct YoyoDragFrontWindowAction {
     bool operator==(const YoyoDragFrontWindowAction&) const = default;
 };
 
-// Behind the blob: `isPresented(true)` covers the screen under the pointer and shows the
-// window without the keyboard; `false` closes it; `preparePresentation` moves it to the screen
-// under the pointer.
+// Behind the blob: `preparePresentation` moves the window onto the screen that holds its
+// point (without one, or where no screen does, the screen under the pointer, else the primary
+// one); `isPresented(true)` shows it there without the keyboard, `false` hides it. A pull
+// prepares the window as it begins, and again whenever the pointer reaches another screen.
 struct YoyoDragBackWindowState {
     WindowRef window;
     bool operator==(const YoyoDragBackWindowState&) const = default;
     void reduce(const YoyoDragBackWindowAction& action);
 };
 
-// In front of the blob: `isPresented(true)` covers the screen under the pointer and takes the
-// keyboard (the card is typed into); `false` closes it.
+// In front of the blob, over the same part of the screen as the back window (the windows
+// store moves it along): `isPresented(true)` shows it and takes the keyboard (the card is
+// typed into); `false` hides it.
 struct YoyoDragFrontWindowState {
     WindowRef window;
     bool operator==(const YoyoDragFrontWindowState&) const = default;

@@ -1,6 +1,7 @@
 #include "app/shell/StatusItemDragMiddleware.hpp"
 
 #include "core/Action.hpp"
+#include "platform/ui/Screen.hpp"
 #include "platform/ui/StatusBar.hpp"
 
 namespace tidemark {
@@ -36,23 +37,40 @@ std::optional<AppAction> dragFrameAction(const AppState& state, const AppWindows
     return actions::viewAction(ViewAction::StatusItem { StatusItemAction::DragFrame { *frame } });
 }
 
+// The pull's source on screen (the popover row's frame when the drag began there, else the
+// icon's frame): where the pull begins. None without the windows it is measured in.
+std::optional<Rect> dragSourceOnScreen(const AppState& state, const AppWindowsState& windows)
+{
+    if (const std::optional<Rect>& local = state.dragGesture.localFrame) {
+        if (!windows.popover || !windows.popover->window)
+            return std::nullopt;
+        return windows.popover->window->convertRectToScreen(*local);
+    }
+    if (!buttonWindow(windows.dragDropMenuBarExtra))
+        return std::nullopt;
+    // The icon reports its frame on screen itself.
+    return state.view.statusItem.zevovozo.frame;
+}
+
+// Whether the back window, shown or about to be, still covers the screen that holds `point`.
+bool covers(const AppWindowsState& windows, Point point)
+{
+    if (!windows.yoyoDragBack || !windows.yoyoDragBack->window)
+        return true;
+    const std::optional<Screen> screen = Screen::at(point);
+    return !screen || screen->frame() == windows.yoyoDragBack->window->frame();
+}
+
 } // namespace
 
 std::optional<Rect> statusItemDragFrame(const AppState& state, const AppWindowsState& windows)
 {
     if (!windows.yoyoDragBack || !windows.yoyoDragBack->window)
         return std::nullopt;
-    const Window& back = *windows.yoyoDragBack->window;
-    if (const std::optional<Rect>& local = state.dragGesture.localFrame) {
-        // A drag that began on a row of the popover's list: that row's frame in the popover.
-        if (!windows.popover || !windows.popover->window)
-            return std::nullopt;
-        return into(windows.popover->window->convertRectToScreen(*local), back);
-    }
-    if (!buttonWindow(windows.dragDropMenuBarExtra))
+    const std::optional<Rect> source = dragSourceOnScreen(state, windows);
+    if (!source)
         return std::nullopt;
-    // The icon reports its frame on screen itself.
-    return into(state.view.statusItem.zevovozo.frame, back);
+    return into(*source, *windows.yoyoDragBack->window);
 }
 
 std::optional<Rect> statusItemScrollFrame(const AppState& state, const AppWindowsState& windows)
@@ -75,8 +93,21 @@ AppStore::Middleware makeStatusItemDragMiddleware(AppWindowsStoreRef windowsStor
             phase && phase->phase == DragGesturePhase::begin) {
             // Copied first: the windows store's work may dispatch into the main store.
             const AppState copy = state;
+            const std::optional<Rect> source = dragSourceOnScreen(copy, windowsStore->state());
+            windowsStore->dispatch(
+                AppWindowsAction::YoyoDragBack { YoyoDragBackWindowAction::PreparePresentation {
+                    source ? std::optional<Point>(source->center()) : std::nullopt } });
+            return answer(dragFrameAction(copy, windowsStore->state()));
+        }
+        // The pointer reached another screen mid-pull: the overlays move onto it, and the
+        // icon is measured again in their new coordinates, so the blob still runs from it
+        // to the pointer.
+        if (const auto* value = caseAt<AppAction::DragGesture, DragGestureAction::Value>(action);
+            value && state.dragGesture.phase && *state.dragGesture.phase != DragGesturePhase::ended
+            && !covers(windowsStore->state(), value->value.location)) {
+            const AppState copy = state;
             windowsStore->dispatch(AppWindowsAction::YoyoDragBack {
-                YoyoDragBackWindowAction::PreparePresentation {} });
+                YoyoDragBackWindowAction::PreparePresentation { value->value.location } });
             return answer(dragFrameAction(copy, windowsStore->state()));
         }
         if (caseAt<AppAction::View, ViewAction::StatusItem, StatusItemAction::UpdateDragFrame>(

@@ -17,7 +17,9 @@ std::optional<Rect> statusItemDragFrame(const AppState& state, const AppWindowsS
 std::optional<Rect> statusItemScrollFrame(const AppState& state, const AppWindowsState& windows);
 
 // Tells the views where the icon is in the overlay's coordinates. At a drag's begin it first
-// moves the back window onto the screen under the pointer, then answers `dragFrame`; it
+// moves the back window onto the screen the drag begins on (the icon's, or the popover row's),
+// then answers `dragFrame`; when the pointer reaches another screen mid-pull it moves the
+// window there and answers `dragFrame` again; it
 // answers `dragFrame` also when asked to measure again (the item moved) and once the
 // popover knows whether the start was a login-item start (a measure taken before that could
 // not open the popover by itself); it answers `scrollFrame` when the scroll extra reports

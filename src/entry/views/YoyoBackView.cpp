@@ -356,7 +356,7 @@ void YoyoBackWidget::sendFrame()
     const bool sent = m_presenter.present(
         dirty, [&](QImage& target, const QPoint& origin) { drawFrame(target, origin, dirty); });
     if (!sent)
-        update(dirty);
+        paintThroughQt(dirty);
 }
 
 void YoyoBackWidget::drawFrame(QImage& target, const QPoint& origin, const QRegion& region)
@@ -481,9 +481,23 @@ void YoyoBackWidget::hideEvent(QHideEvent* event)
     m_presenter.release();
 }
 
+// Frames can't go straight to the window (any more): Qt paints it, all of it where it had
+// left the window to the frames.
+void YoyoBackWidget::paintThroughQt(const QRegion& dirty)
+{
+    auto* top = qobject_cast<Window*>(window());
+    if (top && top->drawsItself())
+        top->setDrawsItself(false);
+    else
+        update(dirty);
+}
+
 void YoyoBackWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Before the window maps: where the frames go straight to it, Qt paints none of it.
+    if (auto* top = qobject_cast<Window*>(window()))
+        top->setDrawsItself(m_presenter.canPresent());
     m_blobBounds = {};
     m_labelBounds = {};
     moved();

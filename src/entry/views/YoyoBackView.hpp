@@ -83,6 +83,7 @@ private:
     QRegion relayout();
     void requestFrame(const QRegion& dirty);
     void sendFrame();
+    void paintThroughQt(const QRegion& dirty);
     void drawFrame(QImage& target, const QPoint& origin, const QRegion& region);
     void reportPaintedRegion();
     Size labelContentSize() const;

@@ -183,8 +183,10 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
         auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
         QWidget* top = owner.m_widget->window();
         // Until Qt has seen the window exposed, the exposes are its own to handle: it paints
-        // the whole window then.
-        if (expose->window != window || !top->windowHandle() || !top->windowHandle()->isExposed())
+        // the whole window then. Unless Qt paints none of it (its updates are off): then they
+        // are the frames' from the first.
+        if (expose->window != window || !top->windowHandle()
+            || (!top->windowHandle()->isExposed() && top->updatesEnabled()))
             return false;
         QRegion lost(expose->x, expose->y, expose->width, expose->height);
         for (const Sent& frame : recent) {

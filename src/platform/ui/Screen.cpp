@@ -69,6 +69,18 @@ std::optional<Screen> Screen::underMouse()
     return std::nullopt;
 }
 
+std::optional<Screen> Screen::at(Point point)
+{
+    const std::vector<Screen> all = screens();
+    std::vector<Rect> frames;
+    frames.reserve(all.size());
+    for (const Screen& screen : all)
+        frames.push_back(screen.frame());
+    if (const auto index = indexOfFrameContaining(frames, point))
+        return all[*index];
+    return std::nullopt;
+}
+
 Point Screen::mouseLocation()
 {
     return fromQt(QCursor::pos());

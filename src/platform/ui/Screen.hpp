@@ -34,6 +34,9 @@ public:
     static std::optional<Screen> primary();
     // The display under the pointer; none when the pointer is on no display.
     static std::optional<Screen> underMouse();
+    // The display whose frame holds `point` (virtual-desktop coordinates), the first listed
+    // where frames overlap; none where no display does.
+    static std::optional<Screen> at(Point point);
     // The pointer's position in virtual-desktop coordinates.
     static Point mouseLocation();
 

@@ -5,10 +5,12 @@
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/X11Hints.hpp"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -262,6 +264,29 @@ void Window::setReleasesBackingStoreWhenHidden(bool releases)
         create();
 }
 
+void Window::setDrawsItself(bool drawsItself)
+{
+    m_drawsItself = drawsItself;
+    updateQtPainting();
+}
+
+void Window::updateQtPainting()
+{
+    bool qtPaints = !m_drawsItself
+        && !(m_traits.kind != WindowKind::normal && m_paintedRegion && m_paintedRegion->isEmpty());
+    if (!qtPaints && testAttribute(Qt::WA_WState_Created)) {
+        // Asked once per native window; a new one (after a close) is asked again.
+        if (m_transparentWindow != winId())
+            m_transparentWindow = x11::setTransparentBackground(this) ? winId() : 0;
+        qtPaints = m_transparentWindow == 0;
+    }
+    if (!testAttribute(Qt::WA_WState_Created))
+        qtPaints = true;
+    // Turned back on, Qt repaints the whole window.
+    if (qtPaints != updatesEnabled())
+        setUpdatesEnabled(qtPaints);
+}
+
 void Window::setInputRegion(std::optional<Rect> region)
 {
     if (region == m_inputRegion)
@@ -277,6 +302,7 @@ void Window::setPaintedRegion(std::optional<QRegion> region)
     m_paintedRegion = std::move(region);
     if (!m_composited)
         applyShapes();
+    updateQtPainting();
 }
 
 void Window::setRegions(std::optional<Rect> input, std::optional<QRegion> painted)
@@ -289,6 +315,8 @@ void Window::setRegions(std::optional<Rect> input, std::optional<QRegion> painte
     m_paintedRegion = std::move(painted);
     if (inputChanged || !m_composited)
         applyShapes();
+    if (paintedChanged)
+        updateQtPainting();
 }
 
 // A mask set while the native window did not exist yet clips every paint; once the shapes
@@ -485,6 +513,8 @@ void Window::showEvent(QShowEvent* event)
         }
         if (m_joinsAllSpaces)
             x11::setOnAllDesktops(this);
+        // The native window may be new.
+        updateQtPainting();
         // Qt rewrites the state as it maps the window; ask again once it is mapped.
         QTimer::singleShot(0, this, [this] { updateTaskbarPresence(); });
     }
@@ -518,6 +548,12 @@ void Window::hideEvent(QHideEvent* event)
         // show.
         QTimer::singleShot(0, this, [this] {
             if (isVisible())
+                return;
+            // A window Qt never painted holds no image: its native window stays as it is
+            // (unless a close took it), with its hints and shapes, and a show only maps it.
+            const bool native = windowHandle() && windowHandle()->handle();
+            const QBackingStore* store = backingStore();
+            if (native && (!store || store->size().isEmpty()))
                 return;
             destroy(true, true);
             create();

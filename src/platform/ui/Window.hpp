@@ -137,6 +137,18 @@ public:
     // ready, so a show only maps it.
     void setReleasesBackingStoreWhenHidden(bool releases);
 
+    // The window's views send their frames straight to the screen (DirectPresenter), so Qt
+    // paints none of it: Qt's first paint of a shown window makes, clears and sends an image
+    // of all of it, which for a screen-sized overlay costs more than all the frames of a
+    // pull. A translucent window also takes no paint from Qt while it paints nothing at all
+    // (its painted region set and empty). Either way the X server clears what it exposes of
+    // the window to transparent. Where that can't be had (no X11, no translucent window) Qt
+    // paints the window as usual; so it does again, the whole window, once neither holds.
+    void setDrawsItself(bool drawsItself);
+    bool drawsItself() const { return m_drawsItself; }
+    // Whether Qt paints the window now.
+    bool paintedByQt() const { return updatesEnabled(); }
+
     // Whether the window currently has a taskbar entry (normal windows under the regular
     // activation policy).
     bool appearsInTaskbar() const;
@@ -177,6 +189,8 @@ private:
     // Takes the answer to whether a compositing manager runs, asked at the showing, and
     // reshapes the window if it changed since the showing before.
     void checkCompositing();
+    // Lets Qt paint the window, or not, as setDrawsItself says.
+    void updateQtPainting();
 
     WindowTraits m_traits;
     QWidget* m_contentView = nullptr;
@@ -196,6 +210,9 @@ private:
     // enough for the server's answer to have come, so taking it waits for nothing.
     static constexpr std::chrono::milliseconds compositingCheckDelay { 100 };
     bool m_releasesWhenHidden = false;
+    bool m_drawsItself = false;
+    // The native window whose background the server clears to transparent.
+    WId m_transparentWindow = 0;
     bool m_usesMask = false;
     bool m_wasKey = false;
     std::vector<QPointer<Window>> m_children;

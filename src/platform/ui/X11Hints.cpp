@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #ifdef TIDEMARK_HAVE_XCB
 #include <xcb/xcb.h>
@@ -238,6 +239,21 @@ void setSkipTaskbar(QWidget* window, bool skip, bool mapped)
     xcb_flush(c);
 }
 
+bool setTransparentBackground(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c ? nativeWindow(window) : noWindow;
+    if (w == XCB_WINDOW_NONE)
+        return false;
+    // The window's format as made: with an alpha channel, Qt chose a 32-bit visual for it.
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !handle->format().hasAlpha())
+        return false;
+    const uint32_t transparent = 0;
+    xcb_change_window_attributes(c, w, XCB_CW_BACK_PIXEL, &transparent);
+    return true;
+}
+
 #ifdef TIDEMARK_HAVE_XCB_SHAPE
 bool setInputShape(QWidget* window, const std::optional<std::vector<QRect>>& rects)
 {
@@ -327,6 +343,10 @@ void setDockWindowType(QWidget*) { }
 void setOnAllDesktops(QWidget*) { }
 void setSkipTaskbar(QWidget*, bool, bool) { }
 void setAspectRatio(QWidget*, int, int) { }
+bool setTransparentBackground(QWidget*)
+{
+    return false;
+}
 
 #endif
 

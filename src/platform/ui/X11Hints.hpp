@@ -50,6 +50,13 @@ void setSkipTaskbar(QWidget* window, bool skip, bool mapped);
 // hints are kept as Qt wrote them.
 void setAspectRatio(QWidget* window, int width, int height);
 
+// A translucent (32-bit) window's background becomes the transparent pixel: the server clears
+// what it exposes of the window (as it maps it, where its shape grows) before telling the
+// program, which then need not paint those parts itself. Without it an unpainted part shows
+// what lay beneath the window when it was mapped. Once per native window; false where the
+// window is not a translucent X11 window.
+bool setTransparentBackground(QWidget* window);
+
 // The X Shape extension, on a window with a native window (any time, mapped or not; the
 // shape stays with the native window until it is destroyed). Rectangles are in the window's
 // own coordinates, in device-independent pixels; none (nullopt) gives the window back its

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -537,6 +539,67 @@ TEST(Window, ReleasesItsBackingStoreWhenClosedOrOrderedOut)
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(holdsAnImage(window));
         EXPECT_EQ(window.frame(), Rect(0, 0, 400, 300));
+    }
+}
+
+// An overlay whose views draw it themselves, or that paints nothing, gets no image of the
+// whole window from Qt (what made a screen-sized overlay's first frame slow), and keeps its
+// native window between showings; once Qt has to paint it, Qt paints it whole. Where the
+// server clears what it exposes, what a window that Qt does not paint shows is transparent.
+TEST(WindowX11, AnOverlayQtNeedNotPaintGetsNoImageAndKeepsItsNativeWindow)
+{
+    TIDEMARK_ON_X11();
+    const QRegion blob(QRect(40, 40, 60, 120));
+    struct Case {
+        const char* name;
+        bool drawsItself;
+        std::optional<QRegion> painted;
+        bool qtPaints;
+    };
+    const Case cases[] = {
+        { "draws itself", true, blob, false },
+        { "paints nothing", false, QRegion(), false },
+        { "draws itself, paints nothing", true, QRegion(), false },
+        { "paints what Qt paints", false, blob, true },
+        { "paints everywhere", false, std::nullopt, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window(WindowKind::overlay);
+        window.setIgnoresMouseEvents(true);
+        window.setReleasesBackingStoreWhenHidden(true);
+        window.setFrame(Rect(0, 0, 400, 300));
+        window.setPaintedRegion(c.painted);
+        window.setDrawsItself(c.drawsItself);
+        const WId native = window.winId();
+        // Shaped to nothing (as on Xvfb, where nothing composes), a window is never exposed.
+        const bool shows = !c.painted || !c.painted->isEmpty() || x11::isCompositing();
+        for (int round = 0; round < 2; ++round) {
+            window.orderFrontRegardless();
+            if (shows)
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            processEvents();
+            EXPECT_EQ(window.paintedByQt(), c.qtPaints);
+            EXPECT_EQ(holdsAnImage(window), c.qtPaints);
+            window.orderOut();
+            processEvents();
+            EXPECT_FALSE(holdsAnImage(window));
+            EXPECT_FALSE(window.isVisible());
+            if (!c.qtPaints)
+                EXPECT_EQ(window.winId(), native) << "the same native window, kept ready";
+        }
+        // Qt has to paint it after all: it paints all of it.
+        window.orderFrontRegardless();
+        window.setDrawsItself(false);
+        window.setPaintedRegion(blob);
+        QDeadlineTimer limit(20000);
+        while (!holdsAnImage(window) && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(window.paintedByQt());
+        EXPECT_TRUE(holdsAnImage(window));
+        EXPECT_EQ(window.backingStore()->size(), QSize(400, 300));
+        window.orderOut();
+        processEvents();
     }
 }
 
