@@ -5,6 +5,7 @@
 
 #include <libical/ical.h>
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <cwctype>
@@ -78,10 +79,19 @@ struct Split {
     bool hasParameters = false;
 };
 
+// Letters, digits and dashes: the characters of a name.
+constexpr auto nameChars = [] {
+    std::array<bool, 256> table {};
+    for (int c = 0; c < 256; ++c)
+        table[std::size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+            || (c >= '0' && c <= '9') || c == '-';
+    return table;
+}();
+
 bool split(std::string_view line, Split& s)
 {
     std::size_t i = 0;
-    while (i < line.size() && (isDigit(line[i]) || isUpper(toUpper(line[i])) || line[i] == '-'))
+    while (i < line.size() && nameChars[static_cast<unsigned char>(line[i])])
         ++i;
     if (i == 0 || i == line.size() || (line[i] != ':' && line[i] != ';'))
         return false;
@@ -531,10 +541,13 @@ template <typename Take> bool forEachLine(std::string_view bytes, std::string& s
     bool havePending = false;
     bool pendingFolded = false;
     const std::size_t size = bytes.size();
+    const char* const data = bytes.data();
     while (pos < size) {
-        std::size_t end = pos;
-        while (end < size && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
+        // The line ends at the first CR or LF: a line feed, or a carriage return before it.
+        const void* feed = std::memchr(data + pos, '\n', size - pos);
+        std::size_t end = feed ? std::size_t(static_cast<const char*>(feed) - data) : size;
+        if (const void* ret = std::memchr(data + pos, '\r', end - pos))
+            end = std::size_t(static_cast<const char*>(ret) - data);
         const std::string_view line = bytes.substr(pos, end - pos);
         pos = end;
         if (pos < size)
