@@ -228,17 +228,23 @@ std::vector<EventStore::Private::PendingFile> EventStore::Private::listTaskFiles
         std::erase_if(entries, [](const OpenFolder::Entry& entry) {
             return isHidden(entry.name) || !endsWith(entry.name, ".ics");
         });
-        std::sort(entries.begin(), entries.end(),
-            [](const OpenFolder::Entry& a, const OpenFolder::Entry& b) { return a.name < b.name; });
+        // In name order: sorted as pointers, which move cheaper than the entries.
+        std::vector<OpenFolder::Entry*> sorted(entries.size());
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            sorted[k] = &entries[k];
+        std::sort(sorted.begin(), sorted.end(),
+            [](const OpenFolder::Entry* a, const OpenFolder::Entry* b) {
+                return a->name < b->name;
+            });
         // The path `dir / name` makes, without a path object for every file.
         std::string prefix = dir.string();
         if (!prefix.empty() && prefix.back() != '/')
             prefix += '/';
         pending.reserve(pending.size() + entries.size());
-        for (OpenFolder::Entry& entry : entries) {
-            std::string path = prefix + entry.name;
+        for (OpenFolder::Entry* entry : sorted) {
+            std::string path = prefix + entry->name;
             pending.push_back(
-                PendingFile { i, std::move(entry.name), std::move(path), &folder, entry.type });
+                PendingFile { i, std::move(entry->name), std::move(path), &folder, entry->type });
         }
     }
     return pending;

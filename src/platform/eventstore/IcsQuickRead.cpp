@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <cwctype>
+#include <utility>
 
 // Every rule below is one under which libical's parser, fed the same unfolded lines
 // (IcsTodo.cpp), makes the same components and properties and says nothing; where a rule
@@ -344,7 +345,14 @@ bool readWhen(const Split& s, std::optional<DateComponents>& out)
     }
     std::optional<std::string> zone;
     if (!tzid.empty()) {
-        zone = eventstore::resolveTimeZone(std::string(tzid));
+        // A list's files name the same zone over and over: the last one is kept at hand.
+        thread_local std::string lastTzid;
+        thread_local std::optional<std::string> lastZone;
+        if (tzid != lastTzid || lastTzid.empty()) {
+            lastTzid.assign(tzid);
+            lastZone = eventstore::resolveTimeZone(lastTzid);
+        }
+        zone = lastZone;
         if (!zone)
             return false; // read through the file's own definition, if it has one
     } else if (m.utc) {
@@ -412,14 +420,14 @@ bool readTodoProperty(std::string_view line, Reading& r)
     if (name == "UID") {
         if (s.hasParameters || ++r.uids > 1 || !readText(s.rest, r.scratch, r.text))
             return false;
-        todo.uid = r.text;
+        todo.uid = std::move(r.text);
         return true;
     }
     if (name == "SUMMARY") {
         if (s.hasParameters || !readText(s.rest, r.scratch, r.text))
             return false;
         if (!todo.title)
-            todo.title = r.text;
+            todo.title = std::move(r.text);
         return true;
     }
     if (name == "DTSTART")
