@@ -49,7 +49,12 @@ void BM_FetchListColdStore(benchmark::State& state)
     }
     state.counters["reminders"] = double(count);
 }
-BENCHMARK(BM_FetchListColdStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Its CPU time is that of every thread the read starts, not the main thread's alone: on a
+// busy machine it tells the work done apart from the wait for a processor.
+BENCHMARK(BM_FetchListColdStore)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The same store again: files that did not change are only checked, not parsed.
 void BM_FetchListWarmStore(benchmark::State& state)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Reads one list of 10,000 tasks with our store and, side by side, lists the same tree
-# with todoman (its cache warm and cold). Prints medians and ratios.
+# Reads one list of 10,000 tasks with our store (on every processor, and held to one) and,
+# side by side, lists the same tree with todoman (its cache warm and cold). Prints medians,
+# their spread and ratios.
 #   bench/eventstore/compare.sh [count]      (build first: scripts/build --target bench_eventstore)
 # With TIDEMARK_BENCH_TSV set, the medians are also appended to that file as
 # "measure<TAB>value<TAB>unit" lines, for bench/report.
@@ -41,66 +42,82 @@ cache_path = "$work/todoman-cache.sqlite3"
 PY
 listing="$todo --config $work/todoman.py list"
 
-echo "== our store: $count tasks in one list"
-TIDEMARK_CALENDARS_DIR="$work/calendars" "$bench" --benchmark_repetitions="$runs" \
-    --benchmark_report_aggregates_only=true --benchmark_out="$work/ours.json" --benchmark_out_format=json \
-    >/dev/null
-
 median_of() { # seconds, one per line, on stdin
     sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-time_runs() { # prepare-command command -> seconds per run, one per line
-    local prepare=$1 command=$2
-    if command -v hyperfine >/dev/null; then
-        hyperfine --style none --runs "$runs" --prepare "$prepare" --export-json "$work/h.json" "$command" \
-            >/dev/null
-        python3 -c 'import json,sys; [print(t) for t in json.load(open(sys.argv[1]))["results"][0]["times"]]' \
-            "$work/h.json"
-    else
-        for _ in $(seq "$runs"); do
-            bash -c "$prepare"
-            local start end
-            start=$(date +%s.%N)
-            bash -c "$command" >/dev/null
-            end=$(date +%s.%N)
-            echo "$end - $start" | bc -l
-        done
-    fi
+# One run of the benchmark program: the seconds of a new store and of the same store again
+# (the mean of the iterations Google Benchmark chose), as "new same".
+ours_once() { # [command prefix…]
+    TIDEMARK_CALENDARS_DIR="$work/calendars" "$@" "$bench" --benchmark_out="$work/ours.json" \
+        --benchmark_out_format=json >/dev/null
+    python3 - "$work/ours.json" <<'PY'
+import json, sys
+times = {b["run_name"].split("/")[0]: b["real_time"] / 1000.0  # ms -> s
+         for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type") == "iteration"}
+print(times["BM_FetchListColdStore"], times["BM_FetchListWarmStore"])
+PY
 }
 
-echo "== todoman, cold cache (removed before each run)"
-cold=$(time_runs "rm -f $work/todoman-cache.sqlite3" "$listing" | median_of)
-echo "== todoman, warm cache"
-$listing >/dev/null
-warm=$(time_runs "true" "$listing" | median_of)
+seconds_of() { # command -> its wall time in seconds
+    local TIMEFORMAT=%R
+    { time bash -c "$1" >/dev/null 2>&1; } 2>&1
+}
 
-python3 - "$work/ours.json" "$cold" "$warm" "$count" "${TIDEMARK_BENCH_TSV:-}" <<'PY'
-import json, sys
-data = json.load(open(sys.argv[1]))
-cold_todoman, warm_todoman, count = float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
-ours = {}
-for b in data["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        name = b["run_name"].split("/")[0]
-        ours[name] = b["real_time"] / 1000.0  # ms -> s
-cold_ours = ours["BM_FetchListColdStore"]
-warm_ours = ours["BM_FetchListWarmStore"]
-print(f"\nmedians for one list of {count} tasks (seconds)")
-print(f"  our store, new store (every file parsed)   {cold_ours:8.3f}")
-print(f"  our store, same store again                {warm_ours:8.3f}")
+# todoman is single-threaded; our store reads on every processor it may use. It runs once
+# with all of them and once held to one (taskset -c 0), beside todoman with its cache warm,
+# round after round, so that whatever else loads the machine falls on all three alike.
+one_core=()
+command -v taskset >/dev/null && one_core=(taskset -c 0)
+$listing >/dev/null
+: >"$work/rounds"
+for round in $(seq "$runs"); do
+    echo "== round $round of $runs: our store, our store on one core, todoman with its cache warm"
+    read -r new same < <(ours_once)
+    one=nan
+    if ((${#one_core[@]})); then
+        read -r one _ < <(ours_once "${one_core[@]}")
+    fi
+    warm=$(seconds_of "$listing")
+    echo "$new $same $one $warm" >>"$work/rounds"
+done
+echo "== todoman, cold cache (removed before each run)"
+cold=$(for _ in $(seq "$runs"); do
+    rm -f "$work/todoman-cache.sqlite3"
+    seconds_of "$listing"
+done | median_of)
+
+python3 - "$work/rounds" "$cold" "$count" "${TIDEMARK_BENCH_TSV:-}" <<'PY'
+import math, statistics, sys
+rounds = [list(map(float, line.split())) for line in open(sys.argv[1]) if line.strip()]
+cold_todoman, count = float(sys.argv[2]), sys.argv[3]
+new, same, one, warm = (sorted(column) for column in zip(*rounds))
+def median(values):
+    return float("nan") if any(math.isnan(v) for v in values) else statistics.median(values)
+def spread(values):
+    return "-" if math.isnan(median(values)) else f"{values[0]:.3f}-{values[-1]:.3f}"
+new_ours, same_ours, one_ours, warm_todoman = map(median, (new, same, one, warm))
+print(f"\nmedians of {len(rounds)} rounds for one list of {count} tasks (seconds; min-max)")
+print(f"  our store, new store (every file parsed)   {new_ours:8.3f}  {spread(new)}")
+print(f"  our store, new store, one core             {one_ours:8.3f}  {spread(one)}")
+print(f"  our store, same store again                {same_ours:8.3f}  {spread(same)}")
 print(f"  todoman list, cache cold                   {cold_todoman:8.3f}")
-print(f"  todoman list, cache warm                   {warm_todoman:8.3f}")
-print(f"ratios")
-print(f"  todoman warm / our new store               {warm_todoman / cold_ours:8.1f}x")
-print(f"  todoman cold / our new store               {cold_todoman / cold_ours:8.1f}x")
-print(f"  todoman warm / our same store              {warm_todoman / warm_ours:8.1f}x")
-goal = "met" if cold_ours < 0.3 and warm_todoman / cold_ours >= 3 else "NOT met"
-print(f"goal (under 0.3 s and at least 3x faster than todoman warm): {goal}")
-if sys.argv[5]:
-    with open(sys.argv[5], "a") as tsv:
-        for measure, value in [("our store, new store", cold_ours), ("our store, same store", warm_ours),
+print(f"  todoman list, cache warm                   {warm_todoman:8.3f}  {spread(warm)}")
+print("ratios")
+print(f"  todoman warm / our new store               {warm_todoman / new_ours:8.1f}x")
+print(f"  todoman warm / our new store, one core     {warm_todoman / one_ours:8.1f}x")
+print(f"  todoman cold / our new store               {cold_todoman / new_ours:8.1f}x")
+print(f"  todoman warm / our same store              {warm_todoman / same_ours:8.1f}x")
+for what, ours, factor in [("one core", one_ours, 5), ("all cores", new_ours, 10)]:
+    goal = "met" if ours < 0.3 and warm_todoman / ours >= factor else "NOT met"
+    print(f"goal, {what} (under 0.3 s and at least {factor}x faster than todoman warm): {goal}")
+if sys.argv[4]:
+    with open(sys.argv[4], "a") as tsv:
+        for measure, value in [("our store, new store", new_ours),
+                               ("our store, new store, one core", one_ours),
+                               ("our store, same store", same_ours),
                                ("todoman list, cache cold", cold_todoman),
                                ("todoman list, cache warm", warm_todoman)]:
-            tsv.write(f"eventstore/{measure} ({count} tasks)\t{value}\ts\n")
+            if not math.isnan(value):
+                tsv.write(f"eventstore/{measure} ({count} tasks)\t{value}\ts\n")
 PY

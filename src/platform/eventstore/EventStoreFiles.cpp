@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,6 +73,43 @@ bool readUpTo(int fd, std::string& out, std::size_t limit)
     return true;
 }
 
+FileStamp stampFrom(const struct stat& st)
+{
+    return FileStamp { qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+        qint64(st.st_size), quint64(st.st_ino) };
+}
+
+// Reads to the end of the file, or `limit + 1` bytes so that a file grown past the limit
+// tells, into `out` without a copy. `expected` is the size fstat gave: as a regular file
+// gives fewer bytes than asked only at its end, a short read that reaches it is the end,
+// and a file of the size it had takes one read.
+bool readToEnd(int fd, std::string& out, std::size_t expected, std::size_t limit)
+{
+    std::size_t total = 0;
+    std::size_t want = std::min(expected, limit) + 1;
+    out.resize(want);
+    for (;;) {
+        const ssize_t n = ::read(fd, out.data() + total, want - total);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            out.clear();
+            return false;
+        }
+        total += static_cast<std::size_t>(n);
+        if (n == 0 || (total < want && total >= expected))
+            break;
+        if (total == want) {
+            if (want > limit)
+                break;
+            want = std::min(limit + 1, want * 2);
+            out.resize(want);
+        }
+    }
+    out.resize(total);
+    return true;
+}
+
 } // namespace
 
 std::optional<std::string> readSmallFile(const fs::path& path, std::string* problem)
@@ -123,6 +161,91 @@ ReadOutcome readWholeFile(const fs::path& path, std::string& out, std::size_t li
     if (st.st_size > 0)
         out.reserve(static_cast<std::size_t>(st.st_size));
     const bool read = readUpTo(fd, out, limit);
+    ::close(fd);
+    if (!read)
+        return ReadOutcome::failed;
+    if (out.size() > limit) {
+        out.clear();
+        return ReadOutcome::tooLarge;
+    }
+    return ReadOutcome::ok;
+}
+
+OpenFolder::OpenFolder(const fs::path& dir)
+    : m_dir(::opendir(dir.c_str()))
+{
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (m_dir)
+        ::closedir(m_dir);
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : m_dir(std::exchange(other.m_dir, nullptr))
+{
+}
+
+std::vector<OpenFolder::Entry> OpenFolder::entries()
+{
+    std::vector<Entry> result;
+    if (!m_dir)
+        return result;
+    ::rewinddir(m_dir);
+    while (const dirent* entry = ::readdir(m_dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        result.push_back(Entry { name, entry->d_type });
+    }
+    return result;
+}
+
+std::optional<FileStamp> OpenFolder::stamp(const std::string& name) const
+{
+    struct stat st { };
+    if (!m_dir || ::fstatat(::dirfd(m_dir), name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampFrom(st);
+}
+
+ReadOutcome OpenFolder::read(const std::string& name, unsigned char type, std::string& out,
+    FileStamp& stamp, std::size_t limit) const
+{
+    out.clear();
+    if (!m_dir)
+        return ReadOutcome::vanished;
+    if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
+        return ReadOutcome::notRegular;
+    if (type != DT_REG && !this->stamp(name))
+        return ReadOutcome::notRegular; // or gone: neither is opened
+    const int fd
+        = ::openat(::dirfd(m_dir), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || !this->stamp(name))
+            return ReadOutcome::vanished; // gone, or by now no regular file (a socket)
+        errno = error;
+        return ReadOutcome::failed;
+    }
+    struct stat st { };
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return ReadOutcome::failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadOutcome::notRegular;
+    }
+    stamp = stampFrom(st);
+    if (st.st_size > 0 && std::size_t(st.st_size) > limit) {
+        ::close(fd);
+        return ReadOutcome::tooLarge;
+    }
+    const bool read = readToEnd(fd, out, std::size_t(std::max<off_t>(st.st_size, 0)), limit);
     ::close(fd);
     if (!read)
         return ReadOutcome::failed;
@@ -242,20 +365,28 @@ bool isOwnTemporary(const std::string& name)
 std::vector<std::string> removeStaleTemporaries(
     const fs::path& dir, std::chrono::system_clock::time_point olderThan)
 {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir, error))
+        names.push_back(entry.path().filename().string());
+    return removeStaleTemporaries(dir, olderThan, names);
+}
+
+std::vector<std::string> removeStaleTemporaries(const fs::path& dir,
+    std::chrono::system_clock::time_point olderThan, const std::vector<std::string>& names)
+{
     std::vector<std::string> removed;
     const auto limit
         = std::chrono::duration_cast<std::chrono::seconds>(olderThan.time_since_epoch()).count();
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(dir, error)) {
-        std::string name = entry.path().filename().string();
+    for (const std::string& name : names) {
         if (!isOwnTemporary(name))
             continue;
+        const fs::path path = dir / name;
         struct stat st { };
-        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)
-            || st.st_mtim.tv_sec >= limit)
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtim.tv_sec >= limit)
             continue;
-        if (::unlink(entry.path().c_str()) == 0)
-            removed.push_back(std::move(name));
+        if (::unlink(path.c_str()) == 0)
+            removed.push_back(name);
     }
     return removed;
 }
@@ -280,8 +411,7 @@ std::optional<FileStamp> stampOf(const fs::path& path)
     struct stat st { };
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    return FileStamp { qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-        qint64(st.st_size), quint64(st.st_ino) };
+    return stampFrom(st);
 }
 
 } // namespace tidemark::eventstore

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -42,6 +43,48 @@ enum class ReadOutcome { ok, vanished, failed, notRegular, tooLarge };
 ReadOutcome readWholeFile(
     const std::filesystem::path& path, std::string& out, std::size_t limit = largestTaskFile);
 
+// What tells a file's content changed without reading it.
+struct FileStamp {
+    qint64 mtimeNs = 0;
+    qint64 size = 0;
+    quint64 inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// A folder held open while its files are read: each file is then opened and stamped by its
+// name alone, without the kernel walking the folder's whole path again for every file.
+class OpenFolder {
+public:
+    // A folder that cannot be opened (gone, not a folder, not readable) lists nothing.
+    explicit OpenFolder(const std::filesystem::path& dir);
+    ~OpenFolder();
+    OpenFolder(OpenFolder&& other) noexcept;
+    OpenFolder& operator=(OpenFolder&&) = delete;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    struct Entry {
+        std::string name;
+        unsigned char type; // DT_REG, DT_DIR, …; DT_UNKNOWN where the file system does not say
+    };
+    // The folder's entries but "." and "..", in the order the file system gives them.
+    std::vector<Entry> entries();
+
+    // The stamp of a regular file of the folder (through a link); none for anything else
+    // or nothing.
+    std::optional<FileStamp> stamp(const std::string& name) const;
+
+    // A whole file of the folder into `out` (whose capacity is reused), as `readWholeFile`
+    // reads one, and the stamp of what was read. `type` is the entry's: a file that the
+    // listing already tells is no regular file is not opened, and one it tells nothing
+    // of (a link, an unknown type) is stamped first, so that no FIFO or device is opened.
+    ReadOutcome read(const std::string& name, unsigned char type, std::string& out,
+        FileStamp& stamp, std::size_t limit = largestTaskFile) const;
+
+private:
+    DIR* m_dir = nullptr;
+};
+
 void syncDirectory(const std::filesystem::path& dir);
 
 // Throws the write failure of `what` on `path`, with the system's word for `error`.
@@ -69,19 +112,14 @@ bool isOwnTemporary(const std::string& name);
 // one may belong to a write in progress and stays. Returns the names removed.
 std::vector<std::string> removeStaleTemporaries(
     const std::filesystem::path& dir, std::chrono::system_clock::time_point olderThan);
+// The same among `names`, the folder's entries as already listed.
+std::vector<std::string> removeStaleTemporaries(const std::filesystem::path& dir,
+    std::chrono::system_clock::time_point olderThan, const std::vector<std::string>& names);
 
 // A file name for a new task: its UID when that is a safe name, else a fresh one; never
 // one that is taken.
 std::string newFileName(const std::filesystem::path& dir, const std::string& uid,
     const std::set<std::filesystem::path>& claimed);
-
-// What tells a file's content changed without reading it.
-struct FileStamp {
-    qint64 mtimeNs = 0;
-    qint64 size = 0;
-    quint64 inode = 0;
-    bool operator==(const FileStamp&) const = default;
-};
 
 // The stamp of a regular file; none for anything else or nothing.
 std::optional<FileStamp> stampOf(const std::filesystem::path& path);

@@ -74,10 +74,12 @@ struct EventStore::Private {
         std::size_t listIndex;
         std::string fileName; // as it is on disk
         std::string path;
-        std::optional<eventstore::FileStamp> stamp;
+        const eventstore::OpenFolder* folder; // its list's, open while the lists are read
+        unsigned char type; // as the listing tells it
+        std::optional<eventstore::FileStamp> stamp = std::nullopt;
         bool needsParse = false;
         eventstore::ReadOutcome outcome = eventstore::ReadOutcome::ok;
-        ics::File parsed;
+        ics::File parsed = {};
     };
     // A file the commit writes: its place, its bytes, and the file whose mode and owner
     // it takes (empty: the one it replaces).
@@ -138,21 +140,28 @@ struct EventStore::Private {
     // disk, in name order; a name that reads as another one's identifier is left out.
     std::vector<std::pair<std::string, std::string>> subfolders(
         const std::filesystem::path& dir, const std::string& prefix) const;
-    // A task file as read and parsed; a file too large to read is an unreadable one.
-    ics::File readTaskFile(
-        const std::filesystem::path& path, eventstore::ReadOutcome& outcome) const;
-    void sweepTemporaries(const EventCalendar& list, const std::filesystem::path& dir) const;
+    // A task file of an open folder as read (into `buffer`) and parsed, and the stamp of
+    // what was read; a file too large to read is an unreadable one.
+    static ics::File readTaskFile(const eventstore::OpenFolder& folder, const std::string& name,
+        unsigned char type, std::string& buffer, std::optional<eventstore::FileStamp>& stamp,
+        eventstore::ReadOutcome& outcome);
+    // Removes the temporary files a killed write left among a list's entries.
+    void sweepTemporaries(const EventCalendar& list, const std::filesystem::path& dir,
+        const std::vector<eventstore::OpenFolder::Entry>& entries) const;
     std::vector<Source> scanSources() const;
     static bool isList(const std::filesystem::path& dir);
     std::vector<EventCalendar> scanLists(const Source& source) const;
     std::vector<EventCalendar> scanAllLists() const;
     std::optional<EventCalendar> listWithIdentifier(const std::string& identifier) const;
-    void logProblems(const std::filesystem::path& path, const ics::File& content) const;
+    void logProblems(const std::string& path, const ics::File& content) const;
     // Reads the files of the lists, parsing only those that changed since the last read.
     // Files that vanished are dropped. The result points into the cache and the lists.
     std::vector<Found> scanFiles(
         const std::vector<EventCalendar>& lists, std::vector<std::string>& fileNames) const;
-    std::vector<PendingFile> listTaskFiles(const std::vector<EventCalendar>& lists) const;
+    // The task files of the lists, each list's in name order; `folders` keeps the lists'
+    // folders open for the reads.
+    std::vector<PendingFile> listTaskFiles(const std::vector<EventCalendar>& lists,
+        std::vector<eventstore::OpenFolder>& folders) const;
     void readChangedFiles(std::vector<PendingFile>& pending) const;
     std::vector<Found> takeFound(const std::vector<EventCalendar>& lists,
         std::vector<PendingFile>& pending, const std::vector<std::string>& fileNames) const;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <thread>
+
+#include <sched.h>
 #include <unordered_set>
 
 namespace fs = std::filesystem;
@@ -160,8 +162,11 @@ std::optional<EventCalendar> EventStore::Private::listWithIdentifier(
     return std::nullopt;
 }
 
-void EventStore::Private::logProblems(const fs::path& path, const ics::File& content) const
+void EventStore::Private::logProblems(const std::string& path, const ics::File& content) const
 {
+    const bool holdsNoTask = content.readable && content.todos.empty();
+    if (content.problems.empty() && !holdsNoTask)
+        return;
     const std::string name = relative(path);
     for (const std::string& problem : content.problems) {
         if (content.readable)
@@ -169,7 +174,7 @@ void EventStore::Private::logProblems(const fs::path& path, const ics::File& con
         else
             eventstore::logger().error(name + ": skipped, " + problem);
     }
-    if (content.readable && content.todos.empty()) {
+    if (holdsNoTask) {
         if (content.holdsOtherComponents)
             eventstore::logger().info(name + ": holds no task (an event?); skipped");
         else
@@ -180,7 +185,8 @@ void EventStore::Private::logProblems(const fs::path& path, const ics::File& con
 std::vector<EventStore::Private::Found> EventStore::Private::scanFiles(
     const std::vector<EventCalendar>& lists, std::vector<std::string>& fileNames) const
 {
-    std::vector<PendingFile> pending = listTaskFiles(lists);
+    std::vector<OpenFolder> folders;
+    std::vector<PendingFile> pending = listTaskFiles(lists, folders);
     readChangedFiles(pending);
     fileNames.clear();
     fileNames.reserve(pending.size());
@@ -191,46 +197,68 @@ std::vector<EventStore::Private::Found> EventStore::Private::scanFiles(
 
 // This program's temporary files that a killed write left behind go when a list is first
 // read; one younger than a minute may belong to a write going on now.
-void EventStore::Private::sweepTemporaries(const EventCalendar& list, const fs::path& dir) const
+void EventStore::Private::sweepTemporaries(const EventCalendar& list, const fs::path& dir,
+    const std::vector<OpenFolder::Entry>& entries) const
 {
     if (!sweptLists.insert(list.calendarIdentifier).second)
         return;
+    std::vector<std::string> names;
+    for (const OpenFolder::Entry& entry : entries) {
+        if (isOwnTemporary(entry.name))
+            names.push_back(entry.name);
+    }
+    if (names.empty())
+        return;
     const auto olderThan = std::chrono::system_clock::now() - std::chrono::minutes(1);
-    for (const std::string& name : removeStaleTemporaries(dir, olderThan))
+    for (const std::string& name : removeStaleTemporaries(dir, olderThan, names))
         eventstore::logger().info(relative(dir / name) + ": removed, left by an interrupted write");
 }
 
-// The `.ics` files of the lists, each list's in name order.
 std::vector<EventStore::Private::PendingFile> EventStore::Private::listTaskFiles(
-    const std::vector<EventCalendar>& lists) const
+    const std::vector<EventCalendar>& lists, std::vector<OpenFolder>& folders) const
 {
     std::vector<PendingFile> pending;
+    folders.clear();
+    folders.reserve(lists.size()); // the files point at them
     for (std::size_t i = 0; i < lists.size(); ++i) {
         const fs::path dir = pathOf(lists[i].calendarIdentifier);
-        sweepTemporaries(lists[i], dir);
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(dir, error)) {
-            std::string name = entry.path().filename().string();
-            if (!isHidden(name) && endsWith(name, ".ics"))
-                names.push_back(std::move(name));
-        }
-        std::sort(names.begin(), names.end());
-        for (std::string& name : names) {
-            PendingFile p { i, std::move(name), {}, {}, false, ReadOutcome::ok, {} };
-            p.path = (dir / p.fileName).string();
-            pending.push_back(std::move(p));
+        OpenFolder& folder = folders.emplace_back(dir);
+        std::vector<OpenFolder::Entry> entries = folder.entries();
+        sweepTemporaries(lists[i], dir, entries);
+        std::erase_if(entries, [](const OpenFolder::Entry& entry) {
+            return isHidden(entry.name) || !endsWith(entry.name, ".ics");
+        });
+        // In name order: sorted as pointers, which move cheaper than the entries.
+        std::vector<OpenFolder::Entry*> sorted(entries.size());
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            sorted[k] = &entries[k];
+        std::sort(sorted.begin(), sorted.end(),
+            [](const OpenFolder::Entry* a, const OpenFolder::Entry* b) {
+                return a->name < b->name;
+            });
+        // The path `dir / name` makes, without a path object for every file.
+        std::string prefix = dir.string();
+        if (!prefix.empty() && prefix.back() != '/')
+            prefix += '/';
+        pending.reserve(pending.size() + entries.size());
+        for (OpenFolder::Entry* entry : sorted) {
+            std::string path = prefix + entry->name;
+            pending.push_back(
+                PendingFile { i, std::move(entry->name), std::move(path), &folder, entry->type });
         }
     }
     return pending;
 }
 
-ics::File EventStore::Private::readTaskFile(const fs::path& path, ReadOutcome& outcome) const
+ics::File EventStore::Private::readTaskFile(const OpenFolder& folder, const std::string& name,
+    unsigned char type, std::string& buffer, std::optional<FileStamp>& stamp, ReadOutcome& outcome)
 {
-    std::string bytes;
-    outcome = readWholeFile(path, bytes);
+    FileStamp read;
+    outcome = folder.read(name, type, buffer, read);
+    if (outcome == ReadOutcome::ok || outcome == ReadOutcome::tooLarge)
+        stamp = read;
     if (outcome == ReadOutcome::ok)
-        return ics::parse(bytes);
+        return ics::parse(buffer);
     ics::File file;
     if (outcome == ReadOutcome::tooLarge) {
         // Parsing is slow and hungry on huge files; one this large is no task of a list.
@@ -243,28 +271,45 @@ ics::File EventStore::Private::readTaskFile(const fs::path& path, ReadOutcome& o
     return file;
 }
 
-// Stamps every file and reads and parses those the cache does not hold as they are now,
-// on several threads when there are many.
+namespace {
+
+// The processors this process may run on (fewer than the machine's under `taskset`).
+std::size_t usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return std::size_t(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+// Stamps every file the cache holds and reads and parses those it does not hold as they
+// are now, on several threads when there are many.
 void EventStore::Private::readChangedFiles(std::vector<PendingFile>& pending) const
 {
     auto work = [&pending, this](std::size_t from, std::size_t to) {
+        std::string buffer; // one for all the files of this thread
         for (std::size_t k = from; k < to; ++k) {
             PendingFile& p = pending[k];
-            p.stamp = stampOf(p.path);
-            if (!p.stamp) {
-                p.outcome = ReadOutcome::vanished;
-                continue;
-            }
             auto cached = files.find(p.path);
-            if (cached != files.end() && cached->second.stamp == *p.stamp)
-                continue;
+            if (cached != files.end()) {
+                p.stamp = p.folder->stamp(p.fileName);
+                if (!p.stamp) {
+                    p.outcome = ReadOutcome::vanished;
+                    continue;
+                }
+                if (cached->second.stamp == *p.stamp)
+                    continue;
+            }
             p.needsParse = true;
-            p.parsed = readTaskFile(p.path, p.outcome);
+            p.parsed = readTaskFile(*p.folder, p.fileName, p.type, buffer, p.stamp, p.outcome);
         }
     };
     // The cache is only read while the workers run; they write into their own slots.
     const std::size_t threads = std::clamp<std::size_t>(
-        pending.size() / 256, 1, std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+        pending.size() / 256, 1, std::min<std::size_t>(8, usableProcessors()));
     if (threads == 1) {
         work(0, pending.size());
     } else {
@@ -286,7 +331,9 @@ std::vector<EventStore::Private::Found> EventStore::Private::takeFound(
     const std::vector<std::string>& fileNames) const
 {
     std::vector<Found> found;
+    found.reserve(pending.size());
     std::unordered_set<std::string> seen;
+    seen.reserve(pending.size());
     for (std::size_t k = 0; k < pending.size(); ++k) {
         PendingFile& p = pending[k];
         if (p.outcome == ReadOutcome::vanished) {
@@ -299,11 +346,15 @@ std::vector<EventStore::Private::Found> EventStore::Private::takeFound(
             eventstore::logger().error(relative(p.path) + ": skipped, cannot be read");
             continue;
         }
+        const ics::File* read = nullptr;
         if (p.needsParse) {
             logProblems(p.path, p.parsed);
-            files[p.path] = CachedFile { *p.stamp, std::move(p.parsed) };
+            read = &files.insert_or_assign(p.path, CachedFile { *p.stamp, std::move(p.parsed) })
+                        .first->second.content;
+        } else {
+            read = &files.at(p.path).content; // held, and unchanged on disk
         }
-        const ics::File& content = files[p.path].content;
+        const ics::File& content = *read;
         const EventCalendar& list = lists[p.listIndex];
         for (const ics::Todo& todo : content.todos) {
             const bool uidMissing = todo.uid.empty();
@@ -390,19 +441,21 @@ std::optional<Reminder> EventStore::Private::lookUp(const std::string& identifie
 std::optional<Reminder> EventStore::Private::readOne(
     const EventCalendar& list, const std::string& fileName, const std::string& identifier) const
 {
-    const fs::path path = pathOf(list.calendarIdentifier) / fileName;
-    const auto stamp = stampOf(path);
+    const fs::path dir = pathOf(list.calendarIdentifier);
+    const std::string path = (dir / fileName).string();
+    const OpenFolder folder(dir);
+    auto stamp = folder.stamp(fileName);
     if (!stamp)
         return std::nullopt;
-    auto cached = files.find(path.string());
+    auto cached = files.find(path);
     if (cached == files.end() || !(cached->second.stamp == *stamp)) {
         ReadOutcome outcome = ReadOutcome::ok;
-        ics::File content = readTaskFile(path, outcome);
+        std::string buffer;
+        ics::File content = readTaskFile(folder, fileName, DT_UNKNOWN, buffer, stamp, outcome);
         if (outcome != ReadOutcome::ok)
             return std::nullopt;
         logProblems(path, content);
-        cached = files.insert_or_assign(path.string(), CachedFile { *stamp, std::move(content) })
-                     .first;
+        cached = files.insert_or_assign(path, CachedFile { *stamp, std::move(content) }).first;
     }
     for (const ics::Todo& todo : cached->second.content.todos) {
         const bool uidMissing = todo.uid.empty();

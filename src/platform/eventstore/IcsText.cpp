@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cwctype>
 
 namespace tidemark::ics {
 
@@ -71,7 +72,12 @@ std::vector<std::string> contentLines(std::string_view bytes)
 std::string propertyName(std::string_view line)
 {
     const std::size_t end = line.find_first_of(";:");
-    std::string name(line.substr(0, end == std::string_view::npos ? line.size() : end));
+    std::string_view raw = line.substr(0, end == std::string_view::npos ? line.size() : end);
+    // libical's parser drops blanks before the colon ("SUMMARY :…" is a SUMMARY); so must
+    // a writer looking for the line of a property.
+    while (!raw.empty() && std::iswspace(static_cast<wint_t>(raw.back())))
+        raw.remove_suffix(1);
+    std::string name(raw);
     std::transform(name.begin(), name.end(), name.begin(),
         [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return name;

@@ -32,7 +32,8 @@ std::string serialize(const Document& document);
 // The texts of `readDocument`.
 std::vector<std::string> contentLines(std::string_view bytes);
 
-// The property name of a content line, upper-cased ("DUE" for "due;TZID=…:…").
+// The property name of a content line, upper-cased ("DUE" for "due;TZID=…:…"), without the
+// blanks the parser drops before its colon or semicolon.
 std::string propertyName(std::string_view line);
 
 // The value of a content line: everything after the first colon outside quotes.

@@ -1,6 +1,7 @@
 #include "platform/eventstore/IcsTodo.hpp"
 
 #include "platform/eventstore/ComponentsDate.hpp"
+#include "platform/eventstore/IcsQuickRead.hpp"
 #include "platform/eventstore/IcsText.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 
@@ -479,9 +480,16 @@ const Place* findTask(const Analysis& a, const std::string& uid, bool matchFirst
 
 } // namespace
 
-File parse(std::string_view bytes)
+File parseInFull(std::string_view bytes)
 {
     return analyse(bytes, false).file;
+}
+
+File parse(std::string_view bytes)
+{
+    if (auto quick = readCommonShape(bytes))
+        return std::move(*quick);
+    return parseInFull(bytes);
 }
 
 namespace {

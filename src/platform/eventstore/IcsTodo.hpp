@@ -37,8 +37,11 @@ struct File {
     std::vector<Todo> todos;
     std::vector<std::string> problems;
     bool holdsOtherComponents = false; // VEVENT, VJOURNAL …
+
+    bool operator==(const File&) const = default;
 };
 
+// A file in the common shape is read without libical (IcsQuickRead.hpp), as it would read.
 File parse(std::string_view bytes);
 
 // The fields to write into a VTODO; a field left out is not touched.

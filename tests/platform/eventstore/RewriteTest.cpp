@@ -294,6 +294,10 @@ TEST_F(RewriteTest, changesAndRemovesEveryTaskTheReaderLists)
             todoFile("UID:mismatch\r\nSUMMARY:Old\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nEND:FOO\r\n"
                      "X-AFTER:1\r\nEND:VALARM\r\n"),
             "mismatch", nullptr },
+        // The parser drops blanks before a colon: the line is the task's title all the same.
+        { "blanks between a name and its colon",
+            todoFile("UID:blank\r\nSUMMARY \x0C:Old\r\nSTATUS\t:NEEDS-ACTION\r\n"), "blank",
+            nullptr },
         { "BEGIN:VTODOX",
             head + "BEGIN:VTODOX\r\nUID:todox\r\nSUMMARY:Old\r\nEND:VTODOX\r\n" + tail, "todox",
             nullptr },
