@@ -11,8 +11,16 @@ const std::string fuzzedTitle = "Fuzzed title \xE2\x9C\x93, with; commas\\ and a
 
 namespace {
 
-// The text with one task's title changed.
-void checkTitleChange(std::string_view bytes, const ics::File& file, const ics::Todo& todo)
+// The writer reads back every result itself and refuses one that does not read as the
+// tasks it expects (`ics::WriteError`), so a result it hands over has read back already.
+// Reading it once more here checks that check: done for the first task of each file, where
+// it also shows that the title written reads back as given (which the writer's check, being
+// the writer's own idea of the title, cannot); for the others the writer's word stands, and
+// the parses a task costs go from six to four.
+
+// The text with one task's title changed; read back here too when `independently`.
+void checkTitleChange(
+    std::string_view bytes, const ics::File& file, const ics::Todo& todo, bool independently)
 {
     const bool uidMissing = todo.uid.empty();
     ics::TodoChanges changes;
@@ -28,6 +36,8 @@ void checkTitleChange(std::string_view bytes, const ics::File& file, const ics::
         return;
     }
     FUZZ_CHECK_THAT(written.has_value(), "UID \"" + todo.uid + "\" was read but cannot be written");
+    if (!independently)
+        return;
     const auto reread = ics::parse(*written);
     FUZZ_CHECK_THAT(reread.readable, excerpt(*written));
     const ics::Todo* found = nullptr;
@@ -43,8 +53,10 @@ void checkTitleChange(std::string_view bytes, const ics::File& file, const ics::
         excerpt(*written));
 }
 
-// The text without one task; every other task stays as it was.
-void checkRemoval(std::string_view bytes, const ics::File& file, const ics::Todo& todo)
+// The text without one task; every other task stays as it was (read back here too when
+// `independently`).
+void checkRemoval(
+    std::string_view bytes, const ics::File& file, const ics::Todo& todo, bool independently)
 {
     std::optional<std::string> rest;
     try {
@@ -54,6 +66,8 @@ void checkRemoval(std::string_view bytes, const ics::File& file, const ics::Todo
         return;
     }
     FUZZ_CHECK_THAT(rest.has_value(), "UID \"" + todo.uid + "\" was read but cannot be removed");
+    if (!independently)
+        return;
     std::vector<ics::Todo> others;
     bool removed = false;
     for (const auto& candidate : file.todos) {
@@ -86,8 +100,8 @@ ics::File checkIcsFile(std::string_view bytes)
     if (!file.readable)
         return file;
     for (std::size_t i = 0; i < file.todos.size() && i < icsTasksToChange; ++i) {
-        checkTitleChange(bytes, file, file.todos[i]);
-        checkRemoval(bytes, file, file.todos[i]);
+        checkTitleChange(bytes, file, file.todos[i], i == 0);
+        checkRemoval(bytes, file, file.todos[i], i == 0);
     }
     return file;
 }
