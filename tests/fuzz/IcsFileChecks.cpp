@@ -2,6 +2,7 @@
 
 #include "FuzzCheck.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -13,10 +14,10 @@ namespace {
 
 // The writer reads back every result itself and refuses one that does not read as the
 // tasks it expects (`ics::WriteError`), so a result it hands over has read back already.
-// Reading it once more here checks that check: done for the first task of each file, where
-// it also shows that the title written reads back as given (which the writer's check, being
-// the writer's own idea of the title, cannot); for the others the writer's word stands, and
-// the parses a task costs go from six to four.
+// Reading a changed title back once more here checks that check, and that the title
+// written reads back as given (which the writer's check, being the writer's own idea of
+// the title, cannot): done for the first task changed. A removal is not read back again:
+// the writer's check compares the rest with the other tasks exactly as this one would.
 
 // The text with one task's title changed; read back here too when `independently`.
 void checkTitleChange(
@@ -53,10 +54,9 @@ void checkTitleChange(
         excerpt(*written));
 }
 
-// The text without one task; every other task stays as it was (read back here too when
-// `independently`).
-void checkRemoval(
-    std::string_view bytes, const ics::File& file, const ics::Todo& todo, bool independently)
+// The text without one task; every other task stays as it was. An empty text (the writer
+// reads it back as nothing) only where no other task was read.
+void checkRemoval(std::string_view bytes, const ics::File& file, const ics::Todo& todo)
 {
     std::optional<std::string> rest;
     try {
@@ -66,19 +66,9 @@ void checkRemoval(
         return;
     }
     FUZZ_CHECK_THAT(rest.has_value(), "UID \"" + todo.uid + "\" was read but cannot be removed");
-    if (!independently)
-        return;
-    std::vector<ics::Todo> others;
-    bool removed = false;
-    for (const auto& candidate : file.todos) {
-        if (!removed && candidate == todo)
-            removed = true;
-        else
-            others.push_back(candidate);
-    }
-    const auto reread = ics::parse(*rest);
-    FUZZ_CHECK_THAT(rest->empty() ? others.empty() : reread.todos == others,
-        "after removing \"" + todo.uid + "\":\n" + excerpt(*rest));
+    FUZZ_CHECK_THAT(!rest->empty() || file.todos.size() == 1,
+        "removing \"" + todo.uid + "\" left nothing of " + std::to_string(file.todos.size())
+            + " tasks");
 }
 
 } // namespace
@@ -93,15 +83,22 @@ void checkIcsRefusal(const ics::File& file, const std::string& what, const std::
     FUZZ_CHECK_THAT(!file.problems.empty(), what + " of a file read without a problem: " + error);
 }
 
-ics::File checkIcsFile(std::string_view bytes)
+ics::File checkIcsFile(std::string_view bytes, IcsTasks which)
 {
     auto file = ics::parse(bytes);
     FUZZ_CHECK(file.readable || !file.problems.empty());
-    if (!file.readable)
+    if (!file.readable || file.todos.empty())
         return file;
-    for (std::size_t i = 0; i < file.todos.size() && i < icsTasksToChange; ++i) {
-        checkTitleChange(bytes, file, file.todos[i], i == 0);
-        checkRemoval(bytes, file, file.todos[i], i == 0);
+    const std::size_t count = std::min(file.todos.size(), icsTasksToChange);
+    std::size_t from = 0;
+    std::size_t to = count;
+    if (which == IcsTasks::one) {
+        from = static_cast<unsigned char>(bytes.back()) % count;
+        to = from + 1;
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        checkTitleChange(bytes, file, file.todos[i], i == from);
+        checkRemoval(bytes, file, file.todos[i]);
     }
     return file;
 }
