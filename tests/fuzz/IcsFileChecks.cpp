@@ -16,8 +16,10 @@ namespace {
 // tasks it expects (`ics::WriteError`), so a result it hands over has read back already.
 // Reading a changed title back once more here checks that check, and that the title
 // written reads back as given (which the writer's check, being the writer's own idea of
-// the title, cannot): done for the first task changed. A removal is not read back again:
-// the writer's check compares the rest with the other tasks exactly as this one would.
+// the title, cannot): done for the first task changed when all of the first tasks are
+// (the slower target, which also reads every result back through the event store); the
+// fast one checks the title once at start (`checkTitleReadsBack`). A removal is not read
+// back again: the writer's check compares the rest with the other tasks as this one would.
 
 // The text with one task's title changed; read back here too when `independently`.
 void checkTitleChange(
@@ -73,6 +75,15 @@ void checkRemoval(std::string_view bytes, const ics::File& file, const ics::Todo
 
 } // namespace
 
+void checkTitleReadsBack()
+{
+    const std::string_view bytes = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:a\r\n"
+                                   "SUMMARY:Old\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    const auto file = ics::parse(bytes);
+    FUZZ_CHECK(file.readable && file.problems.empty() && file.todos.size() == 1);
+    checkTitleChange(bytes, file, file.todos.front(), true);
+}
+
 std::string excerpt(std::string_view text)
 {
     return std::string(text.substr(0, 2000));
@@ -97,7 +108,7 @@ ics::File checkIcsFile(std::string_view bytes, IcsTasks which)
         to = from + 1;
     }
     for (std::size_t i = from; i < to; ++i) {
-        checkTitleChange(bytes, file, file.todos[i], i == from);
+        checkTitleChange(bytes, file, file.todos[i], which == IcsTasks::first && i == from);
         checkRemoval(bytes, file, file.todos[i]);
     }
     return file;

@@ -26,6 +26,10 @@ void checkIcsRefusal(const ics::File& file, const std::string& what, const std::
 // place, and an input of many tasks costs no more than one of one task).
 enum class IcsTasks { first, one };
 
+// The title written into a small clean file reads back as given: what the target that
+// changes one task of each input checks once, at start, instead of for each input.
+void checkTitleReadsBack();
+
 // Parses the bytes (never throwing), then changes the title of the tasks `which` says
 // and removes each, every result reading back as it must. The file as read.
 ics::File checkIcsFile(std::string_view bytes, IcsTasks which = IcsTasks::first);

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The program's own command written into the entry.
     entry->values["Exec"] = line;
     const auto changed = checkRoundTrip(*entry);
-    FUZZ_CHECK_THAT(changed.command() == (arguments.empty() ? std::nullopt : std::optional(arguments)),
+    FUZZ_CHECK_THAT(
+        changed.command() == (arguments.empty() ? std::nullopt : std::optional(arguments)),
         line.substr(0, 2000));
     return 0;
 }

@@ -10,6 +10,12 @@
 
 using namespace tidemark;
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::checkTitleReadsBack();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::checkIcsFile(fuzz::text(data, size), fuzz::IcsTasks::one);
