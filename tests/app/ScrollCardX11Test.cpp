@@ -116,6 +116,22 @@ protected:
     // Until the main queue and Qt's events have run dry: what the last step set off is done.
     static void settle(std::string_view what) { ASSERT_TRUE(test::settleUntilIdle(what)); }
 
+    // Until Qt has painted every expose the server owed the front window: its paints hold
+    // still across a round trip to the server and the events that came with it.
+    void settlePaints(std::string_view what)
+    {
+        for (int round = 0;; ++round) {
+            const int before = m_qtPaints.count;
+#ifdef TIDEMARK_HAVE_XCB
+            test::syncWithServer();
+#endif
+            settle(what);
+            if (m_qtPaints.count == before)
+                return;
+            ASSERT_LT(round, 100) << what << ": Qt kept painting";
+        }
+    }
+
     // One wheel notch towards the user over the scroll item, and one frame.
     void notch()
     {
@@ -129,7 +145,10 @@ protected:
     }
 
     // The card and its shadow in the front view's coordinates.
-    QRect cardBounds() const { return m_front->card()->geometry(); }
+    QRect cardBounds() const
+    {
+        return m_front->card()->geometry();
+    }
 
     // The screen as it stands, before the entry shows anything.
     static QImage screen()
@@ -218,7 +237,7 @@ TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
     notch();
     ASSERT_TRUE(m_window->isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_front->window()));
-    settle("the mapped window painted");
+    ASSERT_NO_FATAL_FAILURE(settlePaints("the mapped window painted"));
 
     // Growing, then showing the label and the controls: each frame reaches the screen as
     // the view draws it, and at ratio 1 Qt repaints nothing while the card moves.
