@@ -347,8 +347,8 @@ TEST_F(AppMiddlewaresTest, EachWayOfClosingOnboardingEndsItOnceAndOpensThePopove
         store->dispatch(onboardingPresented(true));
         store->dispatch(actions::viewAction(
             ViewAction::Onboarding { OnboardingAction::Selection { OnboardingPage::completion } }));
-        test::drainMainQueue();
-        test::processEvents();
+        ASSERT_TRUE(test::settleUntil([&] { return windows->state().onboarding.window != nullptr; },
+            "the onboarding window made"));
         QWidget* window = windows->state().onboarding.window.get();
         ASSERT_TRUE(window);
         // The views are plain widgets without meta-objects: found by their place.

@@ -272,7 +272,8 @@ TEST_F(AppModelTest, TheModelLetsGoOfEverythingItBuilt)
     test::mainQueue().drain();
     // Windows let go are deleted on the next turn of the event loop, as the program does
     // after its teardown.
-    test::processEvents();
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return store.expired() && windows.expired(); }, "the stores let go at teardown"));
     EXPECT_TRUE(store.expired());
     EXPECT_TRUE(windows.expired());
     EXPECT_FALSE(popover->isVisible());

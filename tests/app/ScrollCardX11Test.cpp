@@ -12,6 +12,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/ui/FrameClock.hpp"
 #include "platform/ui/StatusBar.hpp"
+#include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 #include "support/X11Case.hpp"
 #ifdef TIDEMARK_HAVE_XCB
@@ -93,7 +94,7 @@ protected:
         m_windows->dispatch(
             AppWindowsAction::ScrollMenuBarExtra { MenuBarExtraAction::IsEnabled { true } });
         StatusBar::system().layoutNow();
-        settle();
+        settle("the scroll item shown in the status bar");
         m_reader
             = m_windows->state().scrollMenuBarExtra.item->button()->findChild<ScrollGestureView*>();
         ASSERT_TRUE(m_reader);
@@ -108,15 +109,26 @@ protected:
         if (!m_windows)
             return;
         m_windows->dispatch(AppWindowsAction::TearDown {});
-        settle();
+        settle("the windows torn down");
         setFrameClock(nullptr);
     }
 
-    static void settle()
+    // Until the main queue and Qt's events have run dry: what the last step set off is done.
+    static void settle(std::string_view what) { ASSERT_TRUE(test::settleUntilIdle(what)); }
+
+    // Until Qt has painted every expose the server owed the front window: its paints hold
+    // still across a round trip to the server and the events that came with it.
+    void settlePaints(std::string_view what)
     {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            test::drainMainQueue();
+        for (int round = 0;; ++round) {
+            const int before = m_qtPaints.count;
+#ifdef TIDEMARK_HAVE_XCB
+            test::syncWithServer();
+#endif
+            settle(what);
+            if (m_qtPaints.count == before)
+                return;
+            ASSERT_LT(round, 100) << what << ": Qt kept painting";
         }
     }
 
@@ -127,13 +139,16 @@ protected:
         QWheelEvent event(centre, m_reader->mapToGlobal(centre), QPoint(), QPoint(0, -120),
             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(m_reader, &event);
-        settle();
+        settle("the notch taken");
         m_frames.advance(1.0 / 60);
-        settle();
+        settle("the notch's frame drawn");
     }
 
     // The card and its shadow in the front view's coordinates.
-    QRect cardBounds() const { return m_front->card()->geometry(); }
+    QRect cardBounds() const
+    {
+        return m_front->card()->geometry();
+    }
 
     // The screen as it stands, before the entry shows anything.
     static QImage screen()
@@ -222,7 +237,7 @@ TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
     notch();
     ASSERT_TRUE(m_window->isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_front->window()));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settlePaints("the mapped window painted"));
 
     // Growing, then showing the label and the controls: each frame reaches the screen as
     // the view draws it, and at ratio 1 Qt repaints nothing while the card moves.
@@ -246,11 +261,12 @@ TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
 
     // At rest, Qt paints the window again: a keystroke in the title field shows.
     m_frames.runUntilIdle();
-    settle();
+    settle("the card at rest");
     EXPECT_FALSE(m_front->card()->isAnimating());
     QLineEdit* field = m_front->card()->timeView()->titleField();
     QTest::keyClicks(field, QStringLiteral("Call back"));
-    settle();
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return m_qtPaints.count > qtPaintsBefore; }, "Qt painting the keystrokes at rest"));
     EXPECT_GT(m_qtPaints.count, qtPaintsBefore);
     EXPECT_TRUE(screenShowsTheView(cardBounds()));
 
@@ -262,7 +278,7 @@ TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
     const QRect card = cardBounds().translated(m_front->mapTo(m_front->window(), QPoint(0, 0)));
     test::sendExpose(*m_front->window(), QRect(card.topLeft() * ratio(), card.size() * ratio()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return exposes.count > 0; }, 10000));
-    settle();
+    settle("the expose handled");
     EXPECT_EQ(m_front->presentedFrames(), framesAtRest);
     EXPECT_TRUE(screenShowsTheView(cardBounds()));
 #endif

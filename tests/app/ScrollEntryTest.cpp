@@ -86,7 +86,7 @@ protected:
         m_windowsStore->dispatch(
             AppWindowsAction::ScrollMenuBarExtra { MenuBarExtraAction::IsEnabled { true } });
         m_bar.layoutNow();
-        test::processEvents();
+        EXPECT_TRUE(test::settleUntilIdle("the strip laid out"));
         // Set-up, not under test here: the reports as the strip takes its place (and the
         // frames measured from them, where the frame middleware runs).
         store.skipReceivedActions();

@@ -59,11 +59,7 @@ protected:
 
     // Runs what is queued now; what a step brings about later is waited for by its
     // condition (test::settleUntil).
-    static void settle()
-    {
-        test::mainQueue().drain();
-        test::processEvents();
-    }
+    static void settle() { ASSERT_TRUE(test::settleUntilIdle("the settings window's updates")); }
 
     nlohmann::json storedSettings() const
     {

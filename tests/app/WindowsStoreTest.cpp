@@ -8,8 +8,6 @@
 namespace tidemark {
 namespace {
 
-using test::processEvents;
-
 using WindowsTestStore = test::TestStore<AppWindowsState, AppWindowsAction>;
 
 class WindowsStoreTest : public test::ShellFixture {
@@ -240,7 +238,7 @@ TEST_F(WindowsStoreTest, ThePopoverIsHighlightedPlacedUnderTheIconAndFronted)
 
     store->dispatch(dragDrop(true));
     m_bar.layoutNow();
-    processEvents();
+    ASSERT_TRUE(test::settleUntilIdle("the strip laid out"));
     StatusBarButton* button = store->state().dragDropMenuBarExtra.item->button();
     store->dispatch(popover(true));
     const WindowRef& panel = store->state().popover->window;
@@ -283,7 +281,7 @@ TEST_F(WindowsStoreTest, APopoverWithNowhereToHangIsSetBackToNotPresented)
     // With one, it is shown and stays presented.
     store->dispatch(dragDrop(true));
     m_bar.layoutNow();
-    processEvents();
+    ASSERT_TRUE(test::settleUntilIdle("the strip laid out"));
     mainStore->dispatch(actions::popoverIsPresented(true));
     store->dispatch(popover(true));
     test::drainMainQueue();
@@ -308,7 +306,7 @@ TEST_F(WindowsStoreTest, TearingDownClosesEverythingAndLetsTheMainStoreGo)
     store->dispatch(AppWindowsAction::TearDown {});
     // Windows let go are deleted on the next turn of the event loop, as the program does
     // after its teardown.
-    processEvents();
+    ASSERT_TRUE(test::settleUntilIdle("the windows let go deleted"));
     EXPECT_EQ(store->state(), initialAppWindowsState());
     EXPECT_TRUE(m_bar.items().empty());
     EXPECT_FALSE(onboardingWindow->isVisible());

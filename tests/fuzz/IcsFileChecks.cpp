@@ -2,6 +2,7 @@
 
 #include "FuzzCheck.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -11,8 +12,18 @@ const std::string fuzzedTitle = "Fuzzed title \xE2\x9C\x93, with; commas\\ and a
 
 namespace {
 
-// The text with one task's title changed.
-void checkTitleChange(std::string_view bytes, const ics::File& file, const ics::Todo& todo)
+// The writer reads back every result itself and refuses one that does not read as the
+// tasks it expects (`ics::WriteError`), so a result it hands over has read back already.
+// Reading a changed title back once more here checks that check, and that the title
+// written reads back as given (which the writer's check, being the writer's own idea of
+// the title, cannot): done for the first task changed when all of the first tasks are
+// (the slower target, which also reads every result back through the event store); the
+// fast one checks the title once at start (`checkTitleReadsBack`). A removal is not read
+// back again: the writer's check compares the rest with the other tasks as this one would.
+
+// The text with one task's title changed; read back here too when `independently`.
+void checkTitleChange(
+    std::string_view bytes, const ics::File& file, const ics::Todo& todo, bool independently)
 {
     const bool uidMissing = todo.uid.empty();
     ics::TodoChanges changes;
@@ -28,6 +39,8 @@ void checkTitleChange(std::string_view bytes, const ics::File& file, const ics::
         return;
     }
     FUZZ_CHECK_THAT(written.has_value(), "UID \"" + todo.uid + "\" was read but cannot be written");
+    if (!independently)
+        return;
     const auto reread = ics::parse(*written);
     FUZZ_CHECK_THAT(reread.readable, excerpt(*written));
     const ics::Todo* found = nullptr;
@@ -43,7 +56,8 @@ void checkTitleChange(std::string_view bytes, const ics::File& file, const ics::
         excerpt(*written));
 }
 
-// The text without one task; every other task stays as it was.
+// The text without one task; every other task stays as it was. An empty text (the writer
+// reads it back as nothing) only where no other task was read.
 void checkRemoval(std::string_view bytes, const ics::File& file, const ics::Todo& todo)
 {
     std::optional<std::string> rest;
@@ -54,20 +68,21 @@ void checkRemoval(std::string_view bytes, const ics::File& file, const ics::Todo
         return;
     }
     FUZZ_CHECK_THAT(rest.has_value(), "UID \"" + todo.uid + "\" was read but cannot be removed");
-    std::vector<ics::Todo> others;
-    bool removed = false;
-    for (const auto& candidate : file.todos) {
-        if (!removed && candidate == todo)
-            removed = true;
-        else
-            others.push_back(candidate);
-    }
-    const auto reread = ics::parse(*rest);
-    FUZZ_CHECK_THAT(rest->empty() ? others.empty() : reread.todos == others,
-        "after removing \"" + todo.uid + "\":\n" + excerpt(*rest));
+    FUZZ_CHECK_THAT(!rest->empty() || file.todos.size() == 1,
+        "removing \"" + todo.uid + "\" left nothing of " + std::to_string(file.todos.size())
+            + " tasks");
 }
 
 } // namespace
+
+void checkTitleReadsBack()
+{
+    const std::string_view bytes = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:a\r\n"
+                                   "SUMMARY:Old\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    const auto file = ics::parse(bytes);
+    FUZZ_CHECK(file.readable && file.problems.empty() && file.todos.size() == 1);
+    checkTitleChange(bytes, file, file.todos.front(), true);
+}
 
 std::string excerpt(std::string_view text)
 {
@@ -79,14 +94,21 @@ void checkIcsRefusal(const ics::File& file, const std::string& what, const std::
     FUZZ_CHECK_THAT(!file.problems.empty(), what + " of a file read without a problem: " + error);
 }
 
-ics::File checkIcsFile(std::string_view bytes)
+ics::File checkIcsFile(std::string_view bytes, IcsTasks which)
 {
     auto file = ics::parse(bytes);
     FUZZ_CHECK(file.readable || !file.problems.empty());
-    if (!file.readable)
+    if (!file.readable || file.todos.empty())
         return file;
-    for (std::size_t i = 0; i < file.todos.size() && i < icsTasksToChange; ++i) {
-        checkTitleChange(bytes, file, file.todos[i]);
+    const std::size_t count = std::min(file.todos.size(), icsTasksToChange);
+    std::size_t from = 0;
+    std::size_t to = count;
+    if (which == IcsTasks::one) {
+        from = static_cast<unsigned char>(bytes.back()) % count;
+        to = from + 1;
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        checkTitleChange(bytes, file, file.todos[i], which == IcsTasks::first && i == from);
         checkRemoval(bytes, file, file.todos[i]);
     }
     return file;

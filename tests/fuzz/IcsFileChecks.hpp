@@ -21,8 +21,17 @@ std::string excerpt(std::string_view text);
 // cleanly must be writable.
 void checkIcsRefusal(const ics::File& file, const std::string& what, const std::string& error);
 
-// Parses the bytes (never throwing), then changes the title of each of the first tasks
+// Which tasks of a file are changed and removed: each of the first `icsTasksToChange`, or
+// one of them, chosen by the input's last byte (across inputs the fuzzer reaches every
+// place, and an input of many tasks costs no more than one of one task).
+enum class IcsTasks { first, one };
+
+// The title written into a small clean file reads back as given: what the target that
+// changes one task of each input checks once, at start, instead of for each input.
+void checkTitleReadsBack();
+
+// Parses the bytes (never throwing), then changes the title of the tasks `which` says
 // and removes each, every result reading back as it must. The file as read.
-ics::File checkIcsFile(std::string_view bytes);
+ics::File checkIcsFile(std::string_view bytes, IcsTasks which = IcsTasks::first);
 
 } // namespace tidemark::fuzz

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <optional>
 
 using namespace tidemark;
 using fuzz::describe;
@@ -36,29 +37,38 @@ bool sameStatistics(UsageStatistics a, const UsageStatistics& b)
     return a == b;
 }
 
-// A domain in memory holding what a file of this text holds (nothing when it holds no JSON
-// object: the domain then starts afresh, as it does over such a file).
-std::shared_ptr<UserDefaults> domainReading(const std::string& name, const std::string& text)
+// What a file of this text holds: nothing when it holds no JSON object.
+std::optional<nlohmann::json> fileValues(const std::string& text)
+{
+    bool tooDeep = false;
+    return UserDefaults::parseFileText(text, tooDeep);
+}
+
+// A domain in memory holding what a file holds (a domain over a file without a JSON object
+// starts afresh).
+std::shared_ptr<UserDefaults> domainHolding(
+    const std::string& name, const std::optional<nlohmann::json>& values)
 {
     auto defaults = UserDefaults::inMemory(name);
     defaults->removePersistentDomain();
-    bool tooDeep = false;
-    if (const auto values = UserDefaults::parseFileText(text, tooDeep)) {
+    if (values) {
         for (const auto& [key, value] : values->items())
             FUZZ_CHECK_THAT(defaults->set(value, key), key);
     }
     return defaults;
 }
 
-// The text a domain's file holds after it was written.
-std::string writtenText(const UserDefaults& defaults)
+// What a domain's file holds after it was written, read back: the same values. (Each text is
+// parsed once: the settings and the statistics start from the same values of the input, and
+// the file written is read back once, for this check and for the next domain alike.)
+nlohmann::json writtenValues(const UserDefaults& defaults)
 {
     const auto text = UserDefaults::fileText(defaults.persistentDomain());
     bool tooDeep = false;
-    const auto reread = UserDefaults::parseFileText(text, tooDeep);
+    auto reread = UserDefaults::parseFileText(text, tooDeep);
     FUZZ_CHECK_THAT(reread && !tooDeep, text.substr(0, 2000));
     FUZZ_CHECK_THAT(*reread == defaults.persistentDomain(), text.substr(0, 2000));
-    return text;
+    return std::move(*reread);
 }
 
 } // namespace
@@ -78,10 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(input);
     const auto defaultSettings = UserSettings::makeDefault(Calendar("UTC"), now);
 
+    const auto values = fileValues(text);
     std::optional<UserSettings> saved;
-    std::string written;
+    nlohmann::json written;
     {
-        auto defaults = domainReading("fuzz.settings", text);
+        auto defaults = domainHolding("fuzz.settings", values);
         PersistentSettingsService<UserSettings> service(defaultSettings, defaults);
         const auto loaded = service.load();
         FUZZ_CHECK_THAT(loaded.isSuccess(), loaded.isSuccess() ? "" : loaded.error().description);
@@ -91,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "fuzz." + std::string(input.substr(cut, 16)));
         if (service.save(loaded.value()).isSuccess())
             saved = loaded.value();
-        written = writtenText(*defaults);
+        written = writtenValues(*defaults);
     }
     if (saved) {
-        auto defaults = domainReading("fuzz.settings", written);
+        auto defaults = domainHolding("fuzz.settings", written);
         PersistentSettingsService<UserSettings> service(defaultSettings, defaults);
         const auto loaded = service.load();
         FUZZ_CHECK(loaded.isSuccess());
@@ -104,14 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     UsageStatistics recorded;
     {
-        auto defaults = domainReading("fuzz.statistics", text);
+        auto defaults = domainHolding("fuzz.statistics", values);
         UsageStatisticsService statistics(defaults);
         recorded = recordingCreation(statistics.data(), now, Calendar("UTC"));
         FUZZ_CHECK(statistics.save(recorded).isSuccess());
-        written = writtenText(*defaults);
+        written = writtenValues(*defaults);
     }
     {
-        UsageStatisticsService statistics(domainReading("fuzz.statistics", written));
+        UsageStatisticsService statistics(domainHolding("fuzz.statistics", written));
         FUZZ_CHECK_THAT(sameStatistics(statistics.data(), recorded),
             describe(nlohmann::json(statistics.data())) + " read back after saving "
                 + describe(nlohmann::json(recorded)));

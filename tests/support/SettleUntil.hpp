@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,62 @@ template <class Condition>
                 << what << ": did not happen within " << limit.count() << " ms";
         }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+}
+
+namespace detail {
+
+// Told when an event of its own type, posted at the lowest priority, has come through:
+// every event posted before it at an ordinary priority, and every one those posted in turn,
+// has been delivered by then.
+class QueueMarker : public QObject {
+public:
+    static QEvent::Type type()
+    {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+    bool delivered = false;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != type())
+            return QObject::event(e);
+        delivered = true;
+        return true;
+    }
+};
+
+} // namespace detail
+
+// Runs the test's main queue and Qt's posted events until both are empty: a round in which
+// Qt delivered every event posted before a marker posted last, and the main queue had
+// nothing to run before or after. For a step that must be shown to send or change nothing,
+// where there is no condition to wait for: a turn count would pass while work is still
+// queued. A failure (work that never runs dry, within `limit`) names `what`.
+[[nodiscard]] inline testing::AssertionResult settleUntilIdle(
+    std::string_view what, std::chrono::milliseconds limit = settleLimit)
+{
+    const QDeadlineTimer deadline(limit);
+    detail::QueueMarker marker;
+    while (true) {
+        std::size_t ran = drainMainQueue();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        marker.delivered = false;
+        QCoreApplication::postEvent(
+            &marker, new QEvent(detail::QueueMarker::type()), Qt::LowEventPriority);
+        while (!marker.delivered && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ran += drainMainQueue();
+        if (marker.delivered && ran == 0)
+            return testing::AssertionSuccess();
+        if (deadline.hasExpired()) {
+            return testing::AssertionFailure()
+                << what << ": the main queue and Qt's events did not run dry within "
+                << limit.count() << " ms";
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+
 namespace tidemark::test {
 
 // Sends the window an expose of `rect`, as the server does when it has lost what the window
@@ -29,6 +31,15 @@ inline void sendExpose(QWidget& window, const QRect& rect)
     xcb_send_event(
         c, 0, expose.window, XCB_EVENT_MASK_EXPOSURE, reinterpret_cast<const char*>(&expose));
     xcb_flush(c);
+}
+
+// Waits for the server's answer to a request: every event it sent before, an expose owed to
+// a window just mapped included, is on its way to Qt by then.
+inline void syncWithServer()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 // Counts the exposes the server sends a window and lets them pass. Filters installed later

@@ -19,7 +19,6 @@ namespace tidemark {
 namespace {
 
 using namespace std::chrono_literals;
-using test::nextTurn;
 using test::waitFor;
 
 TEST(LongHold, TheIntervalIsTheMinimumDurationLessTheLongPressOneButNeverUnder10Ms)
@@ -129,7 +128,7 @@ TEST(ViewPublisher, PublishesTheRectangleWhereTheViewSitsInItsWindow)
     view->setGeometry(10, 10, 50, 20);
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.show();
-    nextTurn();
+    ASSERT_TRUE(test::settleUntilIdle("the window shown"));
 
     ViewPublisher publisher(Rect(2, 3, 8, 9), view);
     std::vector<Rect> published;
@@ -160,7 +159,7 @@ TEST(ViewPublisher, ObservesOnlyItsCurrentView)
     auto* second = new QWidget(&window);
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.show();
-    nextTurn();
+    ASSERT_TRUE(test::settleUntilIdle("the window shown"));
     ViewPublisher publisher(Rect(0, 0, 1, 1), first);
     publisher.setView(second);
     first->move(50, 50);

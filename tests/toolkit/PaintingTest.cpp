@@ -266,7 +266,7 @@ TEST(AlertButtonStyle, ReadsDefaultEnabledAndPressedFromTheButton)
     const QColor accent = lightPalette().color(QPalette::Highlight);
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.show();
-    test::nextTurn();
+    ASSERT_TRUE(test::settleUntilIdle("the window shown"));
     auto sample = [&] {
         QImage image = canvas({ 60, 30 }, 2);
         window.render(&image);

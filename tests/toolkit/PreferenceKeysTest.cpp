@@ -17,7 +17,8 @@ static void PrintTo(const Size& s, std::ostream* os)
 
 namespace {
 
-using test::nextTurn;
+using test::settleUntil;
+using test::settleUntilIdle;
 
 // A window with a container whose children publish, and what the container reads.
 struct Tree {
@@ -49,7 +50,9 @@ struct Tree {
 TEST(PreferenceKeys, WithoutPublishersTheReaderHearsTheDefaults)
 {
     Tree tree;
-    nextTurn();
+    ASSERT_TRUE(settleUntil([&] { return !tree.frames.empty() && !tree.sizes.empty(); },
+        "the reader hearing the defaults"));
+    ASSERT_TRUE(settleUntilIdle("a second hearing, if any"));
     EXPECT_EQ(tree.frames, (std::vector<FramePreferenceKey::Value> { std::nullopt }));
     EXPECT_EQ(tree.sizes, (std::vector<Size> { Size {} }));
 }
@@ -63,8 +66,8 @@ TEST(PreferenceKeys, TheLastPresentFrameInTreeOrderWins)
     applyGlobalFrameModifier(second);
     // A third publishes an absent frame after them: it erases nothing.
     setPreference<FramePreferenceKey>(tree.child({ 0, 0, 1, 1 }), std::nullopt);
-    nextTurn();
-    ASSERT_FALSE(tree.frames.empty());
+    ASSERT_TRUE(settleUntil([&] { return !tree.frames.empty(); }, "the frames gathered"));
+    ASSERT_TRUE(settleUntilIdle("a second gathering, if any"));
     EXPECT_EQ(tree.frames.back(), Rect(40, 60, 20, 10)) << "the second, in window coordinates";
     EXPECT_EQ(tree.frames.size(), 1u) << "gathered once for the whole turn";
 }
@@ -85,19 +88,27 @@ TEST(PreferenceKeys, MovingChangesTheGlobalFrameResizingChangesEverything)
         global, [&](const FramePreferenceKey::Value& v) { globalFrames.push_back(v); });
     onPreferenceChange<FramePreferenceKey>(
         local, [&](const FramePreferenceKey::Value& v) { localFrames.push_back(v); });
-    nextTurn();
+    ASSERT_TRUE(settleUntil([&] { return !localFrames.empty() && !tree.sizes.empty(); },
+        "the local frame and the size heard"));
+    ASSERT_TRUE(settleUntilIdle("the first frames gathered"));
     EXPECT_EQ(localFrames.back(), Rect(0, 0, 10, 10));
     EXPECT_EQ(tree.sizes.back(), (Size { 10, 10 }));
 
     // The container moves inside the window: only the window frame changes.
     tree.container->move(50, 50);
-    nextTurn();
+    ASSERT_TRUE(settleUntil(
+        [&] { return !tree.frames.empty() && tree.frames.back() == Rect(55, 55, 10, 10); },
+        "the moved window frame heard"));
+    ASSERT_TRUE(settleUntilIdle("a local frame after the move, if any"));
     EXPECT_EQ(tree.frames.back(), Rect(55, 55, 10, 10)) << "reported by the global publisher";
     EXPECT_EQ(localFrames.size(), 1u) << "the local frame did not change";
 
     local->resize(30, 20);
     global->resize(30, 20);
-    nextTurn();
+    ASSERT_TRUE(settleUntil(
+        [&] { return !globalFrames.empty() && globalFrames.back() == Rect(55, 55, 30, 20); },
+        "the resized frames heard"));
+    ASSERT_TRUE(settleUntilIdle("the resized frames gathered"));
     EXPECT_EQ(localFrames.back(), Rect(0, 0, 30, 20));
     EXPECT_EQ(tree.sizes.back(), (Size { 30, 20 }));
     EXPECT_EQ(tree.frames.back(), Rect(55, 55, 30, 20));
@@ -110,12 +121,17 @@ TEST(PreferenceKeys, TheReaderHearsOnlyChanges)
     Tree tree;
     QWidget* view = tree.child({ 5, 5, 10, 10 });
     PreferenceWriter* size = setPreference<SizePreferenceKey>(view, Size { 1, 2 });
-    nextTurn();
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            return !tree.sizes.empty() && tree.sizes.back() == Size { 1, 2 };
+        },
+        "the published size heard"));
     setPreference<SizePreferenceKey>(view, Size { 1, 2 });
-    nextTurn();
+    ASSERT_TRUE(settleUntilIdle("the same size published again"));
     EXPECT_EQ(tree.sizes, (std::vector<Size> { Size { 1, 2 } }));
     delete size;
-    nextTurn();
+    ASSERT_TRUE(settleUntil(
+        [&] { return tree.sizes.back() == Size {}; }, "the size gone with its publisher"));
     EXPECT_EQ(tree.sizes.back(), Size {}) << "a publisher that goes takes its value with it";
 }
 

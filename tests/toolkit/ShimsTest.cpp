@@ -25,7 +25,6 @@
 namespace tidemark {
 namespace {
 
-using test::nextTurn;
 using test::ScopedPlatformVersion;
 using test::waitFor;
 
@@ -54,7 +53,7 @@ struct Form {
         window.setAttribute(Qt::WA_DontShowOnScreen);
         window.resize(400, 120);
         window.show();
-        nextTurn();
+        EXPECT_TRUE(test::settleUntilIdle("the form shown and laid out"));
     }
     int contentX(QWidget* content) const { return content->mapTo(&window, QPoint()).x(); }
 };
@@ -305,7 +304,7 @@ TEST(WindowNotifications, EachViewHearsOnlyItsOwnWindowAndOnlyOnceItIsFound)
     QCoreApplication::sendEvent(&windows.first, &early);
     EXPECT_TRUE(windows.firstHeard.empty());
 
-    nextTurn();
+    ASSERT_TRUE(test::settleUntilIdle("the views finding their windows"));
     windows.first.move(120, 130);
     ASSERT_TRUE(waitFor([&] { return !windows.firstHeard.empty(); }));
     EXPECT_EQ(windows.firstHeard.front(), &windows.first);
@@ -317,7 +316,7 @@ TEST(WindowNotifications, TellKeyChangesAndClosing)
     TwoWindows becameKey(WindowNotification::didBecomeKey);
     TwoWindows resigned(WindowNotification::didResignKey);
     TwoWindows closing(WindowNotification::willClose);
-    nextTurn();
+    ASSERT_TRUE(test::settleUntilIdle("the views finding their windows"));
 
     // Showing the windows moved the keyboard around; what follows starts from here.
     resigned.first.activateWindow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Geometry.hpp"
+#include "support/SettleUntil.hpp"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -52,13 +53,6 @@ template <class Condition> bool waitFor(Condition condition)
     return QTest::qWaitFor(condition, 10000);
 }
 
-// The turn of the event loop after this one has run (queued calls and zero timers included).
-inline void nextTurn()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 // An image of `size` points at `ratio`, filled with `fill`.
 inline QImage canvas(QSize size, double ratio = 1, QColor fill = Qt::transparent)
 {
@@ -73,7 +67,7 @@ inline QImage render(QWidget* widget, double ratio = 1, QColor fill = Qt::transp
 {
     widget->setAttribute(Qt::WA_DontShowOnScreen);
     widget->show();
-    nextTurn();
+    EXPECT_TRUE(settleUntilIdle("the widget shown and laid out before it is rendered"));
     QImage image = canvas(widget->size(), ratio, fill);
     widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;

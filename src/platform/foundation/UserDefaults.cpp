@@ -93,24 +93,66 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
     return length;
 }
 
-// The value with every key and text made valid UTF-8.
-nlohmann::json withValidText(const nlohmann::json& value)
+bool isValidUtf8(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        // Plain ASCII, the most of any settings file, a byte at a time without the decoder.
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(text, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// Whether every key and text of the value is valid UTF-8 already (as nearly every value is).
+bool holdsOnlyValidText(const nlohmann::json& value)
+{
+    if (value.is_string())
+        return isValidUtf8(value.get_ref<const std::string&>());
+    if (value.is_array()) {
+        for (const auto& element : value) {
+            if (!holdsOnlyValidText(element))
+                return false;
+        }
+    }
+    if (value.is_object()) {
+        for (const auto& [key, element] : value.items()) {
+            if (!isValidUtf8(key) || !holdsOnlyValidText(element))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The value with every key and text made valid UTF-8, rebuilt.
+nlohmann::json repaired(const nlohmann::json& value)
 {
     if (value.is_string())
         return validUtf8(value.get_ref<const std::string&>());
     if (value.is_array()) {
         nlohmann::json result = nlohmann::json::array();
         for (const auto& element : value)
-            result.push_back(withValidText(element));
+            result.push_back(repaired(element));
         return result;
     }
     if (value.is_object()) {
         nlohmann::json result = nlohmann::json::object();
         for (const auto& [key, element] : value.items())
-            result[validUtf8(key)] = withValidText(element);
+            result[validUtf8(key)] = repaired(element);
         return result;
     }
     return value;
+}
+
+// The same, a plain copy where nothing needs repair (as nearly always).
+nlohmann::json withValidText(const nlohmann::json& value)
+{
+    return holdsOnlyValidText(value) ? value : repaired(value);
 }
 
 // Numbers are one kind whether written with a fraction or not.

@@ -37,6 +37,9 @@ std::string escapeValue(std::string_view value)
             out += c;
         }
     }
+    // The reader trims blanks around a value: a space at either end is written escaped.
+    if (!out.empty() && out.back() == ' ')
+        out.replace(out.size() - 1, 1, "\\s");
     if (!out.empty() && out.front() == ' ')
         out.replace(0, 1, "\\s");
     return out;

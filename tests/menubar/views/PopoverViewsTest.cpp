@@ -17,6 +17,7 @@
 #include "platform/foundation/UndoManager.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/Environment.hpp"
+#include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <QAbstractButton>
@@ -124,14 +125,10 @@ protected:
     {
         widget->resize(size);
         widget->show();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::settleUntilIdle("the view shown and laid out"));
     }
 
-    void TearDown() override
-    {
-        test::drainMainQueue();
-        QCoreApplication::processEvents();
-    }
+    void TearDown() override { EXPECT_TRUE(test::settleUntilIdle("the views' last updates")); }
 
     std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(now);
     AppStoreRef m_store;
@@ -277,8 +274,7 @@ TEST_F(PopoverViews, AFailedCreationsRowTriesAgainOrDiscardsWithItsButtons)
 
     m_store->dispatch(actions::itemsAction(
         RemindersItemsAction::create(RemindersItemsAction::CreateAction::failure(refused))));
-    test::drainMainQueue();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::settleUntilIdle("the refused creation shown"));
     m_sent.clear();
     const auto again = view->rowDelegate()->geometry(
         view->visualRect(view->listModel()->index(view->listModel()->rowOf("typed"))), typed,
@@ -380,7 +376,8 @@ TEST_F(PopoverViews, NewListsKeepTheSelectionTheOpenEditorAndTheScrollPosition)
     ASSERT_TRUE(editor);
     QTest::keyClicks(editor, " typed");
     list.scrollTo(model->index(model->rowOf("r25")), QAbstractItemView::PositionAtTop);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return list.verticalScrollBar()->value() > 0; }, "the list scrolled down"));
     const int scrolled = list.verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
@@ -395,7 +392,8 @@ TEST_F(PopoverViews, NewListsKeepTheSelectionTheOpenEditorAndTheScrollPosition)
     AnyReminder due = next[38];
     next.erase(next.begin() + 38);
     list.setLists(next, { due });
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::settleUntil([&] { return changes.count() > 0; }, "the lists' changes told"));
+    ASSERT_TRUE(test::settleUntilIdle("the new lists shown"));
 
     EXPECT_EQ(resets.count(), 0);
     EXPECT_GE(changes.count(), 1);

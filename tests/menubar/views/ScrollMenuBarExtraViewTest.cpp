@@ -83,13 +83,15 @@ TEST(ScrollMenuBarExtraView, IsACircleAndASquareTwentyTwoHighWithMarginsAndRepor
     // Unchanged: not reported again, however often asked.
     view->reportFrame();
     window.resize(window.width() + 10, window.height());
-    QApplication::processEvents();
+    ASSERT_TRUE(test::settleUntilIdle("the window resized around the unmoved view"));
     EXPECT_EQ(seen.frames.size(), reports);
 
     // Moved within its window: reported once.
     layout->setContentsMargins(40, 4, 0, 0);
     layout->activate();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return seen.frames.size() > reports; }, "the moved view's frame reported"));
+    ASSERT_TRUE(test::settleUntilIdle("a second report, if any"));
     ASSERT_EQ(seen.frames.size(), reports + 1);
     const QPoint moved = window.mapToGlobal(QPoint(40, 4));
     EXPECT_EQ(seen.frames.back(), std::optional<Rect>(Rect(moved.x(), moved.y(), 56, 22)));
@@ -128,6 +130,6 @@ TEST(ScrollMenuBarExtraView, FollowsItsItemInTheStatusBar)
     EXPECT_EQ(frames.back(), item->frame());
 
     bar.layoutNow();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::settleUntilIdle("the bar laid out again"));
     EXPECT_EQ(frames.size(), reports + 1) << "nothing moved: nothing reported";
 }

@@ -8,6 +8,8 @@
 #include "platform/reactive/Publisher.hpp"
 #include "platform/ui/FrameClock.hpp"
 
+#include "support/SettleUntil.hpp"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
@@ -30,7 +32,7 @@ QImage render(QWidget* widget, double ratio)
 {
     widget->setAttribute(Qt::WA_DontShowOnScreen);
     widget->show();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::settleUntilIdle("the view shown and laid out before it is rendered"));
     QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);

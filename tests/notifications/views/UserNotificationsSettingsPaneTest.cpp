@@ -8,6 +8,7 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "support/AppTestStore.hpp"
+#include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <QApplication>
@@ -112,9 +113,7 @@ protected:
         pane.setAttribute(Qt::WA_DontShowOnScreen);
         pane.show();
         pane.activateWindow();
-        QApplication::processEvents();
-        test::drainMainQueue();
-        QApplication::processEvents();
+        EXPECT_TRUE(test::settleUntilIdle("the pane shown"));
     }
 
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();

@@ -10,6 +10,7 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "support/AppTestStore.hpp"
+#include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <QApplication>
@@ -159,8 +160,7 @@ TEST_F(DragDemonstrationViewTest, TheLastPagePlaysItOnlyWhileSelected)
     OnboardingContainerView view(store);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
-    test::drainMainQueue();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::settleUntilIdle("the onboarding shown"));
     auto* last = static_cast<OnboardingLastView*>(view.view()->page(OnboardingPage::completion));
     ASSERT_TRUE(last);
     EXPECT_FALSE(last->demonstration()->isRunning());

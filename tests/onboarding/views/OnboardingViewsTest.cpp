@@ -6,6 +6,7 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "support/AppTestStore.hpp"
+#include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <QApplication>
@@ -42,15 +43,13 @@ TEST_P(OnboardingControlsTest, eachButtonMovesTheStoreAndThePagesFollow)
     OnboardingContainerView view(store);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
-    test::drainMainQueue();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::settleUntilIdle("the onboarding shown"));
 
     QPushButton* button = c.button(*view.view()->controls());
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isVisible() && button->isEnabled()) << c.name;
     button->click();
-    test::drainMainQueue();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::settleUntilIdle("the click's action taken"));
 
     EXPECT_EQ(store->state().view.onboarding.selection, c.expectedPage);
     EXPECT_EQ(store->state().view.onboarding.isPresented, c.expectedPresented);

@@ -11,6 +11,7 @@
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "support/AppTestStore.hpp"
+#include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 #include "toolkit/PageView.hpp"
 
@@ -36,10 +37,10 @@ TEST(WhatsNewPageTest, ThePictureEndsAboveTheTextBlockAndItsControls)
         view.setAttribute(Qt::WA_DontShowOnScreen);
         view.resize(QSize(int(smallest.width() * grow), int(smallest.height() * grow)));
         view.show();
-        QApplication::processEvents();
+        ASSERT_TRUE(test::settleUntilIdle("the view shown and laid out"));
         for (int index = 1; index < view.pageCount(); ++index) {
             view.setSelectedIndex(index);
-            QApplication::processEvents();
+            ASSERT_TRUE(test::settleUntilIdle("the page selected"));
             auto* page = dynamic_cast<WhatsNewPage*>(view.pager()->page(index));
             ASSERT_NE(page, nullptr) << index;
             ASSERT_EQ(page->size(), view.size()) << "each page fills the pager";
@@ -118,8 +119,9 @@ TEST_P(DialogWindowCloseTest, theKeysCloseTheWindowAsItsCloseButtonDoes)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     QTest::keyClick(window.get(), c.keys.key(), c.keys.keyboardModifiers());
-    test::drainMainQueue();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::settleUntil([&] { return !window->isVisible() && closing.count() > 0; },
+        "the window closed by its keys"));
+    ASSERT_TRUE(test::settleUntilIdle("a second close, if any"));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(closing.count(), 1);
 }

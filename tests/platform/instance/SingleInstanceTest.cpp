@@ -1,5 +1,7 @@
 #include "platform/instance/SingleInstance.hpp"
 
+#include "support/SettleUntil.hpp"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -55,8 +57,9 @@ TEST_F(SingleInstanceLockTest, RequestsThatComeBeforeTheHandlerWaitForIt)
     instance.receiveActivation();
     int shown = 0;
     instance.setActivationHandler([&] { ++shown; });
-    EXPECT_EQ(shown, 0) << "handed over on the next turn of the event loop";
-    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 0) << "handed over on a later turn of the event loop";
+    ASSERT_TRUE(
+        test::settleUntil([&] { return shown >= 2; }, "the waiting activations handed over"));
     EXPECT_EQ(shown, 2);
     instance.receiveActivation();
     EXPECT_EQ(shown, 3);

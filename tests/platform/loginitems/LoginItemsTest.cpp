@@ -56,6 +56,21 @@ TEST(DesktopEntryTest, execLinesStartTheSameArguments)
     }
 }
 
+// Every value written reads back as it was, whatever its blanks and escapes: the reader
+// trims blanks around a value, so one at either end must be written escaped.
+TEST(DesktopEntryTest, valuesReadBackAsWritten)
+{
+    const std::vector<std::string> values = { "plain", " leading", "trailing ", "  both  ", " ",
+        "tab\tand\\backslash", "line\nbreak\r", "\tends in a tab\t", "back\\s" };
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        keys.emplace_back("Key" + std::to_string(i), values[i]);
+    const auto entry = parseDesktopEntry(desktopEntryText(keys));
+    ASSERT_TRUE(entry);
+    for (const auto& [key, value] : keys)
+        EXPECT_EQ(entry->value(key), value) << "\"" << value << "\"";
+}
+
 TEST(DesktopEntryTest, readsEntriesOfOtherWritersAndRejectsBrokenOnes)
 {
     EXPECT_EQ(splitExecLine("tidemark %U --x"), (std::vector<std::string> { "tidemark", "--x" }));

@@ -2,6 +2,8 @@
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/QtGeometry.hpp"
 
+#include "support/SettleUntil.hpp"
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -22,11 +24,8 @@ void PrintTo(const Rect& r, std::ostream* os);
 
 namespace {
 
-void processEvents()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using test::settleUntil;
+using test::settleUntilIdle;
 
 // A hosted view that records what reaches it and wants the width it is told.
 class RecordingView final : public QWidget {
@@ -138,7 +137,7 @@ TEST(StatusBar, VariableLengthItemsFollowTheirContentAndReportMoves)
     StatusItemRef other = bar.statusItem(20);
     auto* view = new RecordingView(30);
     addPinnedSubview(icon->button(), view);
-    processEvents();
+    ASSERT_TRUE(settleUntil([&] { return icon->frame().width() == 30; }, "the icon laid out"));
 
     const Rect area = usableArea();
     EXPECT_EQ(icon->frame(), Rect(area.maxX() - 30, area.minY(), 30, 24));
@@ -147,7 +146,9 @@ TEST(StatusBar, VariableLengthItemsFollowTheirContentAndReportMoves)
     QSignalSpy iconMoved(icon.get(), &StatusItem::moved);
     QSignalSpy otherMoved(other.get(), &StatusItem::moved);
     view->setPreferredWidth(70);
-    processEvents();
+    ASSERT_TRUE(settleUntil(
+        [&] { return icon->frame().width() == 70 && iconMoved.count() > 0; }, "the icon widened"));
+    ASSERT_TRUE(settleUntilIdle("a second move, if any"));
     EXPECT_EQ(icon->frame(), Rect(area.maxX() - 70, area.minY(), 70, 24));
     EXPECT_EQ(other->frame(), Rect(area.maxX() - 90, area.minY(), 20, 24));
     EXPECT_EQ(bar.frame().width(), 90);
@@ -166,7 +167,7 @@ TEST(StatusBar, DeliversPressDragReleaseToTheHostedViewEvenOutsideTheStrip)
     StatusItemRef item = bar.statusItem(StatusItem::variableLength);
     auto* view = new RecordingView(40);
     addPinnedSubview(item->button(), view);
-    processEvents();
+    ASSERT_TRUE(settleUntil([&] { return item->frame().width() == 40; }, "the item laid out"));
     QWindow* strip = bar.window()->windowHandle();
     ASSERT_NE(strip, nullptr);
 
@@ -203,7 +204,9 @@ TEST(StatusBar, DeliversHoverAndWheelToTheViewUnderThePointer)
     auto* secondView = new RecordingView(40);
     addPinnedSubview(first->button(), firstView);
     addPinnedSubview(second->button(), secondView);
-    processEvents();
+    ASSERT_TRUE(
+        settleUntil([&] { return first->frame().width() == 40 && second->frame().width() == 40; },
+            "both items laid out"));
     QWindow* strip = bar.window()->windowHandle();
     ASSERT_NE(strip, nullptr);
     const QPoint inFirst = first->button()->geometry().topLeft() + QPoint(20, 12);
@@ -246,7 +249,7 @@ TEST(StatusBar, ButtonHighlightAndReleaseFromInsideAnEvent)
     // must neither crash nor leave the item on screen.
     auto* view = new RecordingView(24);
     addPinnedSubview(item->button(), view);
-    processEvents();
+    ASSERT_TRUE(settleUntilIdle("the item's view shown"));
     QPointer<QWidget> button = item->button();
     view->installEventFilter(new QObject(view));
     struct Releaser : QObject {
@@ -265,7 +268,7 @@ TEST(StatusBar, ButtonHighlightAndReleaseFromInsideAnEvent)
     EXPECT_FALSE(item);
     EXPECT_TRUE(bar.items().empty());
     EXPECT_FALSE(bar.window()->isVisible());
-    processEvents();
+    ASSERT_TRUE(settleUntil([&] { return !button; }, "the released item's button deleted"));
     EXPECT_FALSE(button);
 }
 

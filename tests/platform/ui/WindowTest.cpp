@@ -3,6 +3,8 @@
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/X11Hints.hpp"
 
+#include "support/SettleUntil.hpp"
+
 #include <QApplication>
 #include <QBackingStore>
 #include <QCursor>
@@ -35,11 +37,8 @@
 namespace tidemark {
 namespace {
 
-void processEvents()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using test::settleUntil;
+using test::settleUntilIdle;
 
 TEST(WindowTraits, MapToTheWindowFlagsOfEachKind)
 {
@@ -372,7 +371,7 @@ TEST(WindowX11, AShownOverlayKeepsOutOfTheTaskbarAndAboveOthers)
         EXPECT_EQ(std::set<std::string>(state.begin(), state.end()).size(), state.size())
             << "no state twice";
         overlay.hide();
-        processEvents();
+        ASSERT_TRUE(settleUntilIdle("the overlay hidden"));
     }
 }
 #endif
@@ -437,12 +436,16 @@ TEST(Window, MakeKeyAndOrderFrontGivesTheKeyboardOnlyToWindowsThatTakeIt)
     QSignalSpy becameKey(&card, &Window::didBecomeKey);
     QSignalSpy resignedKey(&card, &Window::didResignKey);
     card.makeKeyAndOrderFront();
-    processEvents();
+    ASSERT_TRUE(settleUntil([&] { return card.isKeyWindow() && becameKey.count() > 0; },
+        "the card becoming key and saying so"));
+    ASSERT_TRUE(settleUntilIdle("a second did-become-key, if any"));
     EXPECT_TRUE(card.isKeyWindow());
     EXPECT_EQ(becameKey.count(), 1);
 
     card.orderOut();
-    processEvents();
+    ASSERT_TRUE(settleUntil([&] { return !card.isKeyWindow() && resignedKey.count() > 0; },
+        "the card ordered out resigning key"));
+    ASSERT_TRUE(settleUntilIdle("a second did-resign-key, if any"));
     EXPECT_FALSE(card.isKeyWindow());
     EXPECT_EQ(resignedKey.count(), 1);
 
@@ -493,7 +496,7 @@ TEST(Window, ReleasingTheLastReferenceHidesAtOnceAndDestroysLater)
     watch->close();
     ASSERT_TRUE(watch);
     EXPECT_FALSE(watch->isVisible());
-    processEvents();
+    ASSERT_TRUE(settleUntil([&] { return !watch; }, "the closed window deleted"));
     EXPECT_FALSE(watch);
 }
 
@@ -524,7 +527,8 @@ TEST(Window, ReleasesItsBackingStoreWhenClosedOrOrderedOut)
             window.repaint();
             ASSERT_TRUE(holdsAnImage(window));
             leave(window);
-            processEvents();
+            ASSERT_TRUE(settleUntil(
+                [&] { return !holdsAnImage(window); }, "the window's image let go once it left"));
             EXPECT_FALSE(holdsAnImage(window));
             EXPECT_TRUE(window.testAttribute(Qt::WA_WState_Created));
             EXPECT_FALSE(window.isVisible());
@@ -533,7 +537,7 @@ TEST(Window, ReleasesItsBackingStoreWhenClosedOrOrderedOut)
         window.orderFrontRegardless();
         leave(window);
         window.orderFrontRegardless();
-        processEvents();
+        ASSERT_TRUE(settleUntilIdle("the window shown again"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.repaint();
         EXPECT_TRUE(window.isVisible());
@@ -643,11 +647,12 @@ TEST(Application, ActivateFrontsTheMostRecentWindowThatTakesTheKeyboard)
     Window overlay(WindowKind::overlay);
     overlay.setFrame(Rect(0, 0, 100, 100));
     overlay.orderFrontRegardless();
-    processEvents();
+    ASSERT_TRUE(settleUntilIdle("the overlay shown over the onboarding"));
     EXPECT_FALSE(onboarding.isKeyWindow());
 
     application.activate(false);
-    processEvents();
+    ASSERT_TRUE(settleUntil(
+        [&] { return onboarding.isKeyWindow(); }, "the activated application's onboarding key"));
     EXPECT_TRUE(onboarding.isKeyWindow());
     EXPECT_FALSE(overlay.isKeyWindow());
 }

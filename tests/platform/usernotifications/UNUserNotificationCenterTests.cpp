@@ -4,6 +4,7 @@
 #include "platform/usernotifications/UNUserNotificationCenter.hpp"
 #include "platform/usernotifications/WallClock.hpp"
 #include "support/LogCapture.hpp"
+#include "support/SettleUntil.hpp"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -676,8 +677,9 @@ TEST_F(UserNotificationCenterTest, anOverdueRequestFiresAtOnceWhenTheClockJumpsO
     waitForServer(true);
     ASSERT_EQ(add(reminderRequest("soon", "Due during the suspend", 60)), std::nullopt);
     ASSERT_EQ(add(reminderRequest("later", "Due after waking", 7200)), std::nullopt);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(m_clock->armedAt(), dateByAdding(start, 60));
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return m_clock->armedAt() == std::optional(dateByAdding(start, 60)); },
+        "the wall clock armed for the first request"));
 
     advance(3600); // an hour asleep: the wall clock jumps on waking
     ASSERT_TRUE(waitForNotifyCalls(1));

@@ -4,6 +4,7 @@
 #include "reminders/views/CalendarAccessDialog.hpp"
 
 #include "platform/eventstore/EventStore.hpp"
+#include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <QApplication>
@@ -42,12 +43,10 @@ void press(QWidget* widget, int key)
 }
 
 // Lets the question come up (it is put on the main queue) and dialogs deleted on closing go.
-void settle()
+// Until `condition` holds; a failure names what did not happen.
+template <class Condition> void settleUntil(Condition condition, std::string_view what)
 {
-    test::drainMainQueue();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    test::drainMainQueue();
+    ASSERT_TRUE(test::settleUntil(condition, what));
 }
 
 struct Answer {
@@ -130,12 +129,15 @@ TEST_F(CalendarAccessDialogTest, EachAnswerIsKeptAndNotAskedForAgain)
         Answer first, second;
         request(*store, first);
         request(*store, second);
-        settle();
+        settleUntil([] { return !openDialogs().empty(); }, "the question asked");
+        ASSERT_TRUE(test::settleUntilIdle("a second question, if any"));
         auto dialogs = openDialogs();
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(first.calls, 0) << "nothing is answered before the user";
         c.answer(*dialogs.front());
-        settle();
+        settleUntil([&] { return openDialogs().empty() && first.calls > 0 && second.calls > 0; },
+            "the question answered and closed");
+        ASSERT_TRUE(test::settleUntilIdle("a second answer, if any"));
         EXPECT_TRUE(openDialogs().empty());
         for (const Answer* answer : { &first, &second }) {
             EXPECT_EQ(answer->calls, 1);
@@ -153,7 +155,8 @@ TEST_F(CalendarAccessDialogTest, EachAnswerIsKeptAndNotAskedForAgain)
         EXPECT_EQ(next->authorizationStatus(EntityType::reminder), status);
         Answer again;
         request(*next, again);
-        settle();
+        settleUntil([&] { return again.calls > 0; }, "the kept answer given");
+        ASSERT_TRUE(test::settleUntilIdle("a question, if any"));
         EXPECT_TRUE(openDialogs().empty());
         EXPECT_EQ(again.calls, 1);
         EXPECT_EQ(again.granted, c.granted);
@@ -167,10 +170,11 @@ TEST_F(CalendarAccessDialogTest, ForgettingARefusalAsksAgainAndAGrantStays)
     auto store = makeStore();
     Answer refused;
     request(*store, refused);
-    settle();
+    settleUntil([] { return !openDialogs().empty(); }, "the question asked");
     ASSERT_EQ(openDialogs().size(), 1u);
     press(openDialogs().front(), Qt::Key_Escape);
-    settle();
+    settleUntil([&] { return refused.calls > 0 && openDialogs().empty(); },
+        "Escape answering the question");
     ASSERT_EQ(kept(), "reminders=denied");
 
     store->forgetRefusal(EntityType::reminder);
@@ -178,10 +182,11 @@ TEST_F(CalendarAccessDialogTest, ForgettingARefusalAsksAgainAndAGrantStays)
     EXPECT_FALSE(QFile::exists(answerFile())) << "forgotten on disk too";
     Answer allowed;
     request(*store, allowed);
-    settle();
+    settleUntil([] { return !openDialogs().empty(); }, "the question asked again");
     ASSERT_EQ(openDialogs().size(), 1u);
     press(openDialogs().front(), Qt::Key_Return);
-    settle();
+    settleUntil([&] { return allowed.calls > 0 && openDialogs().empty(); },
+        "Return answering the question");
     EXPECT_TRUE(allowed.granted);
     EXPECT_EQ(kept(), "reminders=fullAccess");
 

@@ -12,6 +12,7 @@
 #include "settings/views/OtherSettingsView.hpp"
 #include "settings/views/SettingsForm.hpp"
 #include "settings/views/SettingsWindow.hpp"
+#include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 #include "toolkit/Availability.hpp"
 #include "toolkit/FormPane.hpp"
@@ -60,16 +61,16 @@ protected:
             } });
     }
 
-    void TearDown() override { settle(); }
+    void TearDown() override { EXPECT_TRUE(test::settleUntilIdle("the views' last updates")); }
 
-    // The derived stores take the new state on the next turns of the main queue.
-    static void settle()
+    // The derived stores take the new state on later turns of the main queue, and the views
+    // show it on later turns of Qt's: each step waits for what it needs to see.
+    template <class Condition> static void settleUntil(Condition condition, std::string_view what)
     {
-        for (int i = 0; i < 3; ++i) {
-            test::drainMainQueue();
-            QApplication::processEvents();
-        }
+        ASSERT_TRUE(test::settleUntil(condition, what));
     }
+    // For a step that must change or send nothing.
+    static void settleIdle(std::string_view what) { ASSERT_TRUE(test::settleUntilIdle(what)); }
 
     std::unique_ptr<SettingsContainerView> container()
     {
@@ -78,7 +79,7 @@ protected:
         view->show();
         view->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
-        settle();
+        settleIdle("the settings container opened");
         sent.clear();
         return view;
     }
@@ -108,19 +109,19 @@ TEST_F(SettingsViewsTest, EachPickSendsOneSelectedTabAndTheTabIsKeptForTheNextOp
     // A click on the tab bar, then the keys.
     const QRect syncTab = tabs->tabBar()->tabRect(2);
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, syncTab.center());
-    settle();
+    settleUntil([&] { return tabs->currentIndex() == 2; }, "the clicked sync tab shown");
     EXPECT_EQ(countOf<SettingsAction::SelectedTab>(), 1);
     EXPECT_EQ(store->state().settings.selectedTab, SettingsTabs::sync);
     EXPECT_EQ(tabs->currentIndex(), 2);
 
     QTest::keyClick(tabs, Qt::Key_PageDown, Qt::ControlModifier);
-    settle();
+    settleUntil([&] { return tabs->currentIndex() == 3; }, "Ctrl+PageDown showing the next tab");
     EXPECT_EQ(store->state().settings.selectedTab, SettingsTabs::other);
     QTest::keyClick(tabs, Qt::Key_PageDown, Qt::ControlModifier);
-    settle();
+    settleUntil([&] { return tabs->currentIndex() == 0; }, "Ctrl+PageDown going round");
     EXPECT_EQ(store->state().settings.selectedTab, SettingsTabs::general) << "round again";
     QTest::keyClick(tabs, Qt::Key_PageUp, Qt::ControlModifier);
-    settle();
+    settleUntil([&] { return tabs->currentIndex() == 3; }, "Ctrl+PageUp going back round");
     EXPECT_EQ(store->state().settings.selectedTab, SettingsTabs::other);
     EXPECT_EQ(countOf<SettingsAction::SelectedTab>(), 4) << "one per pick";
     EXPECT_EQ(tabs->currentIndex(), 3);
@@ -138,7 +139,9 @@ TEST_F(SettingsViewsTest, EachPickSendsOneSelectedTabAndTheTabIsKeptForTheNextOp
     EXPECT_EQ(again->tabWidget()->currentIndex(), 3);
     store->dispatch(
         AppAction::Settings { SettingsAction::SelectedTab { SettingsTabs::notifications } });
-    settle();
+    settleUntil([&] { return again->tabWidget()->currentIndex() == 1; },
+        "the tab the store selected shown");
+    settleIdle("the shown tab's echo, if any");
     EXPECT_EQ(again->tabWidget()->currentIndex(), 1);
     EXPECT_EQ(countOf<SettingsAction::SelectedTab>(), 1) << "showing it sends nothing back";
 }
@@ -146,10 +149,11 @@ TEST_F(SettingsViewsTest, EachPickSendsOneSelectedTabAndTheTabIsKeptForTheNextOp
 TEST_F(SettingsViewsTest, TheWindowSaysItIsPresentedWhenKeyAndNotOnceWhenClosed)
 {
     WindowRef window = makeSettingsWindow(store);
-    settle();
+    settleIdle("the settings window made");
     window->makeKeyAndOrderFront();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    settle();
+    settleUntil([&] { return store->state().settings.isPresented; }, "the window said presented");
+    settleIdle("a second presented, if any");
     EXPECT_EQ(countOf<SettingsAction::IsPresented>(), 1);
     EXPECT_TRUE(store->state().settings.isPresented);
 
@@ -158,31 +162,39 @@ TEST_F(SettingsViewsTest, TheWindowSaysItIsPresentedWhenKeyAndNotOnceWhenClosed)
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    settle();
+    settleIdle("the settings window losing the keyboard");
     EXPECT_EQ(countOf<SettingsAction::IsPresented>(), 1);
     window->makeKeyAndOrderFront();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    settle();
+    settleUntil([&] { return countOf<SettingsAction::IsPresented>() >= 2; },
+        "the window said presented again");
+    settleIdle("a third presented, if any");
     EXPECT_EQ(countOf<SettingsAction::IsPresented>(), 2);
 
     // Ctrl+W closes; closing what is closed already says nothing more.
     sent.clear();
     QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
-    settle();
+    settleUntil([&] { return !store->state().settings.isPresented; },
+        "Ctrl+W closing the window and saying so");
+    settleIdle("a second not-presented, if any");
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(countOf<SettingsAction::IsPresented>(), 1);
     EXPECT_FALSE(store->state().settings.isPresented);
     window->close();
-    settle();
+    settleIdle("closing a closed window");
     EXPECT_EQ(countOf<SettingsAction::IsPresented>(), 1);
 
     // Reused: shown again, Escape closes it the same way.
     window->makeKeyAndOrderFront();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    settle();
+    settleUntil(
+        [&] { return store->state().settings.isPresented; }, "the reused window said presented");
+    settleIdle("the reused window shown");
     sent.clear();
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    settle();
+    settleUntil([&] { return !store->state().settings.isPresented; },
+        "Escape closing the window and saying so");
+    settleIdle("a second not-presented, if any");
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(sent,
         std::vector<AppAction> {
@@ -198,19 +210,19 @@ TEST_F(SettingsViewsTest, RaisingTheWindowForThePopoverLeavesTheKeyboardWhereItI
     popover.show();
     popover.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&popover));
-    settle();
+    settleIdle("the popover taking the keyboard");
     sent.clear();
 
     SettingsWindowHandle handle(window);
     EXPECT_TRUE(handle.isVisible());
     handle.orderFrontRegardless();
-    settle();
+    settleIdle("the window raised");
     EXPECT_EQ(QApplication::activeWindow(), &popover);
     EXPECT_TRUE(sent.empty());
 
     // The handle does not keep the window: once the owner lets go, it reaches nothing.
     window.reset();
-    settle();
+    settleIdle("the window let go");
     EXPECT_FALSE(handle.isVisible());
     handle.makeKeyAndOrderFront();
 }
@@ -223,7 +235,7 @@ TEST_F(SettingsViewsTest, TheTitleIsTheNameAndVersionAndTheWindowFitsItsPane)
     EXPECT_GE(view->height(), 310);
     const QSize general = view->size();
     view->pickTab(SettingsTabs::other);
-    settle();
+    settleUntil([&] { return view->size() != general; }, "the window taking the other pane's size");
     EXPECT_NE(view->size(), general) << "the window takes the selected pane's size";
     EXPECT_GE(view->height(), 310);
 }
@@ -268,7 +280,8 @@ TEST_F(SettingsViewsTest, TheGeneralPaneSendsEachChangeAndShowsOnlyWhatTheStoreH
 
     // A switch shows the store's value: clicking sends the action, the store decides.
     general->openAtLoginToggle()->click();
-    settle();
+    settleUntil([&] { return general->openAtLoginToggle()->isChecked(); },
+        "the login switch showing the stored value");
     EXPECT_TRUE(store->state().settings.general.openAtLogin);
     EXPECT_TRUE(general->openAtLoginToggle()->isChecked());
     auto fixed = AppStore::constant(store->state());
@@ -281,53 +294,62 @@ TEST_F(SettingsViewsTest, TheGeneralPaneSendsEachChangeAndShowsOnlyWhatTheStoreH
     EXPECT_TRUE(general->openAtLoginFailure()->isHidden());
     store->dispatch(
         AppAction::Settings { SettingsAction::OpenAtLoginFailed { "no autostart folder" } });
-    settle();
+    settleUntil(
+        [&] { return !general->openAtLoginFailure()->isHidden(); }, "the desktop's refusal shown");
     EXPECT_FALSE(general->openAtLoginFailure()->isHidden());
     EXPECT_EQ(general->openAtLoginFailure()->text(), QStringLiteral("no autostart folder"));
     general->openAtLoginToggle()->click();
-    settle();
-    EXPECT_TRUE(general->openAtLoginFailure()->isHidden());
+    settleUntil([&] { return general->openAtLoginFailure()->isHidden(); },
+        "the refusal hidden on the next change");
 
     // The sensitivity: one step of the slider, one action, the points mirrored.
     sent.clear();
     QSlider* sensitivity = general->sensitivitySlider();
     EXPECT_EQ(sensitivity->value(), 1600) << "4 points per interval show as 17";
     sensitivity->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    settle();
+    settleUntil([&] { return store->state().dragGesture.pointPerInterval == 3; },
+        "the slider's step stored");
+    settleIdle("a second action, if any");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_DOUBLE_EQ(store->state().dragGesture.pointPerInterval, 3);
 
     // The removal time: disabled while the removal is off, set on the stored day.
     store->dispatch(AppAction::Reminders {
         RemindersAction::AutomaticRemoval { AutomaticRemovalAction::IsEnabled { false } } });
-    settle();
+    settleUntil([&] { return !general->removalTimeEdit()->isEnabled(); },
+        "the removal time disabled with the removal off");
     EXPECT_FALSE(general->removalTimeEdit()->isEnabled());
     EXPECT_EQ(general->removalTimeEdit()->time(), QTime(4, 0)) << "still showing the stored time";
     general->removalToggle()->click();
-    settle();
+    settleUntil([&] { return general->removalTimeEdit()->isEnabled(); },
+        "the removal time enabled with the removal on");
     EXPECT_TRUE(general->removalTimeEdit()->isEnabled());
     EXPECT_EQ(general->removalTimeEdit()->time(), QTime(4, 0)) << "switching on keeps the time";
     const Date stored = store->state().reminders.automaticRemoval.date;
     general->removalTimeEdit()->setTime(QTime(5, 30));
-    settle();
+    settleUntil([&] { return store->state().reminders.automaticRemoval.date != stored; },
+        "the new removal time stored");
     EXPECT_EQ(store->state().reminders.automaticRemoval.date, dateByAdding(stored, 90 * 60));
 
     // The menu-bar section: the countdown off disables what depends on it.
     MenuBarSettingsView* menuBar = general->menuBarSettings();
     menuBar->countdownToggle()->click();
-    settle();
+    settleUntil([&] { return !menuBar->opacitySlider()->isEnabled(); },
+        "the countdown's dependants disabled with it off");
     EXPECT_FALSE(store->state().countdown.isEnabled);
     EXPECT_FALSE(menuBar->progressBarToggle()->isEnabled());
     EXPECT_FALSE(menuBar->opacitySlider()->isEnabled());
     EXPECT_TRUE(menuBar->progressBarToggle()->isChecked()) << "disabled, still showing";
     menuBar->countdownToggle()->click();
-    settle();
-    EXPECT_TRUE(menuBar->opacitySlider()->isEnabled());
+    settleUntil([&] { return menuBar->opacitySlider()->isEnabled(); },
+        "the opacity enabled with the countdown on");
     menuBar->opacitySlider()->setValue(1);
-    settle();
+    settleUntil(
+        [&] { return store->state().countdown.progressBar.opacity == 0.1; }, "the opacity stored");
     EXPECT_EQ(store->state().countdown.progressBar.opacity, 0.1);
     menuBar->progressBarToggle()->click();
-    settle();
+    settleUntil([&] { return !menuBar->opacitySlider()->isEnabled(); },
+        "the opacity disabled with the progress bar off");
     EXPECT_TRUE(menuBar->progressBarToggle()->isEnabled());
     EXPECT_FALSE(menuBar->opacitySlider()->isEnabled());
 
@@ -336,7 +358,10 @@ TEST_F(SettingsViewsTest, TheGeneralPaneSendsEachChangeAndShowsOnlyWhatTheStoreH
     store->dispatch(AppAction::DragGesture { DragGestureAction::PointPerInterval { 10 } });
     store->dispatch(AppAction::Countdown {
         CountdownAction::ProgressBar { CountdownProgressBarAction::Opacity { 0.7 } } });
-    settle();
+    settleUntil(
+        [&] { return menuBar->opacitySlider()->value() == 7 && sensitivity->value() == 1000; },
+        "the store's new values shown");
+    settleIdle("anything the shown values sent back");
     EXPECT_EQ(sensitivity->value(), 1000) << "10 points per interval: sensitivity 11";
     EXPECT_EQ(menuBar->opacitySlider()->value(), 7);
     EXPECT_EQ(sent.size(), 2u) << "only the two dispatched here";
@@ -351,20 +376,23 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     // The hiding switch works and is sent like the logging switch.
     logging->hideDescriptionsToggle()->click();
     logging->loggingToggle()->click();
-    settle();
+    settleUntil([&] { return logging->loggingToggle()->isChecked(); },
+        "the logging switch showing the stored value");
     EXPECT_TRUE(logging->hideDescriptionsToggle()->isEnabled());
     EXPECT_TRUE(store->state().logger.hideReminderDescriptions);
     EXPECT_TRUE(store->state().logger.isEnabled);
 
     // A report under way: spinner, button disabled; answered with a failure: shown.
     logging->bugReportButton()->click();
-    settle();
+    settleUntil([&] { return !logging->bugReportButton()->isEnabled(); },
+        "the report button disabled while a report is under way");
     EXPECT_EQ(store->state().logger.submit.status, Status::loading);
     EXPECT_FALSE(logging->bugReportButton()->isEnabled());
     EXPECT_FALSE(logging->bugReportProgress()->isHidden());
     store->dispatch(AppAction::Logger {
         LoggerAction::SubmitBugReport { BugReportAction::failure(Error("no mail program")) } });
-    settle();
+    settleUntil(
+        [&] { return !logging->bugReportFailure()->isHidden(); }, "the report's failure shown");
     EXPECT_TRUE(logging->bugReportButton()->isEnabled());
     EXPECT_TRUE(logging->bugReportProgress()->isHidden());
     EXPECT_FALSE(logging->bugReportFailure()->isHidden());
@@ -374,10 +402,11 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     logging->feedbackButton()->click();
     store->dispatch(
         AppAction::Logger { LoggerAction::SendFeedbackFailed { Error("no mail program") } });
-    settle();
-    EXPECT_FALSE(logging->feedbackFailure()->isHidden());
+    settleUntil(
+        [&] { return !logging->feedbackFailure()->isHidden(); }, "the feedback's failure shown");
     logging->supportButton()->click();
-    settle();
+    settleUntil([&] { return sent.size() >= 3; }, "the support button's action sent");
+    settleIdle("a fourth action, if any");
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0], AppAction(AppAction::Logger { LoggerAction::SendFeedback {} }));
     EXPECT_EQ(sent[2], actions::viewAction(ViewAction::HelpIsPresented { true }))
@@ -391,14 +420,14 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_EQ(
         sent, std::vector<AppAction> { AppAction(AppAction::Update { UpdateAction::Check {} }) });
     store->dispatch(AppAction::Update { UpdateAction::CanCheck { false } });
-    settle();
+    settleUntil([&] { return !check->isEnabled(); }, "the check button disabled");
     EXPECT_FALSE(check->isEnabled());
     EXPECT_FALSE(check->isHidden());
     EXPECT_TRUE(other->about()->packageManagerLabel()->isHidden());
 
     // Without an update feed there is no button, only where updates come from.
     store->dispatch(AppAction::Update { UpdateAction::HasFeed { false } });
-    settle();
+    settleUntil([&] { return check->isHidden(); }, "the check button hidden without a feed");
     EXPECT_TRUE(check->isHidden());
     EXPECT_FALSE(other->about()->packageManagerLabel()->isHidden());
     EXPECT_EQ(other->about()->packageManagerLabel()->text(),
@@ -461,7 +490,7 @@ TEST_F(SettingsViewsTest, EveryPaneHasTheSameFormInsetInEachStyle)
             setEnvironmentValue(
                 &host, availablePreviewVersionKey, OperatingSystemVersion { 12, 0, 0 });
         auto* view = new SettingsContainerView(store, panes, Calendar("UTC"), &host);
-        settle();
+        settleIdle("the container's panes made");
         const int expected = FormPane::padding(view->formStyle());
         for (const SettingsTabs tab :
             { SettingsTabs::general, SettingsTabs::notifications, SettingsTabs::other }) {
