@@ -580,13 +580,14 @@ TEST(WindowX11, AnOverlayQtNeedNotPaintGetsNoImageAndKeepsItsNativeWindow)
         const bool shows = !c.painted || !c.painted->isEmpty() || x11::isCompositing();
         for (int round = 0; round < 2; ++round) {
             window.orderFrontRegardless();
-            if (shows)
+            if (shows) {
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-            processEvents();
+            }
+            ASSERT_TRUE(settleUntilIdle("the overlay shown"));
             EXPECT_EQ(window.paintedByQt(), c.qtPaints);
             EXPECT_EQ(holdsAnImage(window), c.qtPaints);
             window.orderOut();
-            processEvents();
+            ASSERT_TRUE(settleUntilIdle("the overlay hidden"));
             EXPECT_FALSE(holdsAnImage(window));
             EXPECT_FALSE(window.isVisible());
             if (!c.qtPaints)
@@ -596,14 +597,11 @@ TEST(WindowX11, AnOverlayQtNeedNotPaintGetsNoImageAndKeepsItsNativeWindow)
         window.orderFrontRegardless();
         window.setDrawsItself(false);
         window.setPaintedRegion(blob);
-        QDeadlineTimer limit(20000);
-        while (!holdsAnImage(window) && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(settleUntil([&] { return holdsAnImage(window); }, "Qt's image of the overlay"));
         EXPECT_TRUE(window.paintedByQt());
-        EXPECT_TRUE(holdsAnImage(window));
         EXPECT_EQ(window.backingStore()->size(), QSize(400, 300));
         window.orderOut();
-        processEvents();
+        ASSERT_TRUE(settleUntilIdle("the overlay hidden"));
     }
 }
 
