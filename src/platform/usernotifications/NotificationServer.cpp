@@ -17,6 +17,12 @@ constexpr auto objectPath = "/org/freedesktop/Notifications";
 constexpr auto interfaceName = "org.freedesktop.Notifications";
 
 // Errors that say nobody answered, as opposed to a server that answered with a refusal.
+bool isSilence(const QDBusError& error)
+{
+    return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout
+        || error.type() == QDBusError::TimedOut;
+}
+
 bool isUnreachable(const QDBusError& error)
 {
     switch (error.type()) {
@@ -105,6 +111,7 @@ NotificationServer::NotificationServer(
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
         [this](const QString&, const QString&, const QString& newOwner) {
             if (newOwner.isEmpty()) {
+                m_silent = false;
                 m_capabilities.clear();
                 setState(State::unavailable);
             } else {
@@ -150,9 +157,11 @@ void NotificationServer::probe()
             QDBusPendingReply<QStringList> reply = *w;
             if (reply.isError()) {
                 m_capabilities.clear();
+                m_silent = isSilence(reply.error());
                 setState(State::unavailable);
                 return;
             }
+            m_silent = false;
             m_capabilities = reply.value();
             setState(State::available);
         });
@@ -184,6 +193,7 @@ void NotificationServer::notify(const Notice& notice, std::function<void(NotifyO
             const bool unreachable = isUnreachable(reply.error());
             if (unreachable) {
                 m_capabilities.clear();
+                m_silent = isSilence(reply.error());
                 setState(State::unavailable);
             }
             done({ std::nullopt, unreachable, reply.error().message() });

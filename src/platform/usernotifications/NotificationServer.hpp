@@ -85,6 +85,9 @@ public:
         return m_capabilities.contains(capability);
     }
     bool isBusConnected() const { return m_connection.isConnected(); }
+    // The server is there but its last answer did not come in time: unlike a server that is
+    // gone, no change of the bus name will say when it answers again.
+    bool wentSilent() const { return m_state == State::unavailable && m_silent; }
 
     // Asks the server what it can do; the answer (or its absence) sets the state. A server
     // that is installed but not running is started by the bus on this call.
@@ -112,6 +115,7 @@ private:
     QStringList m_capabilities;
     QDBusServiceWatcher* m_watcher = nullptr;
     quint64 m_probeGeneration = 0;
+    bool m_silent = false;
 };
 
 } // namespace tidemark

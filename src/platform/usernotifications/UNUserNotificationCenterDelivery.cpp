@@ -15,6 +15,9 @@ using namespace usernotifications;
 
 namespace {
 
+// How long overdue requests wait before a server that did not answer in time is asked again.
+constexpr double silentServerRetrySeconds = 30;
+
 // The action key a notification server reports for a click on the notification itself.
 const QString serverDefaultActionKey = QStringLiteral("default");
 // NotificationClosed reason: the user closed the notification.
@@ -149,10 +152,18 @@ void UNUserNotificationCenter::armClock()
             next = m_queue.begin()->first.first;
         } else {
             // Overdue requests wait for a server; wake for the next one that falls due.
-            const auto later = m_queue.upper_bound(
-                QueueKey { m_clock->now(), std::numeric_limits<std::uint64_t>::max() });
+            const auto now = m_clock->now();
+            const auto later
+                = m_queue.upper_bound(QueueKey { now, std::numeric_limits<std::uint64_t>::max() });
             if (later != m_queue.end())
                 next = later->first.first;
+            // A server that is there but was too slow to answer (a loaded machine) announces
+            // nothing when it recovers: while requests are overdue, ask it again now and then.
+            if (later != m_queue.begin() && m_server->wentSilent()) {
+                const auto retry = dateByAdding(now, silentServerRetrySeconds);
+                if (!next || retry < *next)
+                    next = retry;
+            }
         }
     }
     if (next == m_armedAt)

@@ -704,6 +704,37 @@ TEST_F(UserNotificationCenterTest, aHungServerTimesOutAndTheRequestStaysPending)
     EXPECT_EQ(m_logs.count("no notification server"), 1);
 }
 
+// A loaded machine can leave a running server too slow to answer once; it says nothing when it
+// answers again, so the centre asks it again while requests are overdue, and only then.
+TEST_F(UserNotificationCenterTest, aServerThatWasTooSlowIsAskedAgainWhileRequestsAreOverdue)
+{
+    m_callTimeoutMs = 300;
+    auto& server = startServer();
+    makeCenter();
+    waitForServer(true);
+    const auto start = m_clock->now();
+    server.setHangs(true);
+    ASSERT_EQ(add(reminderRequest("r1", "Call Anna", 5)), std::nullopt);
+    ASSERT_EQ(add(reminderRequest("r2", "Water the plants", 3600)), std::nullopt);
+    advance(5);
+    ASSERT_TRUE(waitForNotifyCalls(1));
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return m_clock->armedAt() == std::optional(dateByAdding(start, 35)); },
+        "the wall clock armed to ask the silent server again"));
+    EXPECT_THAT(deliveredIdentifiers(), IsEmpty());
+
+    server.setHangs(false);
+    advance(30);
+    ASSERT_TRUE(waitForNotifyCalls(2));
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return deliveredIdentifiers() == std::vector<std::string> { "r1" }; },
+        "the overdue request delivered once the server answers"));
+    // Nothing overdue any more: the clock waits for the next request, not for the server.
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return m_clock->armedAt() == std::optional(dateByAdding(start, 3600)); },
+        "the wall clock armed for the next request"));
+}
+
 TEST_F(UserNotificationCenterTest, refusesRequestsItCannotSchedule)
 {
     struct Case {
