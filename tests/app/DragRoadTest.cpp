@@ -767,8 +767,8 @@ protected:
     // Whether the screen shows the back view as it draws itself now over `rect` (its
     // coordinates), within a level or two, waiting a generous while for the server. Without a
     // compositing manager the window's premultiplied pixels stand on the black root as they
-    // are; pixels where the screen showed something before the pull (the strip) are left
-    // out. Compared in device pixels.
+    // are, within its shape (the painted region); pixels where the screen showed something
+    // before the pull (the strip) are left out. Compared in device pixels.
     bool screenShowsTheView(const QRect& rect)
     {
         const QImage drawn
@@ -784,6 +784,7 @@ protected:
             return false;
         }
         const QPoint global = back()->mapToGlobal(rect.topLeft());
+        const QRegion shape = back()->paintedRegion();
         QElapsedTimer timer;
         timer.start();
         int worst = 0;
@@ -804,6 +805,9 @@ protected:
                 for (int x = 0; x < drawn.width(); ++x) {
                     const QPoint at = global * ratio() + QPoint(x, y);
                     if (!m_before.valid(at) || m_before.pixel(at) != qRgb(0, 0, 0))
+                        continue;
+                    // The window shows only within its shape; the root is black elsewhere.
+                    if (!shape.contains(rect.topLeft() + QPoint(x / ratio(), y / ratio())))
                         continue;
                     const QRgb a = drawn.pixel(x, y);
                     const QRgb b = shown.pixel(x, y);

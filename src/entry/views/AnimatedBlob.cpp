@@ -265,6 +265,9 @@ void fillBlob(QImage& target, const QPoint& origin, const QRegion& clip, const B
         const QRgb colour = qPremultiply(stroke.colour.rgba());
         QPainterPathStroker stroker(
             QPen(Qt::black, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // The stroke's outline is flattened before it is scaled: as finely in device pixels
+        // as a scaled painter flattens it.
+        stroker.setCurveThreshold(stroker.curveThreshold() / ratio);
         fill.add(outlines(stroker.createStroke(path)));
         fill.blend(
             target, clip, [colour](int) { return colour; }, frame.opacity);
