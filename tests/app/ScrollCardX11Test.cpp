@@ -69,8 +69,8 @@ void PrintTo(const ScreenCase& screen, std::ostream* out)
 class ScrollCardX11 : public testing::TestWithParam<ScreenCase> {
 protected:
     int ratio() const { return GetParam().ratio; }
-    // Frames go straight to the window at either ratio, but not where they are switched off.
-    bool direct() const { return GetParam().directFrames; }
+    // Frames go straight to the window only at ratio 1, and not where they are switched off.
+    bool direct() const { return GetParam().directFrames && ratio() == 1; }
     bool runsHere() const
     {
         test::Environment environment;
@@ -211,8 +211,8 @@ protected:
     QImage m_before;
 };
 
-// The frames go straight to the window, at ratio 1 as at 2 (in device pixels); where they
-// are switched off, through Qt.
+// At ratio 1 the frames go straight to the window; at ratio 2 (where Qt's own paint is the
+// quicker) and where they are switched off, through Qt.
 TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQtPaintsAgain)
 {
     if (!runsHere())
@@ -225,7 +225,7 @@ TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
     settle();
 
     // Growing, then showing the label and the controls: each frame reaches the screen as
-    // the view draws it, and Qt repaints nothing while the card moves.
+    // the view draws it, and at ratio 1 Qt repaints nothing while the card moves.
     const int qtPaintsBefore = m_qtPaints.count;
     for (int i = 1; i < 23; ++i) {
         const QRect before = cardBounds();
