@@ -168,6 +168,8 @@ void wheelNotches(benchmark::State& state, int gapMs)
         state.counters["median_ms"] = latencies[latencies.size() / 2];
         state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
         state.counters["worst_ms"] = latencies.back();
+        state.counters["notches_over_4ms"]
+            = double(latencies.end() - std::upper_bound(latencies.begin(), latencies.end(), 4.0));
         state.counters["opening_notch_median_ms"] = firsts[firsts.size() / 2];
         state.counters["opening_notch_worst_ms"] = firsts.back();
         state.counters["later_notch_median_ms"] = others[others.size() / 2];

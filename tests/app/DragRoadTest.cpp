@@ -21,11 +21,16 @@
 #include "settings/views/GeneralSettingsView.hpp"
 #include "support/X11Case.hpp"
 #include "toolkit/EditingHighlight.hpp"
+#ifdef TIDEMARK_HAVE_XCB
+#include "support/X11Events.hpp"
+#endif
 
 #include <QBackingStore>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -36,7 +41,10 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -861,6 +869,150 @@ TEST_F(DragRoad, EveryPlaceWritesTheTimeOfDayInTheStyleOfTheUsersLocale)
     }
     setTimeOfDayLocale(std::nullopt);
 }
+
+// The pull's frames on a real X server, at the device pixel ratio the case names, sent
+// straight to the window or (switched off) through Qt.
+struct OverlayScreen {
+    int ratio;
+    bool directFrames;
+    const char* name;
+};
+
+void PrintTo(const OverlayScreen& screen, std::ostream* out)
+{
+    *out << screen.name;
+}
+
+class DragOverlayX11 : public DragRoad, public testing::WithParamInterface<OverlayScreen> {
+protected:
+    int ratio() const { return GetParam().ratio; }
+    bool runsHere() const
+    {
+        test::Environment environment;
+        if (!GetParam().directFrames)
+            environment.emplace_back("TIDEMARK_DIRECT_PRESENT", "0");
+        return test::runsOnX11Here(ratio(), environment);
+    }
+
+    void SetUp() override
+    {
+        if (!runsHere())
+            return;
+        m_runs = true;
+        m_before = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+            QImage::Format_RGB32);
+        DragRoad::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (m_runs)
+            DragRoad::TearDown();
+    }
+
+    // Whether the screen shows the back view as it draws itself now over `rect` (its
+    // coordinates), within a level or two, waiting a generous while for the server. Without a
+    // compositing manager the window's premultiplied pixels stand on the black root as they
+    // are, within its shape (the painted region); pixels where the screen showed something
+    // before the pull (the strip) are left out. Compared in device pixels.
+    bool screenShowsTheView(const QRect& rect)
+    {
+        const QImage drawn
+            = back()->grab(rect).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int opaque = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                opaque += qAlpha(drawn.pixel(x, y)) >= 128 ? 1 : 0;
+        }
+        if (opaque < 100) {
+            ADD_FAILURE() << "the view covers only " << opaque << " pixels of " << drawn.width()
+                          << " x " << drawn.height();
+            return false;
+        }
+        const QPoint global = back()->mapToGlobal(rect.topLeft());
+        const QRegion shape = back()->paintedRegion();
+        QElapsedTimer timer;
+        timer.start();
+        int worst = 0;
+        while (timer.elapsed() < 10000) {
+            const QImage shown
+                = QGuiApplication::primaryScreen()
+                      ->grabWindow(0, global.x(), global.y(), rect.width(), rect.height())
+                      .toImage()
+                      .convertToFormat(QImage::Format_RGB32);
+            if (shown.size() != drawn.size()) {
+                ADD_FAILURE() << "the screen gave " << shown.width() << " x " << shown.height()
+                              << " pixels for the view's " << drawn.width() << " x "
+                              << drawn.height();
+                return false;
+            }
+            worst = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QPoint at = global * ratio() + QPoint(x, y);
+                    if (!m_before.valid(at) || m_before.pixel(at) != qRgb(0, 0, 0))
+                        continue;
+                    // The window shows only within its shape; the root is black elsewhere.
+                    if (!shape.contains(rect.topLeft() + QPoint(x / ratio(), y / ratio())))
+                        continue;
+                    const QRgb a = drawn.pixel(x, y);
+                    const QRgb b = shown.pixel(x, y);
+                    worst = std::max({ worst, std::abs(qRed(a) - qRed(b)),
+                        std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+                }
+            }
+            if (worst <= 2)
+                return true;
+            QTest::qWait(10);
+        }
+        ADD_FAILURE() << "the screen differs from the view by up to " << worst << " levels";
+        return false;
+    }
+
+    bool m_runs = false;
+    QImage m_before;
+};
+
+TEST_P(DragOverlayX11, EachFrameOfAPullReachesTheScreenAsTheViewDrawsIt)
+{
+    if (!runsHere())
+        return;
+    pullOnScreen(40);
+    QWidget* window = back()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    settle();
+    ASSERT_EQ(window->devicePixelRatioF(), double(ratio()));
+    const int presentedBefore = back()->presentedFrames();
+    for (double height = 50; height <= 200; height += 10) {
+        moveTo(height);
+        settle();
+        if (height == 60 || height == 130 || height == 200) {
+            // The blob and the time label beside its end.
+            EXPECT_TRUE(screenShowsTheView(back()->paintedRegion().boundingRect()))
+                << "pulled to " << height;
+        }
+    }
+    if (GetParam().directFrames)
+        EXPECT_GT(back()->presentedFrames(), presentedBefore) << "straight to the window";
+    else
+        EXPECT_EQ(back()->presentedFrames(), 0) << "through Qt";
+
+#ifdef TIDEMARK_HAVE_XCB
+    // What the server loses (in device pixels) comes back as the view draws it.
+    const QRect painted = back()->paintedRegion().boundingRect();
+    const QRect inWindow = painted.translated(back()->mapTo(window, QPoint(0, 0)));
+    test::sendExpose(*window, QRect(inWindow.topLeft() * ratio(), inWindow.size() * ratio()));
+    settle();
+    EXPECT_TRUE(screenShowsTheView(painted));
+#endif
+    release();
+    settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DragOverlayX11,
+    testing::Values(OverlayScreen { 1, true, "Ratio1" }, OverlayScreen { 2, true, "Ratio2" },
+        OverlayScreen { 2, false, "Ratio2DirectFramesSwitchedOff" }),
+    [](const testing::TestParamInfo<OverlayScreen>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tidemark

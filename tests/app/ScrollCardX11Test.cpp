@@ -226,8 +226,8 @@ protected:
     QImage m_before;
 };
 
-// At ratio 1 the frames go straight to the window; at ratio 2, where they can't, and where
-// they are switched off, through Qt.
+// At ratio 1 the frames go straight to the window; at ratio 2 (where Qt's own paint is the
+// quicker) and where they are switched off, through Qt.
 TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQtPaintsAgain)
 {
     if (!runsHere())

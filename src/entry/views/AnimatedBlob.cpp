@@ -246,9 +246,11 @@ void fillBlob(QImage& target, const QPoint& origin, const QRegion& clip, const B
         return;
     // Curves are flattened at four times the size: at the target's own size the chords of a
     // small end cut its rim by up to a tenth of a pixel, which shows in its antialiased edge.
+    // The target's pixels are the blob's, scaled by its device pixel ratio.
+    const double ratio = target.devicePixelRatio();
     constexpr double fine = 4;
-    const QTransform enlarged
-        = QTransform::fromTranslate(-origin.x(), -origin.y()) * QTransform::fromScale(fine, fine);
+    const QTransform enlarged = QTransform::fromTranslate(-origin.x(), -origin.y())
+        * QTransform::fromScale(fine * ratio, fine * ratio);
     const auto outlines = [&enlarged](const QPainterPath& shape) {
         std::vector<QPolygonF> polygons;
         for (QPolygonF& polygon : shape.toSubpathPolygons(enlarged)) {
@@ -263,6 +265,9 @@ void fillBlob(QImage& target, const QPoint& origin, const QRegion& clip, const B
         const QRgb colour = qPremultiply(stroke.colour.rgba());
         QPainterPathStroker stroker(
             QPen(Qt::black, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // The stroke's outline is flattened before it is scaled: as finely in device pixels
+        // as a scaled painter flattens it.
+        stroker.setCurveThreshold(stroker.curveThreshold() / ratio);
         fill.add(outlines(stroker.createStroke(path)));
         fill.blend(
             target, clip, [colour](int) { return colour; }, frame.opacity);
@@ -273,7 +278,7 @@ void fillBlob(QImage& target, const QPoint& origin, const QRegion& clip, const B
     const QRgb bottom = qPremultiply(accent.rgba());
     const double end = std::max(1.0, frame.model.gradientEnd());
     const auto rowColour = [&](int y) {
-        const double t = std::clamp((y + origin.y() + 0.5) / end, 0.0, 1.0);
+        const double t = std::clamp(((y + 0.5) / ratio + origin.y()) / end, 0.0, 1.0);
         const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
         return qRgba(mix(qRed(top), qRed(bottom)), mix(qGreen(top), qGreen(bottom)),
             mix(qBlue(top), qBlue(bottom)), mix(qAlpha(top), qAlpha(bottom)));

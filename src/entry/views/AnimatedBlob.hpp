@@ -75,7 +75,8 @@ void paintBlob(QPainter& painter, const BlobFrame& frame, const QPalette& palett
 
 // The same look drawn straight into `target` (premultiplied ARGB), whose pixel (0, 0) lies at
 // `origin` in the blob's coordinates, within `clip` (in the target's pixels), on this thread
-// and without Qt's thread pool: what a frame that follows the pointer draws.
+// and without Qt's thread pool: what a frame that follows the pointer draws. The target's
+// pixels are device pixels at its `devicePixelRatio`, as a painter on it would scale.
 void fillBlob(QImage& target, const QPoint& origin, const QRegion& clip, const BlobFrame& frame,
     const QPalette& palette);
 

@@ -6,6 +6,7 @@
 #include "entry/views/YoyoDragWindows.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/ui/ColorScheme.hpp"
+#include "platform/ui/PaintThread.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/DropShadow.hpp"
@@ -16,6 +17,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -361,11 +363,16 @@ void YoyoBackWidget::sendFrame()
 
 void YoyoBackWidget::drawFrame(QImage& target, const QPoint& origin, const QRegion& region)
 {
-    // As paintEvent draws, into the frame's own image, all on this thread: a frame that waits
-    // for another thread waits, now and then, for milliseconds until that thread runs.
-    if (region.intersects(m_blobBounds))
-        fillBlob(
-            target, origin, (region & m_blobBounds).translated(-origin), m_blob.frame(), palette());
+    // All on this thread: a frame that waits for another thread waits, now and then, for
+    // milliseconds until that thread runs. The target holds device pixels: the blob's clip is
+    // in them, and the painter scales the label's drawing to them.
+    if (region.intersects(m_blobBounds)) {
+        const int ratio = int(std::lround(target.devicePixelRatio()));
+        QRegion clip;
+        for (const QRect& rect : (region & m_blobBounds).translated(-origin))
+            clip += QRect(rect.topLeft() * ratio, rect.size() * ratio);
+        fillBlob(target, origin, clip, m_blob.frame(), palette());
+    }
     const Rect label = labelFrame();
     if (!label.isEmpty() && region.intersects(m_labelBounds)) {
         QPainter painter(&target);
@@ -456,15 +463,40 @@ void YoyoBackWidget::paintEvent(QPaintEvent* event)
     ++m_paints;
     const QRegion& region = event->region();
     if (region.intersects(m_blobBounds)) {
-        // The blob's long antialiased shapes are drawn on the paint thread, and only where
-        // it lies: the window is cleared beneath every paint, and its first paint covers
-        // the whole screen.
-        const BlobFrame blob = m_blob.frame();
-        const QPalette colours = palette();
-        m_canvas.paint(this, region & m_blobBounds,
-            [&](QPainter& painter) { paintBlob(painter, blob, colours); });
+        // Filled as a frame fills it, on this thread into an image of its own at the window's
+        // ratio, and only where it lies: the window is cleared beneath every paint, and its
+        // first paint covers the whole screen. The painter's fill would hand its long
+        // antialiased shapes to the thread pool and wait for it.
+        const QRegion blobPart = region & m_blobBounds;
+        const QRect bounds = blobPart.boundingRect();
+        const double ratio = devicePixelRatioF();
+        const int width = int(std::ceil(bounds.width() * ratio));
+        const int height = int(std::ceil(bounds.height() * ratio));
+        // The image only grows (a pull grows frame by frame), in steps of 64 pixels; a hidden
+        // window lets it go.
+        if (m_blobImage.width() < width || m_blobImage.height() < height
+            || m_blobImage.devicePixelRatio() != ratio) {
+            const bool same = m_blobImage.devicePixelRatio() == ratio;
+            const auto step = [](int pixels) { return (pixels + 63) / 64 * 64; };
+            m_blobImage = QImage(step(same ? std::max(width, m_blobImage.width()) : width),
+                step(same ? std::max(height, m_blobImage.height()) : height),
+                QImage::Format_ARGB32_Premultiplied);
+            m_blobImage.setDevicePixelRatio(ratio);
+        }
+        QRegion clip;
+        for (const QRect& rect : blobPart.translated(-bounds.topLeft())) {
+            const QRect device = QRectF(
+                rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio)
+                                     .toAlignedRect();
+            clip += device;
+            for (int y = device.top(); y <= device.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(m_blobImage.scanLine(y)) + device.x(),
+                    device.width(), 0);
+        }
+        fillBlob(m_blobImage, bounds.topLeft(), clip, m_blob.frame(), palette());
+        QPainter painter(this);
+        drawImageByRects(painter, bounds.topLeft(), m_blobImage, blobPart);
     }
-    // The label stays here: text drawn on another thread loads its fonts a second time.
     const Rect label = labelFrame();
     if (!label.isEmpty() && region.intersects(m_labelBounds)) {
         QPainter painter(this);
@@ -476,7 +508,7 @@ void YoyoBackWidget::paintEvent(QPaintEvent* event)
 void YoyoBackWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_canvas.release();
+    m_blobImage = QImage();
     m_labelSurface.release();
     m_presenter.release();
 }

@@ -7,11 +7,11 @@
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/DirectPresenter.hpp"
 #include "platform/ui/MatchedGeometry.hpp"
-#include "platform/ui/PaintThread.hpp"
 #include "toolkit/AnimationCompletionObserver.hpp"
 #include "toolkit/AnimationTracking.hpp"
 #include "toolkit/DropShadow.hpp"
 
+#include <QImage>
 #include <QRegion>
 #include <QWidget>
 
@@ -61,6 +61,8 @@ public:
     }
     // Frames drawn so far, through Qt's paint or straight to the window.
     int frames() const { return m_paints + m_presenter.frames(); }
+    // Frames sent straight to the window so far.
+    int presentedFrames() const { return m_presenter.frames(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -119,9 +121,9 @@ private:
     QRegion m_lastPainted;
     bool m_regionReportPending = false;
     std::function<void(const QRegion&)> m_onPaintedRegionChanged;
-    // Frames are drawn on the paint thread: the blob's large antialiased shapes are what it
-    // saves most on.
-    PaintThreadCanvas m_canvas;
+    // Where Qt paints the window, the blob is filled into this image first (device pixels),
+    // then drawn over the window's cleared pixels.
+    QImage m_blobImage;
     // The label's surface, stretched again where its size changes with the width of the time.
     mutable SurfaceCanvas m_labelSurface;
     // A pull's frames go straight to the window where they can, without waiting for the X

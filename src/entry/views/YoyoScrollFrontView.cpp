@@ -345,9 +345,13 @@ bool YoyoScrollFrontWidget::eventFilter(QObject* watched, QEvent* event)
 
 bool YoyoScrollFrontWidget::beginPresentedFrame()
 {
-    // Qt paints the window when it maps; the frames after that go straight to it.
+    // Qt paints the window when it maps; the frames after that go straight to it. At a
+    // device pixel ratio other than 1 they stay with Qt: rendered whole into a frame of four
+    // times the pixels, each notch took longer than Qt's own paint of it (at ratio 2 a
+    // notch's median 1.8 ms against 1.0, its p99 48 ms against 5, on a loaded machine).
     const QWindow* handle = window()->windowHandle();
-    if (!isVisible() || !handle || !handle->isExposed() || !m_presenter.canPresent())
+    if (!isVisible() || !handle || !handle->isExposed() || devicePixelRatioF() != 1.0
+        || !m_presenter.canPresent())
         return false;
     if (!m_presenting) {
         window()->installEventFilter(this);

@@ -5,7 +5,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,6 +18,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -101,6 +101,41 @@ bool sharedMemoryWorks(xcb_connection_t* c)
         return true;
     }();
     return works;
+}
+
+// The window's device pixel ratio where it is a whole number (each of the widget's pixels
+// is then a square of whole device pixels, and a frame drawn scaled lands on them exactly as
+// Qt's own paint does), 0 otherwise.
+int wholeRatio(const QWidget* window)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    const int whole = int(std::lround(ratio));
+    return whole >= 1 && std::abs(ratio - whole) < 1e-9 ? whole : 0;
+}
+
+// A region of the widget's pixels in device pixels, at a whole ratio.
+QRegion devicePixels(const QRegion& region, int ratio)
+{
+    if (ratio == 1)
+        return region;
+    QRegion device;
+    for (const QRect& rect : region)
+        device += QRect(rect.topLeft() * ratio, rect.size() * ratio);
+    return device;
+}
+
+// The widget's pixels that cover a region of device pixels, at a whole ratio.
+QRegion independentPixels(const QRegion& device, int ratio)
+{
+    if (ratio == 1)
+        return device;
+    QRegion region;
+    for (const QRect& rect : device) {
+        const QPoint topLeft(rect.left() / ratio, rect.top() / ratio);
+        const QPoint end((rect.right() + ratio) / ratio, (rect.bottom() + ratio) / ratio);
+        region += QRect(topLeft, end - QPoint(1, 1));
+    }
+    return region;
 }
 
 // The depth of a window's pixels.
@@ -196,7 +231,8 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
                 lost -= frame.region;
         }
         if (!lost.isEmpty() && owner.m_onLost)
-            owner.m_onLost(lost.translated(-owner.m_widget->mapTo(top, QPoint(0, 0))));
+            owner.m_onLost(independentPixels(lost, wholeRatio(top))
+                               .translated(-owner.m_widget->mapTo(top, QPoint(0, 0))));
         return true;
     }
 
@@ -361,8 +397,7 @@ DirectPresenter::Buffers* DirectPresenter::ready()
         return nullptr;
     }
     QWidget* top = m_widget->window();
-    if (m_widget->devicePixelRatioF() != 1.0 || !top->isVisible()
-        || !top->testAttribute(Qt::WA_WState_Created))
+    if (wholeRatio(top) == 0 || !top->isVisible() || !top->testAttribute(Qt::WA_WState_Created))
         return nullptr;
     // The connection is looked up once a showing, not once a frame.
     xcb_connection_t* c = m_buffers ? m_buffers->c : x11::connection();
@@ -405,12 +440,15 @@ bool DirectPresenter::present(const QRegion& region, const Draw& draw)
     QWidget* top = m_widget->window();
     const auto window = buffers.window;
 
-    // The widget's region in the window's pixels, cut to the window.
+    // The widget's region in the window's coordinates, cut to the window, then in the
+    // window's device pixels, as the server counts them.
+    const int ratio = wholeRatio(top);
     const QPoint offset = m_widget->mapTo(top, QPoint(0, 0));
     const QRegion inWindow = region.translated(offset) & top->rect();
     if (inWindow.isEmpty())
         return true;
-    const QRect bounds = inWindow.boundingRect();
+    const QRegion device = devicePixels(inWindow, ratio);
+    const QRect bounds = device.boundingRect();
     const std::size_t size = std::size_t(bounds.width()) * 4 * std::size_t(bounds.height());
     bool busy = false;
     Buffers::Segment* segment = buffers.acquire(size, busy);
@@ -433,14 +471,14 @@ bool DirectPresenter::present(const QRegion& region, const Draw& draw)
 
     QImage target(segment->address, bounds.width(), bounds.height(), bounds.width() * 4,
         QImage::Format_ARGB32_Premultiplied);
-    const QRegion local = inWindow.translated(-bounds.topLeft());
-    {
-        QPainter clear(&target);
-        clear.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& rect : local)
-            clear.fillRect(rect, Qt::transparent);
+    // A painter on it draws the widget's coordinates scaled, as Qt's own paint does.
+    target.setDevicePixelRatio(ratio);
+    const QRegion local = device.translated(-bounds.topLeft());
+    for (const QRect& rect : local) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(target.scanLine(y)) + rect.x(), rect.width(), 0);
     }
-    draw(target, bounds.topLeft() - offset);
+    draw(target, bounds.topLeft() / ratio - offset);
 
     std::optional<unsigned int> first;
     for (const QRect& rect : local) {
@@ -453,10 +491,10 @@ bool DirectPresenter::present(const QRegion& region, const Draw& draw)
         if (!first)
             first = put.sequence;
     }
-    buffers.recent.push_back({ *first, inWindow });
+    buffers.recent.push_back({ *first, device });
     if (buffers.recent.size() > Buffers::remembered)
         buffers.recent.pop_front();
-    m_drawn |= bounds.translated(-offset);
+    m_drawn |= inWindow.boundingRect().translated(-offset);
     // Its answer says the server has read the segment: the frame after next may draw there.
     segment->fence = xcb_get_input_focus(c).sequence;
     segment->awaited = true;

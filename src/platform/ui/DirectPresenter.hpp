@@ -28,7 +28,10 @@ namespace tidemark {
 // request sent after it. That answer comes while the pointer moves on, so frames don't wait.
 //
 // It works on X11 with the shared-memory extension, for a translucent top-level window
-// (32-bit pixels) at a device pixel ratio of 1. Elsewhere `present` returns false and the
+// (32-bit pixels) at a whole device pixel ratio (1, 2, ...): frames are drawn in device
+// pixels, the widget's coordinates scaled as Qt's own paint scales them. At a fractional
+// ratio the edges of the widget's pixels fall inside device pixels, where a frame drawn
+// region by region would leave seams. Elsewhere `present` returns false and the
 // widget repaints through Qt as usual; so it does everywhere with TIDEMARK_DIRECT_PRESENT=0
 // in the environment, and after the X server refused a frame (once, in the log): from then
 // on every window is painted through Qt. What a frame draws must be what the widget's
@@ -42,8 +45,10 @@ namespace tidemark {
 class DirectPresenter {
 public:
     // Draws into `target`, whose top-left pixel is the widget's point `origin`; the region
-    // to draw is clear (transparent) when called. Drawing may go on in another thread as
-    // long as it is done when the callback returns.
+    // to draw is clear (transparent) when called. The target holds device pixels and says
+    // its ratio (`devicePixelRatio`): a painter on it draws in the widget's coordinates,
+    // scaled. Drawing may go on in another thread as long as it is done when the callback
+    // returns.
     using Draw = std::function<void(QImage& target, const QPoint& origin)>;
 
     explicit DirectPresenter(QWidget* widget);
@@ -51,8 +56,9 @@ public:
     DirectPresenter(const DirectPresenter&) = delete;
     DirectPresenter& operator=(const DirectPresenter&) = delete;
 
-    // Clears `region` (the widget's coordinates), draws it with `draw` and sends it to the
-    // window, or holds it back while the server is behind (true either way). False, with
+    // Clears `region` (the widget's coordinates; every region here is in them, whatever the
+    // ratio), draws it with `draw` and sends it to the window, or holds it back while the
+    // server is behind (true either way). False, with
     // nothing drawn, where frames cannot go this way: the caller then repaints through Qt.
     bool present(const QRegion& region, const Draw& draw);
     // Whether frames can go this way now (as `present` would find), without sending one.

@@ -137,6 +137,49 @@ TEST_F(DirectPresenterX11, AFrameReachesTheScreenOnlyWhereItsRegionLies)
     EXPECT_EQ(surface.paints, paintsBefore) << "Qt painted nothing for it";
 }
 
+// At ratio 2 a frame holds the window's device pixels: a painter on it draws the widget's
+// coordinates scaled, and each of the widget's pixels lands on the 2 x 2 device pixels Qt's
+// own paint would give it, no more.
+TEST_F(DirectPresenterX11, AtRatio2AFrameIsDrawnInDevicePixelsWhereQtWouldPaintThem)
+{
+    TIDEMARK_ON_X11(2);
+    ASSERT_EQ(surface.devicePixelRatioF(), 2.0);
+    DirectPresenter presenter(&surface);
+    std::optional<QPoint> origin;
+    ASSERT_TRUE(presenter.present(QRegion(20, 30, 40, 50), [&](QImage& target, const QPoint& at) {
+        origin = at;
+        EXPECT_EQ(target.size(), QSize(80, 100));
+        EXPECT_EQ(target.devicePixelRatio(), 2.0);
+        EXPECT_EQ(target.pixelColor(79, 99).alpha(), 0) << "the region comes clear";
+        QPainter painter(&target);
+        painter.translate(-at);
+        painter.fillRect(surface.rect(), Qt::red);
+        // One pixel of the widget's, in its own coordinates.
+        painter.fillRect(QRect(30, 40, 1, 1), Qt::blue);
+    }));
+    EXPECT_EQ(origin, QPoint(20, 30));
+    ASSERT_TRUE(showsSoon(global(40, 50), Qt::red));
+    // The screen in device pixels around the region's top-left corner and the blue pixel.
+    const QPoint topLeft = global(19, 29);
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, topLeft.x(), topLeft.y(), 14, 14)
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(28, 28)) << "device pixels";
+    const auto at = [&](int x, int y) { return shown.pixel(x, y); };
+    const QRgb red = QColor(Qt::red).rgb();
+    const QRgb blue = QColor(Qt::blue).rgb();
+    EXPECT_NE(at(1, 1), red) << "outside the region";
+    EXPECT_NE(at(1, 2), red) << "left of the region";
+    EXPECT_NE(at(2, 1), red) << "above the region";
+    EXPECT_EQ(at(2, 2), red) << "its first device pixel";
+    // The widget's pixel (30, 40) is the device pixels (60..61, 80..81).
+    for (const QPoint p : { QPoint(22, 22), QPoint(23, 22), QPoint(22, 23), QPoint(23, 23) })
+        EXPECT_EQ(at(p.x(), p.y()), blue) << p.x() << "," << p.y();
+    for (const QPoint p : { QPoint(21, 22), QPoint(24, 22), QPoint(22, 21), QPoint(22, 24) })
+        EXPECT_EQ(at(p.x(), p.y()), red) << p.x() << "," << p.y();
+}
+
 TEST_F(DirectPresenterX11, AShapeGrowingFrameByFrameKeepsAFewBuffersAndLetsThemGo)
 {
     TIDEMARK_ON_X11();
@@ -210,6 +253,27 @@ TEST_F(DirectPresenterX11, WhatTheServerLostComesBackFromTheWidgetNotFromQtsOlde
 
     EXPECT_EQ(surface.paints, paintsBefore) << "Qt did not answer the exposes from its own copy";
     EXPECT_TRUE(showsSoon(global(75, 75), Qt::green));
+}
+
+// The server's exposes count device pixels: at ratio 2 what was lost comes back as the
+// widget's pixels that cover it, less what a later frame drew.
+TEST_F(DirectPresenterX11, AtRatio2WhatTheServerLostComesBackInTheWidgetsPixels)
+{
+    TIDEMARK_ON_X11(2);
+    DirectPresenter presenter(&surface);
+    QRegion lost;
+    presenter.setOnLost([&](const QRegion& region) { lost += region; });
+    ASSERT_TRUE(presenter.present(QRegion(surface.rect()), fill(Qt::green)));
+    // Device pixels 41..50 and 61..70: the widget's 20..25 and 30..35.
+    test::sendExpose(surface, QRect(41, 61, 10, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !lost.isEmpty(); }, 10000));
+    EXPECT_EQ(lost, QRegion(20, 30, 6, 6));
+
+    lost = QRegion();
+    test::sendExpose(surface, QRect(0, 0, 200, 200));
+    ASSERT_TRUE(presenter.present(QRegion(0, 0, 100, 60), fill(Qt::green)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !lost.isEmpty(); }, 10000));
+    EXPECT_EQ(lost, QRegion(0, 60, 100, 40));
 }
 
 // Once the widget hands painting back to Qt, Qt repaints what the frames drew (its copy is
