@@ -19,6 +19,7 @@
 #include "platform/ui/FrameClock.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
 #include "toolkit/EditingHighlight.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QDeadlineTimer>
 #include <QFocusEvent>
@@ -591,7 +592,7 @@ TEST(TimeLines, ShapedOnceTheyDrawAsThePainterDrawsTheirText)
 {
     const TimeLinesText text { TimeView::Phrase { "in ", "10 min", "" },
         TimeView::Phrase { "at ", "16:51", "" } };
-    const QFont font = timeLinesFont(QApplication::font());
+    const QFont font = timeFont(QApplication::font());
     const double spacing = TimeView::lineSpacing(false);
     const double runPaddingX = EditingViewModifier::horizontalPadding;
     const double runPaddingY = EditingViewModifier::verticalPadding;
