@@ -26,6 +26,17 @@ TimeView::Phrase phrase(std::string_view key, const std::string& value)
 
 } // namespace
 
+std::vector<TimeView::Phrase::Run> TimeView::Phrase::runs() const
+{
+    std::vector<Run> runs;
+    runs.reserve(3);
+    for (const Run run : { Run { before, false }, Run { value, true }, Run { after, false } }) {
+        if (!run.text.empty())
+            runs.push_back(run);
+    }
+    return runs;
+}
+
 double TimeView::labelsOpacity(double progress)
 {
     return std::clamp(2.0 * (progress - 0.5), 0.0, 1.0);

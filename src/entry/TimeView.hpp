@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tidemark {
 
@@ -32,6 +34,17 @@ struct TimeView {
         std::string after;
         std::string text() const { return before + value + after; }
         bool operator==(const Phrase&) const = default;
+
+        // A piece of the phrase written in one colour: the value in the primary text colour,
+        // the words around it in the secondary one.
+        struct Run {
+            std::string_view text;
+            bool primary = false;
+            bool operator==(const Run&) const = default;
+        };
+        // The pieces every view writes, in reading order, the empty ones left out. They point
+        // into the phrase.
+        std::vector<Run> runs() const;
     };
 
     // Spacing between the labels and what stands beside them: grows with the presentation.

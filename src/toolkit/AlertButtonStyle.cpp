@@ -52,11 +52,6 @@ void setButtonRole(QAbstractButton* button, ButtonRole role)
     button->update();
 }
 
-QColor destructiveColor(ColorScheme scheme)
-{
-    return scheme == ColorScheme::dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
-}
-
 QColor alertButtonLabelColor(const AlertButtonAppearance& appearance, const QPalette& palette)
 {
     if (appearance.isDefault)

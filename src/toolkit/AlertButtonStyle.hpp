@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/ColorScheme.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QColor>
 #include <QProxyStyle>
@@ -42,8 +43,7 @@ QColor alertButtonLabelColor(const AlertButtonAppearance& appearance, const QPal
 // The plate: the accent colour (Highlight) on the default button, else white at 0.25 in the
 // dark scheme, else black at 0.0755.
 QColor alertButtonPlateColor(const AlertButtonAppearance& appearance, const QPalette& palette);
-// The red of a destructive label in each scheme.
-QColor destructiveColor(ColorScheme scheme);
+// A destructive label is in the shared destructive red (toolkit/Style.hpp).
 
 // The button's size for a label of `labelSize`: 8 × progress of padding on the left and the
 // right, at least 22 × progress wide and high.

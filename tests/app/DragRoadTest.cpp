@@ -21,6 +21,7 @@
 #include "settings/views/GeneralSettingsView.hpp"
 #include "support/X11Case.hpp"
 #include "toolkit/EditingHighlight.hpp"
+#include "toolkit/Style.hpp"
 #ifdef TIDEMARK_HAVE_XCB
 #include "support/X11Events.hpp"
 #endif
@@ -747,7 +748,7 @@ TEST(TimeLines, ShapedOnceTheyDrawAsThePainterDrawsTheirText)
 {
     const TimeLinesText text { TimeView::Phrase { "in ", "10 min", "" },
         TimeView::Phrase { "at ", "16:51", "" } };
-    const QFont font = timeLinesFont(QApplication::font());
+    const QFont font = timeFont(QApplication::font());
     const double spacing = TimeView::lineSpacing(false);
     const double runPaddingX = EditingViewModifier::horizontalPadding;
     const double runPaddingY = EditingViewModifier::verticalPadding;

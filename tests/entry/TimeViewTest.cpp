@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 using namespace tidemark;
 
@@ -102,6 +104,42 @@ TEST(TimeView, AbsoluteLineIsTheDueTimeOfDay)
     EXPECT_EQ(TimeView::absoluteLine(start, 0, "en_US", "No/Such_Zone").value,
         TimeView::absoluteLine(start, 0, "en_US", "UTC").value)
         << "an unknown zone reads as UTC";
+}
+
+TEST(TimeView, APhraseIsWrittenAsItsValueInThePrimaryColourAndTheRestInTheSecondary)
+{
+    using Run = TimeView::Phrase::Run;
+    struct Case {
+        const char* name;
+        TimeView::Phrase phrase;
+        std::vector<Run> expected;
+    };
+    const Case cases[] = {
+        { "value last", { "in ", "10 min", "" }, { { "in ", false }, { "10 min", true } } },
+        { "value first", { "", "5 min", " ago" }, { { "5 min", true }, { " ago", false } } },
+        { "value in the middle", { "um ", "9:41", " Uhr" },
+            { { "um ", false }, { "9:41", true }, { " Uhr", false } } },
+        { "a translation that lost the value", { "soon", "", "" }, { { "soon", false } } },
+        { "nothing", { "", "", "" }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Run> runs = c.phrase.runs();
+        EXPECT_EQ(runs, c.expected);
+        std::string written;
+        for (const Run& run : runs)
+            written += run.text;
+        EXPECT_EQ(written, c.phrase.text()) << "the pieces are the whole phrase, in order";
+    }
+
+    // The lines the views draw split so as well: the value alone in the primary colour.
+    auto formatter = sharedRelativeTimeFormatter();
+    const auto past = TimeView::relativeLine(
+        start, 600, dateByAdding(start, 900), std::string("5 min"), *formatter);
+    ASSERT_TRUE(past);
+    EXPECT_EQ(past->runs(), (std::vector<Run> { { "5 min", true }, { " ago", false } }));
+    const auto at = TimeView::absoluteLine(start, 5400, "de_DE", "Europe/Berlin");
+    EXPECT_EQ(at.runs(), (std::vector<Run> { { "at ", false }, { "10:30", true } }));
 }
 
 } // namespace

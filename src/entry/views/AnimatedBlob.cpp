@@ -4,6 +4,7 @@
 #include "entry/YoyoLayout.hpp"
 #include "platform/ui/CoverageFill.hpp"
 #include "platform/ui/QtGeometry.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -60,9 +61,8 @@ std::array<ShadowStroke, 2> shadowStrokes()
 // pull ends.
 std::pair<QColor, QColor> fillColours(const QPalette& palette)
 {
-    QColor secondary = palette.color(QPalette::Active, QPalette::WindowText);
-    secondary.setAlphaF(0.55f);
-    return { secondary, palette.color(QPalette::Active, QPalette::Highlight) };
+    return { secondaryTextColor(palette.color(QPalette::Active, QPalette::WindowText)),
+        palette.color(QPalette::Active, QPalette::Highlight) };
 }
 
 constexpr double degrees = 180.0 / std::numbers::pi;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.hpp"
 #include "toolkit/EditingHighlight.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -46,7 +47,7 @@ public:
         if (changed) {
             m_layout.reset();
             if (m_text)
-                m_layout.emplace(*m_text, timeLinesFont(font()), m_lineSpacing);
+                m_layout.emplace(*m_text, timeFont(font()), m_lineSpacing);
             updateGeometry();
             update();
         }
@@ -68,7 +69,7 @@ protected:
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::FontChange && m_text) {
-            m_layout.emplace(*m_text, timeLinesFont(font()), m_lineSpacing);
+            m_layout.emplace(*m_text, timeFont(font()), m_lineSpacing);
             updateGeometry();
         }
         QWidget::changeEvent(event);
@@ -96,15 +97,6 @@ TimeLinesText TimeLinesText::of(Date startDate, TimeInterval timeInterval, Date 
         TimeView::absoluteLine(startDate, timeInterval) };
 }
 
-QFont timeLinesFont(const QFont& base)
-{
-    QFont font = base;
-    const double size = base.pointSizeF() > 0 ? base.pointSizeF() : 10;
-    font.setPointSizeF(size * 1.3);
-    font.setWeight(QFont::Light);
-    return font;
-}
-
 TimeLinesLayout::TimeLinesLayout(const TimeLinesText& text, const QFont& font, double lineSpacing)
     : m_font(font)
 {
@@ -114,12 +106,9 @@ TimeLinesLayout::TimeLinesLayout(const TimeLinesText& text, const QFont& font, d
     double y = 0;
     auto line = [&](const TimeView::Phrase& phrase) {
         double x = runPaddingX;
-        for (const auto& [part, primary] : { std::pair { &phrase.before, false },
-                 std::pair { &phrase.value, true }, std::pair { &phrase.after, false } }) {
-            if (part->empty())
-                continue;
-            const QString s = qtext(*part);
-            Run run { QStaticText(s), QPointF(x, y + runPaddingY), primary };
+        for (const TimeView::Phrase::Run& part : phrase.runs()) {
+            const QString s = QString::fromUtf8(part.text.data(), qsizetype(part.text.size()));
+            Run run { QStaticText(s), QPointF(x, y + runPaddingY), part.primary };
             run.text.setTextFormat(Qt::PlainText);
             run.text.setPerformanceHint(QStaticText::AggressiveCaching);
             run.text.prepare(QTransform(), font);
@@ -148,8 +137,7 @@ void TimeLinesLayout::paint(
     painter.setOpacity(painter.opacity() * std::min(opacity, 1.0));
     painter.setFont(m_font);
     const QColor primary = palette.color(QPalette::Active, QPalette::WindowText);
-    QColor secondary = primary;
-    secondary.setAlphaF(0.55f);
+    const QColor secondary = secondaryTextColor(primary);
     for (const Run& run : m_runs) {
         painter.setPen(run.primary ? primary : secondary);
         painter.drawStaticText(topLeft + run.at, run.text);
@@ -314,8 +302,7 @@ void TimeViewWidget::applyTitleColour()
     const QPalette around = this->palette();
     QColor primary = around.color(QPalette::Active, QPalette::Text);
     primary.setAlphaF(1.0f);
-    QColor secondary = around.color(QPalette::Active, QPalette::WindowText);
-    secondary.setAlphaF(0.55f);
+    QColor secondary = secondaryTextColor(around.color(QPalette::Active, QPalette::WindowText));
     QColor colour = TimeView::titleIsPrimary(m_title) ? primary : secondary;
     colour.setAlphaF(float(colour.alphaF() * opacity));
     secondary.setAlphaF(float(secondary.alphaF() * opacity));

@@ -40,9 +40,6 @@ struct TimeLinesText {
         const std::optional<std::string>& timerRelativeTime, DateComponentsFormatter& formatter);
 };
 
-// The font of the time lines: the second-level title size, light.
-QFont timeLinesFont(const QFont& base);
-
 // The two lines laid out: each in the secondary text colour with its value in the primary
 // one, each padded like an editable text run (4 points left and right, 2 above and below).
 class TimeLinesLayout {

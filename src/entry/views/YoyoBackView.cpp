@@ -11,6 +11,7 @@
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/DropShadow.hpp"
 #include "toolkit/MaterialView.hpp"
+#include "toolkit/Style.hpp"
 #include "toolkit/VisualEffectBorder.hpp"
 
 #include <QCoreApplication>
@@ -234,7 +235,7 @@ void YoyoBackWidget::updateLabelText(const YoyoTimeView::State& timeView)
     // Most moves of a pull leave the time as it reads: its text is shaped only when it changes.
     if (text != m_labelText || !m_labelLayout) {
         m_labelText = std::move(text);
-        m_labelLayout.emplace(*m_labelText, timeLinesFont(font()), TimeView::lineSpacing(false));
+        m_labelLayout.emplace(*m_labelText, timeFont(font()), TimeView::lineSpacing(false));
     }
     moved();
 }

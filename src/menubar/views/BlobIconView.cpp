@@ -1,5 +1,7 @@
 #include "menubar/views/BlobIconView.hpp"
 
+#include "toolkit/Style.hpp"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -142,12 +144,8 @@ void BlobIconView::paintEvent(QPaintEvent*)
     const QRectF area((width() - side) / 2, (height() - side) / 2, side, side);
     const double padding = m_icon.shown(side).padding;
     const BlobIcon::State state = m_icon.shown(side - 2 * padding);
-    QColor tint = palette().color(QPalette::Active, QPalette::WindowText);
-    const QColor accent = palette().color(QPalette::Active, QPalette::Highlight);
-    const double a = std::clamp(m_icon.accent(), 0.0, 1.0);
-    tint = QColor::fromRgbF(float(tint.redF() + (accent.redF() - tint.redF()) * a),
-        float(tint.greenF() + (accent.greenF() - tint.greenF()) * a),
-        float(tint.blueF() + (accent.blueF() - tint.blueF()) * a));
+    const QColor tint = blendedColor(palette().color(QPalette::Active, QPalette::WindowText),
+        palette().color(QPalette::Active, QPalette::Highlight), m_icon.accent());
     paintBlobIcon(painter,
         area.adjusted(state.padding, state.padding, -state.padding, -state.padding), state, tint);
 }

@@ -48,21 +48,16 @@ void drawPhrase(QPainter& painter, const QRectF& line, const TimeView::Phrase& p
     double x = line.left() + EditingViewModifier::horizontalPadding;
     const double right = line.right() - EditingViewModifier::horizontalPadding;
     const double baseline = line.top() + EditingViewModifier::verticalPadding + metrics.ascent();
-    const std::pair<const std::string*, const QColor*> parts[] = {
-        { &phrase.before, &secondary },
-        { &phrase.value, &primary },
-        { &phrase.after, &secondary },
-    };
-    for (const auto& [text, color] : parts) {
-        if (text->empty() || x >= right)
+    for (const TimeView::Phrase::Run& run : phrase.runs()) {
+        if (x >= right)
             continue;
-        QString part = QString::fromStdString(*text);
+        QString part = QString::fromUtf8(run.text.data(), qsizetype(run.text.size()));
         double width = metrics.horizontalAdvance(part);
         if (x + width > right) {
             part = metrics.elidedText(part, Qt::ElideRight, right - x);
             width = metrics.horizontalAdvance(part);
         }
-        painter.setPen(*color);
+        painter.setPen(run.primary ? primary : secondary);
         painter.drawText(QPointF(x, baseline), part);
         x += width;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/Style.hpp"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -41,12 +43,7 @@ struct PopoverFonts {
 };
 PopoverFonts popoverFonts(const QFont& body);
 
-// Text colours of the palette in force: primary, and the dimmer secondary one.
-QColor primaryTextColor(const QPalette& palette);
-QColor secondaryTextColor(const QPalette& palette);
-// The accent (the palette's highlight).
-QColor accentColor(const QPalette& palette);
-// The destructive accent of the remove button, for light and dark schemes.
-QColor destructiveColor(const QPalette& palette);
+// The text colours (primary, secondary), the accent and the destructive red of the remove
+// button are the shared ones of toolkit/Style.hpp.
 
 } // namespace tidemark

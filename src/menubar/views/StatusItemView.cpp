@@ -11,6 +11,7 @@
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "toolkit/ContinuousCorners.hpp"
+#include "toolkit/Style.hpp"
 #include "toolkit/TabularFigures.hpp"
 
 #include <QCoreApplication>
@@ -39,15 +40,6 @@ QFont captionFont(const QFont& base)
     const double size = base.pointSizeF() > 0 ? base.pointSizeF() : 10;
     font.setPointSizeF(size * 0.85);
     return font;
-}
-
-QColor blend(const QColor& from, const QColor& to, double t)
-{
-    t = std::clamp(t, 0.0, 1.0);
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-        float(from.greenF() + (to.greenF() - from.greenF()) * t),
-        float(from.blueF() + (to.blueF() - from.blueF()) * t),
-        float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
 // Asks for the icon's repaint behind the events already posted.
@@ -313,7 +305,7 @@ void StatusItemView::paintEvent(QPaintEvent*)
     BlobIcon::State resting = look;
     resting.tintColor.reset();
     const QColor base = colour(int(StatusItemLook::iconTint(resting, countdown, dark)));
-    const QColor tint = blend(base, colour(int(StatusItemColor::accent)), m_icon.accent());
+    const QColor tint = blendedColor(base, colour(int(StatusItemColor::accent)), m_icon.accent());
     paintBlobIcon(painter, inner, look, tint);
 
     if (m_countdownWidth.value() > 0 && !m_countdownText.empty()) {

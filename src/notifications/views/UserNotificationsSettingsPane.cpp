@@ -5,6 +5,7 @@
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "toolkit/LabeledContent.hpp"
+#include "toolkit/Style.hpp"
 #include "toolkit/WindowNotifications.hpp"
 
 #include <QApplication>
@@ -33,8 +34,8 @@ QString text(std::string_view table, std::string_view key)
 }
 
 // The caption text size (callout) and the smaller one of the steps (footnote).
-constexpr double calloutScale = 12.0 / 13.0;
-constexpr double footnoteScale = 11.0 / 13.0;
+constexpr double calloutScale = textScale::callout;
+constexpr double footnoteScale = textScale::subheadline;
 
 QLabel* wrappingLabel(const QString& text)
 {
@@ -114,8 +115,7 @@ void SecondaryLabel::follow()
     m_following = true;
     const QWidget* around = parentWidget();
     const QPalette surroundings = around ? around->palette() : QApplication::palette();
-    QColor colour = surroundings.color(QPalette::WindowText);
-    colour.setAlphaF(0.55f);
+    const QColor colour = secondaryTextColor(surroundings.color(QPalette::WindowText));
     QPalette own;
     own.setColor(QPalette::WindowText, colour);
     own.setColor(QPalette::Text, colour);

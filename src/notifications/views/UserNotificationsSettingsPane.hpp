@@ -5,6 +5,7 @@
 #include "platform/reactive/Cancellable.hpp"
 #include "toolkit/FormPane.hpp"
 #include "toolkit/MainStore.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QLabel>
 
@@ -27,7 +28,7 @@ using UserNotificationsSettingsStore = Store<UserNotificationsSettingsConnecting
 class SecondaryLabel final : public QLabel {
 public:
     explicit SecondaryLabel(
-        const QString& text = {}, double scale = 12.0 / 13.0, QWidget* parent = nullptr);
+        const QString& text = {}, double scale = textScale::callout, QWidget* parent = nullptr);
 
 protected:
     bool event(QEvent* event) override;

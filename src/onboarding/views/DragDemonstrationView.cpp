@@ -2,6 +2,7 @@
 
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/QtGeometry.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -283,12 +284,8 @@ void DragInteractionDemoView::paintEvent(QPaintEvent*)
     painter.setPen(QPen(primary, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    const QColor accent = pal.color(QPalette::Active, QPalette::Highlight);
-    const double a = std::clamp(m_icon.accent(), 0.0, 1.0);
     const QColor tint
-        = QColor::fromRgbF(float(primary.redF() + (accent.redF() - primary.redF()) * a),
-            float(primary.greenF() + (accent.greenF() - primary.greenF()) * a),
-            float(primary.blueF() + (accent.blueF() - primary.blueF()) * a));
+        = blendedColor(primary, pal.color(QPalette::Active, QPalette::Highlight), m_icon.accent());
     paintBlobIcon(painter, cell.adjusted(padding, padding, -padding, -padding), look, tint);
 
     // The blob, in the secondary colour from end to end.

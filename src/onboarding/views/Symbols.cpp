@@ -1,6 +1,7 @@
 #include "onboarding/views/Symbols.hpp"
 
 #include "platform/ui/ColorScheme.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QEvent>
 #include <QPainter>
@@ -11,21 +12,21 @@ namespace tidemark {
 
 namespace {
 
-double textScale(TextStyle style)
+double styleScale(TextStyle style)
 {
     switch (style) {
     case TextStyle::body:
         return 1;
     case TextStyle::largeTitle:
-        return 26.0 / 13;
+        return textScale::largeTitle;
     case TextStyle::title:
-        return 22.0 / 13;
+        return textScale::title;
     case TextStyle::title2:
-        return 17.0 / 13;
+        return textScale::title2;
     case TextStyle::description:
-        return 15.0 / 13;
+        return textScale::title3;
     case TextStyle::footnote:
-        return 10.0 / 13;
+        return textScale::footnote;
     }
     return 1;
 }
@@ -67,9 +68,9 @@ QFont styledFont(const QFont& body, TextStyle style, bool bold)
 {
     QFont font = body;
     if (body.pointSizeF() > 0)
-        font.setPointSizeF(body.pointSizeF() * textScale(style));
+        font.setPointSizeF(body.pointSizeF() * styleScale(style));
     else
-        font.setPixelSize(int(std::lround(body.pixelSize() * textScale(style))));
+        font.setPixelSize(int(std::lround(body.pixelSize() * styleScale(style))));
     font.setBold(bold);
     return font;
 }
@@ -95,16 +96,11 @@ bool StyledLabel::event(QEvent* event)
         setFont(styledFont(body, m_style, m_bold));
         if (m_secondary) {
             QPalette colours = parentWidget() ? parentWidget()->palette() : palette();
-            colours.setColor(QPalette::WindowText, secondaryColor(colours));
+            colours.setColor(QPalette::WindowText, secondaryTextColor(colours));
             setPalette(colours);
         }
     }
     return QLabel::event(event);
-}
-
-QColor secondaryColor(const QPalette& palette)
-{
-    return withOpacity(palette.color(QPalette::WindowText), 0.55);
 }
 
 QColor successGreen(const QPalette& palette)

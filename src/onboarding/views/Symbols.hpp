@@ -72,8 +72,6 @@ private:
 // The font of a text style for a body font.
 QFont styledFont(const QFont& body, TextStyle style, bool bold);
 
-// Secondary text and symbols: the text colour at reduced opacity.
-QColor secondaryColor(const QPalette& palette);
 // The green of a completed task, in the palette's scheme.
 QColor successGreen(const QPalette& palette);
 

@@ -13,6 +13,7 @@
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/MaterialView.hpp"
 #include "toolkit/PageView.hpp"
+#include "toolkit/Style.hpp"
 #include "toolkit/WindowNotifications.hpp"
 
 #include <QEvent>
@@ -57,7 +58,7 @@ QSize ChevronButton::sizeHint() const
 void ChevronButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QColor secondary = secondaryColor(palette());
+    const QColor secondary = secondaryTextColor(palette());
     const QColor plate
         = withOpacity(secondary, WhatsNewLayout::controlBackgroundOpacity * (isDown() ? 2.0 : 1.0));
     fillContinuousRoundedRect(painter, rect(), WhatsNewLayout::controlCornerRadius, plate);

@@ -1,6 +1,7 @@
 #include "reminders/views/TaskListsAccessView.hpp"
 
 #include "reminders/views/TaskListsText.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ TaskListsAccessView::TaskListsAccessView(
         // In the pane the switch above says what it is about: no heading.
         m_title->hide();
         QFont smaller = m_help->font();
-        smaller.setPointSizeF(smaller.pointSizeF() * 11.0 / 13.0);
+        smaller.setPointSizeF(smaller.pointSizeF() * textScale::subheadline);
         m_help->setFont(smaller);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/StringTables.hpp"
 #include "platform/ui/ColorScheme.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -81,7 +82,7 @@ public:
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         QFont callout = font();
-        callout.setPointSizeF(callout.pointSizeF() * 12.0 / 13.0);
+        callout.setPointSizeF(callout.pointSizeF() * textScale::callout);
         setFont(callout);
         follow();
     }
@@ -98,7 +99,8 @@ private:
     void follow()
     {
         const QPalette around = parentWidget() ? parentWidget()->palette() : QPalette();
-        const QColor wanted = withOpacity(around.color(QPalette::WindowText), 0.6);
+        const QColor wanted
+            = withOpacity(around.color(QPalette::WindowText), settingsCaptionTextOpacity);
         if (palette().color(QPalette::WindowText) == wanted)
             return;
         QPalette own = palette();

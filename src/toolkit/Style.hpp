@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/ui/ColorScheme.hpp"
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+namespace tidemark {
+
+// The look the views share: their text colours, text sizes and the font of a reminder's time.
+// Each is written here once and taken from here, so a view can't drift from the others.
+
+// The text colour of the palette in force (WindowText).
+QColor primaryTextColor(const QPalette& palette);
+// The dimmer text of captions, placeholders and the words around a time's value: `text` at
+// secondaryTextOpacity. Its own alpha is replaced, not multiplied, so a colour that is
+// already dimmed gives the same.
+inline constexpr double secondaryTextOpacity = 0.55;
+QColor secondaryTextColor(const QColor& text);
+// The palette's text colour so dimmed.
+QColor secondaryTextColor(const QPalette& palette);
+// The captions under the rows of the settings forms are a little darker than that (the text
+// colour multiplied by 0.6). Kept apart: at the secondary opacity every caption of those
+// panes would turn about ten levels lighter.
+inline constexpr double settingsCaptionTextOpacity = 0.6;
+// The accent (the palette's active Highlight).
+QColor accentColor(const QPalette& palette);
+// The red of a destructive action, for light and dark schemes.
+QColor destructiveColor(ColorScheme scheme);
+QColor destructiveColor(const QPalette& palette);
+
+// `from` moved towards `to` by `t` (clamped to 0…1), each channel and the alpha alike.
+QColor blendedColor(const QColor& from, const QColor& to, double t);
+
+// Text sizes as fractions of the body text, the sizes of the text styles of the platform the
+// design comes from over its 13-point body.
+namespace textScale {
+inline constexpr double largeTitle = 26.0 / 13;
+inline constexpr double title = 22.0 / 13;
+inline constexpr double title2 = 17.0 / 13;
+inline constexpr double title3 = 15.0 / 13;
+inline constexpr double callout = 12.0 / 13;
+inline constexpr double subheadline = 11.0 / 13;
+inline constexpr double footnote = 10.0 / 13;
+} // namespace textScale
+
+// `body` at `scale` times its size, rounded to whole pixels, in `weight`.
+QFont scaledFont(const QFont& body, double scale, QFont::Weight weight);
+
+// The font of a reminder's time lines, in the card, beside the pulled blob and in the
+// popover's rows alike: the second-level title size (textScale::title2 of `body`, on whole
+// pixels), light.
+QFont timeFont(const QFont& body);
+
+} // namespace tidemark
