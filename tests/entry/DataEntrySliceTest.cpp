@@ -20,6 +20,7 @@ TEST(DataEntrySlice, EachCaseReplacesItsFieldOnly)
 {
     DataEntryState state;
     EXPECT_EQ(state, (DataEntryState { std::nullopt, true }));
+    EXPECT_EQ(state.handled, std::nullopt) << "nothing saved or let go yet";
 
     dataEntryReducer(state, DataEntryAction::Editing { reminder("a", "Tea") });
     const DataEntryState afterFirst = state;

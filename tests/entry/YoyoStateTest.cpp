@@ -28,8 +28,8 @@ TEST(YoyoState, StartsWithAVisibleBlobAndNothingPresented)
     EXPECT_EQ(state.drag.blobOpacity, 1.0);
     EXPECT_FALSE(state.drag.isPresented);
     EXPECT_EQ(state.drag.position, DataEntryPosition::belowMenubar);
-    EXPECT_EQ(state.drag.saved, std::nullopt);
     EXPECT_EQ(state.drag.semaphore, 0);
+    EXPECT_EQ(state.drag.release, YoyoRelease::none);
     EXPECT_EQ(state.scroll, (YoyoScrollState { false, false }));
 }
 

@@ -59,15 +59,15 @@ void dragGestureStep(
     auto phase = caseOf<DragGestureAction::Phase>(action);
     if (!phase)
         return;
+    // A begin that finds the last release still animating out has ended it.
+    if (yoyoReleasePhase(state.view.yoyo.drag, phase->phase, withoutChange))
+        animateOutEnded(state);
     if (withoutChange) {
         // No window opened and nothing will animate out: the begin's count is taken back
         // and no reminder is entered.
         yoyoDragReducer(state.view.yoyo.drag, YoyoDragAction::AnimateOutDidEnd {});
         return;
     }
-    // A begin that finds the last release still animating out has ended it.
-    if (yoyoReleasePhase(state.view.yoyo.drag, phase->phase, false))
-        animateOutEnded(state);
     switch (phase->phase) {
     case DragGesturePhase::begin:
         raiseSemaphore(state.view.yoyo.drag);
