@@ -84,6 +84,53 @@ void Model::resetTranslation()
     translation.height = std::max(0.0, std::min(threshold(), 0.0));
 }
 
+void Model::collapse(ScrollCardCollapse::Step step)
+{
+    using Step = ScrollCardCollapse::Step;
+    switch (step) {
+    case Step::hideControls:
+        hideControls();
+        return;
+    case Step::hideLabel:
+        hideLabel();
+        return;
+    case Step::shrinkToIcon:
+        shrinkToIcon();
+        return;
+    case Step::resetTranslation:
+        resetTranslation();
+        return;
+    }
+}
+
+std::optional<ScrollCardCollapse::Step> ScrollCardCollapse::begin()
+{
+    if (isCollapsing())
+        return std::nullopt;
+    m_taken = 1;
+    return Step::hideControls;
+}
+
+std::vector<ScrollCardCollapse::Step> ScrollCardCollapse::advance(double time)
+{
+    static constexpr struct {
+        double at;
+        Step step;
+    } later[] = {
+        { hideLabelAt, Step::hideLabel },
+        { shrinkAt, Step::shrinkToIcon },
+        { resetAt, Step::resetTranslation },
+    };
+    std::vector<Step> due;
+    if (!isCollapsing())
+        return due;
+    while (m_taken < 4 && time >= later[m_taken - 1].at) {
+        due.push_back(later[m_taken - 1].step);
+        ++m_taken;
+    }
+    return due;
+}
+
 std::vector<YoyoScrollFrontView::Action> YoyoScrollFrontView::actionsAfterDelta(
     const ScrollDataEntryView::AnimationViewModel& model, bool isPresented)
 {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -35,6 +36,40 @@ struct WheelDeltas {
 // points, so three steps of the scroll rule). Height is positive when the wheel turns
 // towards the user, width when it turns to the right. Nothing is filtered or held back.
 Size scrollDeltaTranslation(const WheelDeltas& deltas);
+
+// The card's collapse after a save or a cancel, as its owner runs it: four steps as the
+// collapse's time passes 0, 0.1, 0.15 and 0.35 s (the controls go, then the label, the card
+// shrinks to the icon, and it goes back to rest), and its end once the card has settled after
+// the last. A plain value: the owner feeds it the time from a clock of its own and applies
+// the steps it hands out, each in its animation.
+class ScrollCardCollapse {
+public:
+    enum class Step {
+        hideControls,
+        hideLabel,
+        shrinkToIcon,
+        resetTranslation,
+    };
+    static constexpr double hideLabelAt = 0.1;
+    static constexpr double shrinkAt = 0.15;
+    static constexpr double resetAt = 0.35;
+
+    // From the first step until end(); a delta or the end of the entry may end it early.
+    bool isCollapsing() const { return m_taken > 0; }
+    // All four steps are taken: the collapse ends once the card stands still.
+    bool awaitsRest() const { return m_taken == 4; }
+
+    // Starts a collapse at time 0 with its first step; none while one runs already.
+    std::optional<Step> begin();
+    // The steps due by `time` (seconds since the begin) not taken yet, in order.
+    std::vector<Step> advance(double time);
+    void end() { m_taken = 0; }
+
+    bool operator==(const ScrollCardCollapse&) const = default;
+
+private:
+    int m_taken = 0; // steps taken, 0 when no collapse runs
+};
 
 struct ScrollDataEntryView {
     // The card's shape as the scroll takes it: a plain value whose steps the card's owner
@@ -74,7 +109,8 @@ struct ScrollDataEntryView {
 
         void update(Size deltaTranslation);
         void layout(double additiveHeight);
-        // The collapse, in four staggered steps.
+        // The collapse, in four staggered steps (ScrollCardCollapse says when).
+        void collapse(ScrollCardCollapse::Step step);
         void hideControls();
         void hideLabel();
         void shrinkToIcon();
@@ -102,12 +138,17 @@ struct YoyoScrollFrontViewActionCases {
         std::optional<AnyReminder> reminder;
         bool operator==(const Reminder&) const = default;
     };
+    // The entry of this id was saved or let go (see entryMayBeSaved).
+    struct SaveID {
+        std::string id;
+        bool operator==(const SaveID&) const = default;
+    };
     struct Save {
         AnyReminder reminder;
         bool operator==(const Save&) const = default;
     };
     using Variant
-        = std::variant<DeltaTranslation, IsPresented, DataEntryIsPresented, Reminder, Save>;
+        = std::variant<DeltaTranslation, IsPresented, DataEntryIsPresented, Reminder, SaveID, Save>;
 };
 
 // The content of the scroll entry's window: the card placed under the icon.
@@ -121,6 +162,8 @@ struct YoyoScrollFrontView {
         Date startDate {}; // now, while no entry is under way
         TimeInterval timeInterval = 0;
         std::optional<AnyReminder> reminder;
+        // The id of the entry saved or let go last (the data-entry slice's `handled`).
+        std::optional<std::string> saved;
         Rect startFrame; // the scroll item's frame in the window
         std::shared_ptr<DateComponentsFormatter> formatter; // compared by identity
         // Why what is entered cannot be saved now (the card says so and keeps it); none

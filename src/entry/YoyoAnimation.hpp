@@ -37,8 +37,13 @@ struct YoyoAnimationActionCases {
     struct BlobOpacityAnimationDidFinish {
         bool operator==(const BlobOpacityAnimationDidFinish&) const = default;
     };
+    // The release's own animate-out is over (the blob faded with no card to show); the
+    // store ends it once, whoever reports it after that.
+    struct ReleaseAnimationDidFinish {
+        bool operator==(const ReleaseAnimationDidFinish&) const = default;
+    };
     using Variant = std::variant<AnimateTranslationToStart, ZevovozoStatus, BlobOpacity,
-        PopoverIsPresented, BlobOpacityAnimationDidFinish>;
+        PopoverIsPresented, BlobOpacityAnimationDidFinish, ReleaseAnimationDidFinish>;
 };
 
 // The vocabulary through which the overlay views animate the blob and the icon out once a

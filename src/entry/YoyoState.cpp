@@ -12,6 +12,37 @@ void raiseSemaphore(YoyoDragState& state)
         ++state.semaphore;
 }
 
+namespace {
+
+void lowerSemaphore(YoyoDragState& state)
+{
+    if (state.semaphore > 0)
+        --state.semaphore;
+}
+
+} // namespace
+
+bool yoyoReleasePhase(YoyoDragState& state, DragGesturePhase phase, bool withoutChange)
+{
+    switch (phase) {
+    case DragGesturePhase::begin: {
+        const bool endsLast = state.release == YoyoRelease::animatingOut;
+        if (endsLast)
+            lowerSemaphore(state);
+        state.release = YoyoRelease::none;
+        return endsLast;
+    }
+    case DragGesturePhase::changed:
+        state.release = YoyoRelease::pulled;
+        return false;
+    case DragGesturePhase::ended:
+        if (!withoutChange && state.release == YoyoRelease::pulled)
+            state.release = YoyoRelease::animatingOut;
+        return false;
+    }
+    return false;
+}
+
 void yoyoDragReducer(YoyoDragState& state, const YoyoDragAction& action)
 {
     std::visit(overloaded {
@@ -20,11 +51,15 @@ void yoyoDragReducer(YoyoDragState& state, const YoyoDragAction& action)
                    },
                    [&](const YoyoDragAction::IsPresented& a) -> void {
                        state.isPresented = a.isPresented;
+                       if (a.isPresented)
+                           state.release = YoyoRelease::none;
                    },
-                   [&](const YoyoDragAction::Saved& a) -> void { state.saved = a.id; },
-                   [&](const YoyoDragAction::AnimateOutDidEnd&) -> void {
-                       if (state.semaphore > 0)
-                           --state.semaphore;
+                   [&](const YoyoDragAction::AnimateOutDidEnd&) -> void { lowerSemaphore(state); },
+                   [&](const YoyoDragAction::ReleaseDidEnd&) -> void {
+                       if (state.release != YoyoRelease::animatingOut)
+                           return;
+                       state.release = YoyoRelease::none;
+                       lowerSemaphore(state);
                    },
                },
         asVariant(action));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Action.hpp"
+#include "entry/DragGesture.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,14 +16,22 @@ enum class DataEntryPosition {
     belowMenubar, // pinned under the blob that stays under the menu-bar icon
 };
 
+// Where a pull's release stands, from the first change of a pull to the end of what it
+// animates out. A pull without a change (a flick) shows nothing and never leaves `none`.
+enum class YoyoRelease {
+    none, // no pull with a change under way, nothing of a release animating out
+    pulled, // the pull under way has had a change
+    animatingOut, // released: the blob springs back and owes the end of its animate-out
+};
+
 // The drag overlay's shared state.
 struct YoyoDragState {
     double blobOpacity = 1.0; // of the blob and the live time label; stored unclamped
     bool isPresented = false; // the data-entry card is presented
     DataEntryPosition position = DataEntryPosition::belowMenubar; // no action changes it
-    std::optional<std::string> saved; // id of the reminder the card saved or let go last
     // Drags begun minus animate-outs ended; the overlay windows close when it is back at 0.
     std::int64_t semaphore = 0;
+    YoyoRelease release = YoyoRelease::none;
 
     bool operator==(const YoyoDragState&) const = default;
 };
@@ -49,14 +59,14 @@ struct YoyoDragActionCases {
         bool isPresented;
         bool operator==(const IsPresented&) const = default;
     };
-    struct Saved {
-        std::string id;
-        bool operator==(const Saved&) const = default;
-    };
     struct AnimateOutDidEnd {
         bool operator==(const AnimateOutDidEnd&) const = default;
     };
-    using Variant = std::variant<BlobOpacity, IsPresented, Saved, AnimateOutDidEnd>;
+    // The release's animate-out ended with no card to show (the blob faded out).
+    struct ReleaseDidEnd {
+        bool operator==(const ReleaseDidEnd&) const = default;
+    };
+    using Variant = std::variant<BlobOpacity, IsPresented, AnimateOutDidEnd, ReleaseDidEnd>;
 };
 
 struct YoyoDragAction : ActionOf<YoyoDragActionCases> {
@@ -98,10 +108,20 @@ struct YoyoAction : ActionOf<YoyoActionCases> {
 // A drag began: one more animate-out to wait for. Saturates instead of wrapping.
 void raiseSemaphore(YoyoDragState& state);
 
+// The release's steps as a pull's phases reach the root state (`withoutChange`: an end
+// straight after the begin). A begin finds the last release still animating out and ends it
+// first (the semaphore comes down, so the count of drags in flight stays right) and returns
+// true; then the new pull starts from `none`. The first change makes it `pulled`; an end of a
+// pulled pull makes it `animatingOut`; a flick's end leaves it as it was.
+bool yoyoReleasePhase(YoyoDragState& state, DragGesturePhase phase, bool withoutChange);
+
 // Stores each payload as it comes (the opacity unclamped). animateOutDidEnd lowers the
 // semaphore but never below 0: a stray end without a drag behind it would otherwise leave
 // the count at -1, every later drag would end at -1 instead of 0, and its overlay windows
-// would never close.
+// would never close. A presented card takes the release's animate-out over (`release` back
+// to none); releaseDidEnd ends a release that animates out, lowering the semaphore as an
+// animate-out's end does, and changes nothing otherwise (a second end, or one that comes
+// after a new pull has begun and ended the release itself).
 void yoyoDragReducer(YoyoDragState& state, const YoyoDragAction& action);
 void yoyoScrollReducer(YoyoScrollState& state, const YoyoScrollAction& action);
 // Applies a drag action to `drag` and a scroll action to `scroll`, nothing else.

@@ -82,6 +82,7 @@ struct DragDataEntryConnectingView {
         double progress = 0;
         DataEntryPosition position = DataEntryPosition::belowMenubar;
         std::optional<AnyReminder> reminder;
+        // The id of the entry saved or let go last (the data-entry slice's `handled`).
         std::optional<std::string> saved;
         std::shared_ptr<DateComponentsFormatter> formatter; // compared by identity
         // Why what is entered cannot be saved now (the card says so and keeps it); none
@@ -132,6 +133,9 @@ struct YoyoBackView {
         YoyoBlobView::State blobView;
         DragDataEntryConnectingView::State dataEntry;
         YoyoTimeView::State timeView;
+        // Where the pull's release stands: the end of a pull animates out only after a
+        // change, and the release's own finish is the store's to take once.
+        YoyoRelease release = YoyoRelease::none;
 
         bool operator==(const State&) const = default;
     };

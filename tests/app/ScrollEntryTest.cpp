@@ -38,6 +38,10 @@ AppAction scrollCardPresented(bool value)
     return actions::viewAction(ViewAction::Yoyo {
         YoyoAction::Scroll { YoyoScrollAction::DataEntryIsPresented { value } } });
 }
+AppAction saveID(const std::string& id)
+{
+    return AppAction::DataEntry { DataEntryAction::Handled { id } };
+}
 AppAction create(const AnyReminder& reminder)
 {
     return actions::itemsAction(RemindersItemsAction::create(
@@ -178,6 +182,7 @@ TEST_F(ScrollEntryTest, SaveReturnAndResigningKeyInOneTurnCreateOneReminder)
     QTest::keyClick(card->timeView()->titleField(), Qt::Key_Return);
     Q_EMIT window->didResignKey();
 
+    store.receive(saveID(entered.id), [&](AppState& s) { s.dataEntry.handled = entered.id; });
     store.receive(create(entered), takeRequest);
     store.receive(scrollCardPresented(false), [](AppState& s) {
         s.view.yoyo.scroll.dataEntryIsPresented = false;
@@ -208,6 +213,7 @@ TEST_F(ScrollEntryTest, SavingClosesTheWindowAfterTheCollapseAndTheNextEntryStar
     const AnyReminder entered = *store.state().dataEntry.editing;
 
     QTest::keyClick(front->card()->timeView()->titleField(), Qt::Key_Return);
+    store.receive(saveID(entered.id), [&](AppState& s) { s.dataEntry.handled = entered.id; });
     store.receive(create(entered), takeRequest);
     store.receive(scrollCardPresented(false), [](AppState& s) {
         s.view.yoyo.scroll.dataEntryIsPresented = false;
@@ -242,8 +248,9 @@ TEST_F(ScrollEntryTest, CancelCreatesNothingAndADismissalAtRestSavesNothing)
     store.send(scrollPresented(false));
     test::drainMainQueue();
 
-    scrollOpen(store, 4);
+    const AnyReminder entered = scrollOpen(store, 4);
     front->card()->controls()->cancelButton()->click();
+    store.receive(saveID(entered.id), [&](AppState& s) { s.dataEntry.handled = entered.id; });
     store.receive(scrollCardPresented(false), [](AppState& s) {
         s.view.yoyo.scroll.dataEntryIsPresented = false;
         s.scrollGesture.startDate.reset();

@@ -199,3 +199,69 @@ TEST(ScrollFrontView, TheWindowIsTheColumnOfTheScreenTheCardCanReach)
         }
     }
 }
+
+// The collapse's schedule: each step once, in order, when its time has come, however the
+// time is sampled; a second begin while one runs starts nothing.
+TEST(ScrollCardCollapse, HandsOutEachStepOnceWhenItsTimeHasCome)
+{
+    using Step = ScrollCardCollapse::Step;
+    struct Case {
+        const char* name;
+        std::vector<double> times;
+        std::vector<Step> steps; // after the first, which the begin gives
+    };
+    const Case cases[] = {
+        { "nothing before 0.1 s", { 0, 0.05, 0.099 }, {} },
+        { "the label at 0.1", { 0.1 }, { Step::hideLabel } },
+        { "frame by frame", { 0.05, 0.1, 0.12, 0.15, 0.2, 0.35, 0.4 },
+            { Step::hideLabel, Step::shrinkToIcon, Step::resetTranslation } },
+        { "a late frame takes every step due, in order", { 0.16 },
+            { Step::hideLabel, Step::shrinkToIcon } },
+        { "the end at once (a delta cut it short)", { ScrollCardCollapse::resetAt },
+            { Step::hideLabel, Step::shrinkToIcon, Step::resetTranslation } },
+        { "time going back takes nothing again", { 0.2, 0.1, 0.15 },
+            { Step::hideLabel, Step::shrinkToIcon } },
+    };
+    for (const auto& c : cases) {
+        ScrollCardCollapse collapse;
+        EXPECT_FALSE(collapse.isCollapsing()) << c.name;
+        EXPECT_EQ(collapse.begin(), Step::hideControls) << c.name;
+        EXPECT_EQ(collapse.begin(), std::nullopt) << c.name << ": one collapse at a time";
+        std::vector<Step> steps;
+        for (double time : c.times)
+            for (Step step : collapse.advance(time))
+                steps.push_back(step);
+        EXPECT_EQ(steps, c.steps) << c.name;
+        EXPECT_TRUE(collapse.isCollapsing()) << c.name << ": until it is ended";
+        EXPECT_EQ(collapse.awaitsRest(), c.steps.size() == 3) << c.name;
+        collapse.end();
+        EXPECT_FALSE(collapse.isCollapsing()) << c.name;
+        EXPECT_TRUE(collapse.advance(1).empty()) << c.name << ": nothing once ended";
+        EXPECT_EQ(collapse.begin(), Step::hideControls) << c.name << ": the next one starts";
+    }
+}
+
+// Each step changes the card's model as its own function does.
+TEST(ScrollCardCollapse, EachStepIsTheModelsOwn)
+{
+    using Step = ScrollCardCollapse::Step;
+    const Model open = [] {
+        Model model(Size { 16, 16 }, 25);
+        model.update(Size { 0, 30 });
+        return model;
+    }();
+    const std::pair<Step, void (Model::*)()> steps[] = {
+        { Step::hideControls, &Model::hideControls },
+        { Step::hideLabel, &Model::hideLabel },
+        { Step::shrinkToIcon, &Model::shrinkToIcon },
+        { Step::resetTranslation, &Model::resetTranslation },
+    };
+    for (const auto& [step, own] : steps) {
+        Model byStep = open;
+        byStep.collapse(step);
+        Model byOwn = open;
+        (byOwn.*own)();
+        EXPECT_EQ(byStep, byOwn) << int(step);
+        EXPECT_NE(byStep, open) << int(step) << ": the step changes the open card";
+    }
+}

@@ -28,8 +28,8 @@ TEST(YoyoState, StartsWithAVisibleBlobAndNothingPresented)
     EXPECT_EQ(state.drag.blobOpacity, 1.0);
     EXPECT_FALSE(state.drag.isPresented);
     EXPECT_EQ(state.drag.position, DataEntryPosition::belowMenubar);
-    EXPECT_EQ(state.drag.saved, std::nullopt);
     EXPECT_EQ(state.drag.semaphore, 0);
+    EXPECT_EQ(state.drag.release, YoyoRelease::none);
     EXPECT_EQ(state.scroll, (YoyoScrollState { false, false }));
 }
 
@@ -60,13 +60,10 @@ TEST(YoyoState, StoresEachDragPayloadAsItComes)
     YoyoState state;
     yoyoReducer(state, drag(YoyoDragAction::BlobOpacity { 1.5 }));
     yoyoReducer(state, drag(YoyoDragAction::IsPresented { true }));
-    yoyoReducer(state, drag(YoyoDragAction::Saved { "A" }));
-    yoyoReducer(state, drag(YoyoDragAction::Saved { "B" }));
 
     YoyoState expected;
     expected.drag.blobOpacity = 1.5; // not clamped
     expected.drag.isPresented = true;
-    expected.drag.saved = "B";
     EXPECT_EQ(state, expected);
 }
 
@@ -74,7 +71,7 @@ TEST(YoyoState, EachHalfChangesAlone)
 {
     YoyoState state;
     state.drag.semaphore = 3;
-    state.drag.saved = "x";
+    state.drag.release = YoyoRelease::pulled;
     YoyoState expected = state;
 
     yoyoReducer(state, scroll(YoyoScrollAction::IsPresented { true }));
@@ -93,4 +90,67 @@ TEST(YoyoState, EachHalfChangesAlone)
     YoyoState other = state;
     other.drag.semaphore = 2;
     EXPECT_NE(state, other);
+}
+
+// The release as a state machine: from each stage, what a phase of the pull, a card taking
+// over or an end reported leaves, and whether the count of drags in flight comes down.
+TEST(YoyoState, TheReleaseAnimatesOutAfterAChangeAndEndsOnce)
+{
+    using R = YoyoRelease;
+    enum class Step { begin, changed, ended, flick, cardPresented, releaseEnded, cardEnded };
+    struct Case {
+        const char* name;
+        R from;
+        Step step;
+        R to;
+        std::int64_t semaphore; // from 2
+    };
+    const Case cases[] = {
+        { "a begin starts afresh", R::none, Step::begin, R::none, 2 },
+        { "a begin during the animate-out ends it first", R::animatingOut, Step::begin, R::none,
+            1 },
+        { "a begin after a pull that never ended", R::pulled, Step::begin, R::none, 2 },
+        { "the first change", R::none, Step::changed, R::pulled, 2 },
+        { "the end of a pull with a change", R::pulled, Step::ended, R::animatingOut, 2 },
+        { "a flick's end shows nothing", R::none, Step::flick, R::none, 2 },
+        { "an end with no change seen", R::none, Step::ended, R::none, 2 },
+        { "the card takes the animate-out over", R::animatingOut, Step::cardPresented, R::none, 2 },
+        { "the release's own end", R::animatingOut, Step::releaseEnded, R::none, 1 },
+        { "a second end changes nothing", R::none, Step::releaseEnded, R::none, 2 },
+        { "a late end after a new pull began", R::pulled, Step::releaseEnded, R::pulled, 2 },
+        { "a card's end is not the release's", R::animatingOut, Step::cardEnded, R::animatingOut,
+            1 },
+    };
+    for (const auto& c : cases) {
+        YoyoDragState state;
+        state.semaphore = 2;
+        state.release = c.from;
+        bool endedLast = false;
+        switch (c.step) {
+        case Step::begin:
+            endedLast = yoyoReleasePhase(state, DragGesturePhase::begin, false);
+            break;
+        case Step::changed:
+            yoyoReleasePhase(state, DragGesturePhase::changed, false);
+            break;
+        case Step::ended:
+            yoyoReleasePhase(state, DragGesturePhase::ended, false);
+            break;
+        case Step::flick:
+            yoyoReleasePhase(state, DragGesturePhase::ended, true);
+            break;
+        case Step::cardPresented:
+            yoyoDragReducer(state, YoyoDragAction::IsPresented { true });
+            break;
+        case Step::releaseEnded:
+            yoyoDragReducer(state, YoyoDragAction::ReleaseDidEnd {});
+            break;
+        case Step::cardEnded:
+            yoyoDragReducer(state, YoyoDragAction::AnimateOutDidEnd {});
+            break;
+        }
+        EXPECT_EQ(state.release, c.to) << c.name;
+        EXPECT_EQ(state.semaphore, c.semaphore) << c.name;
+        EXPECT_EQ(endedLast, c.step == Step::begin && c.from == R::animatingOut) << c.name;
+    }
 }

@@ -240,9 +240,11 @@ AppMiddleware makeDragGestureMiddleware(AppWindowsStoreRef windowsStore)
             }
             return none();
         }
-        if (caseAt<AppAction::View, ViewAction::Yoyo, YoyoAction::Drag,
-                YoyoDragAction::AnimateOutDidEnd>(action)
-            && state.view.yoyo.drag.semaphore == 0) {
+        const bool animateOutEnded = caseAt<AppAction::View, ViewAction::Yoyo, YoyoAction::Drag,
+                                         YoyoDragAction::AnimateOutDidEnd>(action)
+            || caseAt<AppAction::View, ViewAction::Yoyo, YoyoAction::Drag,
+                YoyoDragAction::ReleaseDidEnd>(action);
+        if (animateOutEnded && state.view.yoyo.drag.semaphore == 0) {
             dispatchWindows(windowsStore,
                 AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { false } });
             dispatchWindows(windowsStore,

@@ -23,6 +23,7 @@ YoyoScrollFrontView::State YoyoScrollFrontConnector::mapState(const AppState& st
         .startDate = scroll.startDate ? *scroll.startDate : clock->now(),
         .timeInterval = reminder ? duration(*reminder).value_or(0) : 0,
         .reminder = reminder,
+        .saved = state.dataEntry.handled,
         .startFrame = state.view.statusItem.scrollFrame.value_or(Rect {}),
         .formatter = state.settings.general.relativeTimeFormatter,
         .cannotSave
@@ -47,6 +48,9 @@ AppAction YoyoScrollFrontConnector::mapAction(const ViewAction& action) const
             },
             [](const A::Reminder& a) -> AppAction {
                 return AppAction::DataEntry { DataEntryAction::Editing { a.reminder } };
+            },
+            [](const A::SaveID& a) -> AppAction {
+                return AppAction::DataEntry { DataEntryAction::Handled { a.id } };
             },
             [](const A::Save& a) -> AppAction { return root::createItems({ a.reminder }); },
         },

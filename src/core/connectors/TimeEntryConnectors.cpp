@@ -74,7 +74,7 @@ DragDataEntryConnectingView::State DragDataEntryConnector::mapState(const AppSta
         .progress = drag.isPresented ? 1.0 : 0.0,
         .position = drag.position,
         .reminder = state.dataEntry.editing,
-        .saved = drag.saved,
+        .saved = state.dataEntry.handled,
         .formatter = state.settings.general.relativeTimeFormatter,
         .cannotSave = drag.isPresented ? dataEntryCannotSaveReason(state) : std::nullopt,
     };
@@ -92,7 +92,7 @@ AppAction DragDataEntryConnector::mapAction(const ViewAction& action) const
                 return AppAction::DataEntry { DataEntryAction::Editing { a.reminder } };
             },
             [](const A::SaveID& a) -> AppAction {
-                return root::yoyoDrag(YoyoDragAction::Saved { a.id });
+                return AppAction::DataEntry { DataEntryAction::Handled { a.id } };
             },
             [](const A::Save& a) -> AppAction { return root::createItems({ a.reminder }); },
         },
@@ -146,6 +146,9 @@ AppAction YoyoAnimationConnector::mapAction(const ViewAction& action) const
             [](const A::BlobOpacityAnimationDidFinish&) -> AppAction {
                 return root::yoyoDrag(YoyoDragAction::AnimateOutDidEnd {});
             },
+            [](const A::ReleaseAnimationDidFinish&) -> AppAction {
+                return root::yoyoDrag(YoyoDragAction::ReleaseDidEnd {});
+            },
         },
         asVariant(action));
 }
@@ -186,6 +189,7 @@ YoyoBackView::State YoyoBackConnector::mapState(const AppState& state) const
         .blobView = YoyoBlobConnector {}.mapState(state),
         .dataEntry = DragDataEntryConnector {}.mapState(state),
         .timeView = YoyoTimeViewConnector { clock }.mapState(state),
+        .release = state.view.yoyo.drag.release,
     };
 }
 

@@ -44,6 +44,13 @@ void countdownStep(AppState& state, const CountdownAction& action)
     countdownReducer(state.countdown, action);
 }
 
+// An animate-out of the pull has ended: the countdown, when on, shows in the icon again.
+void animateOutEnded(AppState& state)
+{
+    if (state.countdown.isEnabled)
+        state.view.statusItem.countdownIsPresented = true;
+}
+
 void dragGestureStep(
     AppState& state, const DragGestureAction& action, const ReducerEnvironment& environment)
 {
@@ -52,6 +59,9 @@ void dragGestureStep(
     auto phase = caseOf<DragGestureAction::Phase>(action);
     if (!phase)
         return;
+    // A begin that finds the last release still animating out has ended it.
+    if (yoyoReleasePhase(state.view.yoyo.drag, phase->phase, withoutChange))
+        animateOutEnded(state);
     if (withoutChange) {
         // No window opened and nothing will animate out: the begin's count is taken back
         // and no reminder is entered.
@@ -172,6 +182,7 @@ void settingsStep(
 
 void viewStep(AppState& state, const ViewAction& action, const ReducerEnvironment& environment)
 {
+    const bool releasing = state.view.yoyo.drag.release == YoyoRelease::animatingOut;
     viewStateReducer(state.view, action);
     if (auto presented = caseAt<ViewAction::Popover, PopoverAction::IsPresented>(action);
         presented && !presented->value)
@@ -191,8 +202,9 @@ void viewStep(AppState& state, const ViewAction& action, const ReducerEnvironmen
             = CreateReminder(state.scrollGesture.startDate, std::nullopt).toAnyReminder();
 
     if (caseAt<ViewAction::Yoyo, YoyoAction::Drag, YoyoDragAction::AnimateOutDidEnd>(action)
-        && state.countdown.isEnabled)
-        state.view.statusItem.countdownIsPresented = true;
+        || (releasing
+            && caseAt<ViewAction::Yoyo, YoyoAction::Drag, YoyoDragAction::ReleaseDidEnd>(action)))
+        animateOutEnded(state);
 }
 
 } // namespace

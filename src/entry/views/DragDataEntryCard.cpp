@@ -1,6 +1,7 @@
 #include "entry/views/DragDataEntryCard.hpp"
 
 #include "core/SharedValues.hpp"
+#include "entry/DataEntrySlice.hpp"
 #include "entry/YoyoLayout.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/TimeViewWidget.hpp"
@@ -224,9 +225,7 @@ void DragDataEntryConnectingWidget::primaryAction()
 
 void DragDataEntryConnectingWidget::save(const State& state)
 {
-    if (!state.reminder)
-        return;
-    if (state.saved == state.reminder->id)
+    if (!entryMayBeSaved(state.saved, state.reminder))
         return;
     const AnyReminder reminder = *state.reminder;
     m_store->dispatch(Action::SaveID { reminder.id });

@@ -62,9 +62,10 @@ private:
 };
 
 // The store-connected owner of the card: binds the reminder being entered to the card's
-// fields and owns its two decisions. Save: when the reminder has not been handled (its id is
-// not `saved`), mark it, create it, then dismiss. Dismiss: mark the reminder handled, then
-// hide the card in the card's spring. A card hidden by anything else saves what it holds.
+// fields and sends its two decisions, under the data-entry slice's rule that an entry is
+// saved once (entryMayBeSaved). Save: mark the reminder handled, create it, then dismiss.
+// Dismiss: mark the reminder handled, then hide the card in the card's spring. A card hidden
+// by anything else saves what it holds.
 // While the state says why nothing can be saved, the card shows it, Save does nothing and
 // the card stays with what was typed.
 // Each step reads `current`, the state as it stands in the main store at that moment, so a

@@ -61,11 +61,12 @@ Shadow labelShadow(double opacity)
 
 } // namespace
 
-YoyoBackWidget::YoyoBackWidget(
-    std::shared_ptr<ViewStore> store, std::function<State()> currentState, QWidget* parent)
+YoyoBackWidget::YoyoBackWidget(std::shared_ptr<ViewStore> store,
+    std::function<State()> currentState, QWidget* parent, std::shared_ptr<const Clock> clock)
     : QWidget(parent)
     , m_store(std::move(store))
     , m_current(std::move(currentState))
+    , m_clock(std::move(clock))
     , m_labelPresentation(0.0)
     , m_translationProgress(0.0)
     , m_continuation(m_translationProgress,
@@ -150,26 +151,19 @@ void YoyoBackWidget::stateChanged(const State& state)
         updateLabelText(state.timeView);
     }
     if (state.animation.phase != old.animation.phase)
-        phaseChanged(state.animation.phase);
+        phaseChanged(state);
 }
 
-void YoyoBackWidget::phaseChanged(std::optional<DragGesturePhase> phase)
+void YoyoBackWidget::phaseChanged(const State& state)
 {
-    if (!phase)
+    if (!state.animation.phase)
         return;
-    switch (*phase) {
+    switch (*state.animation.phase) {
     case Phase::begin:
-        // A pull that begins while the last release still animates out: that one is
-        // finished first, so the count of drags in flight comes down, then all starts over.
-        if (m_animateOutInFlight) {
-            m_animateOutInFlight = false;
-            send(AnimationAction::BlobOpacityAnimationDidFinish {});
-        }
-        m_sawChange = false;
+        // The store has ended the last release's animate-out if it still ran.
         resetTranslation();
         return;
     case Phase::changed:
-        m_sawChange = true;
         if (!current().dataEntry.isPresented)
             return;
         // A new pull dismisses the card an earlier one left.
@@ -178,15 +172,13 @@ void YoyoBackWidget::phaseChanged(std::optional<DragGesturePhase> phase)
         return;
     case Phase::ended: {
         // A pull without change (a flick) showed nothing: nothing to animate out.
-        if (!m_sawChange)
+        if (state.release != YoyoRelease::animatingOut)
             return;
-        m_sawChange = false;
         const Size translation = current().animation.translation.value_or(Size {});
         withAnimation(cardSpring(), [&] {
             send(AnimationAction::AnimateTranslationToStart { translation });
             m_translationProgress.set(1.0);
         });
-        m_animateOutInFlight = true;
         if (current().timeView.translationDistanceIsGreaterThanMinimum)
             return;
         withAnimation(
@@ -204,8 +196,7 @@ void YoyoBackWidget::springContinued()
     if (m_springDidComplete)
         return;
     m_springDidComplete = true;
-    // The card takes the animate-out over from here.
-    m_animateOutInFlight = false;
+    // The card takes the animate-out over from here (the store's release ends with it).
     withAnimation(cardSpring(), [&] { sendCard(CardAction::IsPresented { true }); });
 }
 
@@ -215,10 +206,11 @@ void YoyoBackWidget::returnCompleted()
         return;
     if (current().timeView.translationDistanceIsGreaterThanMinimum)
         return;
-    if (!m_animateOutInFlight)
+    // Only a release that still animates out is finished, once: a new pull may have ended
+    // it already.
+    if (current().release != YoyoRelease::animatingOut)
         return;
-    m_animateOutInFlight = false;
-    send(AnimationAction::BlobOpacityAnimationDidFinish {});
+    send(AnimationAction::ReleaseAnimationDidFinish {});
     withAnimation(yoyo(), [&] { send(AnimationAction::ZevovozoStatus { ZevovozoStatus::idle }); });
 }
 
@@ -231,7 +223,7 @@ void YoyoBackWidget::updateLabelText(const YoyoTimeView::State& timeView)
         return;
     }
     TimeLinesText text = TimeLinesText::of(timeView.startDate, timeView.timeInterval,
-        SystemClock {}.now(), std::nullopt, *timeView.formatter);
+        m_clock->now(), std::nullopt, *timeView.formatter);
     // Most moves of a pull leave the time as it reads: its text is shaped only when it changes.
     if (text != m_labelText || !m_labelLayout) {
         m_labelText = std::move(text);

@@ -4,6 +4,7 @@
 #include "entry/YoyoViewStates.hpp"
 #include "entry/views/AnimatedBlob.hpp"
 #include "entry/views/TimeViewWidget.hpp"
+#include "platform/foundation/Clock.hpp"
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/DirectPresenter.hpp"
 #include "platform/ui/MatchedGeometry.hpp"
@@ -26,11 +27,11 @@ namespace tidemark {
 // the blob back and then presents the data-entry card (a pull past the minimum distance) or
 // fades the blob out and returns the icon to rest (a shorter one).
 //
-// Its reactions read `current`, the state as the main store holds it at that moment. A pull
-// whose begin finds the last animate-out still running first finishes that one (its count
-// comes down) and starts afresh; a pull that ends without any change (a flick) has shown
-// nothing and gets no release reactions. It paints only the old and the new bounds of what
-// moved, and nothing while hidden.
+// Its reactions read `current`, the state as the main store holds it at that moment. Where
+// the release stands is the store's (`YoyoRelease`): a pull whose begin finds the last
+// animate-out still running has that one ended by the store and starts afresh here; a pull
+// that ends without any change (a flick) has shown nothing and gets no release reactions.
+// It paints only the old and the new bounds of what moved, and nothing while hidden.
 class YoyoBackWidget final : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +39,9 @@ public:
     using Action = YoyoBackView::Action;
     using ViewStore = Store<State, Action>;
 
+    // `clock`: where the label's "now" comes from.
     YoyoBackWidget(std::shared_ptr<ViewStore> store, std::function<State()> currentState = {},
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, std::shared_ptr<const Clock> clock = Clock::system());
     ~YoyoBackWidget() override;
 
     // The window was shown: the return's progress starts over.
@@ -74,7 +76,7 @@ protected:
 private:
     State current() const;
     void stateChanged(const State& state);
-    void phaseChanged(std::optional<DragGesturePhase> phase);
+    void phaseChanged(const State& state);
     void springContinued();
     void returnCompleted();
     void resetTranslation();
@@ -93,16 +95,13 @@ private:
 
     std::shared_ptr<ViewStore> m_store;
     std::function<State()> m_current;
+    std::shared_ptr<const Clock> m_clock;
     State m_shown;
     AnimatedBlob m_blob;
     Animated<double> m_labelPresentation;
     Animated<double> m_translationProgress;
     double m_maxValue = 0;
     bool m_springDidComplete = false;
-    // The pull under way has had a change (a flick has none).
-    bool m_sawChange = false;
-    // A release's animate-out is running and still owes its finish.
-    bool m_animateOutInFlight = false;
     SpringAnimationContinuationModifier<double> m_continuation;
     AnimationCompletionObserverModifier<double> m_completion;
     MatchedGeometryNamespace m_namespace;

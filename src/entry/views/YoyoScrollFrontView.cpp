@@ -1,6 +1,7 @@
 #include "entry/views/YoyoScrollFrontView.hpp"
 
 #include "core/SharedValues.hpp"
+#include "entry/DataEntrySlice.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/ScrollDataEntryCard.hpp"
 #include "entry/views/ScrollGestureView.hpp"
@@ -18,15 +19,18 @@ namespace tidemark {
 namespace {
 
 using A = YoyoScrollFrontViewActionCases;
-
-constexpr double hideLabelAt = 0.1;
-constexpr double shrinkAt = 0.15;
-constexpr double resetAt = 0.35;
+using Collapse = ScrollCardCollapse;
 
 Animation cardSpring()
 {
     return Animation::spring(YoyoScrollFrontView::response, YoyoScrollFrontView::dampingFraction,
         YoyoScrollFrontView::blendDuration);
+}
+
+// The animation each step of the collapse runs in.
+Animation collapseAnimation(Collapse::Step step)
+{
+    return step == Collapse::Step::shrinkToIcon ? Animation::easeInOut(0.2) : cardSpring();
 }
 
 // The times the measuring card is laid out with: both time lines showing.
@@ -63,7 +67,7 @@ YoyoScrollFrontWidget::YoyoScrollFrontWidget(std::shared_ptr<ViewStore> store,
     connect(m_card, &ScrollDataEntryWidget::shownChanged, this, [this] {
         place();
         endPresentedFrame();
-        if (m_collapseStep == 4 && !m_card->isAnimating())
+        if (m_collapse.awaitsRest() && !m_card->isAnimating())
             endCollapse();
     });
     const auto presentAgain = [this](const QRegion& region) {
@@ -78,7 +82,7 @@ YoyoScrollFrontWidget::YoyoScrollFrontWidget(std::shared_ptr<ViewStore> store,
         [this](Size delta) { m_store->dispatch(A::DeltaTranslation { delta }); }, this);
     m_reader->raise();
     m_collapseToken = m_collapseTime.onFrame([this](const double& time) {
-        if (m_collapseStep > 0)
+        if (m_collapse.isCollapsing())
             advanceCollapse(time, true);
     });
 
@@ -149,7 +153,7 @@ void YoyoScrollFrontWidget::stateChanged(const State& state)
 void YoyoScrollFrontWidget::scrolled(Size delta)
 {
     // A delta while the card collapses starts a new entry from a card at rest.
-    if (m_collapseStep > 0)
+    if (m_collapse.isCollapsing())
         finishCollapse();
     const bool hadLabel = m_model.labelIsPresented;
     withAnimation(Animation::interactiveSpring(YoyoScrollFrontView::response,
@@ -176,10 +180,10 @@ void YoyoScrollFrontWidget::save()
 void YoyoScrollFrontWidget::saveHeld()
 {
     const State state = current();
-    if (!state.reminder || state.reminder->id == m_handled)
+    if (!entryMayBeSaved(state.saved, state.reminder))
         return;
     const AnyReminder reminder = *state.reminder;
-    m_handled = reminder.id;
+    m_store->dispatch(A::SaveID { reminder.id });
     m_store->dispatch(A::Save { reminder });
     m_store->dispatch(A::DataEntryIsPresented { false });
     collapse();
@@ -188,60 +192,49 @@ void YoyoScrollFrontWidget::saveHeld()
 void YoyoScrollFrontWidget::cancel()
 {
     if (const State state = current(); state.reminder)
-        m_handled = state.reminder->id;
+        m_store->dispatch(A::SaveID { state.reminder->id });
     m_store->dispatch(A::DataEntryIsPresented { false });
     collapse();
 }
 
 void YoyoScrollFrontWidget::collapse()
 {
-    if (m_collapseStep > 0)
+    const std::optional<Collapse::Step> first = m_collapse.begin();
+    if (!first)
         return;
-    m_collapseStep = 1;
-    withAnimation(cardSpring(), [&] {
-        m_model.hideControls();
+    withAnimation(collapseAnimation(*first), [&] {
+        m_model.collapse(*first);
         m_card->setModel(m_model);
     });
     m_collapseTime.jump(0);
-    m_collapseTime.setTarget(resetAt, Animation::linear(resetAt));
+    m_collapseTime.setTarget(Collapse::resetAt, Animation::linear(Collapse::resetAt));
 }
 
 void YoyoScrollFrontWidget::advanceCollapse(double time, bool animated)
 {
-    auto step = [&](std::optional<Animation> animation, auto change) {
-        withAnimation(animated ? animation : std::nullopt, [&] {
-            change();
+    for (const Collapse::Step step : m_collapse.advance(time)) {
+        withAnimation(animated ? std::optional(collapseAnimation(step)) : std::nullopt, [&] {
+            m_model.collapse(step);
             m_card->setModel(m_model);
         });
-    };
-    if (m_collapseStep == 1 && time >= hideLabelAt) {
-        m_collapseStep = 2;
-        step(cardSpring(), [&] { m_model.hideLabel(); });
-    }
-    if (m_collapseStep == 2 && time >= shrinkAt) {
-        m_collapseStep = 3;
-        step(Animation::easeInOut(0.2), [&] { m_model.shrinkToIcon(); });
-    }
-    if (m_collapseStep == 3 && time >= resetAt) {
-        m_collapseStep = 4;
-        step(cardSpring(), [&] { m_model.resetTranslation(); });
-        if (!m_card->isAnimating())
+        // Back at rest with nothing left to move: over now, else once the card settles.
+        if (step == Collapse::Step::resetTranslation && !m_card->isAnimating())
             endCollapse();
     }
 }
 
 void YoyoScrollFrontWidget::finishCollapse()
 {
-    if (m_collapseStep == 0)
+    if (!m_collapse.isCollapsing())
         return;
-    advanceCollapse(resetAt, false);
-    if (m_collapseStep > 0)
+    advanceCollapse(Collapse::resetAt, false);
+    if (m_collapse.isCollapsing())
         endCollapse();
 }
 
 void YoyoScrollFrontWidget::endCollapse()
 {
-    m_collapseStep = 0;
+    m_collapse.end();
     m_collapseTime.jump(0);
     m_model.resetSum();
     m_card->setModel(m_model);
@@ -375,7 +368,7 @@ void YoyoScrollFrontWidget::endPresentedFrame()
     }
     // At rest Qt paints the window again: a blinking caret, a keystroke or a hovered button
     // asks it for a repaint, which a frame would otherwise have drawn.
-    if (!m_card->isAnimating() && m_collapseStep == 0)
+    if (!m_card->isAnimating() && !m_collapse.isCollapsing())
         returnToQt();
 }
 

@@ -23,8 +23,9 @@ class ScrollGestureView;
 // The content of the scroll entry's window: the card under the scroll item. Every scroll
 // delta (each one, equal ones included) feeds the card's model in an interactive spring; a
 // card that left its rest presents the entry and its data entry, one scrolled back to rest
-// ends both. Save (the save control, Return) creates the reminder once per entry, reading
-// the main store's state as it is at that moment; cancel creates nothing; both collapse the
+// ends both. Save (the save control, Return) creates the reminder once per entry (the
+// data-entry slice's rule, read from the main store's state as it is at that moment);
+// cancel lets it go and creates nothing; both collapse the
 // card in four staggered steps, and when the card is back at rest the model's sum starts
 // again from zero and the entry is no longer presented. An entry dismissed from outside
 // while its data entry is presented is saved. While the state says why nothing can be saved,
@@ -50,7 +51,7 @@ public:
     Rect cardFrame() const;
     // How far the card reaches from the item, for the window's frame.
     YoyoScrollFrontView::Reach reach() const;
-    bool isCollapsing() const { return m_collapseStep > 0; }
+    bool isCollapsing() const { return m_collapse.isCollapsing(); }
     // Frames sent straight to the window so far.
     int presentedFrames() const { return m_presenter.frames(); }
 
@@ -100,11 +101,9 @@ private:
     ScrollDataEntryWidget* m_card;
     ScrollDataEntryWidget* m_measuringCard;
     ScrollGestureView* m_reader;
-    // The id of the reminder this entry saved or let go: a second save finds it.
-    std::optional<std::string> m_handled;
-    // The collapse: its steps run as its time passes 0, 0.1, 0.15 and 0.35 s; 0 when none.
+    // The collapse: its steps as its time passes, the time running on the frame clock.
+    ScrollCardCollapse m_collapse;
     Animated<double> m_collapseTime;
-    int m_collapseStep = 0;
     rx::Cancellable m_collapseToken;
     rx::Cancellable m_stateToken;
     OverlayRegionReporter m_regions;

@@ -94,6 +94,8 @@ TEST_F(ScrollEntryConnectors, EachActionBecomesOneRootAction)
         { "reminder", A::Reminder { r }, AppAction::DataEntry { DataEntryAction::Editing { r } } },
         { "no reminder", A::Reminder { std::nullopt },
             AppAction::DataEntry { DataEntryAction::Editing { std::nullopt } } },
+        { "saved or let go", A::SaveID { "r" },
+            AppAction::DataEntry { DataEntryAction::Handled { "r" } } },
         { "save", A::Save { r }, test::createRequest({ r }) },
     };
     for (const auto& c : cases)

@@ -3,6 +3,8 @@
 #include "core/connectors/MenuBarConnectors.hpp"
 #include "core/connectors/ScrollEntryConnectors.hpp"
 #include "core/connectors/TimeEntryConnectors.hpp"
+#include "entry/DataEntrySlice.hpp"
+#include "support/AppTestStore.hpp"
 
 #include <gmock/gmock.h>
 
@@ -137,7 +139,7 @@ TEST_F(TimeEntryConnectors, TheCardShowsTheEnteredReminderAndSavesItAsOneCreateR
     EXPECT_EQ(card.mapState(state).progress, 0.0);
     state.view.yoyo.drag.isPresented = true;
     state.dataEntry.editing = reminder("r", in(300));
-    state.view.yoyo.drag.saved = "earlier";
+    state.dataEntry.handled = "earlier";
     const auto shown = card.mapState(state);
     EXPECT_EQ(shown.progress, 1.0);
     EXPECT_EQ(shown.reminder, state.dataEntry.editing);
@@ -152,8 +154,7 @@ TEST_F(TimeEntryConnectors, TheCardShowsTheEnteredReminderAndSavesItAsOneCreateR
     EXPECT_EQ(card.mapAction(A::Reminder { std::nullopt }),
         AppAction(AppAction::DataEntry { DataEntryAction::Editing { std::nullopt } }));
     EXPECT_EQ(card.mapAction(A::SaveID { "r" }),
-        actions::viewAction(
-            ViewAction::Yoyo { YoyoAction::Drag { YoyoDragAction::Saved { "r" } } }));
+        AppAction(AppAction::DataEntry { DataEntryAction::Handled { "r" } }));
 
     auto store = makeStore();
     store->dispatch(card.mapAction(A::Save { r }));
@@ -309,4 +310,40 @@ TEST_F(TimeEntryConnectors, TheCardsSayWhyTheyCannotSaveWhenTheTaskListsHaveNoLi
         EXPECT_THAT(*drag.cannotSave, testing::HasSubstr("Can't save")) << c.name;
         EXPECT_THAT(*drag.cannotSave, testing::HasSubstr(*c.reasonHas)) << c.name;
     }
+}
+
+// One rule for both cards, kept in the data-entry slice: an entry is created at most once,
+// and one let go is not created afterwards, whichever card saved or let it go (the pull's and
+// the scroll's show the same entry and read the same mark).
+TEST_F(TimeEntryConnectors, BothCardsSaveAnEntryOnceByTheDataEntrySlicesMark)
+{
+    const AnyReminder first = reminder("first", in(300));
+    const AnyReminder second = reminder("second", in(600));
+    AppState state = initialState();
+    state.dataEntry.editing = first;
+    test::AppTestStore store(state, test::rootReducer(clock));
+    const DragDataEntryConnector drag;
+    const YoyoScrollFrontConnector scroll { clock };
+    // Whether each card, as its connector shows the state now, may still save its entry.
+    auto mayBeSaved = [&] {
+        const auto onDrag = drag.mapState(store.state());
+        const auto onScroll = scroll.mapState(store.state());
+        return std::pair { entryMayBeSaved(onDrag.saved, onDrag.reminder),
+            entryMayBeSaved(onScroll.saved, onScroll.reminder) };
+    };
+    using Both = std::pair<bool, bool>;
+    EXPECT_EQ(mayBeSaved(), (Both { true, true })) << "a new entry";
+
+    store.send(drag.mapAction(DragDataEntryConnectingView::Action::SaveID { first.id }),
+        [&](AppState& s) { s.dataEntry.handled = first.id; });
+    EXPECT_EQ(mayBeSaved(), (Both { false, false })) << "saved by the pull's card";
+
+    store.send(AppAction::DataEntry { DataEntryAction::Editing { second } },
+        [&](AppState& s) { s.dataEntry.editing = second; });
+    EXPECT_EQ(mayBeSaved(), (Both { true, true })) << "the next entry is open again";
+
+    store.send(scroll.mapAction(YoyoScrollFrontView::Action::SaveID { second.id }),
+        [&](AppState& s) { s.dataEntry.handled = second.id; });
+    EXPECT_EQ(mayBeSaved(), (Both { false, false })) << "let go on the scroll card";
+    store.send(scroll.mapAction(YoyoScrollFrontView::Action::SaveID { second.id }));
 }

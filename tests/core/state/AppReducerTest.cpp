@@ -379,13 +379,75 @@ TEST(AppReducer, APullThatEndsWithoutChangeCountsAsNoDrag)
         s.dragGesture.phase = DragGesturePhase::changed;
         s.dragGesture.didEndTranslation.reset();
         s.view.yoyo.drag.blobOpacity = 1;
+        s.view.yoyo.drag.release = YoyoRelease::pulled;
     });
     store.send(drag(DragGestureAction::Phase { DragGesturePhase::ended }),
         [](AppState& s, const AppState& actual) {
             s.dragGesture.phase = DragGesturePhase::ended;
             s.dragGesture.didEndTranslation = Size { 0, 60 };
             s.dataEntry.editing = actual.dataEntry.editing;
+            s.view.yoyo.drag.release = YoyoRelease::animatingOut;
         });
     ASSERT_TRUE(store.state().dataEntry.editing);
     EXPECT_EQ(duration(*store.state().dataEntry.editing), 180.0) << "60² / 4² = 225 s";
+}
+
+// A short pull's release animates out until the back overlay reports its end, which the
+// store takes once; a pull begun before that report ends it itself, so the count of drags in
+// flight stays right whichever comes first. Either way the countdown returns, as after any
+// animate-out.
+TEST(AppReducer, AReleaseAnimatesOutUntilItsEndOrTheNextBegin)
+{
+    const auto clock = std::make_shared<ManualClock>(at(10, 0));
+    const AppAction releaseDidEnd
+        = view(ViewAction::Yoyo { YoyoAction::Drag { YoyoDragAction::ReleaseDidEnd {} } });
+    // A pull of 15 points, too short for a card.
+    auto shortPull = [&](test::AppTestStore& store, std::int64_t semaphoreAtBegin, bool endsLast) {
+        store.send(drag(DragGestureAction::Phase { DragGesturePhase::begin }), [&](AppState& s) {
+            s.dragGesture.phase = DragGesturePhase::begin;
+            s.dragGesture.startDate = at(10, 0);
+            s.view.yoyo.drag.semaphore = semaphoreAtBegin;
+            s.view.yoyo.drag.release = YoyoRelease::none;
+            if (endsLast)
+                s.view.statusItem.countdownIsPresented = true;
+        });
+        store.send(drag(DragGestureAction::Value { pull(0, 15) }),
+            [](AppState& s) { s.dragGesture.value = pull(0, 15); });
+        store.send(drag(DragGestureAction::Phase { DragGesturePhase::changed }), [](AppState& s) {
+            s.dragGesture.phase = DragGesturePhase::changed;
+            s.dragGesture.didEndTranslation.reset();
+            s.view.yoyo.drag.release = YoyoRelease::pulled;
+        });
+        store.send(drag(DragGestureAction::Phase { DragGesturePhase::ended }), [](AppState& s) {
+            s.dragGesture.phase = DragGesturePhase::ended;
+            s.dragGesture.didEndTranslation = Size { 0, 15 };
+            s.view.yoyo.drag.release = YoyoRelease::animatingOut;
+        });
+    };
+    AppState state = stateWith();
+    state.countdown.isEnabled = true;
+    state.view.statusItem.countdownIsPresented = false;
+    {
+        SCOPED_TRACE("ended by its report");
+        test::AppTestStore store(state, test::rootReducer(clock));
+        shortPull(store, 1, false);
+        store.send(releaseDidEnd, [](AppState& s) {
+            s.view.yoyo.drag.semaphore = 0;
+            s.view.yoyo.drag.release = YoyoRelease::none;
+            s.view.statusItem.countdownIsPresented = true;
+        });
+        store.send(releaseDidEnd); // reported twice: nothing more comes down
+    }
+    {
+        SCOPED_TRACE("ended by the next begin");
+        test::AppTestStore store(state, test::rootReducer(clock));
+        shortPull(store, 1, false);
+        shortPull(store, 1, true); // raised by the begin, lowered for the last release
+        store.send(releaseDidEnd, [](AppState& s) {
+            s.view.yoyo.drag.semaphore = 0;
+            s.view.yoyo.drag.release = YoyoRelease::none;
+        });
+        // The first release's report, late: it is over already.
+        store.send(releaseDidEnd);
+    }
 }
