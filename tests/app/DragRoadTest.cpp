@@ -19,6 +19,7 @@
 #include "platform/ui/FrameClock.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
+#include "support/ScreenMatch.hpp"
 #include "support/X11Case.hpp"
 #include "toolkit/EditingHighlight.hpp"
 #include "toolkit/Style.hpp"
@@ -29,7 +30,6 @@
 #include <QBackingStore>
 #include <QCursor>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -916,7 +916,7 @@ protected:
     // compositing manager the window's premultiplied pixels stand on the black root as they
     // are, within its shape (the painted region); pixels where the screen showed something
     // before the pull (the strip) are left out. Compared in device pixels.
-    bool screenShowsTheView(const QRect& rect)
+    testing::AssertionResult screenShowsTheView(const QRect& rect)
     {
         const QImage drawn
             = back()->grab(rect).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -926,48 +926,19 @@ protected:
                 opaque += qAlpha(drawn.pixel(x, y)) >= 128 ? 1 : 0;
         }
         if (opaque < 100) {
-            ADD_FAILURE() << "the view covers only " << opaque << " pixels of " << drawn.width()
-                          << " x " << drawn.height();
-            return false;
+            return testing::AssertionFailure() << "the view covers only " << opaque << " pixels of "
+                                               << drawn.width() << " x " << drawn.height();
         }
         const QPoint global = back()->mapToGlobal(rect.topLeft());
         const QRegion shape = back()->paintedRegion();
-        QElapsedTimer timer;
-        timer.start();
-        int worst = 0;
-        while (timer.elapsed() < 10000) {
-            const QImage shown
-                = QGuiApplication::primaryScreen()
-                      ->grabWindow(0, global.x(), global.y(), rect.width(), rect.height())
-                      .toImage()
-                      .convertToFormat(QImage::Format_RGB32);
-            if (shown.size() != drawn.size()) {
-                ADD_FAILURE() << "the screen gave " << shown.width() << " x " << shown.height()
-                              << " pixels for the view's " << drawn.width() << " x "
-                              << drawn.height();
-                return false;
-            }
-            worst = 0;
-            for (int y = 0; y < drawn.height(); ++y) {
-                for (int x = 0; x < drawn.width(); ++x) {
-                    const QPoint at = global * ratio() + QPoint(x, y);
-                    if (!m_before.valid(at) || m_before.pixel(at) != qRgb(0, 0, 0))
-                        continue;
-                    // The window shows only within its shape; the root is black elsewhere.
-                    if (!shape.contains(rect.topLeft() + QPoint(x / ratio(), y / ratio())))
-                        continue;
-                    const QRgb a = drawn.pixel(x, y);
-                    const QRgb b = shown.pixel(x, y);
-                    worst = std::max({ worst, std::abs(qRed(a) - qRed(b)),
-                        std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
-                }
-            }
-            if (worst <= 2)
-                return true;
-            QTest::qWait(10);
-        }
-        ADD_FAILURE() << "the screen differs from the view by up to " << worst << " levels";
-        return false;
+        return test::screenMatches(
+            drawn, QRect(global, rect.size()), ratio(), [&](QPoint inDrawn, QPoint onScreen) {
+                if (!m_before.valid(onScreen) || m_before.pixel(onScreen) != qRgb(0, 0, 0))
+                    return false;
+                // The window shows only within its shape; the root is black elsewhere.
+                return shape.contains(
+                    rect.topLeft() + QPoint(inDrawn.x() / ratio(), inDrawn.y() / ratio()));
+            });
     }
 
     bool m_runs = false;

@@ -12,6 +12,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/ui/FrameClock.hpp"
 #include "platform/ui/StatusBar.hpp"
+#include "support/ScreenMatch.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 #include "support/X11Case.hpp"
@@ -24,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -163,7 +163,7 @@ protected:
     // premultiplied pixels as they are. Where another window (the strip) lies over it, the
     // screen showed something before the entry: those pixels are left out. Compared in
     // device pixels.
-    bool screenShowsTheView(const QRect& rect)
+    testing::AssertionResult screenShowsTheView(const QRect& rect)
     {
         const QImage drawn
             = m_front->grab(rect).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -174,46 +174,15 @@ protected:
                 opaque += qAlpha(drawn.pixel(x, y)) >= 128 ? 1 : 0;
         }
         if (opaque < drawn.width() * drawn.height() / 4) {
-            ADD_FAILURE() << "the view covers only " << opaque << " pixels of " << drawn.width()
-                          << " x " << drawn.height();
-            return false;
+            return testing::AssertionFailure() << "the view covers only " << opaque << " pixels of "
+                                               << drawn.width() << " x " << drawn.height();
         }
         const QPoint global = m_front->mapToGlobal(rect.topLeft());
-        const QPoint deviceGlobal = global * ratio();
-        QElapsedTimer timer;
-        timer.start();
-        int worst = 0;
-        while (timer.elapsed() < 10000) {
-            const QImage shown
-                = QGuiApplication::primaryScreen()
-                      ->grabWindow(0, global.x(), global.y(), rect.width(), rect.height())
-                      .toImage()
-                      .convertToFormat(QImage::Format_RGB32);
-            if (shown.size() != drawn.size()) {
-                ADD_FAILURE() << "the screen gave " << shown.width() << " x " << shown.height()
-                              << " pixels for the view's " << drawn.width() << " x "
-                              << drawn.height();
-                return false;
-            }
-            worst = 0;
-            for (int y = 0; y < drawn.height(); ++y) {
-                for (int x = 0; x < drawn.width(); ++x) {
-                    // Off the screen nothing shows; under the strip, the strip.
-                    const QPoint at = deviceGlobal + QPoint(x, y);
-                    if (!m_before.valid(at) || m_before.pixel(at) != qRgb(0, 0, 0))
-                        continue;
-                    const QRgb a = drawn.pixel(x, y);
-                    const QRgb b = shown.pixel(x, y);
-                    worst = std::max({ worst, std::abs(qRed(a) - qRed(b)),
-                        std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
-                }
-            }
-            if (worst <= 2)
-                return true;
-            QTest::qWait(10);
-        }
-        ADD_FAILURE() << "the screen differs from the view by up to " << worst << " levels";
-        return false;
+        return test::screenMatches(
+            drawn, QRect(global, rect.size()), ratio(), [&](QPoint, QPoint onScreen) {
+                // Off the screen nothing shows; under the strip, the strip.
+                return m_before.valid(onScreen) && m_before.pixel(onScreen) == qRgb(0, 0, 0);
+            });
     }
 
     ManualFrameClock m_frames;

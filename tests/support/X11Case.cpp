@@ -67,26 +67,36 @@ struct Argv {
     std::vector<char*> pointers;
 };
 
-// Runs `argv` to its end with the display `display`, its output dropped; its exit status, or
-// -1 where it could not run (127: the program is missing).
-int runToEnd(const std::vector<std::string>& args, const std::string& display)
+// Starts `argv` (found on PATH) with its output dropped, `variable` ("NAME=value") added to its
+// environment when given and `keepFd` left open across exec; it dies with this process. Its
+// pid, or -1 where fork failed; the child exits 127 where the program is missing.
+pid_t spawnChild(const Argv& argv, const std::string& variable = {}, int keepFd = -1)
 {
-    Argv argv(args);
-    const std::string variable = "DISPLAY=" + display;
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(1);
+        if (keepFd >= 0)
+            ::fcntl(keepFd, F_SETFD, 0);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::putenv(const_cast<char*>(variable.c_str()));
+        if (!variable.empty())
+            ::putenv(const_cast<char*>(variable.c_str()));
         ::execvp(argv.pointers[0], argv.pointers.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// Runs `argv` to its end with the display `display`, its output dropped; its exit status, or
+// -1 where it could not run (127: the program is missing).
+int runToEnd(const std::vector<std::string>& args, const std::string& display)
+{
+    const pid_t pid = spawnChild(Argv(args), "DISPLAY=" + display);
     if (pid < 0)
         return -1;
     int status = 0;
@@ -136,21 +146,7 @@ private:
             "0", two ? "3840x1080x24" : "1920x1080x24", "-nolisten", "tcp" };
         if (two)
             args.emplace_back("-noreset");
-        Argv argv(std::move(args));
-        const pid_t parent = ::getpid();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent)
-                ::_exit(1);
-            ::fcntl(pipe[1], F_SETFD, 0);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execvp("Xvfb", argv.pointers.data());
-            ::_exit(127);
-        }
+        const pid_t pid = spawnChild(Argv(std::move(args)), {}, pipe[1]);
         ::close(pipe[1]);
         if (pid < 0) {
             ::close(pipe[0]);
