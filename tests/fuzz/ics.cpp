@@ -8,6 +8,7 @@
 
 #include "FuzzCheck.hpp"
 #include "IcsFileChecks.hpp"
+#include "QuietLogs.hpp"
 
 #include "platform/eventstore/EventStore.hpp"
 #include "platform/logging/LogSystem.hpp"
@@ -104,10 +105,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char name[] = "fuzz_ics";
     static char* argv[] = { name, nullptr };
     new QCoreApplication(argc, argv);
-    // What the store logs about the files it skips is expected here.
-    LoggingConfiguration quiet;
-    quiet.writesToStandardError = false;
-    LogSystem::shared()->configure(quiet);
+    fuzz::quietLogs();
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "FuzzCheck.hpp"
 #include "NotificationFileChecks.hpp"
+#include "QuietLogs.hpp"
 
 #include "platform/foundation/UserDefaults.hpp"
 #include "platform/logging/LogSystem.hpp"
@@ -102,10 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char name[] = "fuzz_notifications";
     static char* argv[] = { name, nullptr };
     new QCoreApplication(argc, argv);
-    // What the centre logs about the files is expected here.
-    LoggingConfiguration quiet;
-    quiet.writesToStandardError = false;
-    LogSystem::shared()->configure(quiet);
+    fuzz::quietLogs();
     return 0;
 }
 

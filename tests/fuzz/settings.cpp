@@ -5,6 +5,7 @@
 // UTF-8 were stored beside them.
 
 #include "FuzzCheck.hpp"
+#include "QuietLogs.hpp"
 #include "SettingsFileChecks.hpp"
 
 #include "platform/foundation/AppInfo.hpp"
@@ -49,10 +50,7 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // What the settings log about unreadable values is expected here.
-    LoggingConfiguration quiet;
-    quiet.writesToStandardError = false;
-    LogSystem::shared()->configure(quiet);
+    fuzz::quietLogs();
     return 0;
 }
 

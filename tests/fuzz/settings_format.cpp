@@ -6,6 +6,7 @@
 // The fast first line; `settings` then goes through files on disk.
 
 #include "FuzzCheck.hpp"
+#include "QuietLogs.hpp"
 #include "SettingsFileChecks.hpp"
 
 #include "platform/foundation/AppInfo.hpp"
@@ -75,10 +76,7 @@ nlohmann::json writtenValues(const UserDefaults& defaults)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // What the settings log about unreadable values is expected here.
-    LoggingConfiguration quiet;
-    quiet.writesToStandardError = false;
-    LogSystem::shared()->configure(quiet);
+    fuzz::quietLogs();
     return 0;
 }
 
