@@ -208,10 +208,19 @@ TEST_P(ScrollCardX11, WhileTheCardMovesItsFramesGoStraightToTheScreenAndAtRestQt
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_front->window()));
     ASSERT_NO_FATAL_FAILURE(settlePaints("the mapped window painted"));
 
+    // Frames go straight to the window from the first one after it is exposed: on a loaded
+    // machine the server's expose can come after the first notch's frame, and Qt paints the
+    // next notch's change before that notch's frame. Counted from there.
+    int i = 1;
+    if (direct()) {
+        for (; m_front->presentedFrames() == 0 && i < 8; ++i)
+            notch();
+        ASSERT_GT(m_front->presentedFrames(), 0) << "no frame went straight to the window";
+    }
     // Growing, then showing the label and the controls: each frame reaches the screen as
     // the view draws it, and at ratio 1 Qt repaints nothing while the card moves.
     const int qtPaintsBefore = m_qtPaints.count;
-    for (int i = 1; i < 23; ++i) {
+    for (; i < 23; ++i) {
         const QRect before = cardBounds();
         notch();
         ASSERT_TRUE(m_front->card()->isAnimating()) << "notch " << i;

@@ -32,6 +32,10 @@ mkdir -p "$list_dir"
 echo "E2E account" >"$lists/e2e-account/displayname"
 echo "Errands" >"$list_dir/displayname"
 [[ ! -e $access_file ]] || e2e_fail "an access answer before the first start"
+# What the folder holds, file by file with its contents, to tell later that nothing changed
+# (not by modification times: two files written one after the other can differ by a tick).
+folder_contents() { (cd "$lists" && find . -type f -exec sha1sum {} + | sort); }
+contents_before=$(folder_contents)
 # Debian names todoman's command after the package; upstream calls it todo.
 todoman=$(command -v todoman || command -v todo || true)
 if [[ -n $todoman ]]; then
@@ -115,7 +119,7 @@ if [[ $mode == refuse ]]; then
 
     # A pull still opens the card; whatever it makes, nothing reaches the folder.
     [[ $(ics_count) == 0 ]] || e2e_fail "a task file was written after the refusal"
-    [[ -z $(find "$lists" -newer "$lists/e2e-account/displayname" -type f) ]] \
+    [[ $(folder_contents) == "$contents_before" ]] \
         || e2e_fail "the folder changed after the refusal"
     e2e_say "nothing written into the task lists"
 

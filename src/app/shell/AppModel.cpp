@@ -18,7 +18,6 @@
 #include "toolkit/AppIconArtwork.hpp"
 #include "toolkit/middleware/HapticFeedbackMiddleware.hpp"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -118,10 +117,10 @@ std::shared_ptr<SettingsService> makeSettingsService(std::function<void()> showS
     LoginItemsConfiguration loginItems
         = LoginItemsConfiguration::standard(AppInfo::bundleIdentifier());
     SettingsServiceHooks hooks;
-    hooks.activateApplication = [] {
-        if (auto* window = QApplication::activeWindow())
-            window->activateWindow();
-    };
+    // No application to activate before the settings are fronted: on X the application is
+    // active when one of its windows has the keyboard, and asking that window for it again
+    // could take it back from a window that has just taken it (a question shown over the
+    // settings).
     hooks.showSettingsWindow = std::move(showSettingsWindow);
     return std::make_shared<SettingsService>(
         std::make_shared<LoginItems>(std::move(loginItems)), hooks);

@@ -179,7 +179,11 @@ void Application::activate(bool ignoringOtherApps)
     if (!target)
         return;
     target->raise();
-    target->activateWindow();
+    // The application is active already when its window has the keyboard: asking again could
+    // take the keyboard back from a window that has just taken it (see
+    // Window::makeKeyAndOrderFront).
+    if (!target->isActiveWindow())
+        target->activateWindow();
 }
 
 bool Application::isActive() const

@@ -179,6 +179,14 @@ void Window::makeKeyAndOrderFront()
         orderFrontRegardless();
         return;
     }
+    // A window that has the keyboard does not ask for it again: the request goes to the X
+    // server with Qt's last event time, and another window (a question shown over this one)
+    // may have taken the keyboard since, before Qt heard of it; asking would take it back.
+    if (isVisible() && isActiveWindow()) {
+        raise();
+        raiseChildren();
+        return;
+    }
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     show();
     raise();

@@ -124,6 +124,18 @@ TEST(Window, InputRegionLimitsWhereTheWindowIsHit)
 }
 
 #ifdef TIDEMARK_HAVE_XCB
+// The requests this program sent the X server while `change` ran, between two of the test's
+// own.
+unsigned requestsDuring(xcb_connection_t* c, const std::function<void()>& change)
+{
+    const unsigned before = xcb_get_input_focus(c).sequence;
+    change();
+    const unsigned after = xcb_get_input_focus(c).sequence;
+    xcb_discard_reply(c, before);
+    xcb_discard_reply(c, after);
+    return after - before - 1;
+}
+
 // Needs an X server (without one, it runs on a virtual one of its own). An overlay moving by
 // fractions of a pixel asks for the shapes it has: the server hears of them only when their pixels
 // change, and again when the window shows again.
@@ -132,37 +144,69 @@ TEST(WindowX11, ShapesGoToTheServerOnlyWhenTheirPixelsChange)
     TIDEMARK_ON_X11();
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11->connection();
-    // The requests sent while `change` runs, between two of the test's own.
-    const auto requestsDuring = [c](const std::function<void()>& change) {
-        const unsigned before = xcb_get_input_focus(c).sequence;
-        change();
-        const unsigned after = xcb_get_input_focus(c).sequence;
-        xcb_discard_reply(c, before);
-        xcb_discard_reply(c, after);
-        return after - before - 1;
-    };
     Window front(WindowKind::overlay);
     front.setFrame(Rect(0, 0, 400, 300));
     front.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&front));
 
     const QRegion painted(QRect(90, 40, 140, 100));
-    EXPECT_GT(requestsDuring([&] { front.setRegions(Rect(100.2, 50.1, 120, 80), painted); }), 0U);
-    EXPECT_EQ(requestsDuring([&] { front.setRegions(Rect(100.3, 49.9, 120, 80), painted); }), 0U)
+    EXPECT_GT(
+        requestsDuring(c, [&] { front.setRegions(Rect(100.2, 50.1, 120, 80), painted); }), 0U);
+    EXPECT_EQ(requestsDuring(c, [&] { front.setRegions(Rect(100.3, 49.9, 120, 80), painted); }), 0U)
         << "the same pixels";
     EXPECT_EQ(front.inputRegion(), std::optional<Rect>(Rect(100.3, 49.9, 120, 80)));
-    EXPECT_GT(requestsDuring([&] { front.setRegions(Rect(101, 50, 120, 80), painted); }), 0U);
-    EXPECT_GT(requestsDuring(
+    EXPECT_GT(requestsDuring(c, [&] { front.setRegions(Rect(101, 50, 120, 80), painted); }), 0U);
+    EXPECT_GT(requestsDuring(c,
                   [&] { front.setRegions(Rect(101, 50, 120, 80), painted + QRect(0, 0, 5, 5)); }),
         0U)
         << "the painted region grew";
 
     front.hide();
-    EXPECT_GT(requestsDuring([&] { front.show(); }), 0U);
+    EXPECT_GT(requestsDuring(c, [&] { front.show(); }), 0U);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&front));
-    EXPECT_EQ(requestsDuring(
+    EXPECT_EQ(requestsDuring(c,
                   [&] { front.setRegions(Rect(101.2, 50, 120, 80), painted + QRect(0, 0, 5, 5)); }),
         0U);
+}
+
+// The window that has the keyboard asks for it only when it does not have it: a window that
+// became key is often told to come to the front again (the settings report that they are
+// shown, and showing them makes them key), and by the time it hears of it another window may
+// have taken the keyboard (a question shown over it, whose focus the server already moved,
+// while Qt still counts the settings active). Asking again would take the keyboard back, and
+// the question's keys would go to the window behind. So fronting a key window, or activating
+// the application that has it, sends the server no more than raising it does.
+TEST(WindowX11, AKeyWindowFrontedAgainDoesNotAskForTheKeyboard)
+{
+    TIDEMARK_ON_X11();
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    Application application(qApp);
+    Window settings(WindowKind::normal);
+    settings.setFrame(Rect(100, 100, 300, 200));
+    settings.makeKeyAndOrderFront();
+    ASSERT_TRUE(settleUntil([&] { return settings.isKeyWindow(); }, "the settings key"));
+    ASSERT_TRUE(settleUntilIdle("the settings shown"));
+
+    const unsigned raising = requestsDuring(c, [&] {
+        settings.raise();
+        ASSERT_TRUE(settleUntilIdle("the settings raised"));
+    });
+    EXPECT_EQ(requestsDuring(c,
+                  [&] {
+                      settings.makeKeyAndOrderFront();
+                      ASSERT_TRUE(settleUntilIdle("the settings fronted"));
+                  }),
+        raising)
+        << "fronting the key window";
+    EXPECT_EQ(requestsDuring(c,
+                  [&] {
+                      application.activate(true);
+                      ASSERT_TRUE(settleUntilIdle("the application activated"));
+                  }),
+        raising)
+        << "activating the application whose window is key";
+    EXPECT_TRUE(settings.isKeyWindow());
 }
 #endif
 
