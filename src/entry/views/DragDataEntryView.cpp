@@ -1,4 +1,4 @@
-#include "entry/views/DragDataEntryCard.hpp"
+#include "entry/views/DragDataEntryView.hpp"
 
 #include "core/SharedValues.hpp"
 #include "entry/DataEntrySlice.hpp"
