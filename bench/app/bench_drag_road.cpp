@@ -34,7 +34,7 @@
 #include "core/connectors/RootActions.hpp"
 #include "core/state/AppState.hpp"
 #include "entry/DragCapture.hpp"
-#include "entry/views/DragDataEntryView.hpp"
+#include "entry/views/DragDataEntryConnectingWidget.hpp"
 #include "entry/views/YoyoBackWidget.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
 #include "entry/views/YoyoFrontWidget.hpp"

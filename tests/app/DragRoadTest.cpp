@@ -5,6 +5,7 @@
 #include "app/shell/StatusItemDragMiddleware.hpp"
 #include "core/connectors/SettingsConnectors.hpp"
 #include "entry/views/DataEntryControls.hpp"
+#include "entry/views/DragDataEntryConnectingWidget.hpp"
 #include "entry/views/DragDataEntryView.hpp"
 #include "entry/views/DragEventViewModifier.hpp"
 #include "entry/views/ScrollDataEntryWidget.hpp"

@@ -5,6 +5,7 @@
 #include "entry/BlobIcon.hpp"
 #include "entry/views/BlobiconView.hpp"
 #include "entry/views/DataEntryControls.hpp"
+#include "entry/views/DragDataEntryConnectingWidget.hpp"
 #include "entry/views/DragDataEntryView.hpp"
 #include "entry/views/YoyoBackWidget.hpp"
 #include "entry/views/YoyoFrontWidget.hpp"

@@ -2,6 +2,7 @@
 
 #include "entry/YoyoAnimation.hpp"
 #include "entry/YoyoLayout.hpp"
+#include "entry/views/DragDataEntryConnectingWidget.hpp"
 #include "entry/views/DragDataEntryView.hpp"
 #include "entry/views/TimeViewWidget.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
