@@ -9,6 +9,7 @@
 #include "entry/views/DragDataEntryView.hpp"
 #include "entry/views/DragEventViewModifier.hpp"
 #include "entry/views/ScrollDataEntryWidget.hpp"
+#include "entry/views/TimeLinesLayout.hpp"
 #include "entry/views/TimeViewWidget.hpp"
 #include "entry/views/YoyoBackWidget.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
