@@ -2,13 +2,13 @@
 
 #include "core/state/AppReducer.hpp"
 #include "menubar/views/PopoverContainerView.hpp"
+#include "menubar/views/PopoverHeaderView.hpp"
 #include "menubar/views/PopoverListContainerWidget.hpp"
 #include "menubar/views/PopoverListModel.hpp"
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/PopoverPanelContent.hpp"
 #include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
-#include "menubar/views/PopoverToolbarView.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 
 #include <QHBoxLayout>

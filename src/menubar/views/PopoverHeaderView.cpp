@@ -1,4 +1,4 @@
-#include "menubar/views/PopoverToolbarView.hpp"
+#include "menubar/views/PopoverHeaderView.hpp"
 
 #include "core/connectors/MenuBarConnectors.hpp"
 #include "menubar/views/PopoverGlyphs.hpp"
