@@ -6,6 +6,7 @@
 #include "menubar/views/PopoverHeaderView.hpp"
 #include "menubar/views/PopoverKeys.hpp"
 #include "menubar/views/PopoverStyle.hpp"
+#include "menubar/views/PopoverToolbarViewModelBridge.hpp"
 #include "menubar/views/RemoveSelectedCommand.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/ListRowDivider.hpp"

@@ -9,6 +9,7 @@
 #include "menubar/views/PopoverPanelContent.hpp"
 #include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
+#include "menubar/views/PopoverToolbarViewModelBridge.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "core/state/AppState.hpp"
 #include "menubar/views/PopoverEnvironment.hpp"
-#include "menubar/views/PopoverHeaderView.hpp"
 #include "menubar/views/PopoverPanelContent.hpp"
 #include "menubar/views/PopoverStyle.hpp"
+#include "menubar/views/PopoverToolbarViewModelBridge.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/UndoManager.hpp"
 #include "platform/ui/PinnedLayout.hpp"

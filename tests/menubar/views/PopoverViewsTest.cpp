@@ -11,6 +11,7 @@
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/PopoverPanelContent.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
+#include "menubar/views/PopoverToolbarViewModelBridge.hpp"
 #include "menubar/views/RemoveSelectedCommand.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
