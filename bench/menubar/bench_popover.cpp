@@ -17,7 +17,7 @@
 #include "menubar/views/PopoverPanelContent.hpp"
 #include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
-#include "menubar/views/PopoverToolbarView.hpp"
+#include "menubar/views/PopoverToolbarViewModelBridge.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/reactive/Scheduler.hpp"

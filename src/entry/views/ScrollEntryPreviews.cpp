@@ -2,7 +2,7 @@
 
 #include "core/RelativeTimeFormatter.hpp"
 #include "entry/views/DataEntryControls.hpp"
-#include "entry/views/ScrollDataEntryCard.hpp"
+#include "entry/views/ScrollDataEntryWidget.hpp"
 #include "platform/foundation/StringTables.hpp"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "core/connectors/TimeEntryConnectors.hpp"
 #include "core/state/AppState.hpp"
-#include "entry/views/YoyoBackView.hpp"
-#include "entry/views/YoyoFrontView.hpp"
+#include "entry/views/YoyoBackWidget.hpp"
+#include "entry/views/YoyoFrontWidget.hpp"
 #include "platform/reactive/Scheduler.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 

@@ -3,7 +3,7 @@
 #include "core/connectors/ScrollEntryConnectors.hpp"
 #include "core/state/AppState.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
-#include "entry/views/YoyoScrollFrontView.hpp"
+#include "entry/views/YoyoScrollFrontWidget.hpp"
 #include "platform/reactive/Scheduler.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/Screen.hpp"

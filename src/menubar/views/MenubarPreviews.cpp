@@ -3,6 +3,7 @@
 #include "entry/ZevovozoStatus.hpp"
 #include "menubar/ZevovozoConfiguring.hpp"
 #include "menubar/ZevovozoViewModel.hpp"
+#include "menubar/views/ZevovozoContainerView.hpp"
 #include "menubar/views/ZevovozoView.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"

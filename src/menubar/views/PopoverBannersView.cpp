@@ -6,9 +6,7 @@
 #include "menubar/views/PopoverStyle.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
-#include "platform/logging/LogCategories.hpp"
 #include "platform/ui/ColorScheme.hpp"
-#include "platform/workspace/Workspace.hpp"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -18,21 +16,6 @@
 #include <QVBoxLayout>
 
 namespace tidemark {
-
-OpenURLAction OpenURLAction::system()
-{
-    static const OpenURLAction shared([](const std::string& url) {
-        Workspace workspace;
-        auto opened = workspace.openUrl(url);
-        if (!opened.isSuccess()) {
-            appLogger(logcategory::application)
-                .error("could not open " + url + ": " + opened.error().message);
-            return false;
-        }
-        return true;
-    });
-    return shared;
-}
 
 namespace {
 

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "menubar/views/OpenURLAction.hpp"
 #include "platform/ui/Environment.hpp"
 
 #include <QAction>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
-#include <string>
 
 namespace tidemark {
 
@@ -23,29 +22,7 @@ inline const EnvironmentKey<std::shared_ptr<UndoManager>> undoManagerKey { "undo
 inline const EnvironmentKey<QPointer<QAction>> removeSelectedCommandKey { "removeSelectedCommand",
     [] { return QPointer<QAction>(); } };
 
-// Opens an address in the user's preferred program; false when nothing could open it.
-// Copies share the function; two actions are equal when they share it.
-class OpenURLAction {
-public:
-    using Open = std::function<bool(const std::string&)>;
-    OpenURLAction()
-        : m_open(std::make_shared<Open>())
-    {
-    }
-    explicit OpenURLAction(Open open)
-        : m_open(std::make_shared<Open>(std::move(open)))
-    {
-    }
-    // The desktop's: xdg-open through the workspace, failures logged.
-    static OpenURLAction system();
-
-    bool operator()(const std::string& url) const { return *m_open && (*m_open)(url); }
-    bool operator==(const OpenURLAction& other) const { return m_open == other.m_open; }
-
-private:
-    std::shared_ptr<Open> m_open;
-};
-
+// How a view opens an address; the desktop's unless a window or a test gives another.
 inline const EnvironmentKey<OpenURLAction> openURLKey { "openURL", &OpenURLAction::system };
 
 } // namespace tidemark

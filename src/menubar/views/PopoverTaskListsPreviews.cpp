@@ -1,5 +1,6 @@
 #include "menubar/views/PopoverTaskListsPreviews.hpp"
 
+#include "menubar/views/PopoverPreviewPanel.hpp"
 #include "menubar/views/PopoverPreviews.hpp"
 
 #include <memory>

@@ -4,15 +4,51 @@
 #include "menubar/views/PopoverEnvironment.hpp"
 #include "menubar/views/PopoverPanelContent.hpp"
 #include "menubar/views/PopoverStyle.hpp"
-#include "menubar/views/PopoverToolbarView.hpp"
+#include "menubar/views/PopoverToolbarViewModelBridge.hpp"
 #include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/Clock.hpp"
 #include "platform/foundation/UndoManager.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/X11Hints.hpp"
 
+#include <memory>
 #include <utility>
 
 namespace tidemark {
+
+namespace {
+
+// The panel the status icon opens: a frameless panel at the status level, on every desktop,
+// out of the taskbar and the pager, titled with the application's name. Its content (the
+// header and the popover's view) is built when it is first shown. It has an undo manager of
+// its own, which its list hands to the store. Closing hides it; it is shown again, never
+// rebuilt. Where a compositor blends windows its corners are round and its material
+// translucent; without one it paints itself opaque.
+class PopoverPanel final : public Window {
+public:
+    PopoverPanel(const AppStoreRef& store, std::shared_ptr<PopoverToolbarDelegate> toolbar,
+        std::shared_ptr<const Clock> clock = Clock::system());
+    ~PopoverPanel() override;
+
+    const std::shared_ptr<UndoManager>& undoManager() const { return m_undoManager; }
+    // Built at the first show (or by `buildContent`); null before.
+    PopoverPanelContent* content() const { return m_content; }
+    void buildContent();
+    // Drops the content and the toolbar, whose stores hold the main store: the windows store
+    // calls it when it tears down, so the main store can go while this panel is still
+    // referenced. Not to be called from the content's own event handlers.
+    void letGoOfStore();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::weak_ptr<AppStore> m_store;
+    std::shared_ptr<PopoverToolbarDelegate> m_toolbar;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<UndoManager> m_undoManager;
+    PopoverPanelContent* m_content = nullptr;
+};
 
 PopoverPanel::PopoverPanel(const AppStoreRef& store,
     std::shared_ptr<PopoverToolbarDelegate> toolbar, std::shared_ptr<const Clock> clock)
@@ -61,6 +97,8 @@ void PopoverPanel::showEvent(QShowEvent* event)
     if (m_content)
         m_content->setFocus(Qt::ActiveWindowFocusReason);
 }
+
+} // namespace
 
 void reducePopoverWindow(PopoverWindowState&, const PopoverWindowAction&) { }
 

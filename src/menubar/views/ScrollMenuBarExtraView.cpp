@@ -1,7 +1,9 @@
 #include "menubar/views/ScrollMenuBarExtraView.hpp"
 
+#include "core/Store.hpp"
 #include "core/connectors/TimeEntryConnectors.hpp"
 #include "entry/views/ScrollGestureView.hpp"
+#include "menubar/ScrollMenuBarExtraConnectingView.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/StatusBar.hpp"
@@ -10,6 +12,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <memory>
 
 namespace tidemark {
 
@@ -109,6 +112,25 @@ void ScrollMenuBarExtraView::paintEvent(QPaintEvent*)
         QRectF(left + circleSize + spacing, middle - squareSize / 2, squareSize, squareSize));
 }
 
+namespace {
+
+// The connected extra: its frame becomes `frame`, each delta `deltaTranslation`.
+class ScrollMenuBarExtraConnectingWidget final : public QWidget {
+public:
+    using State = ScrollMenuBarExtraConnectingView::State;
+    using Action = ScrollMenuBarExtraConnectingView::Action;
+    using ViewStore = Store<State, Action>;
+
+    explicit ScrollMenuBarExtraConnectingWidget(
+        std::shared_ptr<ViewStore> store, QWidget* parent = nullptr);
+
+    ScrollMenuBarExtraView* view() const { return m_view; }
+
+private:
+    std::shared_ptr<ViewStore> m_store;
+    ScrollMenuBarExtraView* m_view;
+};
+
 ScrollMenuBarExtraConnectingWidget::ScrollMenuBarExtraConnectingWidget(
     std::shared_ptr<ViewStore> store, QWidget* parent)
     : QWidget(parent)
@@ -127,6 +149,8 @@ ScrollMenuBarExtraConnectingWidget::ScrollMenuBarExtraConnectingWidget(
         });
     addPinnedSubview(this, m_view);
 }
+
+} // namespace
 
 QWidget* makeScrollMenuBarExtraContainerView(const AppStoreRef& store)
 {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/Store.hpp"
-#include "menubar/ScrollMenuBarExtraConnectingView.hpp"
 #include "platform/foundation/Geometry.hpp"
 #include "toolkit/MainStore.hpp"
 
@@ -10,7 +8,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace tidemark {
@@ -51,24 +48,6 @@ private:
     std::optional<Rect> m_reported;
     QMetaObject::Connection m_moves;
     QPointer<QWidget> m_window;
-};
-
-// The connected extra: its frame becomes `frame`, each delta `deltaTranslation`.
-class ScrollMenuBarExtraConnectingWidget final : public QWidget {
-    Q_OBJECT
-public:
-    using State = ScrollMenuBarExtraConnectingView::State;
-    using Action = ScrollMenuBarExtraConnectingView::Action;
-    using ViewStore = Store<State, Action>;
-
-    explicit ScrollMenuBarExtraConnectingWidget(
-        std::shared_ptr<ViewStore> store, QWidget* parent = nullptr);
-
-    ScrollMenuBarExtraView* view() const { return m_view; }
-
-private:
-    std::shared_ptr<ViewStore> m_store;
-    ScrollMenuBarExtraView* m_view;
 };
 
 // The view the scroll extra hosts in its button, bound to the main store.

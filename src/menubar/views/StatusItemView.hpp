@@ -2,7 +2,7 @@
 
 #include "core/Store.hpp"
 #include "menubar/StatusItemConnectingView.hpp"
-#include "menubar/views/BlobIconView.hpp"
+#include "menubar/views/AnimatedBlobIcon.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/ui/Animator.hpp"
 #include "toolkit/MainStore.hpp"

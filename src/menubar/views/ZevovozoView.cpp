@@ -1,6 +1,5 @@
 #include "menubar/views/ZevovozoView.hpp"
 
-#include "platform/foundation/Clock.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/DevicePixels.hpp"
 #include "toolkit/DropShadow.hpp"
@@ -8,7 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -187,27 +185,6 @@ void ZevovozoView::paintEvent(QPaintEvent*)
         ClockFace::drawLayerImage(painter, layer, m_shadow, layerShadowMargin(shadow, layer.scale));
     }
     ClockFace::drawLayerImage(painter, layer, *layer.image);
-}
-
-ZevovozoContainerView::ZevovozoContainerView(ZevovozoViewModel viewModel,
-    rx::Publisher<rx::Unit> timer, std::shared_ptr<const Clock> clock, QWidget* parent,
-    FrameClock* frameClock)
-    : QWidget(parent)
-    , m_viewModel(std::move(viewModel))
-    , m_clock(clock ? std::move(clock) : Clock::system())
-    // Until the timer first ticks the ring shows the progress of this moment.
-    , m_progress(m_viewModel.current.timerIndicatorProgress(m_clock->now()), frameClock)
-{
-    m_view = new ZevovozoView(m_viewModel.parameters(), m_progress.value(), this, frameClock);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view, 0, Qt::AlignCenter);
-    m_progressFrames = m_progress.onFrame(
-        [this](const double& value) { m_view->setTimerIndicatorProgress(value); });
-    m_ticks = timer.sink([this](const rx::Unit&) {
-        m_progress.setTarget(
-            m_viewModel.current.timerIndicatorProgress(m_clock->now()), Animation::easeInOut());
-    });
 }
 
 } // namespace tidemark

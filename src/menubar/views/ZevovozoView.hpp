@@ -1,9 +1,6 @@
 #pragma once
 
 #include "menubar/ZevovozoViewModel.hpp"
-#include "platform/reactive/Cancellable.hpp"
-#include "platform/reactive/Publisher.hpp"
-#include "platform/ui/Animator.hpp"
 #include "platform/ui/FrameClock.hpp"
 #include "toolkit/ClockView.hpp"
 #include "toolkit/DevicePixels.hpp"
@@ -13,13 +10,11 @@
 #include <QPalette>
 #include <QWidget>
 
-#include <memory>
+#include <cstdint>
 
 class QPainter;
 
 namespace tidemark {
-
-class Clock;
 
 // The clock-hand icon: a ring in the icon's colour at 0.3 with an accent arc from the top,
 // clockwise, as long as the timer's progress, and inside it the clock (hands and centre dot
@@ -73,29 +68,6 @@ private:
     QImage m_shadow;
     std::uint64_t m_shadowOutline = 0;
     double m_shadowRadius = 0;
-};
-
-// The icon with its ring kept up to date: the progress of the model's reminder, computed when
-// the container is made and again on every tick of `timer`, each change moving the ring with
-// the default ease-in-out. A new status or new reminder values make a new container.
-class ZevovozoContainerView final : public QWidget {
-public:
-    ZevovozoContainerView(ZevovozoViewModel viewModel, rx::Publisher<rx::Unit> timer,
-        std::shared_ptr<const Clock> clock, QWidget* parent = nullptr,
-        FrameClock* frameClock = nullptr);
-
-    const ZevovozoViewModel& viewModel() const { return m_viewModel; }
-    // The progress as it stands in this frame (the ring shows it).
-    double timerIndicatorProgress() const { return m_progress.value(); }
-    ZevovozoView* view() const { return m_view; }
-
-private:
-    ZevovozoViewModel m_viewModel;
-    std::shared_ptr<const Clock> m_clock;
-    Animated<double> m_progress;
-    ZevovozoView* m_view = nullptr;
-    rx::Cancellable m_progressFrames;
-    rx::Cancellable m_ticks;
 };
 
 } // namespace tidemark

@@ -4,6 +4,7 @@
 #include "menubar/views/PopoverListContainerWidget.hpp"
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/PopoverPanelContent.hpp"
+#include "menubar/views/PopoverPreviewPanel.hpp"
 #include "menubar/views/PopoverPreviews.hpp"
 #include "menubar/views/PopoverStyle.hpp"
 #include "platform/ui/ColorScheme.hpp"

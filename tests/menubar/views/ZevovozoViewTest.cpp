@@ -2,6 +2,7 @@
 #include "entry/ZevovozoStatus.hpp"
 #include "menubar/ZevovozoConfiguring.hpp"
 #include "menubar/ZevovozoViewModel.hpp"
+#include "menubar/views/ZevovozoContainerView.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Geometry.hpp"

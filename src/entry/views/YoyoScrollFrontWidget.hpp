@@ -2,7 +2,7 @@
 
 #include "core/Store.hpp"
 #include "entry/ScrollEntry.hpp"
-#include "entry/views/OverlayRegions.hpp"
+#include "entry/views/OverlayRegionReporter.hpp"
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/DirectPresenter.hpp"
 

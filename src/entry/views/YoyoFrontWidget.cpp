@@ -1,8 +1,9 @@
-#include "entry/views/YoyoFrontView.hpp"
+#include "entry/views/YoyoFrontWidget.hpp"
 
 #include "entry/YoyoAnimation.hpp"
 #include "entry/YoyoLayout.hpp"
-#include "entry/views/DragDataEntryCard.hpp"
+#include "entry/views/DragDataEntryConnectingWidget.hpp"
+#include "entry/views/DragDataEntryView.hpp"
 #include "entry/views/TimeViewWidget.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
 #include "platform/ui/QtGeometry.hpp"

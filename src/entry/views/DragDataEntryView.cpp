@@ -1,11 +1,9 @@
-#include "entry/views/DragDataEntryCard.hpp"
+#include "entry/views/DragDataEntryView.hpp"
 
 #include "core/SharedValues.hpp"
-#include "entry/DataEntrySlice.hpp"
 #include "entry/YoyoLayout.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/TimeViewWidget.hpp"
-#include "platform/foundation/Animation.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/DropShadow.hpp"
 
@@ -145,101 +143,6 @@ void DragDataEntryView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_surface.release();
-}
-
-DragDataEntryConnectingWidget::DragDataEntryConnectingWidget(
-    std::shared_ptr<CardStore> store, std::function<State()> currentState, QWidget* parent)
-    : QWidget(parent)
-    , m_store(std::move(store))
-    , m_current(std::move(currentState))
-    , m_id(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString())
-    , m_card(new DragDataEntryView(this))
-{
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(m_card);
-
-    TimeViewWidget* time = m_card->timeView();
-    time->setId(m_id);
-    time->setFocusBinding({ [this] { return m_focus; },
-        [this](const std::optional<TimeView::Focusable>& focus) { m_focus = focus; } });
-    // Typing a title replaces the reminder being entered; with none, it says so.
-    time->setOnTitleEdited([this](const std::string& title) {
-        std::optional<AnyReminder> reminder = current().reminder;
-        if (reminder)
-            reminder->title = title;
-        m_store->dispatch(Action::Reminder { reminder });
-    });
-    time->setOnSubmit([this] { primaryAction(); });
-    m_card->controls()->setPrimaryAction([this] { primaryAction(); });
-    m_card->controls()->setSecondaryAction([this] { secondaryAction(); });
-
-    m_wasPresented = m_store->state().isPresented;
-    display(m_store->state());
-    m_token = m_store->statePublisher().sink([this](const State& state) { display(state); });
-}
-
-DragDataEntryConnectingWidget::State DragDataEntryConnectingWidget::current() const
-{
-    return m_current ? m_current() : m_store->state();
-}
-
-void DragDataEntryConnectingWidget::setProgress(double progress)
-{
-    m_card->setProgress(progress);
-}
-
-void DragDataEntryConnectingWidget::display(const State& state)
-{
-    TimeViewWidget* time = m_card->timeView();
-    time->setFormatter(state.formatter);
-    if (state.reminder) {
-        time->setTimes(startDate(*state.reminder), duration(*state.reminder));
-        time->setTitle(state.reminder->title);
-    } else {
-        time->setTimes(std::nullopt, std::nullopt);
-        time->setTitle({});
-    }
-    if (state.isPresented && state.cannotSave != m_cannotSave) {
-        m_cannotSave = state.cannotSave;
-        m_card->controls()->setCannotSave(state.cannotSave);
-        m_card->contentChanged();
-    }
-    const bool dismissed = m_wasPresented && !state.isPresented;
-    m_wasPresented = state.isPresented;
-    // However the card was hidden, what it holds and nobody handled is saved. Also when it
-    // could not be: the failed creation then stands in the popover's list with its reason,
-    // to be tried again or let go, rather than vanish with the card.
-    if (dismissed)
-        save(current());
-}
-
-void DragDataEntryConnectingWidget::primaryAction()
-{
-    const State state = current();
-    // The card says why it cannot save, and keeps what was typed.
-    if (state.cannotSave)
-        return;
-    save(state);
-}
-
-void DragDataEntryConnectingWidget::save(const State& state)
-{
-    if (!entryMayBeSaved(state.saved, state.reminder))
-        return;
-    const AnyReminder reminder = *state.reminder;
-    m_store->dispatch(Action::SaveID { reminder.id });
-    m_store->dispatch(Action::Save { reminder });
-    secondaryAction();
-}
-
-void DragDataEntryConnectingWidget::secondaryAction()
-{
-    const State state = current();
-    if (state.reminder)
-        m_store->dispatch(Action::SaveID { state.reminder->id });
-    withAnimation(Animation(dragDataEntrySpring()),
-        [&] { m_store->dispatch(Action::IsPresented { false }); });
 }
 
 } // namespace tidemark

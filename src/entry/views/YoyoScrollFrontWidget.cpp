@@ -1,9 +1,9 @@
-#include "entry/views/YoyoScrollFrontView.hpp"
+#include "entry/views/YoyoScrollFrontWidget.hpp"
 
 #include "core/SharedValues.hpp"
 #include "entry/DataEntrySlice.hpp"
 #include "entry/views/DataEntryControls.hpp"
-#include "entry/views/ScrollDataEntryCard.hpp"
+#include "entry/views/ScrollDataEntryWidget.hpp"
 #include "entry/views/ScrollGestureView.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
 #include "platform/ui/QtGeometry.hpp"

@@ -1,4 +1,4 @@
-#include "entry/views/YoyoBackView.hpp"
+#include "entry/views/YoyoBackWidget.hpp"
 
 #include "core/SharedValues.hpp"
 #include "entry/YoyoAnimation.hpp"

@@ -3,7 +3,7 @@
 #include "core/Store.hpp"
 #include "entry/YoyoViewStates.hpp"
 #include "entry/views/AnimatedBlob.hpp"
-#include "entry/views/OverlayRegions.hpp"
+#include "entry/views/OverlayRegionReporter.hpp"
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/MatchedGeometry.hpp"
 

@@ -1,4 +1,4 @@
-#include "entry/views/ScrollDataEntryCard.hpp"
+#include "entry/views/ScrollDataEntryWidget.hpp"
 
 #include "core/SharedValues.hpp"
 #include "entry/views/DataEntryControls.hpp"

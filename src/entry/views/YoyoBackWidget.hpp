@@ -3,7 +3,7 @@
 #include "core/Store.hpp"
 #include "entry/YoyoViewStates.hpp"
 #include "entry/views/AnimatedBlob.hpp"
-#include "entry/views/TimeViewWidget.hpp"
+#include "entry/views/TimeLinesLayout.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/DirectPresenter.hpp"
