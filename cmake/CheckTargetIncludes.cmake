@@ -20,7 +20,7 @@ set(external_patterns
     "Qt6::Test=^Q(Test|SignalSpy)"
     "nlohmann_json::nlohmann_json=^nlohmann/"
     "SQLiteCpp=^(SQLiteCpp/|sqlite3\\.h$)"
-    "spdlog::spdlog=^spdlog/"
+    "spdlog::spdlog_header_only=^spdlog/"
     "PkgConfig::ICU=^unicode/"
     "PkgConfig::LIBICAL=^(libical/|ical\\.h$)"
     "PkgConfig::XCB=^xcb/")
@@ -43,7 +43,7 @@ endforeach()
 # Any Qt header asks for some Qt module; these ask for their own module as well.
 set(qt_modules Qt6::Core Qt6::Gui Qt6::Widgets Qt6::DBus Qt6::Network Qt6::Test)
 set(specific_externals Qt6::DBus Qt6::Network Qt6::Test nlohmann_json::nlohmann_json SQLiteCpp
-    spdlog::spdlog PkgConfig::ICU PkgConfig::LIBICAL PkgConfig::XCB)
+    spdlog::spdlog_header_only PkgConfig::ICU PkgConfig::LIBICAL PkgConfig::XCB)
 
 # Who holds each file. A header of a test program that another program includes is a
 # shared test helper, not a dependency.

@@ -38,6 +38,9 @@ if [[ -z ${TIDEMARK_PACKAGE_STAGE:-} ]]; then
         share/doc/tidemark/guide.html; do
         [[ -s $prefix/$file ]] || { echo "package: $file was not installed" >&2; exit 1; }
     done
+    # The update check's network module, which the program loads at its first check.
+    [[ -n $(find "$prefix" -path '*/tidemark/tidemark-updater-network.so' -type f) ]] ||
+        { echo "package: the updater's network module was not installed" >&2; exit 1; }
     # The user's guide that Help opens: a page for people, covering every road.
     guide=$prefix/share/doc/tidemark/guide.html
     for topic in 'id="pull"' 'id="scroll"' 'id="card"' 'id="snooze"' 'id="popover"' \

@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -65,6 +66,15 @@ std::vector<std::string> stringTableKeys(std::string_view table);
 bool hasLocalizedString(std::string_view table, std::string_view key);
 
 namespace detail {
+// A message pattern formatted as `localized` does, without ICU: nothing where the pattern is
+// not of the plain shapes it reads (ICU then formats it). Both give the same text.
+std::optional<std::string> formatPlainMessage(
+    std::string_view pattern, const std::vector<MessageArgument>& arguments);
+// The same with ICU's MessageFormat for English; nothing, with the reason in `problem`,
+// where the pattern does not parse or cannot take the arguments.
+std::optional<std::string> formatMessageWithIcu(std::string_view pattern,
+    const std::vector<MessageArgument>& arguments, std::string* problem = nullptr);
+
 struct EmbeddedStringTable {
     const char* name;
     const char* json;

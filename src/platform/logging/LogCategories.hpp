@@ -26,6 +26,8 @@ inline constexpr std::string_view notifications = "Notifications";
 inline constexpr std::string_view userNotifications = "UserNotifications";
 // The user's settings, the usage statistics and opening at login.
 inline constexpr std::string_view settings = "Settings";
+// The update check.
+inline constexpr std::string_view updater = "Updater";
 
 } // namespace logcategory
 

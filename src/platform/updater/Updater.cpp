@@ -1,12 +1,15 @@
 #include "platform/updater/Updater.hpp"
 
+#include "platform/logging/LogCategories.hpp"
 #include "platform/reactive/Timer.hpp"
+#include "platform/updater/UpdaterModule.hpp"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -38,6 +41,15 @@ bool isUpdateFeed(const std::string& text)
     return !feedAddress(text).isEmpty();
 }
 
+std::string updaterNetworkModule()
+{
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
+        + QLatin1Char('/') + QString::fromUtf8(updaterModuleFromApplication));
+    if (QFileInfo::exists(installed))
+        return installed.toStdString();
+    return updaterModuleInBuildTree;
+}
+
 Updater::Updater(UpdaterConfiguration configuration, std::shared_ptr<UpdaterUserDriver> userDriver,
     QObject* parent)
     : QObject(parent)
@@ -46,12 +58,29 @@ Updater::Updater(UpdaterConfiguration configuration, std::shared_ptr<UpdaterUser
 {
 }
 
-Updater::~Updater()
+// The transfer under way, if any, is abandoned with the updater that waits for it.
+Updater::~Updater() = default;
+
+FeedTransport* Updater::transport(std::string& problem)
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
+    if (m_transport)
+        return m_transport.get();
+    const std::string path = m_configuration.networkModule.empty() ? updaterNetworkModule()
+                                                                   : m_configuration.networkModule;
+    // Kept loaded for the rest of the run: the transport's code lives in it.
+    QLibrary module(QString::fromStdString(path));
+    auto make = module.load()
+        ? reinterpret_cast<MakeFeedTransport>(module.resolve(makeFeedTransportSymbol))
+        : nullptr;
+    if (!make) {
+        problem = "the updater's network module " + path
+            + " could not be loaded: " + module.errorString().toStdString();
+        appLogger(logcategory::updater).error("No update check: " + problem + ".");
+        return nullptr;
     }
+    m_transport.reset(make());
+    appLogger(logcategory::updater).info("Loaded the updater's network module " + path + ".");
+    return m_transport.get();
 }
 
 void Updater::startUpdater()
@@ -112,6 +141,19 @@ void Updater::checkForUpdateInformation(std::function<void(const UpdateCheckResu
     startCheck(std::move(completion));
 }
 
+void Updater::finishWithoutTransfer(
+    std::function<void(const UpdateCheckResult&)> completion, UpdateCheckResult result)
+{
+    // On the next turn, as a transfer's outcome would come.
+    QTimer::singleShot(
+        0, this, [this, completion = std::move(completion), result = std::move(result)] {
+            m_lastResult = result;
+            if (completion)
+                completion(result);
+            Q_EMIT checkFinished();
+        });
+}
+
 void Updater::startCheck(std::function<void(const UpdateCheckResult&)> completion)
 {
     if (sessionInProgress())
@@ -122,59 +164,58 @@ void Updater::startCheck(std::function<void(const UpdateCheckResult&)> completio
             m_configuration.feedUrl.empty()
                 ? std::string("No update feed is configured.")
                 : "\"" + m_configuration.feedUrl + "\" is not a valid update feed address.");
-        QTimer::singleShot(0, this, [this, completion = std::move(completion), result] {
-            m_lastResult = result;
-            if (completion)
-                completion(result);
-            Q_EMIT checkFinished();
-        });
+        finishWithoutTransfer(std::move(completion), std::move(result));
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(m_configuration.transferTimeout.count()));
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-        QString::fromStdString(
-            m_configuration.applicationName + "/" + m_configuration.currentDisplayVersion));
-    request.setAttribute(
-        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    std::string problem;
+    FeedTransport* network = transport(problem);
+    if (!network) {
+        auto result = failure(UpdaterError::Kind::unreachable,
+            "The update feed at " + m_configuration.feedUrl + " could not be reached: " + problem
+                + ".");
+        finishWithoutTransfer(std::move(completion), std::move(result));
+        return;
+    }
+    FeedRequest request;
+    request.url = url;
+    request.transferTimeout = m_configuration.transferTimeout;
+    request.userAgent = QString::fromStdString(
+        m_configuration.applicationName + "/" + m_configuration.currentDisplayVersion);
     m_tooLarge = false;
     m_completion = std::move(completion);
-    // Made at the first check: a program without a feed never needs it.
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    m_reply = m_network->get(request);
-    QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (received > m_configuration.maximumFeedSize) {
-            m_tooLarge = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finishCheck(reply); });
+    m_checking = true;
+    m_transfer = network->get(
+        request,
+        [this](qint64 received) {
+            if (received > m_configuration.maximumFeedSize && !m_tooLarge) {
+                m_tooLarge = true;
+                m_transfer->abort();
+            }
+        },
+        [this](const FeedResponse& response) { finishCheck(response); });
     announceCanCheck();
 }
 
-UpdateCheckResult Updater::evaluate(QNetworkReply* reply) const
+UpdateCheckResult Updater::evaluate(const FeedResponse& response) const
 {
     const auto& address = m_configuration.feedUrl;
     if (m_tooLarge) {
         return failure(UpdaterError::Kind::malformed,
             "The update feed at " + address + " is too large to be an update feed.");
     }
-    auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() >= 400) {
-        auto reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (response.httpStatus >= 400) {
+        const auto& reason = response.reasonPhrase;
         return failure(UpdaterError::Kind::unreachable,
             "The update feed at " + address + " is not available: the server answered "
-                + std::to_string(status.toInt())
+                + std::to_string(response.httpStatus)
                 + (reason.isEmpty() ? "" : " " + reason.toStdString()) + ".");
     }
-    if (reply->error() != QNetworkReply::NoError) {
+    if (response.failed) {
         return failure(UpdaterError::Kind::unreachable,
             "The update feed at " + address
-                + " could not be reached: " + reply->errorString().toStdString() + ".");
+                + " could not be reached: " + response.errorString.toStdString() + ".");
     }
-    auto body = reply->readAll();
+    const auto& body = response.body;
     auto appcast
         = parseAppcast(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
     if (!appcast.isSuccess()) {
@@ -188,11 +229,10 @@ UpdateCheckResult Updater::evaluate(QNetworkReply* reply) const
     return UpdateCheckResult::success(std::move(outcome));
 }
 
-void Updater::finishCheck(QNetworkReply* reply)
+void Updater::finishCheck(const FeedResponse& response)
 {
-    auto result = evaluate(reply);
-    reply->deleteLater();
-    m_reply.clear();
+    auto result = evaluate(response);
+    m_checking = false;
     auto completion = std::move(m_completion);
     m_completion = nullptr;
     m_lastResult = result;

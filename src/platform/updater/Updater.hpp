@@ -3,19 +3,16 @@
 #include "platform/reactive/Cancellable.hpp"
 #include "platform/reactive/Result.hpp"
 #include "platform/updater/Appcast.hpp"
+#include "platform/updater/FeedTransfer.hpp"
 #include "platform/updater/UpdaterServicable.hpp"
 
 #include <QObject>
-#include <QPointer>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace tidemark {
 
@@ -39,7 +36,14 @@ struct UpdaterConfiguration {
     std::chrono::milliseconds transferTimeout { 30000 };
     // A feed larger than this is not an update feed.
     qint64 maximumFeedSize = 8 * 1024 * 1024;
+    // The module that holds the network part, loaded at the first check that fetches;
+    // empty for the standard one (updaterNetworkModule()).
+    std::string networkModule;
 };
+
+// The network module the updater loads: the one installed beside the program, or, where
+// there is none (a program run from the build tree), the one the build made.
+std::string updaterNetworkModule();
 
 struct UpdaterError {
     enum class Kind {
@@ -78,7 +82,9 @@ public:
 };
 
 // Checks an update feed for a newer release of the running application. Everything
-// happens on the thread that owns it (the main thread); the network work is Qt's.
+// happens on the thread that owns it (the main thread); the network work is Qt's, in a
+// module loaded at the first check (a module that cannot be loaded makes that check fail as
+// unreachable, and is logged).
 class Updater : public QObject {
     Q_OBJECT
 public:
@@ -94,7 +100,7 @@ public:
     bool checksAutomatically() const { return m_firstCheck.isActive() || m_schedule.isActive(); }
     // Whether a check can be offered now: started, a feed configured, no check running.
     bool canCheckForUpdates() const;
-    bool sessionInProgress() const { return !m_reply.isNull(); }
+    bool sessionInProgress() const { return m_checking; }
 
     // A check the user asked for: the user driver shows its outcome, whatever it is.
     // Ignored while a check runs.
@@ -114,17 +120,24 @@ Q_SIGNALS:
 
 private:
     void startCheck(std::function<void(const UpdateCheckResult&)> completion);
-    void finishCheck(QNetworkReply* reply);
+    void finishCheck(const FeedResponse& response);
+    void finishWithoutTransfer(
+        std::function<void(const UpdateCheckResult&)> completion, UpdateCheckResult result);
     void announceCanCheck();
     void firstScheduledCheck();
-    UpdateCheckResult evaluate(QNetworkReply* reply) const;
+    // The transport of the network module, loaded once; nothing, with `problem` set, where
+    // the module cannot be loaded.
+    FeedTransport* transport(std::string& problem);
+    UpdateCheckResult evaluate(const FeedResponse& response) const;
 
     UpdaterConfiguration m_configuration;
     std::shared_ptr<UpdaterUserDriver> m_userDriver;
-    QNetworkAccessManager* m_network = nullptr;
+    std::unique_ptr<FeedTransport> m_transport;
     rx::Cancellable m_firstCheck;
     rx::Cancellable m_schedule;
-    QPointer<QNetworkReply> m_reply;
+    // The last transfer, kept until the next one (it may end inside its own abort()).
+    std::unique_ptr<FeedTransfer> m_transfer;
+    bool m_checking = false;
     std::function<void(const UpdateCheckResult&)> m_completion;
     std::optional<UpdateCheckResult> m_lastResult;
     bool m_started = false;

@@ -43,6 +43,95 @@ TEST(StringTablesTest, LookUpWithArgumentsAndPlurals)
     EXPECT_EQ(localized("WhatsNew", "menu_item_label"), "What's New");
 }
 
+// The tables' patterns are formatted without ICU where they are plain; every text that path
+// gives must be ICU's, and every pattern of the tables must take that path.
+TEST(StringTablesTest, PlainPatternsAreFormattedAsIcuFormatsThem)
+{
+    const std::vector<std::vector<MessageArgument>> argumentSets {
+        {},
+        { 0 },
+        { 1 },
+        { -1 },
+        { 2, 1 },
+        { 5, "Tidemark" },
+        { 21, 1000 },
+        { 1234567, -1234 },
+        { 999999999999999LL, 0 },
+        { "Tidemark", "a {0} text’s" },
+        { "it's", "#" },
+        { "", 1 },
+        { 1, "Tidemark", "Tidemark" },
+    };
+    int plainPatterns = 0;
+    for (const auto& table : stringTableNames()) {
+        for (const auto& key : stringTableKeys(table)) {
+            const std::string pattern = localized(table, key);
+            bool plain = false;
+            for (const auto& arguments : argumentSets) {
+                const auto quick = detail::formatPlainMessage(pattern, arguments);
+                const auto icu = detail::formatMessageWithIcu(pattern, arguments);
+                if (quick) {
+                    plain = true;
+                    ASSERT_TRUE(icu) << table << "/" << key << ": ICU cannot format it";
+                    EXPECT_EQ(*quick, *icu) << table << "/" << key;
+                }
+            }
+            EXPECT_TRUE(plain) << table << "/" << key << " is not formatted without ICU";
+            plainPatterns += plain;
+        }
+    }
+    EXPECT_GT(plainPatterns, 100);
+
+    // Shapes the tables may come to hold: those read without ICU give its text, the others
+    // are left to it.
+    struct Case {
+        const char* pattern;
+        std::vector<MessageArgument> arguments;
+        bool plain;
+    };
+    const Case cases[] = {
+        { "{0, plural, one {# day} other {# days}} left", { 1 }, true },
+        { "{0, plural, one {# day} other {# days}} left", { -1 }, true },
+        { "{0, plural, one {# day} other {# days}} left", { 1500 }, true },
+        { "{0,plural,=0{none}one{one}other{#, {1}}}", { 0, "x" }, true },
+        { "{0,plural,=0{none}one{one}other{#, {1}}}", { 7, "x" }, true },
+        { "{0, plural, =1 {exactly one} one {# one} other {#}}", { 1 }, true },
+        { "{0, plural, other {# of {1, plural, one {# item} other {# items}}}}", { 3, 1 }, true },
+        { "{ 0 } and {1}", { "a", 2 }, true },
+        { "Don't {0}", { "stop" }, true },
+        { "Half # of {0}", { 3 }, true },
+        { "It''s {0}", { "x" }, false },
+        { "'{0}' is {0}", { "x" }, false },
+        { "{0, plural, one {'#' one} other {#}}", { 1 }, false },
+        { "{0, plural, offset:1 one {# one} other {#}}", { 2 }, false },
+        { "{0, number}", { 2 }, false },
+        { "{0, select, a {A} other {B}}", { "a" }, false },
+        { "{0}", { 2.5 }, false },
+        { "{0, plural, one {#} other {#}}", { 1.5 }, false },
+        { "{0, plural, one {#} other {#}}", { "text" }, false },
+        { "{1}", { "only one" }, false },
+        { "{name}", { "x" }, false },
+        { "{00}", { "x" }, false },
+        { "{0, plural, one {#}}", { 1 }, false },
+        { "{0, plural, one {#} one {#} other {#}}", { 1 }, false },
+        { "unmatched {0", { "x" }, false },
+        { "unmatched }", {}, false },
+        { "{0}", { 1234567890123456789LL }, false },
+    };
+    for (const auto& c : cases) {
+        const auto quick = detail::formatPlainMessage(c.pattern, c.arguments);
+        EXPECT_EQ(quick.has_value(), c.plain) << c.pattern << ": " << quick.value_or("");
+        if (quick) {
+            const auto icu = detail::formatMessageWithIcu(c.pattern, c.arguments);
+            ASSERT_TRUE(icu) << c.pattern;
+            EXPECT_EQ(*quick, *icu) << c.pattern;
+        }
+    }
+    // What the shapes left to ICU give through `localized` is ICU's: a missing key in a
+    // pattern of its own, quoted.
+    EXPECT_EQ(localized("Undo", "no_such_key '{0}' {0}", "x"), "no_such_key {0} x");
+}
+
 TEST(StringTablesTest, MissingKeysAndTablesGiveTheKey)
 {
     EXPECT_EQ(localized("Undo", "no_such_key"), "no_such_key");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -253,6 +254,42 @@ TEST(UpdaterTest, anUnreachableOrMissingFeedIsAClearError)
         ASSERT_TRUE(noFeed && !noFeed->isSuccess()) << address;
         EXPECT_EQ(noFeed->error().kind, UpdaterError::Kind::noFeed) << address;
     }
+}
+
+// The network part is a module loaded at the first check: the standard one is found from
+// the build tree, and one that cannot be loaded fails that check as unreachable, saying
+// which module and why, without a request made.
+TEST(UpdaterTest, theNetworkModuleIsLoadedAtTheFirstCheckAndAMissingOneIsAClearError)
+{
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(updaterNetworkModule())))
+        << updaterNetworkModule();
+
+    FeedServer server;
+    server.responses["/appcast.xml"] = { 200, feed(enclosureItem("126", "1.2.6")) };
+    auto configuration = configurationFor(server.url("/appcast.xml"));
+    configuration.networkModule = "/nonexistent/tidemark-updater-network.so";
+    auto driver = std::make_shared<RecordingUserDriver>();
+    Updater updater(configuration, driver);
+    updater.startUpdater();
+    updater.checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !driver->shown.empty(); }, 20000))
+        << "the check without its module did not end";
+    ASSERT_EQ(driver->shown.size(), 1u);
+    EXPECT_NE(driver->shown[0].find("error"), std::string::npos) << driver->shown[0];
+    EXPECT_NE(driver->shown[0].find("/nonexistent/tidemark-updater-network.so"), std::string::npos)
+        << driver->shown[0];
+    EXPECT_NE(driver->shown[0].find("network module"), std::string::npos) << driver->shown[0];
+    ASSERT_TRUE(updater.lastResult() && !updater.lastResult()->isSuccess());
+    EXPECT_EQ(updater.lastResult()->error().kind, UpdaterError::Kind::unreachable);
+    EXPECT_EQ(server.requests, 0);
+    EXPECT_TRUE(updater.canCheckForUpdates());
+
+    // The same check with the standard module reaches the feed.
+    Updater standard(configurationFor(server.url("/appcast.xml")), nullptr);
+    auto found = check(standard);
+    ASSERT_TRUE(found && found->isSuccess()) << (found ? found->error().message : "");
+    ASSERT_FALSE(found->value().isUpToDate());
+    EXPECT_EQ(server.requests, 1);
 }
 
 TEST(UpdaterTest, theUserDriverShowsWhatTheKindOfCheckCallsFor)
