@@ -13,10 +13,14 @@
 //   would carry that rest of the first frame. Goal: under 4 ms.
 //   The first move's counters: first_worst_ms and first_median_ms until the server drew it,
 //   first_handled_median_ms its own handling (the windows shown), first_sent_median_ms until
-//   its frame went out. Goal for the first: under 50 ms.
+//   its frame went out. Goal for the first: under 50 ms. press_handled_median_ms: the press's
+//   own handling. press_to_first_median_ms and press_to_first_worst_ms: ten more pulls, each
+//   timed from the press to the X server having drawn its first frame, the moves coming as
+//   the benchmark sends them (back to back, or 8 ms apart), as a user pulls at once.
 // - BM_FirstPullAfterStart: the first pull of a freshly started program, timed as the first
 //   move above: the program started again BENCH_STARTS times (5), each at rest 1.5 s first.
-//   Goal: under 50 ms.
+//   Goal: under 50 ms. press_to_first_median_ms: the same pull from its press, a move every
+//   8 ms from it (the fifth, at 40 ms, is the pull's first change).
 // - BM_PullStepToPaintPaced: the same with the moves 8 ms apart, as a 125 Hz mouse sends them,
 //   the event loop waiting between them as it does in use (animation frames run, the thread
 //   sleeps). Back to back, every step finds the processor, the paint thread and the X server
@@ -66,6 +70,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -139,6 +144,13 @@ struct Program {
         const auto& item = model().windowsStore->state().dragDropMenuBarExtra.item;
         return item ? item->button()->findChild<StatusItemView*>() : nullptr;
     }
+    // The pull's overlay windows are made once the status item is on screen.
+    bool overlaysMade()
+    {
+        const auto& windows = model().windowsStore->state();
+        return windows.yoyoDragBack && windows.yoyoDragBack->window && windows.yoyoDragFront
+            && windows.yoyoDragFront->window;
+    }
     WindowRef back() { return model().windowsStore->state().yoyoDragBack->window; }
     WindowRef front() { return model().windowsStore->state().yoyoDragFront->window; }
     bool overlaysShown() { return back()->isVisible() || front()->isVisible(); }
@@ -190,6 +202,14 @@ void waitForDisplay()
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
 #endif
+}
+
+// Runs the event loop until `now()` (milliseconds) reaches `due`; returns at once where it
+// has already.
+template <class Now> void idleUntil(double due, Now now)
+{
+    if (const double left = due - now(); left > 0)
+        bench::idleFor(int(std::ceil(left)));
 }
 
 int pulls()
@@ -272,12 +292,16 @@ void pullSteps(benchmark::State& state, int gapMs)
     // frame went out, and until the X server drew it.
     std::vector<double> firstShows;
     std::vector<double> firstSends;
+    std::vector<double> presses;
+    std::vector<double> pressToFirst;
     int unpainted = 0;
     for (auto _ : state) {
         for (int pull = 0; pull < pulls(); ++pull) {
             if (pull == 0)
                 warmUp();
+            sent.start();
             program->press();
+            presses.push_back(sent.now());
             bool first = true;
             for (double dy = 3; dy <= 300; dy += 3) {
                 if (gapMs > 0)
@@ -308,9 +332,41 @@ void pullSteps(benchmark::State& state, int gapMs)
             program->letGoOfCard();
             program->waitClosed();
         }
+        // From the press to the first frame drawn, the pull going on at once: whatever the
+        // press does (or leaves to the first move) counts here.
+        for (int pull = 0; pull < pulls(); ++pull) {
+            sent.start();
+            program->press();
+            double dy = 3;
+            for (; dy <= 60 && sent.elapsed() < 0; dy += 3) {
+                // Paced, the moves keep the pointer's own time from the press, whatever the
+                // program was busy with meanwhile.
+                if (gapMs > 0)
+                    idleUntil(dy / 3 * gapMs, [&] { return sent.now(); });
+                program->moveBy(dy);
+                QCoreApplication::processEvents();
+            }
+            if (runFor(2000, [&] { return sent.elapsed() >= 0; })) {
+                waitForDisplay();
+                pressToFirst.push_back(sent.now());
+            } else {
+                ++unpainted;
+            }
+            // Short of the card's minimum: the blob fades, and the windows close.
+            program->releaseAt(15);
+            program->waitClosed();
+        }
     }
     std::sort(steps.begin(), steps.end());
     std::sort(firsts.begin(), firsts.end());
+    std::sort(presses.begin(), presses.end());
+    std::sort(pressToFirst.begin(), pressToFirst.end());
+    if (!presses.empty())
+        state.counters["press_handled_median_ms"] = presses[presses.size() / 2];
+    if (!pressToFirst.empty()) {
+        state.counters["press_to_first_median_ms"] = pressToFirst[pressToFirst.size() / 2];
+        state.counters["press_to_first_worst_ms"] = pressToFirst.back();
+    }
     if (!steps.empty()) {
         state.counters["median_ms"] = steps[steps.size() / 2];
         state.counters["worst_ms"] = steps.back();
@@ -339,22 +395,31 @@ int firstPullChild()
     YoyoBackWidget* back = yoyoBackView(program->back());
     FrameSent sent(back);
     double ms = -1;
+    QElapsedTimer sincePress;
+    double fromPress = -1;
+    sincePress.start();
     program->press();
     for (double dy = 3; dy <= 60 && ms < 0; dy += 3) {
-        bench::idleFor(8);
+        // A move every 8 ms from the press, as the pointer's own come, whatever the program
+        // was busy with meanwhile.
+        idleUntil(dy / 3 * 8, [&] { return sincePress.nsecsElapsed() / 1e6; });
         sent.start();
         program->moveBy(dy);
-        if (dy < DragCapture::minimumDistance)
+        // The first frame is due with the pull's first change (its begin draws nothing): a
+        // move before it is not waited on, so the pull goes on as a user's does.
+        if (dy < DragCapture::minimumDistance
+            || program->model().store->state().dragGesture.phase != DragGesturePhase::changed)
             continue;
         if (runFor(5000, [&] { return sent.elapsed() >= 0; })) {
             waitForDisplay();
             ms = sent.now();
+            fromPress = sincePress.nsecsElapsed() / 1e6;
         }
     }
     program->releaseAt(60);
     program->letGoOfCard();
     program->waitClosed();
-    std::printf("first_pull_ms %.3f\n", ms);
+    std::printf("first_pull_ms %.3f press_to_first_ms %.3f\n", ms, fromPress);
     return ms < 0 ? 1 : 0;
 }
 
@@ -367,6 +432,7 @@ void BM_FirstPullAfterStart(benchmark::State& state)
         ? qEnvironmentVariableIntValue("BENCH_STARTS")
         : 5;
     std::vector<double> firsts;
+    std::vector<double> fromPress;
     int failed = 0;
     for (auto _ : state) {
         for (int i = 0; i < starts; ++i) {
@@ -388,14 +454,19 @@ void BM_FirstPullAfterStart(benchmark::State& state)
                 ++failed;
                 continue;
             }
-            firsts.push_back(output.mid(at + 14).split(QLatin1Char('\n')).front().toDouble());
+            const QStringList fields
+                = output.mid(at).split(QLatin1Char('\n')).front().split(QLatin1Char(' '));
+            firsts.push_back(fields.value(1).toDouble());
+            fromPress.push_back(fields.value(3).toDouble());
         }
     }
     std::sort(firsts.begin(), firsts.end());
+    std::sort(fromPress.begin(), fromPress.end());
     if (!firsts.empty()) {
         state.counters["first_median_ms"] = firsts[firsts.size() / 2];
         state.counters["first_best_ms"] = firsts.front();
         state.counters["first_worst_ms"] = firsts.back();
+        state.counters["press_to_first_median_ms"] = fromPress[fromPress.size() / 2];
     }
     state.counters["starts"] = double(firsts.size());
     state.counters["starts_failed"] = failed;
@@ -551,8 +622,11 @@ int main(int argc, char** argv)
         application.setDelegate(running.delegate.get());
         application.finishLaunching();
         program = &running;
-        if (!runFor(20000, [] { return program->icon() && program->icon()->isVisible(); })) {
-            std::fprintf(stderr, "bench_drag_road: the status item never showed\n");
+        // Until the overlays are made too: a measure that starts sooner would find none.
+        if (!runFor(20000, [] {
+                return program->icon() && program->icon()->isVisible() && program->overlaysMade();
+            })) {
+            std::fprintf(stderr, "bench_drag_road: the status item or the overlays never showed\n");
             return 1;
         }
         if (qEnvironmentVariableIsSet("BENCH_FIRST_PULL_CHILD")) {
