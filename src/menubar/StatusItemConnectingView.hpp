@@ -39,8 +39,13 @@ struct StatusItemConnectingViewActionCases {
         bool isPresented;
         bool operator==(const PopoverIsPresented&) const = default;
     };
+    // The button went down on the icon's hit area (true), or that press ended (false).
+    struct IsPressed {
+        bool isPressed;
+        bool operator==(const IsPressed&) const = default;
+    };
     using Variant = std::variant<ZevovozoStatus, AutomaticRemindersRemoval, DragGestureStatus,
-        DragGestureValue, IconFrame, PopoverIsPresented>;
+        DragGestureValue, IconFrame, PopoverIsPresented, IsPressed>;
 };
 
 // The menu-bar icon with its countdown: what it shows and what it sends. The countdown

@@ -27,6 +27,7 @@ void statusItemReducer(StatusItemState& state, const StatusItemAction& action)
             [&](const StatusItemAction::ScrollFrame& a) -> void { state.scrollFrame = a.frame; },
             [&](const StatusItemAction::ScrollBounds& a) -> void { state.scrollBounds = a.bounds; },
             [&](const StatusItemAction::UpdateDragFrame&) -> void {},
+            [&](const StatusItemAction::IsPressed& a) -> void { state.isPressed = a.value; },
         },
         action);
 }

@@ -51,6 +51,9 @@ struct StatusItemState {
     std::optional<Rect> dragFrame;
     std::optional<Rect> scrollFrame;
     Rect scrollBounds;
+    // The button is held down on the icon, where a pull may begin: from the press until its
+    // release, or until the press is lost.
+    bool isPressed = false;
 
     bool operator==(const StatusItemState&) const = default;
 };
@@ -79,8 +82,12 @@ struct StatusItemActionCases {
     struct UpdateDragFrame {
         bool operator==(const UpdateDragFrame&) const = default;
     };
+    struct IsPressed {
+        bool value;
+        bool operator==(const IsPressed&) const = default;
+    };
     using Variant = std::variant<Zevovozo, CountdownIsPresented, DragFrame, ScrollFrame,
-        ScrollBounds, UpdateDragFrame>;
+        ScrollBounds, UpdateDragFrame, IsPressed>;
 };
 
 struct StatusItemAction : ActionOf<StatusItemActionCases> {

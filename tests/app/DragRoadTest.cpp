@@ -27,6 +27,9 @@
 #include "toolkit/Style.hpp"
 #ifdef TIDEMARK_HAVE_XCB
 #include "support/X11Events.hpp"
+#ifdef TIDEMARK_HAVE_XCB_SHAPE
+#include <xcb/shape.h>
+#endif
 #endif
 
 #include <QBackingStore>
@@ -152,6 +155,13 @@ protected:
             test::drainMainQueue();
             m_frames.advance(1.0 / 60);
         }
+        test::drainMainQueue();
+    }
+
+    // The button goes down on the icon, or that press ends, as the icon reports them.
+    void press(bool down = true)
+    {
+        m_store->dispatch(test::statusItem(StatusItemAction::IsPressed { down }));
         test::drainMainQueue();
     }
 
@@ -366,6 +376,83 @@ TEST_F(DragRoad, TheIconRepaintsBehindTheOverlaysFrameOfTheSameMove)
     EXPECT_EQ(order.seen, (std::vector<std::string> { "overlay frame", "strip repaint" }));
     release();
     settle();
+}
+
+// The press readies both windows for the pull it may become: shown, showing nothing, taking
+// neither the pointer nor the keyboard. They go again when the press ends unless something
+// still holds them (a pull's animate-out, a card), and an animate-out that ends while a press
+// is held leaves them to that press.
+TEST_F(DragRoad, APressShowsBothWindowsEmptyAndWhatEndsItLastHidesThem)
+{
+    const auto readyAndEmpty = [&]() -> testing::AssertionResult {
+        if (!m_back->isVisible() || !m_front->isVisible())
+            return testing::AssertionFailure() << "not both shown";
+        if (m_front->isActiveWindow())
+            return testing::AssertionFailure() << "the front window took the keyboard";
+        if (!back()->paintedRegion().isEmpty() || !front()->paintedRegion().isEmpty())
+            return testing::AssertionFailure() << "something is painted";
+        if (!m_back->ignoresMouseEvents() || !m_front->inputRegion()
+            || !m_front->inputRegion()->isEmpty())
+            return testing::AssertionFailure() << "a window takes the pointer";
+        return testing::AssertionSuccess();
+    };
+
+    {
+        SCOPED_TRACE("a click");
+        press();
+        EXPECT_TRUE(readyAndEmpty());
+        press(false);
+        EXPECT_FALSE(windowsShown());
+        EXPECT_FALSE(state().view.statusItem.isPressed);
+    }
+    {
+        SCOPED_TRACE("a pull begun and ended without a change");
+        press();
+        begin(40);
+        release();
+        EXPECT_TRUE(m_back->isVisible() && m_front->isVisible()) << "the press still holds them";
+        EXPECT_TRUE(back()->paintedRegion().isEmpty()) << "a begin alone draws nothing";
+        press(false);
+        settle();
+        EXPECT_FALSE(windowsShown());
+        EXPECT_EQ(state().view.yoyo.drag.semaphore, 0);
+    }
+    {
+        SCOPED_TRACE("a short pull whose fade ends while the next press is held");
+        press();
+        begin();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_front.get()))
+            << "the begin gives the card's window the keyboard";
+        EXPECT_TRUE(back()->paintedRegion().isEmpty()) << "the begin draws nothing yet";
+        moveTo(15);
+        EXPECT_FALSE(back()->paintedRegion().isEmpty()) << "the first change draws the blob";
+        release();
+        press(false);
+        EXPECT_TRUE(windowsShown()) << "the fade holds them";
+        press();
+        settle();
+        ASSERT_EQ(state().view.yoyo.drag.semaphore, 0) << "the fade is over";
+        EXPECT_TRUE(m_back->isVisible() && m_front->isVisible()) << "the held press keeps them";
+        EXPECT_TRUE(back()->paintedRegion().isEmpty());
+        press(false);
+        EXPECT_FALSE(windowsShown());
+    }
+    {
+        SCOPED_TRACE("a click while a card shows");
+        press();
+        pull(90);
+        press(false);
+        settle();
+        ASSERT_TRUE(state().view.yoyo.drag.isPresented);
+        press();
+        press(false);
+        settle();
+        EXPECT_TRUE(m_back->isVisible() && m_front->isVisible()) << "the card holds them";
+        EXPECT_TRUE(state().view.yoyo.drag.isPresented);
+        front()->card()->secondaryAction();
+        settle();
+        EXPECT_FALSE(windowsShown());
+    }
 }
 
 TEST_F(DragRoad, AShortPullFadesOutAndLeavesNothing)
@@ -600,6 +687,92 @@ TEST_F(DragRoadX11, TheOverlaysAreMadeAheadAndAtRestHiddenHoldingNoImage)
     EXPECT_EQ(m_front->internalWinId(), frontWindow);
 }
 
+#ifdef TIDEMARK_HAVE_XCB
+// Whether the X server has the native window mapped (viewable: its parent is the root).
+bool mappedOnServer(const WindowRef& window)
+{
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, xcb_window_t(window->internalWinId())), nullptr);
+    const bool mapped = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return mapped;
+}
+
+xcb_window_t focusOnServer()
+{
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_get_input_focus_reply_t* reply
+        = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : XCB_WINDOW_NONE;
+    std::free(reply);
+    return focus;
+}
+
+#ifdef TIDEMARK_HAVE_XCB_SHAPE
+// How many rectangles the window takes the pointer over, as the server holds its input shape.
+int inputRectangles(const WindowRef& window)
+{
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(c,
+        xcb_shape_get_rectangles(c, xcb_window_t(window->internalWinId()), XCB_SHAPE_SK_INPUT),
+        nullptr);
+    const int count = reply ? xcb_shape_get_rectangles_rectangles_length(reply) : -1;
+    std::free(reply);
+    return count;
+}
+#endif
+
+// The press maps both overlays before the pull's first move, so that move only sends a frame:
+// mapped, they take no input, not the keyboard and show nothing (the screen is as it was). A
+// press released without a move (a click, which opens the popover) leaves neither mapped, and
+// a later pull still draws through the same windows.
+TEST_F(DragRoadX11, ThePressMapsTheOverlaysEmptyAndAClickLeavesNoneMapped)
+{
+    if (!test::runsOnX11Here())
+        return;
+    m_store->dispatch(test::statusItem(
+        StatusItemAction::Zevovozo { ZevovozoAction::Frame { Rect(300, 2, 20, 20) } }));
+    settle();
+    const xcb_window_t focusBefore = focusOnServer();
+    const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        press();
+        test::syncWithServer();
+        test::processEvents();
+        EXPECT_TRUE(mappedOnServer(m_back));
+        EXPECT_TRUE(mappedOnServer(m_front));
+#ifdef TIDEMARK_HAVE_XCB_SHAPE
+        EXPECT_EQ(inputRectangles(m_back), 0) << "the blob's window takes no input";
+        EXPECT_EQ(inputRectangles(m_front), 0) << "the card's window takes none without a card";
+#endif
+        EXPECT_EQ(focusOnServer(), focusBefore) << "the keyboard stays where it was";
+        EXPECT_EQ(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), before)
+            << "nothing shows";
+        press(false);
+        settle();
+        test::syncWithServer();
+        EXPECT_FALSE(mappedOnServer(m_back));
+        EXPECT_FALSE(mappedOnServer(m_front));
+        EXPECT_EQ(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), before);
+    }
+    const int framesBefore = back()->frames();
+    press();
+    begin();
+    moveTo(60);
+    settle();
+    EXPECT_GT(back()->frames(), framesBefore) << "the pull draws";
+    EXPECT_FALSE(back()->paintedRegion().isEmpty());
+    release();
+    press(false);
+    settle();
+}
+#endif
+
 // The drag road on an X server with two screens side by side, the status item at the right
 // edge of the left one (the primary), and the pointer moved as a pull moves it.
 class DragRoadOnTwoScreens : public DragRoad {
@@ -695,6 +868,88 @@ TEST_F(DragRoadOnTwoScreens, TheOverlaysFollowThePointerOntoTheNeighbouringScree
     }
     m_store->dispatch(phase(Phase::ended));
     settle();
+}
+
+// The icon reports each press on its hit area, and its end after whatever the pull reported
+// last, so that what the press readied can be let go once nothing follows.
+TEST(DragCaptureOnTheIcon, EachPressOnTheHitAreaIsReportedAndSoIsItsEnd)
+{
+    QWidget icon;
+    icon.resize(22, 22);
+    icon.show();
+    ZevovozoStatus status = ZevovozoStatus::idle;
+    std::vector<std::string> heard;
+    DragEventViewModifier capture(
+        &icon, [] { return QRectF(0, 0, 22, 22); },
+        Binding<ZevovozoStatus> {
+            [&] { return status; }, [&](const ZevovozoStatus& value) { status = value; } },
+        [&](DragGesturePhase phase, const AnyDragGestureValue&) {
+            heard.push_back(phase == Phase::begin ? "begin"
+                    : phase == Phase::changed     ? "changed"
+                                                  : "ended");
+        });
+    capture.setOnPress([&](bool down) { heard.push_back(down ? "down" : "up"); });
+    struct Event {
+        QEvent::Type type;
+        QPointF at;
+        Qt::MouseButton button = Qt::LeftButton;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        std::vector<std::string> heard;
+    };
+    using E = QEvent;
+    const Case cases[] = {
+        { "a click", { { E::MouseButtonPress, { 11, 11 } }, { E::MouseButtonRelease, { 11, 11 } } },
+            { "down", "up" } },
+        { "a move under the threshold",
+            { { E::MouseButtonPress, { 11, 11 } }, { E::MouseMove, { 11, 15 } },
+                { E::MouseButtonRelease, { 11, 15 } } },
+            { "down", "up" } },
+        { "a pull",
+            { { E::MouseButtonPress, { 11, 11 } }, { E::MouseMove, { 11, 30 } },
+                { E::MouseMove, { 11, 50 } }, { E::MouseButtonRelease, { 11, 50 } } },
+            { "down", "begin", "changed", "ended", "up" } },
+        { "a press beside the hit area",
+            { { E::MouseButtonPress, { 30, 11 } }, { E::MouseButtonRelease, { 30, 11 } } }, {} },
+        { "another button",
+            { { E::MouseButtonPress, { 11, 11 }, Qt::RightButton },
+                { E::MouseButtonRelease, { 11, 11 }, Qt::RightButton } },
+            {} },
+        { "a press whose release went elsewhere",
+            { { E::MouseButtonPress, { 11, 11 } }, { E::MouseButtonPress, { 11, 11 } },
+                { E::MouseButtonRelease, { 11, 11 } } },
+            { "down", "up", "down", "up" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        for (const Event& e : c.events) {
+            const Qt::MouseButtons buttons
+                = e.type == E::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(e.button);
+            QMouseEvent event(e.type, e.at, icon.mapToGlobal(e.at), e.button, buttons, {});
+            if (e.type == E::MouseButtonPress)
+                capture.press(&event);
+            else if (e.type == E::MouseMove)
+                capture.move(&event);
+            else
+                capture.release(&event);
+        }
+        EXPECT_EQ(heard, c.heard);
+    }
+
+    // The grab taken away mid-pull ends the pull and the press with it.
+    heard.clear();
+    QMouseEvent down(E::MouseButtonPress, { 11, 11 }, icon.mapToGlobal(QPointF(11, 11)),
+        Qt::LeftButton, Qt::LeftButton, {});
+    capture.press(&down);
+    QMouseEvent away(E::MouseMove, { 11, 40 }, icon.mapToGlobal(QPointF(11, 40)), Qt::LeftButton,
+        Qt::LeftButton, {});
+    capture.move(&away);
+    QEvent ungrab(QEvent::UngrabMouse);
+    QCoreApplication::sendEvent(&icon, &ungrab);
+    EXPECT_EQ(heard, (std::vector<std::string> { "down", "begin", "ended", "up" }));
 }
 
 TEST(DragCaptureOnTheIcon, AGrabTakenAwayMidPullEndsItAndTheNextPullBeginsAgain)

@@ -33,6 +33,14 @@ void dispatchWindows(const AppWindowsStoreRef& windowsStore, AppWindowsAction ac
     windowsStore->dispatch(action);
 }
 
+void hideDragOverlays(const AppWindowsStoreRef& windowsStore)
+{
+    dispatchWindows(
+        windowsStore, AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { false } });
+    dispatchWindows(windowsStore,
+        AppWindowsAction::YoyoDragBack { YoyoDragBackWindowAction::IsPresented { false } });
+}
+
 } // namespace
 
 AppCommandsEnvironment AppCommandsEnvironment::standard()
@@ -224,19 +232,54 @@ AppMiddleware makeDragGestureMiddleware(AppWindowsStoreRef windowsStore)
 {
     return [windowsStore](const AppState& state,
                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+        if (const auto* pressed
+            = caseAt<AppAction::View, ViewAction::StatusItem, StatusItemAction::IsPressed>(
+                action)) {
+            if (pressed->value) {
+                // A press on the icon may become a pull. Showing a window costs Qt round trips
+                // to the X server (and the window manager its map): paid now, the pull's
+                // first change only sends its frame. Until then both windows show nothing
+                // (the back one stands by), take no pointer (the back one ignores it, the
+                // front one takes it only over a card) and no keyboard. Windows a card or an
+                // animate-out still shows stay as they are.
+                const Rect icon = state.view.statusItem.zevovozo.frame;
+                dispatchWindows(windowsStore, AppWindowsAction::PrepareDragOverlays {});
+                dispatchWindows(windowsStore,
+                    AppWindowsAction::YoyoDragBack { YoyoDragBackWindowAction::PreparePresentation {
+                        icon.isEmpty() ? std::nullopt : std::optional<Point>(icon.center()) } });
+                dispatchWindows(windowsStore,
+                    AppWindowsAction::YoyoDragBack { YoyoDragBackWindowAction::StandBy {} });
+                dispatchWindows(windowsStore,
+                    AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { true, false } });
+            } else if (state.view.yoyo.drag.semaphore == 0) {
+                // The press ended as a click, or as a pull without a change: nothing holds the
+                // windows it showed.
+                hideDragOverlays(windowsStore);
+            }
+            return none();
+        }
         if (const auto* drag = caseOf<AppAction::DragGesture>(action)) {
             const auto* phase = caseOf<DragGestureAction::Phase>(drag->action);
             // A pull that comes before the start made its windows makes them now, before the
             // status item's drag middleware measures the icon in them.
-            if (phase && phase->phase == DragGesturePhase::begin)
+            // Where the press showed them, the front one takes the keyboard with the begin: a
+            // request Qt follows with a round trip, paid by the move that begins the pull,
+            // which draws nothing, rather than by the first change and its frame.
+            const bool shownAtPress = state.view.statusItem.isPressed;
+            if (phase && phase->phase == DragGesturePhase::begin) {
                 dispatchWindows(windowsStore, AppWindowsAction::PrepareDragOverlays {});
+                if (shownAtPress)
+                    dispatchWindows(windowsStore,
+                        AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { true } });
+            }
             if (phase && phase->phase == DragGesturePhase::changed
                 && state.view.statusItem.dragFrame) {
                 dispatchWindows(windowsStore,
                     AppWindowsAction::YoyoDragBack {
                         YoyoDragBackWindowAction::IsPresented { true } });
-                dispatchWindows(windowsStore,
-                    AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { true } });
+                if (!shownAtPress)
+                    dispatchWindows(windowsStore,
+                        AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { true } });
             }
             return none();
         }
@@ -244,12 +287,10 @@ AppMiddleware makeDragGestureMiddleware(AppWindowsStoreRef windowsStore)
                                          YoyoDragAction::AnimateOutDidEnd>(action)
             || caseAt<AppAction::View, ViewAction::Yoyo, YoyoAction::Drag,
                 YoyoDragAction::ReleaseDidEnd>(action);
-        if (animateOutEnded && state.view.yoyo.drag.semaphore == 0) {
-            dispatchWindows(windowsStore,
-                AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { false } });
-            dispatchWindows(windowsStore,
-                AppWindowsAction::YoyoDragBack { YoyoDragBackWindowAction::IsPresented { false } });
-        }
+        // A press held on the icon keeps them for the pull it may become; its end hides them.
+        if (animateOutEnded && state.view.yoyo.drag.semaphore == 0
+            && !state.view.statusItem.isPressed)
+            hideDragOverlays(windowsStore);
         return none();
     };
 }

@@ -68,8 +68,12 @@ AppMiddleware windowActivationMiddleware(AppWindowsStoreRef windowsStore);
 AppMiddleware popoverPresentationMiddleware(AppWindowsStoreRef windowsStore);
 // Shows and closes the what's-new window.
 AppMiddleware whatsNewMiddleware(AppWindowsStoreRef windowsStore);
-// Makes the drag overlay windows as a drag begins where the start has not made them yet,
-// opens them when a drag changes and closes them when the last animate-out has ended.
+// Shows the drag overlay windows, empty and without the keyboard, as the button goes down on
+// the icon (making them where the start has not made them yet), gives the front one the
+// keyboard as the drag begins, presents the back one (its blob) when the drag changes, and
+// hides both when the press ends without a pull or the last animate-out has ended (whichever
+// comes last while the press is held). A drag that begins without a press on the icon makes
+// them at its begin and shows both at its change.
 AppMiddleware makeDragGestureMiddleware(AppWindowsStoreRef windowsStore);
 // Opens the scroll entry's window when the scroll entry is presented (once its scroll frame
 // is known) and closes it when the entry is no longer presented.

@@ -1,6 +1,8 @@
 #include "app/shell/PendingWindows.hpp"
 
 #include "core/state/AppState.hpp"
+#include "entry/views/YoyoBackWidget.hpp"
+#include "entry/views/YoyoDragWindows.hpp"
 #include "platform/ui/Screen.hpp"
 
 namespace tidemark {
@@ -33,14 +35,28 @@ void YoyoDragBackWindowState::reduce(const YoyoDragBackWindowAction& action)
 {
     if (!window)
         return;
+    YoyoBackWidget* view = yoyoBackView(window);
     if (const auto* presented = caseOf<YoyoDragBackWindowAction::IsPresented>(action)) {
         // Shown where the pull's begin placed it: a move onto another screen places it anew.
         // Hidden, not closed: a close would take the native window down with it, which the
         // next pull would make again.
-        if (presented->value)
+        // Presented, a window standing by draws from here; hidden, it is let go of standing
+        // by once it no longer shows.
+        if (presented->value) {
+            if (view)
+                view->setStandingBy(false);
             window->orderFrontRegardless();
-        else
+        } else {
             window->orderOut();
+            if (view)
+                view->setStandingBy(false);
+        }
+    } else if (caseOf<YoyoDragBackWindowAction::StandBy>(action)) {
+        if (window->isVisible())
+            return;
+        if (view)
+            view->setStandingBy(true);
+        window->orderFrontRegardless();
     } else if (const auto* prepare
         = caseOf<YoyoDragBackWindowAction::PreparePresentation>(action)) {
         coverScreen(window, prepare->point);
@@ -51,11 +67,12 @@ void YoyoDragFrontWindowState::reduce(const YoyoDragFrontWindowAction& action)
 {
     if (!window)
         return;
-    if (action.isPresented) {
-        window->makeKeyAndOrderFront();
-    } else {
+    if (!action.isPresented)
         window->orderOut();
-    }
+    else if (action.takesKeyboard)
+        window->makeKeyAndOrderFront();
+    else if (!window->isVisible())
+        window->orderFrontRegardless();
 }
 
 } // namespace tidemark

@@ -27,7 +27,10 @@ struct YoyoDragBackWindowActionCases {
         std::optional<Point> point;
         bool operator==(const PreparePresentation&) const = default;
     };
-    using Variant = std::variant<IsPresented, PreparePresentation>;
+    struct StandBy {
+        bool operator==(const StandBy&) const = default;
+    };
+    using Variant = std::variant<IsPresented, PreparePresentation, StandBy>;
 };
 struct YoyoDragBackWindowAction : ActionOf<YoyoDragBackWindowActionCases> {
     using ActionOf::ActionOf;
@@ -35,6 +38,9 @@ struct YoyoDragBackWindowAction : ActionOf<YoyoDragBackWindowActionCases> {
 
 struct YoyoDragFrontWindowAction {
     bool isPresented;
+    // Without the keyboard, a hidden window is shown ahead of a pull (at the press that may
+    // begin one) and a shown one stays as it is; presented again with it, it takes it.
+    bool takesKeyboard = true;
     bool operator==(const YoyoDragFrontWindowAction&) const = default;
 };
 
@@ -42,6 +48,8 @@ struct YoyoDragFrontWindowAction {
 // point (without one, or where no screen does, the screen under the pointer, else the primary
 // one); `isPresented(true)` shows it there without the keyboard, `false` hides it. A pull
 // prepares the window as it begins, and again whenever the pointer reaches another screen.
+// `standBy` shows a hidden window ahead of a pull, drawing nothing until `isPresented(true)`
+// (a shown one stays as it is).
 struct YoyoDragBackWindowState {
     WindowRef window;
     bool operator==(const YoyoDragBackWindowState&) const = default;
@@ -50,7 +58,7 @@ struct YoyoDragBackWindowState {
 
 // In front of the blob, over the same part of the screen as the back window (the windows
 // store moves it along): `isPresented(true)` shows it and takes the keyboard (the card is
-// typed into); `false` hides it.
+// typed into), or only shows it where it is not to take the keyboard yet; `false` hides it.
 struct YoyoDragFrontWindowState {
     WindowRef window;
     bool operator==(const YoyoDragFrontWindowState&) const = default;

@@ -68,6 +68,9 @@ AppAction StatusItemConnector::mapAction(const ViewAction& action) const
             [](const A::PopoverIsPresented& a) -> AppAction {
                 return actions::popoverIsPresented(a.isPresented);
             },
+            [](const A::IsPressed& a) -> AppAction {
+                return root::statusItem(StatusItemAction::IsPressed { a.isPressed });
+            },
         },
         asVariant(action));
 }

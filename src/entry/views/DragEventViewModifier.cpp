@@ -65,6 +65,13 @@ void DragEventViewModifier::lost()
         m_releasingGrab = false;
     }
     deliver(m_capture.cancel());
+    pressEnded();
+}
+
+void DragEventViewModifier::pressEnded()
+{
+    if (m_onPress)
+        m_onPress(false);
 }
 
 bool DragEventViewModifier::press(QMouseEvent* event)
@@ -76,6 +83,8 @@ bool DragEventViewModifier::press(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !m_hitArea().contains(event->position()))
         return false;
     m_capture.press(fromQt(event->globalPosition()), m_now());
+    if (m_onPress)
+        m_onPress(true);
     return true;
 }
 
@@ -107,6 +116,7 @@ bool DragEventViewModifier::release(QMouseEvent* event)
     const auto output = m_capture.release(fromQt(event->globalPosition()), m_now());
     releaseGrab();
     deliver(output);
+    pressEnded();
     return wasDragging;
 }
 

@@ -53,6 +53,10 @@ public:
 
     // The clock the values are stamped with.
     void setClock(std::function<Date()> now) { m_now = std::move(now); }
+    // Told `true` when the button goes down on the hit area (a pull may follow), and `false`
+    // once that press is over: at its release (after the pull's end, if it became one) or
+    // when it is lost. Each true is followed by one false.
+    void setOnPress(std::function<void(bool)> onPress) { m_onPress = std::move(onPress); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,11 +68,13 @@ private:
     void writeStatus(ZevovozoStatus status);
     void releaseGrab();
     void lost();
+    void pressEnded();
 
     QPointer<QWidget> m_view;
     std::function<QRectF()> m_hitArea;
     Binding<ZevovozoStatus> m_status;
     Handler m_handler;
+    std::function<void(bool)> m_onPress;
     std::function<Date()> m_now;
     DragCapture m_capture;
     HoverTracker m_hover;

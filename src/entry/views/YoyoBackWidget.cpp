@@ -130,6 +130,27 @@ void YoyoBackWidget::appeared()
     moved();
 }
 
+void YoyoBackWidget::setStandingBy(bool standingBy)
+{
+    if (standingBy == m_standingBy)
+        return;
+    m_standingBy = standingBy;
+    // Nothing was drawn while standing by: the first frame after it draws all there is.
+    m_blobBounds = {};
+    m_labelBounds = {};
+    if (standingBy) {
+        m_pendingFrame = QRegion();
+        reportPaintedRegion();
+    } else {
+        moved();
+    }
+}
+
+bool YoyoBackWidget::drawsNothing() const
+{
+    return m_standingBy || hiddenInWindow(this);
+}
+
 void YoyoBackWidget::resetTranslation()
 {
     withAnimation(std::nullopt, [&] { m_translationProgress.jump(0.0); });
@@ -254,6 +275,8 @@ Rect YoyoBackWidget::labelFrame() const
 
 QRegion YoyoBackWidget::paintedRegion() const
 {
+    if (m_standingBy)
+        return {};
     QRegion region = blobRegion(m_blob.frame());
     const double presentation = m_labelPresentation.value();
     const auto look = YoyoTimeLabelLook::between(presentation, m_blob.frame().opacity);
@@ -270,8 +293,9 @@ QRegion YoyoBackWidget::paintedRegion() const
 
 void YoyoBackWidget::moved()
 {
-    // A hidden window lays nothing out and paints nothing; showing it starts from here.
-    if (hiddenInWindow(this))
+    // A hidden window lays nothing out and paints nothing; showing it starts from here. So
+    // does one standing by, until the pull presents it.
+    if (drawsNothing())
         return;
     const QRegion dirty = relayout();
     // The window is reshaped once per frame, just before it: a move and the animation frames
@@ -335,7 +359,7 @@ bool YoyoBackWidget::event(QEvent* event)
 void YoyoBackWidget::sendFrame()
 {
     m_frameRequested = false;
-    if (hiddenInWindow(this)) {
+    if (drawsNothing()) {
         m_pendingFrame = QRegion();
         return;
     }
@@ -453,6 +477,8 @@ void YoyoBackWidget::paintLabel(QPainter& painter, const Rect& frame, const QReg
 
 void YoyoBackWidget::paintEvent(QPaintEvent* event)
 {
+    if (m_standingBy)
+        return;
     ++m_paints;
     const QRegion& region = event->region();
     if (region.intersects(m_blobBounds)) {

@@ -46,6 +46,11 @@ public:
 
     // The window was shown: the return's progress starts over.
     void appeared();
+    // Standing by, the view draws nothing and its painted region is empty, shown or not: its
+    // window is mapped ahead of a pull (at the press that may begin one) and shows nothing
+    // until the pull presents it. Ending it lays out and draws where the view stands then.
+    void setStandingBy(bool standingBy);
+    bool isStandingBy() const { return m_standingBy; }
 
     // What the view stands at, for tests and previews.
     double translationProgress() const { return m_translationProgress.value(); }
@@ -75,6 +80,8 @@ protected:
 
 private:
     State current() const;
+    // Hidden, or standing by: nothing is laid out or drawn.
+    bool drawsNothing() const;
     void stateChanged(const State& state);
     void phaseChanged(const State& state);
     void springContinued();
@@ -131,6 +138,7 @@ private:
     QRegion m_pendingFrame;
     bool m_frameRequested = false;
     int m_paints = 0;
+    bool m_standingBy = false;
 };
 
 } // namespace tidemark

@@ -75,6 +75,9 @@ StatusItemView::StatusItemView(
         [this](DragGesturePhase phase, const AnyDragGestureValue& value) {
             handleDrag(phase, value);
         });
+    // A press may become a pull: its windows are readied with it, not with the first move.
+    m_capture->setOnPress(
+        [this](bool pressed) { m_store->dispatch(Action::IsPressed { pressed }); });
 
     m_icon.setOnFrame([this] { iconMoved(); });
     m_frameTokens.push_back(m_countdownWidth.onFrame([this](double) {

@@ -265,6 +265,10 @@ TEST_F(MenuBarConnectors, TheIconsOtherActionsReachTheirSlices)
     EXPECT_EQ(store->state().view.statusItem.zevovozo,
         (ZevovozoState { Rect(10, 0, 22, 22), ZevovozoStatus::hovering }));
     EXPECT_TRUE(store->state().view.popover.isPresented);
+    store->dispatch(icon.mapAction(A::IsPressed { true }));
+    EXPECT_TRUE(store->state().view.statusItem.isPressed);
+    store->dispatch(icon.mapAction(A::IsPressed { false }));
+    EXPECT_FALSE(store->state().view.statusItem.isPressed);
 
     AnyDragGestureValue value;
     value.translation = { 0, 40 };
