@@ -19,7 +19,7 @@
 
 #include "core/state/AppState.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
-#include "onboarding/views/DragDemonstrationView.hpp"
+#include "onboarding/views/DragInteractionDemoView.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
 #include "onboarding/views/WhatsNewWindow.hpp"
 #include "platform/foundation/Calendar.hpp"

@@ -10,7 +10,7 @@
 #include "menubar/views/PopoverPreviews.hpp"
 #include "menubar/views/PopoverTaskListsPreviews.hpp"
 #include "notifications/views/NotificationSettingsPreviews.hpp"
-#include "onboarding/views/DragDemonstrationView.hpp"
+#include "onboarding/views/DragInteractionDemoView.hpp"
 #include "onboarding/views/OnboardingPreviews.hpp"
 #include "platform/reactive/QtMainQueue.hpp"
 #include "previews/Gallery.hpp"

@@ -2,7 +2,7 @@
 
 #include "app/shell/AppIcon.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
-#include "onboarding/views/DragDemonstrationView.hpp"
+#include "onboarding/views/DragInteractionDemoView.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/instance/SingleInstance.hpp"
 #include "platform/logging/LogCategories.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "onboarding/views/Symbols.hpp"
+#include "onboarding/views/StyledLabel.hpp"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "onboarding/views/OnboardingPreviews.hpp"
 
 #include "core/state/AppState.hpp"
-#include "onboarding/views/DragDemonstrationView.hpp"
+#include "onboarding/views/DragInteractionDemoView.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
 #include "onboarding/views/WhatsNewWindow.hpp"
 #include "platform/foundation/Calendar.hpp"

@@ -2,7 +2,7 @@
 
 #include "onboarding/views/OnboardingPageLayout.hpp"
 #include "onboarding/views/Presence.hpp"
-#include "onboarding/views/WhatsNewPages.hpp"
+#include "onboarding/views/WhatsNewPage.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/ui/ColorScheme.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "onboarding/WhatsNewLayout.hpp"
-#include "onboarding/views/Symbols.hpp"
+#include "onboarding/views/StyledLabel.hpp"
 #include "platform/reactive/Cancellable.hpp"
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/Window.hpp"

@@ -3,7 +3,7 @@
 #include "core/state/AppState.hpp"
 #include "onboarding/WhatsNewLayout.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
-#include "onboarding/views/WhatsNewPages.hpp"
+#include "onboarding/views/WhatsNewPage.hpp"
 #include "onboarding/views/WhatsNewPictures.hpp"
 #include "onboarding/views/WhatsNewWindow.hpp"
 #include "platform/foundation/Calendar.hpp"

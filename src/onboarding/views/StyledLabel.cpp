@@ -1,4 +1,4 @@
-#include "onboarding/views/Symbols.hpp"
+#include "onboarding/views/StyledLabel.hpp"
 
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/Style.hpp"

@@ -1,8 +1,8 @@
-#include "onboarding/views/WhatsNewPages.hpp"
+#include "onboarding/views/WhatsNewPage.hpp"
 
 #include "onboarding/WhatsNewLayout.hpp"
 #include "onboarding/views/OnboardingPageLayout.hpp"
-#include "onboarding/views/Symbols.hpp"
+#include "onboarding/views/StyledLabel.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/ui/ColorScheme.hpp"

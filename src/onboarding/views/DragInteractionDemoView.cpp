@@ -1,4 +1,4 @@
-#include "onboarding/views/DragDemonstrationView.hpp"
+#include "onboarding/views/DragInteractionDemoView.hpp"
 
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/QtGeometry.hpp"

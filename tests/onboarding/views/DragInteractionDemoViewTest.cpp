@@ -1,10 +1,10 @@
 // The drag demonstration on a manual frame clock and a manual timer: it runs only while on
 // screen, its picture moves with the steps' animations and rests between them, and the
 // places that show it start and stop it.
-#include "onboarding/views/DragDemonstrationView.hpp"
+#include "onboarding/views/DragInteractionDemoView.hpp"
 #include "core/state/AppState.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
-#include "onboarding/views/OnboardingPages.hpp"
+#include "onboarding/views/OnboardingLastView.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
 #include "onboarding/views/WhatsNewWindow.hpp"
 #include "platform/foundation/Calendar.hpp"
