@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tidemark {
 
@@ -18,6 +20,20 @@ namespace {
 // The menu-bar icon: a 22-point strip around its 16 × 16 content square.
 constexpr double stripHeight = 22;
 constexpr double iconSide = 16;
+
+// The demonstration's one timer in the program: a single-shot Qt timer, restarted by each
+// wait.
+class QtDragDemonstrationTimer final : public DragDemonstrationTimer {
+public:
+    QtDragDemonstrationTimer();
+    void start(double seconds, std::function<void()> done) override;
+    void stop() override;
+    bool isActive() const override { return m_timer.isActive(); }
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_done;
+};
 
 // A timer for still pictures: it only remembers the wait it was given.
 class HeldTimer final : public DragDemonstrationTimer {

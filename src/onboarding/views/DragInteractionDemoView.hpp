@@ -6,29 +6,13 @@
 #include "onboarding/DragDemonstration.hpp"
 #include "platform/ui/Animator.hpp"
 
-#include <QTimer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QPainterPath;
 
 namespace tidemark {
-
-// The demonstration's one timer in the program: a single-shot Qt timer, restarted by each
-// wait.
-class QtDragDemonstrationTimer final : public DragDemonstrationTimer {
-public:
-    QtDragDemonstrationTimer();
-    void start(double seconds, std::function<void()> done) override;
-    void stop() override;
-    bool isActive() const override { return m_timer.isActive(); }
-
-private:
-    QTimer m_timer;
-    std::function<void()> m_done;
-};
 
 // The arrow pointer as a path, its tip at (0, 0), 12 × 19 points: Qt gives no picture of the
 // standard arrow cursor to draw from.
@@ -81,7 +65,7 @@ private:
     bool m_isPlaying;
     bool m_inView = true;
     bool m_onScreen = false;
-    std::unique_ptr<QtDragDemonstrationTimer> m_ownTimer;
+    std::unique_ptr<DragDemonstrationTimer> m_ownTimer;
     FrameClock* m_clock;
     Animated<Point> m_cursor;
     AnimatedBlob m_blob;

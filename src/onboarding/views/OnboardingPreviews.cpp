@@ -2,8 +2,9 @@
 
 #include "core/state/AppState.hpp"
 #include "onboarding/views/DragInteractionDemoView.hpp"
-#include "onboarding/views/OnboardingWindow.hpp"
-#include "onboarding/views/WhatsNewWindow.hpp"
+#include "onboarding/views/OnboardingContainerView.hpp"
+#include "onboarding/views/WhatsNewContainerView.hpp"
+#include "onboarding/views/WhatsNewView.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "toolkit/PageView.hpp"

@@ -1,10 +1,8 @@
 #include "onboarding/views/StyledLabel.hpp"
 
-#include "platform/ui/ColorScheme.hpp"
 #include "toolkit/Style.hpp"
 
 #include <QEvent>
-#include <QPainter>
 
 #include <cmath>
 
@@ -32,37 +30,6 @@ double styleScale(TextStyle style)
 }
 
 } // namespace
-
-SymbolView::SymbolView(Symbol symbol, double height, QWidget* parent)
-    : QWidget(parent)
-    , m_symbol(symbol)
-    , m_height(height)
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFixedHeight(int(std::lround(height)));
-}
-
-void SymbolView::setTint(Tint tint)
-{
-    m_tint = std::move(tint);
-    update();
-}
-
-QColor SymbolView::color() const
-{
-    return m_tint ? m_tint(palette()) : palette().color(QPalette::Highlight);
-}
-
-QSize SymbolView::sizeHint() const
-{
-    return { int(std::ceil(m_height * symbolAspectRatio(m_symbol))), int(std::lround(m_height)) };
-}
-
-void SymbolView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paintSymbol(painter, m_symbol, rect(), color());
-}
 
 QFont styledFont(const QFont& body, TextStyle style, bool bold)
 {
@@ -101,11 +68,6 @@ bool StyledLabel::event(QEvent* event)
         }
     }
     return QLabel::event(event);
-}
-
-QColor successGreen(const QPalette& palette)
-{
-    return colorScheme(palette) == ColorScheme::dark ? QColor(48, 209, 88) : QColor(40, 180, 70);
 }
 
 } // namespace tidemark

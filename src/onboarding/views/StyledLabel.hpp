@@ -1,40 +1,8 @@
 #pragma once
 
-#include "toolkit/SymbolArtwork.hpp"
-
-#include <QColor>
 #include <QLabel>
-#include <QWidget>
-
-#include <functional>
-
-class QPainter;
-class QRectF;
 
 namespace tidemark {
-
-// A symbol filling its frame as far as its aspect ratio allows, in a colour taken from the
-// palette when it paints (the accent, Highlight, unless told otherwise).
-class SymbolView final : public QWidget {
-public:
-    using Tint = std::function<QColor(const QPalette&)>;
-
-    SymbolView(Symbol symbol, double height, QWidget* parent = nullptr);
-
-    Symbol symbol() const { return m_symbol; }
-    void setTint(Tint tint);
-    QColor color() const;
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Symbol m_symbol;
-    double m_height;
-    Tint m_tint;
-};
 
 // The text styles of the two windows, relative to the body text of the widget's parent:
 // large title 2×, title 1.7×, second title 1.3×, the pictures' descriptions 15 / 13 and
@@ -71,8 +39,5 @@ private:
 
 // The font of a text style for a body font.
 QFont styledFont(const QFont& body, TextStyle style, bool bold);
-
-// The green of a completed task, in the palette's scheme.
-QColor successGreen(const QPalette& palette);
 
 } // namespace tidemark

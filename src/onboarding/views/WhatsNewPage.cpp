@@ -3,16 +3,10 @@
 #include "onboarding/WhatsNewLayout.hpp"
 #include "onboarding/views/OnboardingPageLayout.hpp"
 #include "onboarding/views/StyledLabel.hpp"
-#include "platform/foundation/AppInfo.hpp"
-#include "platform/foundation/StringTables.hpp"
-#include "platform/ui/ColorScheme.hpp"
-#include "toolkit/AssetCatalog.hpp"
+#include "onboarding/views/WhatsNewMediaView.hpp"
 
-#include <QEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 
 namespace tidemark {
@@ -38,35 +32,6 @@ public:
 };
 
 } // namespace
-
-WhatsNewMediaView::WhatsNewMediaView(WhatsNewPicturePage page, QWidget* parent)
-    : QWidget(parent)
-    , m_page(page)
-    , m_frame(whatsNewPictureFrame(page))
-{
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-QRectF WhatsNewMediaView::pictureRect() const
-{
-    const QSizeF size = m_frame.size;
-    return QRectF(
-        QPointF(width() - size.width(), height() - size.height()) / 2 + m_frame.offset, size);
-}
-
-void WhatsNewMediaView::paintEvent(QPaintEvent*)
-{
-    const QPicture picture = whatsNewPicture(m_page, colorScheme(palette()));
-    const QRect bounds = picture.boundingRect();
-    if (bounds.isEmpty())
-        return;
-    QPainter painter(this);
-    painter.setClipRect(rect());
-    const QRectF target = pictureRect();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / bounds.width(), target.height() / bounds.height());
-    painter.drawPicture(-bounds.topLeft(), picture);
-}
 
 WhatsNewPage::WhatsNewPage(
     QWidget* media, const QString& title, const QString& description, QWidget* parent)
@@ -104,67 +69,6 @@ WhatsNewPage::WhatsNewPage(
     layout->setSpacing(0);
     layout->addWidget(m_media, 1);
     layout->addWidget(m_textBlock);
-}
-
-WhatsNewRootView::WhatsNewRootView(double iconLength, QWidget* parent)
-    : QWidget(parent)
-    , m_iconLength(iconLength)
-    , m_version(
-          new StyledLabel(QString::fromStdString(localized("Localizable", "%@ %@", AppInfo::name(),
-                              AppInfo::shortVersion().value_or(std::string()))),
-              TextStyle::title, false, this))
-    , m_heading(new StyledLabel(QString::fromStdString(localized(
-                                    "WhatsNew", "whats_new_in_app_name_title %@", AppInfo::name())),
-          TextStyle::largeTitle, false, this))
-    , m_icon(new AppIcon(AssetCatalog::main(), this))
-{
-    setAccessibleName(m_heading->text());
-    m_icon->setAccessibleName(QString::fromStdString(AppInfo::name()));
-    for (StyledLabel* label : { m_version, m_heading }) {
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setWordWrap(true);
-    }
-}
-
-QWidget* WhatsNewRootView::icon() const
-{
-    return m_icon;
-}
-
-void WhatsNewRootView::layoutContent()
-{
-    using namespace WhatsNewLayout;
-    const int width = this->width();
-    const int versionHeight = m_version->heightForWidth(width);
-    const int headingHeight = m_heading->heightForWidth(width);
-    const double text = titleTopPadding + versionHeight + titleSpacing + headingHeight;
-    // The icon and its room shrink together when the page is too short for them.
-    const double room = m_iconLength + 2 * iconPadding;
-    const double free = std::max(0.0, height() - bottomPadding - text);
-    const double scale = std::clamp(std::min(free / room, width / room), 0.0, 1.0);
-    const double side = m_icon->hasImage() ? m_iconLength * scale : 0;
-    const double padding = iconPadding * scale;
-    const double total = text + side + 2 * padding + bottomPadding;
-    double y = std::max(0.0, (height() - total) / 2) + titleTopPadding;
-    m_version->setGeometry(0, px(y), width, versionHeight);
-    y += versionHeight + titleSpacing;
-    m_heading->setGeometry(0, px(y), width, headingHeight);
-    y += headingHeight + padding;
-    m_icon->setGeometry(px((width - side) / 2), px(y), px(side), px(side));
-}
-
-void WhatsNewRootView::resizeEvent(QResizeEvent*)
-{
-    layoutContent();
-}
-
-bool WhatsNewRootView::event(QEvent* event)
-{
-    const bool handled = QWidget::event(event);
-    // The labels take their fonts when first shown.
-    if (event->type() == QEvent::Show || event->type() == QEvent::FontChange)
-        layoutContent();
-    return handled;
 }
 
 QWidget* makeWhatsNewRedesign()
