@@ -7,7 +7,7 @@
 #include "settings/GeneralSettingsRules.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
 #include "settings/views/OtherSettingsView.hpp"
-#include "settings/views/SettingsWindow.hpp"
+#include "settings/views/SettingsContainerView.hpp"
 #include "toolkit/WindowNotifications.hpp"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "settings/views/SettingsWindow.hpp"
+#include "settings/views/SettingsContainerView.hpp"
 
 #include "core/connectors/SettingsConnectors.hpp"
 #include "core/state/AppState.hpp"
