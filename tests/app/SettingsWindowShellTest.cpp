@@ -6,6 +6,7 @@
 #include "app/shell/AppDelegate.hpp"
 #include "settings/GeneralSettingsRules.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
+#include "settings/views/MenuBarSettingsView.hpp"
 #include "settings/views/OtherSettingsView.hpp"
 #include "settings/views/SettingsContainerView.hpp"
 #include "toolkit/WindowNotifications.hpp"

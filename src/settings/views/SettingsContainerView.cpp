@@ -6,8 +6,10 @@
 #include "platform/ui/PinnedLayout.hpp"
 #include "settings/SupportEmail.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
+#include "settings/views/Mnemonics.hpp"
 #include "settings/views/OtherSettingsView.hpp"
 #include "settings/views/SettingsForm.hpp"
+#include "settings/views/SettingsSceneWindow.hpp"
 #include "toolkit/SymbolArtwork.hpp"
 #include "toolkit/WindowNotifications.hpp"
 
@@ -249,14 +251,6 @@ void SettingsContainerView::fitToSelectedPane()
         setFixedSize(wanted);
 }
 
-SettingsSceneWindow::SettingsSceneWindow(const QString& title)
-    : Window(WindowKind::normal)
-{
-    setWindowTitle(title);
-    setAccessibleName(title);
-    setWindowIcon(QApplication::windowIcon());
-}
-
 WindowRef makeSettingsWindow(const AppStoreRef& store, SettingsPaneFactory panes)
 {
     auto window = makeWindow<SettingsSceneWindow>(settingsWindowTitle());
@@ -264,29 +258,6 @@ WindowRef makeSettingsWindow(const AppStoreRef& store, SettingsPaneFactory panes
     addPinnedSubview(window->contentView(), content);
     content->fitToSelectedPane();
     return window;
-}
-
-SettingsWindowHandle::SettingsWindowHandle(const WindowRef& window)
-    : m_window(window)
-{
-}
-
-bool SettingsWindowHandle::isVisible() const
-{
-    auto window = m_window.lock();
-    return window && window->isVisible();
-}
-
-void SettingsWindowHandle::makeKeyAndOrderFront()
-{
-    if (auto window = m_window.lock())
-        window->makeKeyAndOrderFront();
-}
-
-void SettingsWindowHandle::orderFrontRegardless()
-{
-    if (auto window = m_window.lock())
-        window->orderFrontRegardless();
 }
 
 } // namespace tidemark

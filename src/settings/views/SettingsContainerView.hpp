@@ -4,7 +4,6 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/reactive/Cancellable.hpp"
 #include "platform/ui/Window.hpp"
-#include "settings/SettingsService.hpp"
 #include "settings/SettingsWindowView.hpp"
 #include "toolkit/FormStyle.hpp"
 #include "toolkit/MainStore.hpp"
@@ -72,28 +71,7 @@ private:
     rx::Cancellable m_subscription;
 };
 
-// The settings window: titled by the application's name and version, its size fixed by its
-// content. Closing hides it; it is reused for the next showing.
-class SettingsSceneWindow final : public Window {
-public:
-    explicit SettingsSceneWindow(const QString& title);
-};
-
 // Makes the window with its content bound to the main store.
 WindowRef makeSettingsWindow(const AppStoreRef& store, SettingsPaneFactory panes = {});
-
-// The window as the settings service reaches it. It does not keep the window alive: the
-// windows store owns it.
-class SettingsWindowHandle final : public SettingsWindow {
-public:
-    explicit SettingsWindowHandle(const WindowRef& window);
-
-    bool isVisible() const override;
-    void makeKeyAndOrderFront() override;
-    void orderFrontRegardless() override;
-
-private:
-    std::weak_ptr<Window> m_window;
-};
 
 } // namespace tidemark
