@@ -1,24 +1,14 @@
 #include "onboarding/views/ChevronButton.hpp"
 
 #include "onboarding/WhatsNewLayout.hpp"
+#include "onboarding/views/OnboardingPageLayout.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/Style.hpp"
 
 #include <QPainter>
 
-#include <cmath>
-
 namespace tidemark {
-
-namespace {
-
-int px(double value)
-{
-    return int(std::lround(value));
-}
-
-} // namespace
 
 ChevronButton::ChevronButton(Symbol chevron, const QString& accessibleName, QWidget* parent)
     : QAbstractButton(parent)

@@ -1,6 +1,7 @@
 #include "onboarding/views/FadingButton.hpp"
 
 #include "onboarding/OnboardingLayout.hpp"
+#include "onboarding/views/OnboardingPageLayout.hpp"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -9,15 +10,6 @@
 #include <cmath>
 
 namespace tidemark {
-
-namespace {
-
-int px(double value)
-{
-    return int(std::lround(value));
-}
-
-} // namespace
 
 Animation onboardingControlsAnimation()
 {

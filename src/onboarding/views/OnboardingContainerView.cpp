@@ -3,23 +3,13 @@
 #include "core/connectors/OnboardingConnectors.hpp"
 #include "core/state/AppState.hpp"
 #include "onboarding/OnboardingLayout.hpp"
+#include "onboarding/views/OnboardingPageLayout.hpp"
 #include "onboarding/views/OnboardingViewWidget.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "toolkit/MaterialView.hpp"
 
-#include <cmath>
-
 namespace tidemark {
-
-namespace {
-
-int px(double value)
-{
-    return int(std::lround(value));
-}
-
-} // namespace
 
 OnboardingContainerView::OnboardingContainerView(const AppStoreRef& store, QWidget* parent)
     : QWidget(parent)

@@ -1,22 +1,12 @@
 #include "onboarding/views/OnboardingLabel.hpp"
 
 #include "onboarding/OnboardingLayout.hpp"
+#include "onboarding/views/OnboardingPageLayout.hpp"
 #include "onboarding/views/StyledLabel.hpp"
 
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace tidemark {
-
-namespace {
-
-int px(double value)
-{
-    return int(std::lround(value));
-}
-
-} // namespace
 
 OnboardingLabel::OnboardingLabel(QWidget* icon, const QString& title, QWidget* parent)
     : QWidget(parent)

@@ -19,11 +19,6 @@ namespace tidemark {
 
 namespace {
 
-int px(double value)
-{
-    return int(std::lround(value));
-}
-
 // Places its one child in the largest rectangle of `ratio` (width to height) that fits,
 // centred.
 class AspectFitBox final : public QWidget {

@@ -4,12 +4,20 @@
 
 #include <QString>
 
+#include <cmath>
+
 class QLabel;
 class QWidget;
 
 namespace tidemark {
 
 class OnboardingLabel;
+
+// Points as whole pixels, for layouts and fixed sizes.
+inline int px(double value)
+{
+    return int(std::lround(value));
+}
 
 // A text of the string tables as a QString.
 QString tableText(const char* table, const char* key);

@@ -2,6 +2,7 @@
 
 #include "onboarding/OnboardingLayout.hpp"
 #include "onboarding/views/OnboardingLabel.hpp"
+#include "onboarding/views/OnboardingPageLayout.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "toolkit/ListAppearance.hpp"
 #include "toolkit/MaterialView.hpp"
@@ -11,18 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace tidemark {
-
-namespace {
-
-int px(double value)
-{
-    return int(std::lround(value));
-}
-
-} // namespace
 
 OnboardingPageView::OnboardingPageView(
     QWidget* content, OnboardingLabel* titleLabel, QWidget* subtitle, QWidget* parent)

@@ -9,16 +9,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace tidemark {
 
 namespace {
-
-int px(double value)
-{
-    return int(std::lround(value));
-}
 
 QString appName()
 {

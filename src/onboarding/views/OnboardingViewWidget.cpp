@@ -5,6 +5,7 @@
 #include "onboarding/views/OnboardingControlsWidget.hpp"
 #include "onboarding/views/OnboardingGeneralWidget.hpp"
 #include "onboarding/views/OnboardingLastView.hpp"
+#include "onboarding/views/OnboardingPageLayout.hpp"
 #include "onboarding/views/OnboardingRootView.hpp"
 #include "onboarding/views/OnboardingUserNotificationsView.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
@@ -14,16 +15,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tidemark {
 
 namespace {
-
-int px(double value)
-{
-    return int(std::lround(value));
-}
 
 // A hairline across its width: the divider between the pages and the controls.
 class Divider final : public QWidget {

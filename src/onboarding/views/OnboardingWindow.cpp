@@ -1,23 +1,13 @@
 #include "onboarding/views/OnboardingWindow.hpp"
 
 #include "onboarding/OnboardingLayout.hpp"
+#include "onboarding/views/OnboardingPageLayout.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "toolkit/AppIconArtwork.hpp"
 #include "toolkit/WindowNotifications.hpp"
 
-#include <cmath>
-
 namespace tidemark {
-
-namespace {
-
-int px(double value)
-{
-    return int(std::lround(value));
-}
-
-} // namespace
 
 QString onboardingTitle()
 {

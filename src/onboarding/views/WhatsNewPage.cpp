@@ -7,16 +7,9 @@
 
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace tidemark {
 
 namespace {
-
-int px(double value)
-{
-    return int(std::lround(value));
-}
 
 // The text under a picture takes its whole maximum height, whatever its text needs, so the
 // picture above ends at the same line on every page and the page's controls, laid over the

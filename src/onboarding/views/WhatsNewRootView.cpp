@@ -1,6 +1,7 @@
 #include "onboarding/views/WhatsNewRootView.hpp"
 
 #include "onboarding/WhatsNewLayout.hpp"
+#include "onboarding/views/OnboardingPageLayout.hpp"
 #include "onboarding/views/StyledLabel.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
@@ -12,15 +13,6 @@
 #include <cmath>
 
 namespace tidemark {
-
-namespace {
-
-int px(double value)
-{
-    return int(std::lround(value));
-}
-
-} // namespace
 
 WhatsNewRootView::WhatsNewRootView(double iconLength, QWidget* parent)
     : QWidget(parent)

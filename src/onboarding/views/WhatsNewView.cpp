@@ -1,5 +1,6 @@
 #include "onboarding/views/WhatsNewView.hpp"
 
+#include "onboarding/views/OnboardingPageLayout.hpp"
 #include "onboarding/views/Presence.hpp"
 #include "onboarding/views/StyledLabel.hpp"
 #include "onboarding/views/WhatsNewControls.hpp"
@@ -14,18 +15,7 @@
 #include <QEvent>
 #include <QShortcut>
 
-#include <cmath>
-
 namespace tidemark {
-
-namespace {
-
-int px(double value)
-{
-    return int(std::lround(value));
-}
-
-} // namespace
 
 WhatsNewView::WhatsNewView(double height, QWidget* parent)
     : QWidget(parent)
