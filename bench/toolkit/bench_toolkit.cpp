@@ -7,7 +7,7 @@
 
 #include "support/WidgetBenchmarkMain.hpp"
 #include "toolkit/ListRowDivider.hpp"
-#include "toolkit/Previews.hpp"
+#include "toolkit/UIElementPreview.hpp"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -16,7 +16,7 @@
 #include "previews/Gallery.hpp"
 #include "reminders/views/SyncSettingsPreviews.hpp"
 #include "settings/views/SettingsPreviews.hpp"
-#include "toolkit/Previews.hpp"
+#include "toolkit/UIElementPreview.hpp"
 
 #include <QApplication>
 

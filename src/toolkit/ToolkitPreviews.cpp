@@ -4,14 +4,14 @@
 #include "toolkit/AssetCatalog.hpp"
 #include "toolkit/Availability.hpp"
 #include "toolkit/ClockView.hpp"
-#include "toolkit/DebugToggles.hpp"
+#include "toolkit/DebugToggledViewRangeValue.hpp"
 #include "toolkit/DropShadow.hpp"
 #include "toolkit/EditingHighlight.hpp"
 #include "toolkit/GoldenControl.hpp"
 #include "toolkit/LabeledContent.hpp"
 #include "toolkit/ListRowDivider.hpp"
 #include "toolkit/MaterialView.hpp"
-#include "toolkit/Previews.hpp"
+#include "toolkit/UIElementPreview.hpp"
 #include "toolkit/VisualEffectBorder.hpp"
 
 #include <QHBoxLayout>

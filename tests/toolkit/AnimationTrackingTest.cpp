@@ -1,8 +1,8 @@
-#include "toolkit/AnimationTracking.hpp"
 #include "core/Store.hpp"
 #include "support/TestMainQueue.hpp"
-#include "toolkit/AnimationCompletionObserver.hpp"
-#include "toolkit/AnimationTrackingPreviews.hpp"
+#include "toolkit/AnimatableHeightModifier.hpp"
+#include "toolkit/AnimationCompletionObserverModifier.hpp"
+#include "toolkit/AnimationObserverTest.hpp"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/AssetCatalog.hpp"
-#include "toolkit/DebugToggles.hpp"
+#include "toolkit/DebugToggledViewRangeValue.hpp"
 #include "toolkit/GoldenControl.hpp"
 #include "toolkit/ListRowDivider.hpp"
 

@@ -1,6 +1,6 @@
 #include "toolkit/HoveringEventsView.hpp"
-#include "toolkit/LongHoldGesture.hpp"
-#include "toolkit/ViewControllerBridge.hpp"
+#include "toolkit/OnLongHoldGestureViewModifier.hpp"
+#include "toolkit/SwiftyViewController.hpp"
 
 #include "ToolkitTesting.hpp"
 

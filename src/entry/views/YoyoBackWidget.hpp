@@ -8,8 +8,8 @@
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/DirectPresenter.hpp"
 #include "platform/ui/MatchedGeometry.hpp"
-#include "toolkit/AnimationCompletionObserver.hpp"
-#include "toolkit/AnimationTracking.hpp"
+#include "toolkit/AnimatableHeightModifier.hpp"
+#include "toolkit/AnimationCompletionObserverModifier.hpp"
 #include "toolkit/DropShadow.hpp"
 
 #include <QImage>

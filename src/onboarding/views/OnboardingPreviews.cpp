@@ -8,7 +8,7 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "toolkit/PageView.hpp"
-#include "toolkit/Previews.hpp"
+#include "toolkit/UIElementPreview.hpp"
 
 #include <cmath>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "toolkit/ViewControllerBridge.hpp"
+#include "toolkit/SwiftyViewController.hpp"
 
 #include "platform/ui/AncestorEvents.hpp"
 #include "platform/ui/PinnedLayout.hpp"

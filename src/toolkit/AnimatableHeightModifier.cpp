@@ -1,4 +1,4 @@
-#include "toolkit/AnimationTracking.hpp"
+#include "toolkit/AnimatableHeightModifier.hpp"
 
 #include <QResizeEvent>
 

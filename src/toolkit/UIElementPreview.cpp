@@ -1,4 +1,4 @@
-#include "toolkit/Previews.hpp"
+#include "toolkit/UIElementPreview.hpp"
 
 #include "platform/ui/ColorScheme.hpp"
 

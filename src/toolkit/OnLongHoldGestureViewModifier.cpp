@@ -1,4 +1,4 @@
-#include "toolkit/LongHoldGesture.hpp"
+#include "toolkit/OnLongHoldGestureViewModifier.hpp"
 
 #include <QMouseEvent>
 

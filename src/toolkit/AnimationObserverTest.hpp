@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/AnimationTracking.hpp"
+#include "toolkit/AnimatableHeightModifier.hpp"
 
 #include <QWidget>
 

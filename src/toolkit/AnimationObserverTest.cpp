@@ -1,4 +1,4 @@
-#include "toolkit/AnimationTrackingPreviews.hpp"
+#include "toolkit/AnimationObserverTest.hpp"
 
 #include <QLabel>
 #include <QPointer>
