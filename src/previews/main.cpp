@@ -16,7 +16,8 @@
 #include "previews/Gallery.hpp"
 #include "reminders/views/SyncSettingsPreviews.hpp"
 #include "settings/views/SettingsPreviews.hpp"
-#include "toolkit/UIElementPreview.hpp"
+#include "toolkit/PreviewRegistry.hpp"
+#include "toolkit/ToolkitPreviews.hpp"
 
 #include <QApplication>
 

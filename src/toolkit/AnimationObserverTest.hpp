@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/AnimatableHeightModifier.hpp"
+#include "toolkit/AnimationObserverModifier.hpp"
 
 #include <QWidget>
 

@@ -12,11 +12,6 @@ SwiftViewBridgeRef noSwiftViewBridge()
     return nullptr;
 }
 
-AutoLayoutViewController::AutoLayoutViewController(QWidget* parent)
-    : QWidget(parent)
-{
-}
-
 SwiftyViewController::SwiftyViewController(QWidget* parent)
     : AutoLayoutViewController(parent)
     , m_bridge(std::make_shared<SwiftViewBridge>())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Environment.hpp"
+#include "toolkit/AutoLayoutViewController.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,16 +25,6 @@ SwiftViewBridgeRef noSwiftViewBridge();
 // The bridge of the nearest enclosing SwiftyViewController; none outside one.
 inline const EnvironmentKey<SwiftViewBridgeRef> swiftViewBridgeKey { "swiftViewBridge",
     &noSwiftViewBridge };
-
-// The application's base for hosting views: a plain, empty container built in code, into
-// which views are laid with layouts.
-class AutoLayoutViewController : public QWidget {
-    Q_OBJECT
-public:
-    explicit AutoLayoutViewController(QWidget* parent = nullptr);
-    // The controller's view: the container itself.
-    QWidget* view() { return this; }
-};
 
 // Hosts views and tells them when its window has been shown (viewDidAppear) and hidden
 // (viewDidDisappear), through a bridge it puts into the hosted views' environment.

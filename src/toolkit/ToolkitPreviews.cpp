@@ -1,18 +1,23 @@
+#include "toolkit/ToolkitPreviews.hpp"
+
 #include "platform/foundation/StringTables.hpp"
 #include "toolkit/AlertButtonStyle.hpp"
 #include "toolkit/AlertContentView.hpp"
-#include "toolkit/AssetCatalog.hpp"
+#include "toolkit/AppIcon.hpp"
 #include "toolkit/Availability.hpp"
+#include "toolkit/ClockFace.hpp"
 #include "toolkit/ClockView.hpp"
+#include "toolkit/DebugToggledViewAngleRangeValue.hpp"
 #include "toolkit/DebugToggledViewRangeValue.hpp"
 #include "toolkit/DropShadow.hpp"
-#include "toolkit/EditingHighlight.hpp"
+#include "toolkit/DropShadowView.hpp"
+#include "toolkit/EditingViewModifier.hpp"
 #include "toolkit/GoldenControl.hpp"
 #include "toolkit/LabeledContent.hpp"
 #include "toolkit/ListRowDivider.hpp"
 #include "toolkit/MaterialView.hpp"
-#include "toolkit/UIElementPreview.hpp"
-#include "toolkit/VisualEffectBorder.hpp"
+#include "toolkit/PreviewRegistry.hpp"
+#include "toolkit/VisualEffectBorderViewModifier.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,33 +8,6 @@
 
 namespace tidemark {
 
-// Every view registers the states it can be seen in, and the preview program (tidemark-
-// previews) renders each state, in each variant of UIElementPreview, to PNG files and one
-// index.html. A library with views exports one function `void register…Previews(
-// PreviewRegistry&)` that adds its providers, and the program calls each such function (a
-// plain call, so static linking keeps every registration).
-
-// One state of a view: `make` builds a fresh view in that state (the caller owns it).
-struct PreviewState {
-    std::string name;
-    std::function<QWidget*()> make;
-};
-
-// The states of one view (or one preview of the design), under one name.
-struct PreviewProvider {
-    std::string name;
-    std::vector<PreviewState> states;
-};
-
-class PreviewRegistry {
-public:
-    void add(PreviewProvider provider) { m_providers.push_back(std::move(provider)); }
-    const std::vector<PreviewProvider>& providers() const { return m_providers; }
-
-private:
-    std::vector<PreviewProvider> m_providers;
-};
-
 // The text sizes a view is previewed at, as the platform's content size categories.
 enum class ContentSizeCategory {
     extraSmall,
@@ -102,13 +75,5 @@ private:
     std::vector<ContentSizeCategory> m_dynamicTypeSizes;
     std::vector<std::string> m_localizations;
 };
-
-// The previews of the toolkit's own views.
-void registerToolkitPreviews(PreviewRegistry& registry);
-
-// The sample card of the toolkit: 230 × 270, popover material, a 1 px border, a shadow and
-// two alert buttons, on a transparent surface with room for the shadow. Also measured by the
-// toolkit's benchmark.
-QWidget* makeSampleCard();
 
 } // namespace tidemark

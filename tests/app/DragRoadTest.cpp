@@ -23,10 +23,10 @@
 #include "settings/views/GeneralSettingsView.hpp"
 #include "support/ScreenMatch.hpp"
 #include "support/X11Case.hpp"
-#include "toolkit/EditingHighlight.hpp"
 #include "toolkit/Style.hpp"
 #ifdef TIDEMARK_HAVE_XCB
 #include "support/X11Events.hpp"
+#include "toolkit/EditingViewModifier.hpp"
 #endif
 
 #include <QBackingStore>

@@ -9,7 +9,7 @@
 #include "settings/views/MenuBarSettingsView.hpp"
 #include "settings/views/OtherSettingsView.hpp"
 #include "settings/views/SettingsContainerView.hpp"
-#include "toolkit/WindowNotifications.hpp"
+#include "toolkit/OpenSettingsAction.hpp"
 
 #include <QCheckBox>
 #include <QSlider>

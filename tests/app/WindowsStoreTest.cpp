@@ -4,6 +4,7 @@
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
 #include "toolkit/WindowPlacement.hpp"
+#include "toolkit/WindowValet.hpp"
 
 namespace tidemark {
 namespace {

@@ -2,7 +2,9 @@
 #include "support/TestMainQueue.hpp"
 #include "toolkit/AnimatableHeightModifier.hpp"
 #include "toolkit/AnimationCompletionObserverModifier.hpp"
+#include "toolkit/AnimationObserverModifier.hpp"
 #include "toolkit/AnimationObserverTest.hpp"
+#include "toolkit/SpringAnimationContinuationModifier.hpp"
 
 #include <QLabel>
 #include <QPushButton>

@@ -5,6 +5,8 @@
 #include "toolkit/ListRowDivider.hpp"
 
 #include "ToolkitTesting.hpp"
+#include "toolkit/DebugToggledViewAngleRangeValue.hpp"
+#include "toolkit/SwiftyListDividerModifier.hpp"
 
 #include <QPushButton>
 #include <QSlider>

@@ -3,6 +3,7 @@
 #include "toolkit/SwiftyViewController.hpp"
 
 #include "ToolkitTesting.hpp"
+#include "toolkit/ViewPublisher.hpp"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,5 +1,6 @@
 #include "toolkit/PageView.hpp"
 #include "support/TestMainQueue.hpp"
+#include "toolkit/PageControllerView.hpp"
 
 #include <QCoreApplication>
 #include <QTest>

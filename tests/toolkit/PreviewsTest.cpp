@@ -3,6 +3,8 @@
 #include "toolkit/UIElementPreview.hpp"
 
 #include "ToolkitTesting.hpp"
+#include "toolkit/PreviewRegistry.hpp"
+#include "toolkit/ToolkitPreviews.hpp"
 
 #include <QAbstractButton>
 #include <QLabel>

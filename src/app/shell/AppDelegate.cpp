@@ -11,7 +11,7 @@
 #include "platform/reactive/QtMainQueue.hpp"
 #include "platform/reactive/QtTimerSource.hpp"
 #include "platform/ui/StatusBar.hpp"
-#include "toolkit/WindowNotifications.hpp"
+#include "toolkit/OpenSettingsAction.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -14,7 +14,7 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "reminders/views/SyncSettingsPane.hpp"
-#include "toolkit/WindowPlacement.hpp"
+#include "toolkit/WindowValet.hpp"
 
 namespace tidemark {
 

@@ -8,9 +8,9 @@
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/DirectPresenter.hpp"
 #include "platform/ui/MatchedGeometry.hpp"
-#include "toolkit/AnimatableHeightModifier.hpp"
 #include "toolkit/AnimationCompletionObserverModifier.hpp"
 #include "toolkit/DropShadow.hpp"
+#include "toolkit/SpringAnimationContinuationModifier.hpp"
 
 #include <QImage>
 #include <QRegion>

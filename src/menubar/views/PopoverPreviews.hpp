@@ -2,7 +2,7 @@
 
 #include "core/state/AppState.hpp"
 #include "platform/foundation/Date.hpp"
-#include "toolkit/UIElementPreview.hpp"
+#include "toolkit/PreviewRegistry.hpp"
 
 #include <optional>
 #include <set>

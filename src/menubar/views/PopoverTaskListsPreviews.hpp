@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/UIElementPreview.hpp"
+#include "toolkit/PreviewRegistry.hpp"
 
 namespace tidemark {
 

@@ -7,8 +7,8 @@
 #include "onboarding/views/WhatsNewView.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
-#include "toolkit/PageView.hpp"
-#include "toolkit/UIElementPreview.hpp"
+#include "toolkit/PageControllerView.hpp"
+#include "toolkit/PreviewRegistry.hpp"
 
 #include <cmath>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "onboarding/views/OnboardingLabel.hpp"
 #include "onboarding/views/OnboardingPageLayout.hpp"
 #include "platform/foundation/AppInfo.hpp"
-#include "toolkit/AssetCatalog.hpp"
+#include "toolkit/AppIcon.hpp"
 
 #include <QLabel>
 #include <QVBoxLayout>

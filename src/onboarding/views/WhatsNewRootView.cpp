@@ -5,6 +5,7 @@
 #include "onboarding/views/StyledLabel.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "toolkit/AppIcon.hpp"
 #include "toolkit/AssetCatalog.hpp"
 
 #include <QEvent>

@@ -10,7 +10,7 @@
 #include "platform/foundation/StringTables.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "toolkit/MaterialView.hpp"
-#include "toolkit/PageView.hpp"
+#include "toolkit/PageControllerView.hpp"
 
 #include <QEvent>
 #include <QShortcut>

@@ -4,7 +4,7 @@
 #include "settings/SupportEmail.hpp"
 #include "settings/views/SettingsControls.hpp"
 #include "settings/views/SettingsForm.hpp"
-#include "toolkit/AssetCatalog.hpp"
+#include "toolkit/AppIcon.hpp"
 #include "toolkit/LabeledContent.hpp"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "settings/views/SettingsContainerView.hpp"
 #include "toolkit/Availability.hpp"
-#include "toolkit/UIElementPreview.hpp"
+#include "toolkit/PreviewRegistry.hpp"
 
 #include <QVBoxLayout>
 

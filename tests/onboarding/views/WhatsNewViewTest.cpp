@@ -19,7 +19,7 @@
 #include "support/AppTestStore.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
-#include "toolkit/PageView.hpp"
+#include "toolkit/PageControllerView.hpp"
 
 #include <QApplication>
 #include <QSignalSpy>
