@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/reactive/Cancellable.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 
 #include <QPointer>
 #include <QTimer>

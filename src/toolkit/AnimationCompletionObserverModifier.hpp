@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/reactive/Scheduler.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 
 #include <functional>
 #include <utility>

@@ -3,7 +3,7 @@
 #include "platform/foundation/Animation.hpp"
 #include "platform/foundation/Geometry.hpp"
 #include "platform/reactive/Cancellable.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 #include "platform/ui/FrameClock.hpp"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "toolkit/FormStyleGroupedModifier.hpp"
 
-#include "platform/ui/AncestorEvents.hpp"
+#include "platform/ui/AncestorEventFilter.hpp"
 #include "toolkit/Availability.hpp"
 #include "toolkit/FormStyle.hpp"
 

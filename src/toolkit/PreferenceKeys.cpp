@@ -1,6 +1,6 @@
 #include "toolkit/PreferenceKeys.hpp"
 
-#include "platform/ui/AncestorEvents.hpp"
+#include "platform/ui/AncestorEventFilter.hpp"
 
 #include <QEvent>
 

@@ -2,7 +2,7 @@
 
 #include "core/Store.hpp"
 #include "platform/reactive/Scheduler.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "toolkit/SwiftyViewController.hpp"
 
-#include "platform/ui/AncestorEvents.hpp"
+#include "platform/ui/AncestorEventFilter.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 
 #include <QEvent>

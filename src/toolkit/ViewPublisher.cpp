@@ -1,6 +1,6 @@
 #include "toolkit/ViewPublisher.hpp"
 
-#include "platform/ui/AncestorEvents.hpp"
+#include "platform/ui/AncestorEventFilter.hpp"
 
 #include <QEvent>
 

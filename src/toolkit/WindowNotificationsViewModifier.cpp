@@ -1,6 +1,6 @@
 #include "toolkit/WindowNotificationsViewModifier.hpp"
 
-#include "platform/ui/AncestorEvents.hpp"
+#include "platform/ui/AncestorEventFilter.hpp"
 
 #include <QEvent>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "menubar/views/BlobIconView.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
 #include "onboarding/DragDemonstration.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Animation.hpp"
 #include "platform/reactive/Cancellable.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 #include "toolkit/AlertButtonStyle.hpp"
 
 #include <QPushButton>

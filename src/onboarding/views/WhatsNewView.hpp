@@ -1,7 +1,7 @@
 #pragma once
 
 #include "onboarding/WhatsNewLayout.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 
 #include <QWidget>
 

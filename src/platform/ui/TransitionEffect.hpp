@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Transition.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 
 #include <QGraphicsEffect>
 #include <QPointer>

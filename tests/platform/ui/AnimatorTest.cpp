@@ -1,4 +1,4 @@
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 #include "platform/ui/FrameClock.hpp"
 
 #include <QCoreApplication>

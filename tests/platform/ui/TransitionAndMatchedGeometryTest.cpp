@@ -1,4 +1,4 @@
-#include "platform/ui/MatchedGeometry.hpp"
+#include "platform/ui/MatchedGeometryNamespace.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/TransitionEffect.hpp"
 #include "platform/ui/Window.hpp"

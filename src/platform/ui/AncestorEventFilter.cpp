@@ -1,4 +1,4 @@
-#include "platform/ui/AncestorEvents.hpp"
+#include "platform/ui/AncestorEventFilter.hpp"
 
 #include <QEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 
 #include <QObject>
 #include <QPointer>

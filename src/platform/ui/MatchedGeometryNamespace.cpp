@@ -1,4 +1,4 @@
-#include "platform/ui/MatchedGeometry.hpp"
+#include "platform/ui/MatchedGeometryNamespace.hpp"
 
 #include "platform/ui/QtGeometry.hpp"
 
