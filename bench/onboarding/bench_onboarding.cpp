@@ -28,6 +28,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/reactive/QtMainQueue.hpp"
 #include "platform/ui/FrameClock.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "support/ResidentMemory.hpp"
 #include "support/WidgetBenchmarkMain.hpp"

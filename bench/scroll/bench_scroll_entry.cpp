@@ -23,6 +23,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/reactive/QtMainQueue.hpp"
 #include "platform/ui/FrameClock.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "support/EventLoop.hpp"
 #include "support/ResidentMemory.hpp"

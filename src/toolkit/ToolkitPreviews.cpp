@@ -1,6 +1,7 @@
 #include "toolkit/ToolkitPreviews.hpp"
 
 #include "platform/foundation/StringTables.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "toolkit/AlertButtonStyle.hpp"
 #include "toolkit/AlertContentView.hpp"
 #include "toolkit/AppIcon.hpp"

@@ -25,6 +25,7 @@
 #include "support/X11Case.hpp"
 #include "toolkit/Style.hpp"
 #ifdef TIDEMARK_HAVE_XCB
+#include "platform/ui/ManualFrameClock.hpp"
 #include "support/X11Events.hpp"
 #include "toolkit/EditingViewModifier.hpp"
 #endif

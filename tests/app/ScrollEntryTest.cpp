@@ -10,6 +10,7 @@
 #include "entry/views/YoyoScrollWindow.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/FrameClock.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
 

@@ -1,4 +1,5 @@
 #include "core/Store.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "support/TestMainQueue.hpp"
 #include "toolkit/AnimatableHeightModifier.hpp"
 #include "toolkit/AnimationCompletionObserverModifier.hpp"

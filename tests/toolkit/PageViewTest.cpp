@@ -1,4 +1,5 @@
 #include "toolkit/PageView.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "support/TestMainQueue.hpp"
 #include "toolkit/PageControllerView.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Animated.hpp"
+#include "platform/ui/AnimatorCore.hpp"
 
 #include "platform/ui/SpringSolver.hpp"
 
@@ -211,11 +211,5 @@ template <std::size_t N> typename AnimatorCore<N>::Frame AnimatorCore<N>::advanc
 template class AnimatorCore<1>;
 template class AnimatorCore<2>;
 template class AnimatorCore<4>;
-
-QColor AnimatableTraits<QColor>::fromVector(const std::array<double, 4>& v)
-{
-    const auto unit = [](double c) { return float(std::clamp(finiteOr(c, 0), 0.0, 1.0)); };
-    return QColor::fromRgbF(unit(v[0]), unit(v[1]), unit(v[2]), unit(v[3]));
-}
 
 } // namespace tidemark

@@ -2,10 +2,6 @@
 
 #include "platform/ui/Animated.hpp"
 
-#include <QObject>
-#include <QPointer>
-#include <QWidget>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,32 +44,6 @@ private:
     struct State;
     Entry& entry(const std::string& id);
     std::shared_ptr<State> m_state;
-};
-
-// Ties a widget to an id of a namespace: a source publishes its frame whenever it moves,
-// resizes or is shown, and withdraws when hidden; a follower takes the frame published there
-// (mapped into its parent). Owned by the widget.
-class MatchedGeometryEffect final : public QObject {
-public:
-    MatchedGeometryEffect(
-        QWidget* widget, MatchedGeometryNamespace space, std::string id, bool isSource = true);
-    ~MatchedGeometryEffect() override;
-
-    bool isSource() const { return m_isSource; }
-    const std::string& id() const { return m_id; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void publish();
-    void follow(const Rect& frame);
-
-    QPointer<QWidget> m_widget;
-    MatchedGeometryNamespace m_space;
-    std::string m_id;
-    bool m_isSource;
-    rx::Cancellable m_following;
 };
 
 } // namespace tidemark

@@ -10,6 +10,7 @@
 #include "onboarding/views/WhatsNewWindow.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "support/AppTestStore.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
