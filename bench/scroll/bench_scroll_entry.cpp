@@ -25,6 +25,7 @@
 #include "platform/ui/FrameClock.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/StatusBar.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "support/EventLoop.hpp"
 #include "support/ResidentMemory.hpp"
 #include "support/WidgetBenchmarkMain.hpp"

@@ -2,7 +2,7 @@
 
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
-#include "platform/ui/StatusBar.hpp"
+#include "platform/ui/StatusBarButton.hpp"
 #include "platform/ui/Window.hpp"
 #include "toolkit/WindowPlacement.hpp"
 

@@ -6,6 +6,7 @@
 #include "onboarding/views/OnboardingControlsWidget.hpp"
 #include "onboarding/views/OnboardingTrailingItemsWidget.hpp"
 #include "onboarding/views/OnboardingViewWidget.hpp"
+#include "platform/ui/StatusItem.hpp"
 
 #include <algorithm>
 

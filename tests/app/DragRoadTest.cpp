@@ -26,6 +26,7 @@
 #include "toolkit/Style.hpp"
 #ifdef TIDEMARK_HAVE_XCB
 #include "platform/ui/ManualFrameClock.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "support/X11Events.hpp"
 #include "toolkit/EditingViewModifier.hpp"
 #endif

@@ -13,6 +13,8 @@
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/StatusBarButton.hpp"
+#include "platform/ui/StatusItem.hpp"
 
 #include <QLineEdit>
 #include <QPushButton>

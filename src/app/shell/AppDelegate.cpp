@@ -11,6 +11,7 @@
 #include "platform/reactive/QtMainQueue.hpp"
 #include "platform/reactive/QtTimerSource.hpp"
 #include "platform/ui/StatusBar.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "toolkit/OpenSettingsAction.hpp"
 
 #include <QApplication>

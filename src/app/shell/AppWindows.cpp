@@ -13,6 +13,8 @@
 #include "onboarding/views/WhatsNewWindow.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/PinnedLayout.hpp"
+#include "platform/ui/StatusBarButton.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "reminders/views/SyncSettingsPane.hpp"
 #include "toolkit/WindowValet.hpp"
 
