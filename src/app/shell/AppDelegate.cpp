@@ -10,6 +10,7 @@
 #include "platform/logging/Logger.hpp"
 #include "platform/reactive/QtMainQueue.hpp"
 #include "platform/reactive/QtTimerSource.hpp"
+#include "platform/ui/Application.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "platform/ui/StatusItem.hpp"
 #include "toolkit/OpenSettingsAction.hpp"
