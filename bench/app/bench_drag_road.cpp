@@ -48,6 +48,7 @@
 #include "platform/reactive/QtMainQueue.hpp"
 #include "platform/reactive/QtTimerSource.hpp"
 #include "platform/ui/StatusBar.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "reminders/Reminder.hpp"
 #include "support/EventLoop.hpp"
 

@@ -11,6 +11,7 @@
 #include "menubar/views/ZevovozoView.hpp"
 #include "platform/foundation/Geometry.hpp"
 #include "platform/ui/FrameClock.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "support/ResidentMemory.hpp"
 #include "support/WidgetBenchmarkMain.hpp"
 

@@ -16,7 +16,7 @@
 #include "settings/PersistentSettingsService.hpp"
 #include "settings/middleware/UserSettingsMiddleware.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
-#include "settings/views/SettingsWindow.hpp"
+#include "settings/views/SettingsContainerView.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>

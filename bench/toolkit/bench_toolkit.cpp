@@ -7,7 +7,7 @@
 
 #include "support/WidgetBenchmarkMain.hpp"
 #include "toolkit/ListRowDivider.hpp"
-#include "toolkit/Previews.hpp"
+#include "toolkit/ToolkitPreviews.hpp"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,9 @@
 // Cost of moving animated values one frame (the spring's closed form, per value), and whether
 // memory stays flat over 100,000 animations run to rest.
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
+#include "platform/ui/AnimatorCore.hpp"
 #include "platform/ui/FrameClock.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/SpringSolver.hpp"
 #include "support/ResidentMemory.hpp"
 

@@ -1,5 +1,7 @@
 #include "previews/Gallery.hpp"
 
+#include "toolkit/UIElementPreview.hpp"
+
 #include <QApplication>
 #include <QFile>
 #include <QLayout>

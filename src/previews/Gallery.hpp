@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Previews.hpp"
+#include "toolkit/PreviewRegistry.hpp"
 
 #include <QImage>
 

@@ -10,13 +10,14 @@
 #include "menubar/views/PopoverPreviews.hpp"
 #include "menubar/views/PopoverTaskListsPreviews.hpp"
 #include "notifications/views/NotificationSettingsPreviews.hpp"
-#include "onboarding/views/DragDemonstrationView.hpp"
+#include "onboarding/views/DragInteractionDemoView.hpp"
 #include "onboarding/views/OnboardingPreviews.hpp"
 #include "platform/reactive/QtMainQueue.hpp"
 #include "previews/Gallery.hpp"
 #include "reminders/views/SyncSettingsPreviews.hpp"
 #include "settings/views/SettingsPreviews.hpp"
-#include "toolkit/Previews.hpp"
+#include "toolkit/PreviewRegistry.hpp"
+#include "toolkit/ToolkitPreviews.hpp"
 
 #include <QApplication>
 

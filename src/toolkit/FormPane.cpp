@@ -1,6 +1,6 @@
 #include "toolkit/FormPane.hpp"
 
-#include "platform/ui/AncestorEvents.hpp"
+#include "platform/ui/AncestorEventFilter.hpp"
 #include "platform/ui/Environment.hpp"
 
 #include <QEvent>

@@ -2,11 +2,13 @@
 
 #include "platform/ui/Environment.hpp"
 
-#include <QObject>
-
 #include <optional>
 
+class QWidget;
+
 namespace tidemark {
+
+class FormStyleGroupedModifier;
 
 // Whether the grouped form style is in force for a subtree. Views of a form read it to choose
 // their layout: `grouped` where the settings window put the grouped style into force (on
@@ -19,24 +21,8 @@ std::optional<FormStyle> defaultFormStyle();
 inline const EnvironmentKey<std::optional<FormStyle>> formStyleKey { "formStyle",
     &defaultFormStyle };
 
-// Puts the grouped form style into force on a view's subtree where the newer facility is
-// allowed (running system and preview version), and leaves the subtree alone otherwise. It
-// looks again whenever the view's environment or ancestry changes. A child of the view.
-class FormStyleGroupedModifier final : public QObject {
-    Q_OBJECT
-public:
-    explicit FormStyleGroupedModifier(QWidget* view);
-
-    bool isGrouped() const { return m_grouped; }
-
-private:
-    void update();
-
-    QWidget* m_view;
-    bool m_grouped = false;
-};
-
-// Applies FormStyleGroupedModifier to `view` (once; a second call returns the first).
+// Puts the grouped form style into force on `view` through a FormStyleGroupedModifier (once;
+// a second call returns the first).
 FormStyleGroupedModifier* groupedFormStyle(QWidget* view);
 
 } // namespace tidemark

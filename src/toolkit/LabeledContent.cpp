@@ -1,6 +1,6 @@
 #include "toolkit/LabeledContent.hpp"
 
-#include "platform/ui/AncestorEvents.hpp"
+#include "platform/ui/AncestorEventFilter.hpp"
 #include "platform/ui/Environment.hpp"
 #include "toolkit/Availability.hpp"
 

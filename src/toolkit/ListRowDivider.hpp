@@ -3,10 +3,8 @@
 #include <QColor>
 #include <QRectF>
 
-#include <algorithm>
 #include <functional>
 #include <iterator>
-#include <unordered_set>
 #include <vector>
 
 class QPainter;
@@ -14,36 +12,10 @@ class QPalette;
 
 namespace tidemark {
 
-// Whether a row of a list gets the separator line under it: a line lies between two
-// neighbouring rows only where neither is selected, and never under the last row, so that a
-// selected row's highlight is never crossed. `data` holds the rows' identifiers in display
-// order (any bidirectional range of hashable values).
-template <class Data> struct SwiftyListDividerModifier {
-    using Element = typename Data::value_type;
-
-    Data data;
-    Element element;
-    std::unordered_set<Element> selection;
-
-    // The rule for one row: no line under the last row or a selected row; a row not in the
-    // list gets none; otherwise a line unless the row after its first occurrence is selected.
-    // One search of the list per call.
-    bool showsDivider() const
-    {
-        if (std::begin(data) != std::end(data) && *std::prev(std::end(data)) == element)
-            return false;
-        if (selection.contains(element))
-            return false;
-        const auto found = std::find(std::begin(data), std::end(data), element);
-        if (found == std::end(data))
-            return false;
-        return !selection.contains(*std::next(found));
-    }
-};
-
 // The same rule for every row at once, in one pass: result[i] tells whether row i gets a line.
-// A repeated identifier takes the decision of its first occurrence, as the one-row rule does.
-// Each identifier and each selected one is hashed once; nothing is allocated per row.
+// A repeated identifier takes the decision of its first occurrence, as the one-row rule
+// (SwiftyListDividerModifier) does. Each identifier and each selected one is hashed once;
+// nothing is allocated per row.
 template <class Data, class Set>
 std::vector<bool> listRowDividers(const Data& data, const Set& selection)
 {

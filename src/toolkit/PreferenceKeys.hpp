@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/foundation/Geometry.hpp"
+#include "toolkit/PreferenceReader.hpp"
+#include "toolkit/PreferenceWriter.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -51,57 +53,6 @@ template <class Key> const void* preferenceKeyId()
 }
 
 } // namespace detail
-
-// One view's value under one key. A child of the view.
-class PreferenceWriter : public QObject {
-    Q_OBJECT
-public:
-    PreferenceWriter(QWidget* view, const void* keyId, std::any value);
-    ~PreferenceWriter() override;
-
-    QWidget* view() const { return m_view; }
-    const void* keyId() const { return m_keyId; }
-    const std::any& value() const { return m_value; }
-    // Replaces the value and tells the reading ancestors.
-    void setAnyValue(std::any value);
-
-    // Tells every reader of `keyId` above `view` that something below it changed.
-    static void notifyReaders(QWidget* view, const void* keyId);
-
-private:
-    QWidget* m_view;
-    const void* m_keyId;
-    std::any m_value;
-};
-
-// An ancestor's reading of one key. A child of the ancestor.
-class PreferenceReader : public QObject {
-    Q_OBJECT
-public:
-    using Fold = std::function<std::any(const std::vector<const std::any*>& values)>;
-    using Equal = std::function<bool(const std::any&, const std::any&)>;
-
-    PreferenceReader(QWidget* ancestor, const void* keyId, Fold fold, Equal equal,
-        std::function<void(const std::any&)> onChange);
-    ~PreferenceReader() override;
-
-    const void* keyId() const { return m_keyId; }
-    // Gathers on the next turn of the loop (once, however often asked before).
-    void setNeedsUpdate();
-    // Gathers now.
-    void updateNow();
-
-private:
-    void collect(const QWidget* widget, std::vector<const std::any*>& values) const;
-
-    QWidget* m_ancestor;
-    const void* m_keyId;
-    Fold m_fold;
-    Equal m_equal;
-    std::function<void(const std::any&)> m_onChange;
-    std::optional<std::any> m_last;
-    bool m_pending = false;
-};
 
 // Publishes `value` under `Key` for `view` (replacing what the view published before).
 template <class Key> PreferenceWriter* setPreference(QWidget* view, typename Key::Value value)

@@ -2,6 +2,7 @@
 
 #include "toolkit/Availability.hpp"
 #include "toolkit/HoveringEventsView.hpp"
+#include "toolkit/ReverseMaskEffect.hpp"
 
 #include <QImage>
 #include <QLayout>
@@ -44,25 +45,6 @@ void eraseWithMask(
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     const QRectF frame = mask.size.isEmpty() ? bounds : alignedRect(mask.size, bounds, alignment);
     mask.paint(painter, frame);
-}
-
-ReverseMaskEffect::ReverseMaskEffect(Qt::Alignment alignment, MaskShape mask, QObject* parent)
-    : QGraphicsEffect(parent)
-    , m_alignment(alignment)
-    , m_mask(std::move(mask))
-{
-}
-
-void ReverseMaskEffect::draw(QPainter* painter)
-{
-    QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
-    if (source.isNull())
-        return;
-    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
-    eraseWithMask(image, bounds, m_alignment, m_mask);
-    painter->drawImage(offset, image);
 }
 
 ReverseMaskEffect* reverseMask(QWidget* view, Qt::Alignment alignment, MaskShape mask)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QGraphicsEffect>
+#include <QRectF>
 #include <QSizeF>
 
 #include <functional>
@@ -12,6 +12,7 @@ class QWidget;
 namespace tidemark {
 
 class HoveringEventsView;
+class ReverseMaskEffect;
 
 // Calls `perform` with true when the pointer enters the view's bounds and false when it
 // leaves them.
@@ -31,20 +32,6 @@ struct MaskShape {
 // for `bounds`, everything the mask paints, in proportion to the mask's opacity.
 void eraseWithMask(
     QImage& image, const QRectF& bounds, Qt::Alignment alignment, const MaskShape& mask);
-
-// Draws its view everywhere except under the mask's shape.
-class ReverseMaskEffect final : public QGraphicsEffect {
-    Q_OBJECT
-public:
-    ReverseMaskEffect(Qt::Alignment alignment, MaskShape mask, QObject* parent = nullptr);
-
-protected:
-    void draw(QPainter* painter) override;
-
-private:
-    Qt::Alignment m_alignment;
-    MaskShape m_mask;
-};
 
 // Cuts the mask's shape out of `view`; the view owns the effect.
 ReverseMaskEffect* reverseMask(QWidget* view, Qt::Alignment alignment, MaskShape mask);

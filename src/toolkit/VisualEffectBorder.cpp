@@ -2,7 +2,6 @@
 
 #include "toolkit/ContinuousCorners.hpp"
 
-#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -29,46 +28,6 @@ void paintVisualEffectBorder(QPainter& painter, const QRectF& bounds, double bor
     // A line of `borderWidth` with butt caps and mitre joins (limit 10) along the inset path.
     strokeContinuousRoundedRect(
         painter, bounds, cornerRadius, borderWidth, visualEffectBorderColor(scheme, opacity));
-}
-
-VisualEffectBorderViewModifier::VisualEffectBorderViewModifier(
-    QWidget* content, double borderWidth, double cornerRadius, double opacity)
-    : QWidget(content)
-    , m_borderWidth(borderWidth)
-    , m_cornerRadius(cornerRadius)
-    , m_opacity(opacity)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setGeometry(content->rect());
-    content->installEventFilter(this);
-    raise();
-    show();
-}
-
-void VisualEffectBorderViewModifier::setOpacity(double opacity)
-{
-    if (opacity == m_opacity)
-        return;
-    m_opacity = opacity;
-    update();
-}
-
-void VisualEffectBorderViewModifier::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paintVisualEffectBorder(
-        painter, QRectF(rect()), m_borderWidth, m_cornerRadius, m_opacity, colorScheme(this));
-}
-
-bool VisualEffectBorderViewModifier::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parent()) {
-        if (event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        else if (event->type() == QEvent::ChildAdded)
-            raise();
-    }
-    return false;
 }
 
 } // namespace tidemark

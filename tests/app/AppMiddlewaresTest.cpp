@@ -1,8 +1,12 @@
 #include "AppTestSupport.hpp"
 
 #include "app/shell/StatusItemDragMiddleware.hpp"
+#include "onboarding/views/FadingButton.hpp"
+#include "onboarding/views/OnboardingContainerView.hpp"
 #include "onboarding/views/OnboardingControlsWidget.hpp"
-#include "onboarding/views/OnboardingWindow.hpp"
+#include "onboarding/views/OnboardingTrailingItemsWidget.hpp"
+#include "onboarding/views/OnboardingViewWidget.hpp"
+#include "platform/ui/StatusItem.hpp"
 
 #include <algorithm>
 

@@ -23,10 +23,12 @@
 #include "settings/views/GeneralSettingsView.hpp"
 #include "support/ScreenMatch.hpp"
 #include "support/X11Case.hpp"
-#include "toolkit/EditingHighlight.hpp"
 #include "toolkit/Style.hpp"
 #ifdef TIDEMARK_HAVE_XCB
+#include "platform/ui/ManualFrameClock.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "support/X11Events.hpp"
+#include "toolkit/EditingViewModifier.hpp"
 #ifdef TIDEMARK_HAVE_XCB_SHAPE
 #include <xcb/shape.h>
 #endif

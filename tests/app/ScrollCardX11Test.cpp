@@ -17,6 +17,8 @@
 #include "support/TestMainQueue.hpp"
 #include "support/X11Case.hpp"
 #ifdef TIDEMARK_HAVE_XCB
+#include "platform/ui/ManualFrameClock.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "support/X11Events.hpp"
 
 #include <xcb/xcb.h>

@@ -10,8 +10,11 @@
 #include "entry/views/YoyoScrollWindow.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/FrameClock.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/StatusBarButton.hpp"
+#include "platform/ui/StatusItem.hpp"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -6,9 +6,10 @@
 #include "app/shell/AppDelegate.hpp"
 #include "settings/GeneralSettingsRules.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
+#include "settings/views/MenuBarSettingsView.hpp"
 #include "settings/views/OtherSettingsView.hpp"
-#include "settings/views/SettingsWindow.hpp"
-#include "toolkit/WindowNotifications.hpp"
+#include "settings/views/SettingsContainerView.hpp"
+#include "toolkit/OpenSettingsAction.hpp"
 
 #include <QCheckBox>
 #include <QSlider>

@@ -3,7 +3,10 @@
 #include "entry/views/YoyoDragWindows.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/StatusBarButton.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "toolkit/WindowPlacement.hpp"
+#include "toolkit/WindowValet.hpp"
 
 namespace tidemark {
 namespace {

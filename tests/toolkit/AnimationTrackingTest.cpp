@@ -1,8 +1,11 @@
-#include "toolkit/AnimationTracking.hpp"
 #include "core/Store.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "support/TestMainQueue.hpp"
-#include "toolkit/AnimationCompletionObserver.hpp"
-#include "toolkit/AnimationTrackingPreviews.hpp"
+#include "toolkit/AnimatableHeightModifier.hpp"
+#include "toolkit/AnimationCompletionObserverModifier.hpp"
+#include "toolkit/AnimationObserverModifier.hpp"
+#include "toolkit/AnimationObserverTest.hpp"
+#include "toolkit/SpringAnimationContinuationModifier.hpp"
 
 #include <QLabel>
 #include <QPushButton>

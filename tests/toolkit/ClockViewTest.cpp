@@ -3,6 +3,7 @@
 #include "platform/ui/FrameClock.hpp"
 
 #include "ToolkitTesting.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 
 #include <QColor>
 #include <QImage>

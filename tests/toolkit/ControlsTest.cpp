@@ -1,10 +1,12 @@
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/AssetCatalog.hpp"
-#include "toolkit/DebugToggles.hpp"
+#include "toolkit/DebugToggledViewRangeValue.hpp"
 #include "toolkit/GoldenControl.hpp"
 #include "toolkit/ListRowDivider.hpp"
 
 #include "ToolkitTesting.hpp"
+#include "toolkit/DebugToggledViewAngleRangeValue.hpp"
+#include "toolkit/SwiftyListDividerModifier.hpp"
 
 #include <QPushButton>
 #include <QSlider>

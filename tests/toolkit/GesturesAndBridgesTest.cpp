@@ -1,8 +1,9 @@
 #include "toolkit/HoveringEventsView.hpp"
-#include "toolkit/LongHoldGesture.hpp"
-#include "toolkit/ViewControllerBridge.hpp"
+#include "toolkit/OnLongHoldGestureViewModifier.hpp"
+#include "toolkit/SwiftyViewController.hpp"
 
 #include "ToolkitTesting.hpp"
+#include "toolkit/ViewPublisher.hpp"
 
 #include <QLabel>
 #include <QMouseEvent>

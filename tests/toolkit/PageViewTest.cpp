@@ -1,5 +1,7 @@
 #include "toolkit/PageView.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "support/TestMainQueue.hpp"
+#include "toolkit/PageControllerView.hpp"
 
 #include <QCoreApplication>
 #include <QTest>

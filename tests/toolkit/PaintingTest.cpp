@@ -5,12 +5,15 @@
 #include "toolkit/AssetCatalog.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/DropShadow.hpp"
-#include "toolkit/EditingHighlight.hpp"
 #include "toolkit/MaterialView.hpp"
 #include "toolkit/ViewExtensions.hpp"
 #include "toolkit/VisualEffectBorder.hpp"
 
 #include "ToolkitTesting.hpp"
+#include "toolkit/AppIcon.hpp"
+#include "toolkit/DropShadowView.hpp"
+#include "toolkit/EditingViewModifier.hpp"
+#include "toolkit/VisualEffectBorderViewModifier.hpp"
 
 #include <QEnterEvent>
 #include <QLabel>

@@ -1,8 +1,10 @@
-#include "toolkit/Previews.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/AlertContentView.hpp"
+#include "toolkit/UIElementPreview.hpp"
 
 #include "ToolkitTesting.hpp"
+#include "toolkit/PreviewRegistry.hpp"
+#include "toolkit/ToolkitPreviews.hpp"
 
 #include <QAbstractButton>
 #include <QLabel>

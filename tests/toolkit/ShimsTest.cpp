@@ -6,6 +6,9 @@
 #include "toolkit/WindowNotifications.hpp"
 
 #include "ToolkitTesting.hpp"
+#include "toolkit/OpenSettingsAction.hpp"
+#include "toolkit/OpenSettingsViewModifier.hpp"
+#include "toolkit/WindowNotificationsViewModifier.hpp"
 
 #include <QFormLayout>
 #include <QLabel>

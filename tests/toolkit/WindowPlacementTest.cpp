@@ -2,6 +2,8 @@
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
+#include "toolkit/ViewToWindowConverter.hpp"
+#include "toolkit/WindowValet.hpp"
 
 #include <QApplication>
 #include <QTest>

@@ -2,7 +2,7 @@
 
 #include "app/shell/AppIcon.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
-#include "onboarding/views/DragDemonstrationView.hpp"
+#include "onboarding/views/DragInteractionDemoView.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/instance/SingleInstance.hpp"
 #include "platform/logging/LogCategories.hpp"
@@ -10,8 +10,10 @@
 #include "platform/logging/Logger.hpp"
 #include "platform/reactive/QtMainQueue.hpp"
 #include "platform/reactive/QtTimerSource.hpp"
+#include "platform/ui/Application.hpp"
 #include "platform/ui/StatusBar.hpp"
-#include "toolkit/WindowNotifications.hpp"
+#include "platform/ui/StatusItem.hpp"
+#include "toolkit/OpenSettingsAction.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>

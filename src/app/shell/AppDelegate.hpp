@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shell/AppModel.hpp"
-#include "platform/ui/Application.hpp"
+#include "platform/ui/ApplicationDelegate.hpp"
 
 #include <optional>
 #include <string>

@@ -15,6 +15,7 @@
 #include "settings/middleware/UpdaterMiddleware.hpp"
 #include "settings/middleware/UsageStatisticsMiddleware.hpp"
 #include "settings/middleware/UserSettingsMiddleware.hpp"
+#include "settings/views/SettingsWindowHandle.hpp"
 #include "toolkit/AppIconArtwork.hpp"
 #include "toolkit/middleware/HapticFeedbackMiddleware.hpp"
 

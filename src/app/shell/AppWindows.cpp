@@ -7,12 +7,16 @@
 #include "menubar/views/ScrollMenuBarExtraView.hpp"
 #include "menubar/views/StatusItemView.hpp"
 #include "notifications/views/UserNotificationsSettingsPane.hpp"
+#include "onboarding/views/OnboardingContainerView.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
+#include "onboarding/views/WhatsNewContainerView.hpp"
 #include "onboarding/views/WhatsNewWindow.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/PinnedLayout.hpp"
+#include "platform/ui/StatusBarButton.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "reminders/views/SyncSettingsPane.hpp"
-#include "toolkit/WindowPlacement.hpp"
+#include "toolkit/WindowValet.hpp"
 
 namespace tidemark {
 

@@ -5,7 +5,7 @@
 #include "entry/views/YoyoScrollWindow.hpp"
 #include "menubar/views/MenuBarExtra.hpp"
 #include "menubar/views/PopoverWindow.hpp"
-#include "settings/views/SettingsWindow.hpp"
+#include "settings/views/SettingsContainerView.hpp"
 #include "toolkit/SingleInstanceWindow.hpp"
 
 #include <functional>

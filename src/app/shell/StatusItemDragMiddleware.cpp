@@ -2,7 +2,8 @@
 
 #include "core/Action.hpp"
 #include "platform/ui/Screen.hpp"
-#include "platform/ui/StatusBar.hpp"
+#include "platform/ui/StatusBarButton.hpp"
+#include "platform/ui/StatusItem.hpp"
 
 namespace tidemark {
 

@@ -2,8 +2,8 @@
 
 #include "entry/BlobShape.hpp"
 #include "entry/YoyoViewStates.hpp"
-#include "platform/ui/Animator.hpp"
-#include "platform/ui/MatchedGeometry.hpp"
+#include "platform/ui/Animated.hpp"
+#include "platform/ui/MatchedGeometryNamespace.hpp"
 
 #include <QImage>
 #include <QPainterPath>

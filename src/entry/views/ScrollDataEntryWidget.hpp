@@ -2,7 +2,7 @@
 
 #include "entry/ScrollEntry.hpp"
 #include "platform/foundation/Date.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 #include "toolkit/DropShadow.hpp"
 
 #include <QWidget>

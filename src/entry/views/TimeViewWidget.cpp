@@ -1,7 +1,7 @@
 #include "entry/views/TimeViewWidget.hpp"
 
 #include "platform/foundation/Clock.hpp"
-#include "toolkit/EditingHighlight.hpp"
+#include "toolkit/EditingViewModifier.hpp"
 #include "toolkit/Style.hpp"
 
 #include <QEvent>

@@ -5,12 +5,12 @@
 #include "entry/views/AnimatedBlob.hpp"
 #include "entry/views/TimeLinesLayout.hpp"
 #include "platform/foundation/Clock.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 #include "platform/ui/DirectPresenter.hpp"
-#include "platform/ui/MatchedGeometry.hpp"
-#include "toolkit/AnimationCompletionObserver.hpp"
-#include "toolkit/AnimationTracking.hpp"
+#include "platform/ui/MatchedGeometryNamespace.hpp"
+#include "toolkit/AnimationCompletionObserverModifier.hpp"
 #include "toolkit/DropShadow.hpp"
+#include "toolkit/SpringAnimationContinuationModifier.hpp"
 
 #include <QImage>
 #include <QRegion>

@@ -4,8 +4,8 @@
 #include "entry/YoyoViewStates.hpp"
 #include "entry/views/AnimatedBlob.hpp"
 #include "entry/views/OverlayRegionReporter.hpp"
-#include "platform/ui/Animator.hpp"
-#include "platform/ui/MatchedGeometry.hpp"
+#include "platform/ui/Animated.hpp"
+#include "platform/ui/MatchedGeometryNamespace.hpp"
 
 #include <QRegion>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "core/Store.hpp"
 #include "entry/ScrollEntry.hpp"
 #include "entry/views/OverlayRegionReporter.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 #include "platform/ui/DirectPresenter.hpp"
 
 #include <QRegion>

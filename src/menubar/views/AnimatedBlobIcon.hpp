@@ -2,7 +2,7 @@
 
 #include "entry/BlobIcon.hpp"
 #include "menubar/BlobIconViewModel.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 
 #include <QColor>
 #include <QRectF>

@@ -1,6 +1,8 @@
 #include "menubar/views/MenuBarExtra.hpp"
 
 #include "platform/ui/PinnedLayout.hpp"
+#include "platform/ui/StatusBarButton.hpp"
+#include "platform/ui/StatusItem.hpp"
 
 #include <QWidget>
 

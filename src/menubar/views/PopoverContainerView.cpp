@@ -7,6 +7,7 @@
 #include "platform/ui/PinnedLayout.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
 #include "settings/UsageStatistics.hpp"
+#include "toolkit/OpenSettingsViewModifier.hpp"
 #include "toolkit/WindowNotifications.hpp"
 
 #include <QApplication>

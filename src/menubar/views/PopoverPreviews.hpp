@@ -2,7 +2,7 @@
 
 #include "core/state/AppState.hpp"
 #include "platform/foundation/Date.hpp"
-#include "toolkit/Previews.hpp"
+#include "toolkit/PreviewRegistry.hpp"
 
 #include <optional>
 #include <set>

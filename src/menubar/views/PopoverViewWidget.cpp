@@ -4,7 +4,7 @@
 #include "menubar/views/PopoverEmptyView.hpp"
 #include "menubar/views/PopoverListContainerWidget.hpp"
 #include "menubar/views/PopoverStyle.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
 
 #include <QGraphicsOpacityEffect>

@@ -6,7 +6,7 @@
 #include "menubar/ScrollMenuBarExtraConnectingView.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/QtGeometry.hpp"
-#include "platform/ui/StatusBar.hpp"
+#include "platform/ui/StatusBarButton.hpp"
 
 #include <QEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "menubar/StatusItemConnectingView.hpp"
 #include "menubar/views/AnimatedBlobIcon.hpp"
 #include "platform/foundation/Calendar.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 #include "toolkit/MainStore.hpp"
 
 #include <QPointer>

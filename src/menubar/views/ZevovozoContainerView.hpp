@@ -3,7 +3,7 @@
 #include "menubar/ZevovozoViewModel.hpp"
 #include "platform/reactive/Cancellable.hpp"
 #include "platform/reactive/Publisher.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 #include "platform/ui/FrameClock.hpp"
 
 #include <QWidget>

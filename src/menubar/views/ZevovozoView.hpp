@@ -2,7 +2,7 @@
 
 #include "menubar/ZevovozoViewModel.hpp"
 #include "platform/ui/FrameClock.hpp"
-#include "toolkit/ClockView.hpp"
+#include "toolkit/ClockFace.hpp"
 #include "toolkit/DevicePixels.hpp"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "notifications/UserNotificationsSettings.hpp"
-#include "toolkit/Previews.hpp"
+#include "toolkit/PreviewRegistry.hpp"
 
 namespace tidemark {
 

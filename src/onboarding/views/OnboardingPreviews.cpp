@@ -1,13 +1,14 @@
 #include "onboarding/views/OnboardingPreviews.hpp"
 
 #include "core/state/AppState.hpp"
-#include "onboarding/views/DragDemonstrationView.hpp"
-#include "onboarding/views/OnboardingWindow.hpp"
-#include "onboarding/views/WhatsNewWindow.hpp"
+#include "onboarding/views/DragInteractionDemoView.hpp"
+#include "onboarding/views/OnboardingContainerView.hpp"
+#include "onboarding/views/WhatsNewContainerView.hpp"
+#include "onboarding/views/WhatsNewView.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
-#include "toolkit/PageView.hpp"
-#include "toolkit/Previews.hpp"
+#include "toolkit/PageControllerView.hpp"
+#include "toolkit/PreviewRegistry.hpp"
 
 #include <cmath>
 #include <functional>

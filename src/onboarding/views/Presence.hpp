@@ -3,7 +3,7 @@
 #include "platform/foundation/Animation.hpp"
 #include "platform/foundation/Transition.hpp"
 #include "platform/reactive/Cancellable.hpp"
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.hpp"
 
+#include "platform/ui/ApplicationDelegate.hpp"
 #include "platform/ui/Window.hpp"
 
 #include <QApplication>

@@ -10,6 +10,7 @@ class QSocketNotifier;
 
 namespace tidemark {
 
+class ApplicationDelegate;
 class StatusBar;
 
 // Whether the application shows itself in the taskbar.
@@ -20,19 +21,6 @@ enum class ActivationPolicy {
     accessory,
     // Never shows windows of its own initiative; also no taskbar entries.
     prohibited,
-};
-
-// Told of the application's life. Every method has an empty default.
-class ApplicationDelegate {
-public:
-    virtual ~ApplicationDelegate() = default;
-    virtual void applicationWillFinishLaunching() { }
-    virtual void applicationDidFinishLaunching() { }
-    // Answer false to keep running when asked to terminate.
-    virtual bool applicationShouldTerminate() { return true; }
-    virtual void applicationWillTerminate() { }
-    virtual void applicationDidBecomeActive() { }
-    virtual void applicationDidResignActive() { }
 };
 
 // The application object: the Qt application, its launch and termination sequence, its

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QTimer>
-
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -79,84 +75,6 @@ private:
     bool m_ticking = false;
     double m_lastFrame = -1e9;
     std::shared_ptr<const bool> m_life = std::make_shared<const bool>(true);
-};
-
-// The beats of a clock one interval apart, kept on a time line in nanoseconds: each is due
-// one interval after the one before, however the timer that waits for it rounds (a timer of
-// whole milliseconds at 60 Hz waits 17 and 16 in turn, not 17 each time and drifts).
-class BeatSchedule {
-public:
-    using Nanoseconds = std::chrono::nanoseconds;
-
-    // The first beat comes `delay` after `now`, the others `interval` apart.
-    void start(Nanoseconds now, Nanoseconds interval, Nanoseconds delay);
-    // A beat came at `now`: the next is due one interval after it was, or, where the beat
-    // came later than that, at the next due time still ahead (frames missed are skipped).
-    void beat(Nanoseconds now);
-    // How long a timer of whole milliseconds waits from `now` for the next beat.
-    std::chrono::milliseconds wait(Nanoseconds now) const;
-    Nanoseconds due() const { return m_due; }
-    Nanoseconds interval() const { return m_interval; }
-
-private:
-    Nanoseconds m_interval { 16'666'667 };
-    Nanoseconds m_due { 0 };
-};
-
-// The program's clock: a precise Qt timer at the refresh rate of the screens the program's
-// windows are on, started when something starts moving and stopped when nothing moves.
-class QtFrameClock final : public FrameClock {
-public:
-    QtFrameClock();
-    double now() const override;
-    bool isTimerActive() const { return m_timer.isActive(); }
-    // Milliseconds until the next beat (-1 while none is due).
-    int msUntilNextBeat() const { return m_timer.remainingTime(); }
-    // One refresh at `rate` Hz (60 Hz where the rate is not known).
-    static std::chrono::nanoseconds intervalAt(double rate);
-    // Time between frames: one refresh of the fastest screen a shown window of the program is
-    // on (of the primary screen while none shows; 60 Hz without one).
-    static std::chrono::nanoseconds frameInterval();
-
-protected:
-    void startTicking() override;
-    void stopTicking() override;
-    void restartTicking(double delay) override;
-    double interval() const override;
-
-private:
-    std::chrono::nanoseconds elapsed() const;
-    void waitForBeat();
-
-    QTimer m_timer;
-    QElapsedTimer m_elapsed;
-    BeatSchedule m_beats;
-};
-
-// A clock that moves only when a test says so.
-class ManualFrameClock final : public FrameClock {
-public:
-    explicit ManualFrameClock(double start = 0)
-        : m_now(start)
-    {
-    }
-    double now() const override { return m_now; }
-
-    // Moves time on by `seconds` and runs one frame, if anything moves.
-    void advance(double seconds);
-    // Moves time on without a frame: a moment between two frames.
-    void passTime(double seconds) { m_now += seconds; }
-    // Runs `count` frames `interval` seconds apart.
-    void runFrames(int count, double interval = 1.0 / 60);
-    // Runs frames `interval` apart until nothing moves (at most `limit`); returns how many ran.
-    int runUntilIdle(double interval = 1.0 / 60, int limit = 100000);
-
-protected:
-    void startTicking() override { }
-    void stopTicking() override { }
-
-private:
-    double m_now;
 };
 
 // The clock animated values use unless they are given one: a QtFrameClock made on first use,

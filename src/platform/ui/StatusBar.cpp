@@ -3,14 +3,13 @@
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/StatusBarButton.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "platform/ui/Window.hpp"
 #include "platform/ui/X11Hints.hpp"
 
-#include <QChildEvent>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -64,113 +63,6 @@ private:
 };
 
 } // namespace
-
-// --- StatusBarButton -------------------------------------------------------------------------
-
-StatusBarButton::StatusBarButton(QWidget* parent)
-    : QWidget(parent)
-{
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
-}
-
-void StatusBarButton::highlight(bool highlighted)
-{
-    if (highlighted == m_highlighted)
-        return;
-    m_highlighted = highlighted;
-    update();
-}
-
-Rect StatusBarButton::frameInScreen() const
-{
-    return { fromQt(mapToGlobal(QPoint(0, 0))), fromQt(size()) };
-}
-
-bool StatusBarButton::event(QEvent* event)
-{
-    // Hosted views see the pointer move over them with no button held (hover).
-    if (event->type() == QEvent::ChildAdded) {
-        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
-            child->setMouseTracking(true);
-    }
-    const bool handled = QWidget::event(event);
-    // A hosted view that changes its preferred size asks its container for a new layout.
-    if (event->type() == QEvent::LayoutRequest)
-        Q_EMIT contentSizeChanged();
-    return handled;
-}
-
-void StatusBarButton::paintEvent(QPaintEvent*)
-{
-    if (!m_highlighted)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor colour = palette().color(QPalette::Highlight);
-    colour.setAlphaF(0.35f);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 4, 4);
-    painter.fillPath(path, colour);
-}
-
-// --- StatusItem ------------------------------------------------------------------------------
-
-StatusItem::StatusItem(StatusBar* statusBar, double length)
-    : m_statusBar(statusBar)
-    , m_button(new StatusBarButton(statusBar->window()))
-    , m_length(length)
-{
-    connect(m_button, &StatusBarButton::contentSizeChanged, this, [this] {
-        if (m_statusBar && m_length == variableLength)
-            m_statusBar->layoutNow();
-    });
-}
-
-StatusItem::~StatusItem()
-{
-    detach();
-    delete m_button;
-}
-
-void StatusItem::detach()
-{
-    if (m_statusBar) {
-        StatusBar* bar = m_statusBar;
-        m_statusBar = nullptr;
-        bar->removeStatusItem(this);
-    }
-    if (m_button) {
-        m_button->hide();
-        // Views in the button may be handling the very event that released the item.
-        m_button->setParent(nullptr);
-        detail::releaseLater(m_button);
-        m_button = nullptr;
-    }
-}
-
-void StatusItem::setLength(double length)
-{
-    if (length == m_length)
-        return;
-    m_length = length;
-    if (m_statusBar)
-        m_statusBar->layoutNow();
-}
-
-void StatusItem::setVisible(bool visible)
-{
-    if (visible == m_visible)
-        return;
-    m_visible = visible;
-    if (m_statusBar)
-        m_statusBar->layoutNow();
-}
-
-Rect StatusItem::frame() const
-{
-    return m_button ? m_button->frameInScreen() : Rect {};
-}
 
 // --- StatusBar -------------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #include "platform/ui/Window.hpp"
 
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/X11Hints.hpp"

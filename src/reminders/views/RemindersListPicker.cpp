@@ -1,7 +1,7 @@
 #include "reminders/views/RemindersListPicker.hpp"
 
 #include "platform/foundation/StringTables.hpp"
-#include "platform/ui/AncestorEvents.hpp"
+#include "platform/ui/AncestorEventFilter.hpp"
 #include "platform/ui/Environment.hpp"
 #include "toolkit/FormStyle.hpp"
 

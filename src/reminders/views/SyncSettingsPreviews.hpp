@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reminders/Reminder.hpp"
-#include "toolkit/Previews.hpp"
+#include "toolkit/PreviewRegistry.hpp"
 
 #include <vector>
 

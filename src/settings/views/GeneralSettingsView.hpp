@@ -4,7 +4,7 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/reactive/Cancellable.hpp"
 #include "settings/GeneralSettingsConnectingView.hpp"
-#include "settings/views/SettingsForm.hpp"
+#include "toolkit/FormStyle.hpp"
 
 #include <QWidget>
 
@@ -18,31 +18,10 @@ class QTimeEdit;
 
 namespace tidemark {
 
+class MenuBarSettingsView;
+
 using GeneralSettingsStore
     = Store<GeneralSettingsConnectingView::State, GeneralSettingsConnectingView::Action>;
-using MenuBarSettingsStore
-    = Store<MenuBarSettingsConnectingView::State, MenuBarSettingsConnectingView::Action>;
-
-// The general pane's last section: the countdown in the menu bar, its progress bar and the
-// bar's opacity. Rows that cannot take a change are disabled, still showing their values.
-class MenuBarSettingsView final : public QWidget {
-public:
-    MenuBarSettingsView(std::shared_ptr<MenuBarSettingsStore> store, Mnemonics& mnemonics,
-        QWidget* parent = nullptr);
-
-    QCheckBox* countdownToggle() const { return m_countdown; }
-    QCheckBox* progressBarToggle() const { return m_progressBar; }
-    QSlider* opacitySlider() const { return m_opacity; }
-
-    void render(const MenuBarSettingsConnectingView::State& state);
-
-private:
-    std::shared_ptr<MenuBarSettingsStore> m_store;
-    QCheckBox* m_countdown;
-    QCheckBox* m_progressBar;
-    QSlider* m_opacity;
-    rx::Cancellable m_subscription;
-};
 
 // The general pane: open at login (with the desktop's reason when it refused), the drag
 // sensitivity, the automatic removal and its time, and the menu-bar section. Built once;

@@ -9,19 +9,8 @@
 #include <QWidget>
 
 #include <optional>
-#include <set>
 
 namespace tidemark {
-
-// Gives each text of a window a keyboard mnemonic: the first letter or digit of the text that
-// no earlier text took (none when all are taken). A literal "&" is kept as one.
-class Mnemonics {
-public:
-    QString mark(const QString& text);
-
-private:
-    std::set<QChar> m_used;
-};
 
 // A pane's form: the one form frame of every pane (`FormPane`), with the style the pane was
 // made in, which decides how its rows are laid out. Grouped: each section a group box titled

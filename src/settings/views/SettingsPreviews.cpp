@@ -3,9 +3,9 @@
 #include "core/state/AppState.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
-#include "settings/views/SettingsWindow.hpp"
+#include "settings/views/SettingsContainerView.hpp"
 #include "toolkit/Availability.hpp"
-#include "toolkit/Previews.hpp"
+#include "toolkit/PreviewRegistry.hpp"
 
 #include <QVBoxLayout>
 

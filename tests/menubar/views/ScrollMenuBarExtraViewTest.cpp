@@ -1,6 +1,7 @@
 #include "menubar/views/ScrollMenuBarExtraView.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/StatusBar.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "support/SettleUntil.hpp"
 
 #include <QApplication>

@@ -9,6 +9,7 @@
 #include "platform/reactive/Publisher.hpp"
 #include "platform/ui/FrameClock.hpp"
 
+#include "platform/ui/ManualFrameClock.hpp"
 #include "support/SettleUntil.hpp"
 
 #include <QColor>

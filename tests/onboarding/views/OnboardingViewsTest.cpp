@@ -1,8 +1,12 @@
 // The onboarding's controls drive the real store: each button sends its action, and the
 // pages follow the state the store then holds.
 #include "core/state/AppState.hpp"
+#include "onboarding/views/FadingButton.hpp"
+#include "onboarding/views/OnboardingContainerView.hpp"
 #include "onboarding/views/OnboardingControlsWidget.hpp"
-#include "onboarding/views/OnboardingWindow.hpp"
+#include "onboarding/views/OnboardingLeadingItemsWidget.hpp"
+#include "onboarding/views/OnboardingTrailingItemsWidget.hpp"
+#include "onboarding/views/OnboardingViewWidget.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "support/AppTestStore.hpp"

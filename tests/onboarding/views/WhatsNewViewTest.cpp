@@ -1,9 +1,15 @@
 // The what's-new pages keep their pictures above the text and its controls, and the
 // what's-new and onboarding windows close with Escape and Ctrl+W, as dialogs do.
+#include "onboarding/views/WhatsNewView.hpp"
 #include "core/state/AppState.hpp"
 #include "onboarding/WhatsNewLayout.hpp"
+#include "onboarding/views/ChevronButton.hpp"
+#include "onboarding/views/OnboardingContainerView.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
-#include "onboarding/views/WhatsNewPages.hpp"
+#include "onboarding/views/WhatsNewContainerView.hpp"
+#include "onboarding/views/WhatsNewControls.hpp"
+#include "onboarding/views/WhatsNewMediaView.hpp"
+#include "onboarding/views/WhatsNewPage.hpp"
 #include "onboarding/views/WhatsNewPictures.hpp"
 #include "onboarding/views/WhatsNewWindow.hpp"
 #include "platform/foundation/Calendar.hpp"
@@ -13,7 +19,7 @@
 #include "support/AppTestStore.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
-#include "toolkit/PageView.hpp"
+#include "toolkit/PageControllerView.hpp"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -1,5 +1,8 @@
-#include "platform/ui/Animator.hpp"
+#include "platform/ui/Animated.hpp"
+#include "platform/ui/BeatSchedule.hpp"
 #include "platform/ui/FrameClock.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
+#include "platform/ui/QtFrameClock.hpp"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,5 +1,5 @@
 #include "platform/ui/Environment.hpp"
-#include "platform/ui/AncestorEvents.hpp"
+#include "platform/ui/AncestorEventFilter.hpp"
 #include "platform/ui/ColorScheme.hpp"
 
 #include <QCoreApplication>

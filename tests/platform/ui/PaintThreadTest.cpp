@@ -1,4 +1,5 @@
 #include "platform/ui/PaintThread.hpp"
+#include "platform/ui/PaintThreadCanvas.hpp"
 #include "support/ImageDifference.hpp"
 
 #include <QImage>

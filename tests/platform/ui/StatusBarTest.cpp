@@ -2,6 +2,8 @@
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/QtGeometry.hpp"
 
+#include "platform/ui/StatusBarButton.hpp"
+#include "platform/ui/StatusItem.hpp"
 #include "support/SettleUntil.hpp"
 
 #include <QApplication>

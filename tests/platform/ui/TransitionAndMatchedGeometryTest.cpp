@@ -1,6 +1,9 @@
-#include "platform/ui/MatchedGeometry.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
+#include "platform/ui/MatchedGeometryEffect.hpp"
+#include "platform/ui/MatchedGeometryNamespace.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/TransitionEffect.hpp"
+#include "platform/ui/TransitionPresenter.hpp"
 #include "platform/ui/Window.hpp"
 
 #include <QTest>

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/ApplicationDelegate.hpp"
 #include "support/X11Case.hpp"
 
 #include <algorithm>

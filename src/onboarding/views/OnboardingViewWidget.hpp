@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/Store.hpp"
+#include "onboarding/OnboardingView.hpp"
+#include "platform/reactive/Cancellable.hpp"
+#include "toolkit/PageView.hpp"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+namespace tidemark {
+
+class OnboardingControlsWidget;
+class OnboardingLastView;
+
+using OnboardingViewStore = Store<OnboardingView::State, OnboardingView::Action>;
+
+// The onboarding's content: the pages (turned only by the controls, never by swiping), a
+// divider, and the controls padded 10. The pages are made once, each bound to its own part
+// of the state, so a change of state never rebuilds one under the user's focus.
+class OnboardingViewWidget final : public QWidget {
+public:
+    explicit OnboardingViewWidget(
+        std::shared_ptr<OnboardingViewStore> store, QWidget* parent = nullptr);
+
+    PageView<OnboardingPage>* pageView() const { return m_pageView; }
+    OnboardingControlsWidget* controls() const { return m_controls; }
+    // The view made for a page; null for a page it has none of.
+    QWidget* page(OnboardingPage page) const;
+
+private:
+    void render(const OnboardingView::State& state);
+    Binding<OnboardingPage> selectionBinding();
+
+    std::shared_ptr<OnboardingViewStore> m_store;
+    std::map<OnboardingPage, QWidget*> m_pages;
+    PageView<OnboardingPage>* m_pageView;
+    OnboardingLastView* m_lastView = nullptr;
+    OnboardingControlsWidget* m_controls;
+    rx::Cancellable m_subscription;
+};
+
+} // namespace tidemark

@@ -1,0 +1,23 @@
+#include "onboarding/views/WhatsNewContainerView.hpp"
+
+#include "onboarding/views/WhatsNewView.hpp"
+#include "onboarding/views/WhatsNewWindow.hpp"
+#include "platform/ui/PinnedLayout.hpp"
+
+namespace tidemark {
+
+WhatsNewContainerView::WhatsNewContainerView(QWidget* parent)
+    : QWidget(parent)
+    , m_view(new WhatsNewView(WhatsNewLayout::height))
+{
+    setAccessibleName(whatsNewTitle());
+    addPinnedSubview(this, m_view);
+    setMinimumSize(m_view->minimumSize());
+}
+
+QWidget* makeWhatsNewContainerView(const AppStoreRef&)
+{
+    return new WhatsNewContainerView;
+}
+
+} // namespace tidemark

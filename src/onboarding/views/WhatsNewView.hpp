@@ -1,0 +1,54 @@
+#pragma once
+
+#include "onboarding/WhatsNewLayout.hpp"
+#include "platform/ui/Animated.hpp"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace tidemark {
+
+class PageControllerView;
+class Presence;
+class StyledLabel;
+class WhatsNewControls;
+
+// The what's-new content: a pager over the title page and the two pages of news (swiped
+// with the touchpad or a horizontal wheel), the chevrons over its bottom edge (the Left and
+// Right keys press them), and the page indicator, which fades in after the title page. At
+// least 5 : 4 of `height`, bounded by the screen.
+class WhatsNewView final : public QWidget {
+public:
+    explicit WhatsNewView(double height = WhatsNewLayout::height, QWidget* parent = nullptr);
+    ~WhatsNewView() override;
+
+    int selectedIndex() const { return m_selectedIndex; }
+    int pageCount() const { return m_pageCount; }
+    void setSelectedIndex(int index);
+    void goBack();
+    void goForward();
+
+    PageControllerView* pager() const { return m_pager; }
+    WhatsNewControls* controls() const { return m_controls; }
+    StyledLabel* indicator() const { return m_indicator; }
+    // The indicator's opacity as it stands, and where it is heading.
+    const Animated<double>& indicatorOpacity() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void render(bool animated);
+    void layoutOverlays();
+
+    int m_selectedIndex = 0;
+    int m_pageCount = 0;
+    PageControllerView* m_pager;
+    WhatsNewControls* m_controls;
+    StyledLabel* m_indicator;
+    std::unique_ptr<Presence> m_indicatorPresence;
+};
+
+} // namespace tidemark

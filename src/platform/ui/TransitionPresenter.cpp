@@ -1,0 +1,67 @@
+#include "platform/ui/TransitionPresenter.hpp"
+
+#include "platform/ui/QtGeometry.hpp"
+#include "platform/ui/TransitionEffect.hpp"
+
+namespace tidemark {
+
+TransitionPresenter::TransitionPresenter(QWidget* widget, Transition transition, FrameClock* clock)
+    : m_widget(widget)
+    , m_transition(transition)
+    , m_presented(widget && !widget->isHidden())
+    , m_presence(m_presented ? 1.0 : 0.0, clock)
+{
+    if (m_widget) {
+        m_effect = new TransitionEffect(m_widget);
+        m_widget->setGraphicsEffect(m_effect);
+    }
+    m_frameToken = m_presence.onFrame([this](const double& presence) { apply(presence); });
+    apply(m_presence.value());
+}
+
+TransitionPresenter::~TransitionPresenter()
+{
+    m_frameToken.cancel();
+    if (m_widget && m_effect && m_widget->graphicsEffect() == m_effect)
+        m_widget->setGraphicsEffect(nullptr);
+}
+
+void TransitionPresenter::setPresented(bool presented)
+{
+    setPresented(presented, currentTransaction().animation);
+}
+
+void TransitionPresenter::setPresented(bool presented, const std::optional<Animation>& animation)
+{
+    if (presented == m_presented)
+        return;
+    m_presented = presented;
+    if (presented && m_widget)
+        m_widget->show();
+    m_presence.setTarget(presented ? 1.0 : 0.0, animation);
+}
+
+void TransitionPresenter::setTransition(const Transition& transition)
+{
+    m_transition = transition;
+    apply(m_presence.value());
+}
+
+TransitionAppearance TransitionPresenter::appearance() const
+{
+    const Size size = m_widget ? fromQt(m_widget->size()) : Size {};
+    return m_transition.appearance(m_presence.value(), size);
+}
+
+void TransitionPresenter::apply(double presence)
+{
+    if (!m_widget)
+        return;
+    if (m_effect)
+        m_effect->setAppearance(appearance());
+    // Removed and at rest: out of sight and out of the way of the pointer.
+    if (!m_presented && presence == 0 && !m_presence.isAnimating())
+        m_widget->hide();
+}
+
+} // namespace tidemark

@@ -1,0 +1,206 @@
+#include "settings/views/LoggingViewWidget.hpp"
+
+#include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/StringTables.hpp"
+#include "settings/views/SettingsControls.hpp"
+#include "settings/views/SettingsForm.hpp"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tidemark {
+
+namespace {
+
+using LoggingAction = LoggingView::Action;
+
+// A spinner while a bug report is under way: an arc turning once a second in the text
+// colour, half the size of its 22 × 22 frame.
+class BusyIndicator final : public QWidget {
+public:
+    explicit BusyIndicator(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setFixedSize(22, 22);
+        m_timer.setInterval(16);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = std::fmod(m_angle + 360.0 * 16 / 1000, 360.0);
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { m_timer.start(); }
+    void hideEvent(QHideEvent*) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(palette().color(QPalette::WindowText), 1.5);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        const QRectF arc = QRectF(rect()).adjusted(5.5, 5.5, -5.5, -5.5);
+        painter.drawArc(arc, int(-m_angle * 16), 270 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    double m_angle = 0;
+};
+
+// A control and its explanation: in the grouped style the explanation is the row's label
+// and the control stands at its end; in the plain style the control comes first and the
+// explanation under it.
+void addExplainedRow(
+    std::optional<FormStyle> style, QWidget* rows, QWidget* control, const QString& explanation)
+{
+    QLabel* caption = secondaryLabel(explanation);
+    control->setAccessibleDescription(explanation);
+    if (style == FormStyle::grouped) {
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(caption, 1);
+        layout->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
+        SettingsForm::addRow(rows, row);
+        return;
+    }
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(control);
+    layout->addStretch(1);
+    SettingsForm::addRow(rows, line);
+    SettingsForm::addRow(rows, caption);
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
+    std::optional<FormStyle> style, Mnemonics& mnemonics, QWidget* parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+{
+    const QString title = settingsText("Support", "title_label");
+    setAccessibleName(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto section = SettingsForm::makeSection(style, title);
+    layout->addWidget(section.frame);
+    QWidget* rows = section.rows;
+    const bool grouped = style == FormStyle::grouped;
+
+    // Logging, and hiding reminder texts in what is logged.
+    m_logging = mnemonicToggle(settingsText("Settings", "enable_logging_toggle_label"), mnemonics);
+    m_hide = mnemonicToggle(settingsText("Settings", "redact_reminder_descriptions"), mnemonics);
+    const QString loggingDescription = settingsText("Settings", "logging_description");
+    m_logging->setAccessibleDescription(loggingDescription);
+    SettingsForm::addRow(rows, m_logging);
+    SettingsForm::addRow(rows, secondaryLabel(loggingDescription));
+    SettingsForm::addRow(rows, m_hide);
+    if (!grouped)
+        SettingsForm::addRow(rows, divider());
+
+    // The bug report: its button with a spinner while under way, its failure under it.
+    m_bugReport
+        = mnemonicButton(settingsText("Settings", "submit_bug_report_button_label"), mnemonics);
+    m_progress = new BusyIndicator;
+    m_progress->setAccessibleName(settingsText("Settings", "submit_bug_report_button_label"));
+    m_progress->hide();
+    auto* bugReport = new QWidget;
+    auto* bugReportLayout = new QHBoxLayout(bugReport);
+    bugReportLayout->setContentsMargins(0, 0, 0, 0);
+    bugReportLayout->setSpacing(4);
+    bugReportLayout->addWidget(m_progress);
+    bugReportLayout->addWidget(m_bugReport);
+    addExplainedRow(
+        style, rows, bugReport, settingsText("Settings", "submit_bug_report_description"));
+    m_bugReportFailure = failureLabel();
+    SettingsForm::addRow(rows, m_bugReportFailure);
+    if (!grouped)
+        SettingsForm::addRow(rows, divider());
+
+    // Feedback.
+    m_feedback = mnemonicButton(settingsText("Settings", "send_feedback_button_label"), mnemonics);
+    addExplainedRow(style, rows, m_feedback, settingsText("Settings", "feedback_button_label"));
+    m_feedbackFailure = failureLabel();
+    SettingsForm::addRow(rows, m_feedbackFailure);
+    if (!grouped)
+        SettingsForm::addRow(rows, divider());
+
+    // The support website, named after the application; the user's guide installed with it
+    // where it was built without one.
+    const bool website = !AppInfo::supportWebsite().empty();
+    m_support = mnemonicButton(
+        QString::fromStdString(localized("Settings",
+            website ? "app_support_website_button_label %@" : "app_user_guide_button_label %@",
+            AppInfo::name())),
+        mnemonics);
+    addExplainedRow(style, rows, m_support,
+        settingsText("Settings",
+            website ? "app_support_website_description" : "app_user_guide_description"));
+    if (!grouped)
+        SettingsForm::addRow(rows, divider());
+
+    auto send = [this](LoggingAction action) { m_store->dispatch(action); };
+    connect(m_logging, &QCheckBox::clicked, this, [this, send](bool on) {
+        {
+            const QSignalBlocker blocker(m_logging);
+            m_logging->setChecked(m_store->state().isEnabled);
+        }
+        send(LoggingAction::IsEnabled { on });
+    });
+    connect(m_hide, &QCheckBox::clicked, this, [this, send](bool on) {
+        {
+            const QSignalBlocker blocker(m_hide);
+            m_hide->setChecked(m_store->state().hideReminderDescriptions);
+        }
+        send(LoggingAction::HideReminderDescriptions { on });
+    });
+    connect(m_bugReport, &QPushButton::clicked, this,
+        [send] { send(LoggingAction::SubmitBugReport {}); });
+    connect(
+        m_feedback, &QPushButton::clicked, this, [send] { send(LoggingAction::SendFeedback {}); });
+    connect(m_support, &QPushButton::clicked, this, [send] { send(LoggingAction::Help {}); });
+
+    render(m_store->state());
+    m_subscription = m_store->statePublisher().sink(
+        [this](const LoggingView::State& state) { render(state); });
+}
+
+void LoggingViewWidget::render(const LoggingView::State& state)
+{
+    const QSignalBlocker logging(m_logging);
+    const QSignalBlocker hide(m_hide);
+    m_logging->setChecked(state.isEnabled);
+    m_hide->setChecked(state.hideReminderDescriptions);
+    const bool reporting = LoggingView::isReporting(state);
+    m_progress->setVisible(reporting);
+    m_bugReport->setEnabled(LoggingView::bugReportButtonIsEnabled(state));
+    auto text = [](const std::optional<std::string>& failure) -> std::optional<QString> {
+        if (!failure)
+            return std::nullopt;
+        return QString::fromStdString(*failure);
+    };
+    showFailure(m_bugReportFailure, text(state.bugReportFailure));
+    showFailure(m_feedbackFailure, text(state.feedbackFailure));
+}
+
+} // namespace tidemark

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/Store.hpp"
+#include "platform/reactive/Cancellable.hpp"
+#include "settings/LoggingView.hpp"
+#include "toolkit/FormStyle.hpp"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace tidemark {
+
+class Mnemonics;
+
+using LoggingViewStore = Store<LoggingView::State, LoggingView::Action>;
+
+// The support section: the logging switch, hiding reminder texts in the log, the bug report
+// (a spinner while it is under way, its failure once answered so), feedback (its failure) and
+// the support website. Its rows follow the form's style.
+class LoggingViewWidget final : public QWidget {
+public:
+    LoggingViewWidget(std::shared_ptr<LoggingViewStore> store, std::optional<FormStyle> style,
+        Mnemonics& mnemonics, QWidget* parent = nullptr);
+
+    QCheckBox* loggingToggle() const { return m_logging; }
+    QCheckBox* hideDescriptionsToggle() const { return m_hide; }
+    QPushButton* bugReportButton() const { return m_bugReport; }
+    QWidget* bugReportProgress() const { return m_progress; }
+    QLabel* bugReportFailure() const { return m_bugReportFailure; }
+    QPushButton* feedbackButton() const { return m_feedback; }
+    QLabel* feedbackFailure() const { return m_feedbackFailure; }
+    QPushButton* supportButton() const { return m_support; }
+
+private:
+    void render(const LoggingView::State& state);
+
+    std::shared_ptr<LoggingViewStore> m_store;
+    QCheckBox* m_logging;
+    QCheckBox* m_hide;
+    QPushButton* m_bugReport;
+    QWidget* m_progress;
+    QLabel* m_bugReportFailure;
+    QPushButton* m_feedback;
+    QLabel* m_feedbackFailure;
+    QPushButton* m_support;
+    rx::Cancellable m_subscription;
+};
+
+} // namespace tidemark

@@ -1,0 +1,63 @@
+#include "settings/views/ReviewButton.hpp"
+
+#include "menubar/views/PopoverEnvironment.hpp"
+#include "platform/ui/Environment.hpp"
+#include "settings/UsageStatistics.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace tidemark {
+
+namespace {
+
+// A star in the yellow of a rating, for the review button.
+QIcon starIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath star;
+    const QPointF centre(16, 16.8);
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 == 0 ? 15.0 : 6.2;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        const QPointF point(
+            centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
+        if (i == 0)
+            star.moveTo(point);
+        else
+            star.lineTo(point);
+    }
+    star.closeSubpath();
+    painter.fillPath(star, QColor(0xff, 0xcc, 0x00));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+ReviewButton::ReviewButton(const QString& title, QWidget* parent)
+    : QPushButton(starIcon(), title, parent)
+    , m_address([] { return writeReviewUrl(); })
+{
+    setAccessibleName(QString(title).remove(QLatin1Char('&')));
+    connect(this, &QPushButton::clicked, this, [this] { openReviewPage(); });
+}
+
+void ReviewButton::setAddress(std::function<std::optional<std::string>()> address)
+{
+    m_address = std::move(address);
+}
+
+void ReviewButton::openReviewPage()
+{
+    const auto address = m_address ? m_address() : std::nullopt;
+    if (address)
+        (void)environmentValue(this, openURLKey)(*address);
+}
+
+} // namespace tidemark

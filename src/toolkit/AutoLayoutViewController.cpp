@@ -1,0 +1,10 @@
+#include "toolkit/AutoLayoutViewController.hpp"
+
+namespace tidemark {
+
+AutoLayoutViewController::AutoLayoutViewController(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace tidemark
