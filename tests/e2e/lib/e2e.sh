@@ -71,11 +71,30 @@ e2e_end() {
     for pid in "${E2E_PIDS[@]}"; do
         { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null || true
     done
+    # A sanitizer's report fails the scenario even where the program was killed or its exit
+    # status not looked at.
+    if [[ $status -eq 0 ]] && e2e_sanitizer_reports; then
+        status=1
+    fi
     if [[ $status -ne 0 ]]; then
         e2e_dump
     fi
     rm -rf "$E2E_HOME"
     exit $status
+}
+
+# What a sanitizer build reports in the output of any program the scenario started: printed,
+# and true when there is any.
+E2E_SANITIZER_REPORT='WARNING: ThreadSanitizer|ERROR: (Address|Leak|Thread)Sanitizer|ThreadSanitizer: failed|: runtime error: '
+e2e_sanitizer_reports() {
+    local file found=1
+    for file in "$E2E_HOME"/*.out; do
+        [[ -f $file ]] && grep -qE "$E2E_SANITIZER_REPORT" "$file" || continue
+        echo "e2e: $E2E_NAME: a sanitizer report in $(basename "$file"):" >&2
+        grep -E -A 60 "$E2E_SANITIZER_REPORT" "$file" | head -n 300 >&2
+        found=0
+    done
+    return $found
 }
 
 e2e_dump() {
