@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 """Looks for an accessible object over AT-SPI whose name starts with a text.
 
-    atspi_find.py TEXT [ROLE]
+    atspi_find.py TEXT [ROLE [STATE]]
         Exits 0 and prints "x y width height" (screen coordinates) of the first showing
         object whose accessible name starts with TEXT (and whose role is ROLE, as in
-        "check-box" or "page-tab", when given), in any application on the session's
-        accessibility bus; exits 1 when there is none (yet).
+        "check-box" or "page-tab", when given and not empty, and which is in STATE, as in
+        "selected", when given), in any application on the session's accessibility bus;
+        exits 1 when there is none (yet).
 """
 import sys
 
 import pyatspi
 
 
-def find(node, text, role=None, depth=0):
+def find(node, text, role=None, depth=0, state=None):
     if node is None or depth > 40:
         return None
     try:
@@ -20,7 +21,8 @@ def find(node, text, role=None, depth=0):
         states = node.getState()
     except Exception:  # an object that went away while we looked
         return None
-    if name.startswith(text) and states.contains(pyatspi.STATE_SHOWING):
+    if (name.startswith(text) and states.contains(pyatspi.STATE_SHOWING)
+            and (state is None or states.contains(state))):
         try:
             if role is None or node.getRoleName() == role:
                 return node
@@ -35,7 +37,7 @@ def find(node, text, role=None, depth=0):
             child = node.getChildAtIndex(i)
         except Exception:
             continue
-        found = find(child, text, role, depth + 1)
+        found = find(child, text, role, depth + 1, state)
         if found is not None:
             return found
     return None
@@ -43,10 +45,13 @@ def find(node, text, role=None, depth=0):
 
 def main():
     text = sys.argv[1]
-    role = sys.argv[2].replace("-", " ") if len(sys.argv) > 2 else None
+    role = sys.argv[2].replace("-", " ") if len(sys.argv) > 2 and sys.argv[2] else None
+    state = None
+    if len(sys.argv) > 3:
+        state = getattr(pyatspi, "STATE_" + sys.argv[3].replace("-", "_").upper())
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
-        found = find(desktop.getChildAtIndex(i), text, role)
+        found = find(desktop.getChildAtIndex(i), text, role, state=state)
         if found is not None:
             extents = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             print(extents.x, extents.y, extents.width, extents.height)

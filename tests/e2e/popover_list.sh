@@ -80,9 +80,14 @@ e2e_wait 30 "Escape closing the action menu" menu_closed
 popover_shown || e2e_fail "opening the action menu closed the popover"
 echo "e2e: the action menu opened and closed, the popover stayed"
 
-# A click on the row's time selects it (the title would open its field).
+# A click on the row's time selects it (the title would open its field). Delete acts on the
+# selection once the popover's remove command has heard of it, a turn later: the key waits
+# until the row reads as selected over AT-SPI, whose answer comes from a later turn still
+# (sent at once, on a loaded machine it could reach the command before the selection did).
 read -r row_x row_y row_w row_h <<<"$row"
 xdotool mousemove $((row_x + 24)) $((row_y + 10)) click 1
+row_selected() { /usr/bin/python3 "$here/atspi_find.py" "$title" "" selected >/dev/null 2>&1; }
+e2e_wait 30 "the row selected by the click" row_selected
 xdotool key Delete
 e2e_wait 30 "Delete completing the reminder in the store" completed
 echo "e2e: Delete completed the reminder"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The scroll entry end to end: the program under Xvfb and a private D-Bus session, a fresh
 # home with onboarding seen and the scroll item on (TIDEMARK_SCROLL_ENTRY=1). The pointer
-# rests on the scroll item and the wheel turns 23 notches towards the user, 150 ms apart:
-# the first notch opens the entry, the other 22 make 3 s each below a minute and 3 min from
-# there, so 420 s.
+# rests on the scroll item and the wheel turns 23 notches towards the user: the first notch
+# opens the entry, the other 22, 150 ms apart once its window shows, make 3 s each below a
+# minute and 3 min from there, so 420 s.
 #
 #   save:   types "Call back" and Return: the local store holds it, due 420 s after its
 #           start, and the scroll window is unmapped.
@@ -56,18 +56,28 @@ pid=$E2E_PID
 
 e2e_wait 20 "the status bar" e2e_shown "Tidemark status bar"
 strip=$(e2e_windows "Tidemark status bar" | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$strip")"
+# The strip shows with the status item and widens to the left as the scroll item joins it, a
+# turn later (longer on a loaded machine): the status item alone, its icon without the
+# countdown, is narrower than twice the strip's height, and the two items are wider.
+holds_scroll_item() {
+    eval "$(xdotool getwindowgeometry --shell "$strip")"
+    ((WIDTH >= 2 * HEIGHT))
+}
+e2e_wait 20 "the scroll item beside the status item" holds_scroll_item
 echo "e2e: status bar at $X,$Y ${WIDTH}x$HEIGHT"
 # The scroll item, made after the status item, stands leftmost in the strip.
 xdotool mousemove $((X + 24)) $((Y + HEIGHT / 2))
-# The window of the entry is made hidden; it shows with the first notch.
-xdotool click --repeat 23 --delay 150 5
+# The window of the entry is made hidden; it shows with the first notch, and the other
+# notches go to it once it is there: sent sooner, they could reach the strip while a loaded
+# machine is still showing it, and be lost.
+xdotool click 5
 
 scroll_window() {
     e2e_windows "^Tidemark scroll$" | head -n 1
 }
 e2e_wait 20 "the scroll window" e2e_shown "^Tidemark scroll$"
 window=$(scroll_window)
+xdotool click --repeat 22 --delay 150 5
 focused() {
     [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]
 }

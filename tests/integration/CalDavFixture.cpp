@@ -139,13 +139,11 @@ bool CalDavFixture::tryRadicaleOnFreePort()
                 "[logging]\nlevel = warning\n")
             .arg(m_port)
             .arg(m_dir.path()));
-    m_radicale = std::make_unique<QProcess>();
-    m_radicale->setProcessEnvironment(m_environment);
-    m_radicale->setProcessChannelMode(QProcess::MergedChannels);
-    m_radicale->setStandardInputFile(QProcess::nullDevice());
-    m_radicale->setStandardOutputFile(m_dir.path() + "/radicale.log", QIODevice::Append);
-    m_radicale->start(m_radicaleProgram, { "--config", config });
-    if (!m_radicale->waitForStarted(commandLimitMs))
+    m_radicale = std::make_unique<ChildProcess>(m_radicaleProgram.toStdString(),
+        std::vector<std::string> { "--config", config.toStdString() },
+        ChildProcess::Options { environment(), (m_dir.path() + "/radicale.log").toStdString(),
+            (m_dir.path() + "/radicale.log").toStdString(), true });
+    if (!m_radicale->started())
         return false;
 
     // Ready once its port takes a connection; ended, it lost the port.
@@ -154,8 +152,8 @@ bool CalDavFixture::tryRadicaleOnFreePort()
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_port);
         if (socket.waitForConnected(5000))
-            return m_radicale->state() == QProcess::Running;
-        if (m_radicale->waitForFinished(100))
+            return m_radicale->running();
+        if (m_radicale->waitForEnd(std::chrono::milliseconds(100)))
             return false;
     }
     return false;
@@ -165,11 +163,11 @@ void CalDavFixture::stopRadicale()
 {
     if (!m_radicale)
         return;
-    if (m_radicale->state() != QProcess::NotRunning) {
+    if (m_radicale->running()) {
         m_radicale->terminate();
-        if (!m_radicale->waitForFinished(30000)) {
+        if (!m_radicale->waitForEnd(std::chrono::seconds(30))) {
             m_radicale->kill();
-            m_radicale->waitForFinished(30000);
+            m_radicale->waitForEnd(std::chrono::seconds(30));
         }
     }
     m_radicale.reset();
@@ -263,24 +261,38 @@ metadata = ["displayname", "color"]
             .arg(dir)));
 }
 
+std::vector<std::string> CalDavFixture::environment() const
+{
+    std::vector<std::string> entries;
+    for (const QString& entry : m_environment.toStringList())
+        entries.push_back(entry.toStdString());
+    return entries;
+}
+
 CommandResult CalDavFixture::run(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.setProcessEnvironment(m_environment);
-    // Nobody answers a question: a command that asks one fails.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
+    std::vector<std::string> argumentList;
+    for (const QString& argument : arguments)
+        argumentList.push_back(argument.toStdString());
+    const QString output = m_dir.path() + "/command.out";
+    const QString errors = m_dir.path() + "/command.err";
+    // Nobody answers a question: a command that asks one fails (its input is /dev/null).
+    ChildProcess process(program.toStdString(), argumentList,
+        ChildProcess::Options { environment(), output.toStdString(), errors.toStdString() });
     CommandResult result;
-    result.finished
-        = process.waitForStarted(commandLimitMs) && process.waitForFinished(commandLimitMs);
+    if (!process.started()) {
+        result.errors = QByteArray::fromStdString(process.error());
+        return result;
+    }
+    result.finished = process.waitForEnd(std::chrono::milliseconds(commandLimitMs));
     if (!result.finished) {
         process.kill();
-        process.waitForFinished(30000);
-    } else if (process.exitStatus() == QProcess::NormalExit) {
-        result.exitCode = process.exitCode();
+        process.waitForEnd(std::chrono::seconds(30));
+    } else if (const auto code = process.exitCode()) {
+        result.exitCode = *code;
     }
-    result.output = process.readAllStandardOutput();
-    result.errors = process.readAllStandardError();
+    result.output = readFile(output);
+    result.errors = readFile(errors);
     return result;
 }
 

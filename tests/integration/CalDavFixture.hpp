@@ -10,12 +10,12 @@
 #include "platform/usernotifications/WallClock.hpp"
 #include "reminders/Reminder.hpp"
 #include "reminders/applereminders/AppleRemindersService.hpp"
+#include "support/ChildProcess.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <QByteArray>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -76,7 +76,9 @@ protected:
 
     // Runs an outside command to its end (at most two minutes). Processes no events and
     // runs nothing of the main queue meanwhile, so Tidemark sees nothing of it until the
-    // test lets it.
+    // test lets it. A ChildProcess, not a QProcess: the fixture runs commands while threads
+    // of its own run (Qt Network's, the store's queue), which ThreadSanitizer cannot follow
+    // through QProcess's start (ChildProcess.hpp says why).
     CommandResult run(const QString& program, const QStringList& arguments);
     // vdirsyncer with the fixture's configuration; a failure fails the test.
     void vdirsyncer(const QStringList& arguments);
@@ -120,7 +122,7 @@ protected:
     QString m_radicaleProgram;
     QString m_vdirsyncerProgram;
     QString m_todomanProgram;
-    std::unique_ptr<QProcess> m_radicale;
+    std::unique_ptr<ChildProcess> m_radicale;
     quint16 m_port = 0;
     QNetworkAccessManager m_network;
 
@@ -133,6 +135,8 @@ protected:
 
 private:
     void findPrograms();
+    // The environment of every outside command, "NAME=value" each.
+    std::vector<std::string> environment() const;
     void startRadicale();
     bool tryRadicaleOnFreePort();
     void stopRadicale();

@@ -48,8 +48,20 @@ if [[ -z ${TIDEMARK_PACKAGE_STAGE:-} ]]; then
         grep -q "$topic" "$guide" || { echo "package: the guide lacks $topic" >&2; exit 1; }
     done
 
-    # This script and the e2e library run from the stage, as the trees will be gone.
+    # This script and the e2e library run from the stage, as the trees will be gone; so do
+    # the suppression files a sanitizer build reads, which the options then name there.
     cp -r "$source/tests/e2e/lib" "$work/lib"
+    for options in TSAN_OPTIONS LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS; do
+        [[ ${!options:-} == *suppressions=* ]] || continue
+        fields=()
+        IFS=: read -r -a fields <<<"${!options}"
+        for i in "${!fields[@]}"; do
+            [[ ${fields[i]} == suppressions=* ]] || continue
+            cp "${fields[i]#suppressions=}" "$work/$options.supp"
+            fields[i]="suppressions=$work/$options.supp"
+        done
+        export "$options=$(IFS=:; echo "${fields[*]}")"
+    done
     cp "$0" "$work/installed_runs.sh"
     mkdir -p "$work/shots"
     export TIDEMARK_PACKAGE_STAGE=$work E2E_LIB_DIR=$work/lib E2E_SHOTS=$work/shots

@@ -125,8 +125,9 @@ private:
     void refreshWatches();
     void deliverChange();
     // After this store's own commit: on the next turn of the main loop, new folders are
-    // watched and the change is announced.
+    // watched and the change is announced (afterCommit). Callable from any thread.
     void watchAfterCommit();
+    Q_INVOKABLE void afterCommit();
 
     std::shared_ptr<Private> d;
     QFileSystemWatcher* m_watcher;

@@ -35,13 +35,16 @@ void EventStore::scheduleChange()
 
 void EventStore::watchAfterCommit()
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            refreshWatches();
-            scheduleChange();
-        },
-        Qt::QueuedConnection);
+    // By name, with nothing to carry: a commit runs on the task lists' queue, and a functor
+    // made there would reach this thread inside Qt's event, under Qt's locks only, which
+    // ThreadSanitizer cannot see (the main thread's read of it is reported as a race).
+    QMetaObject::invokeMethod(this, "afterCommit", Qt::QueuedConnection);
+}
+
+void EventStore::afterCommit()
+{
+    refreshWatches();
+    scheduleChange();
 }
 
 void EventStore::deliverChange()

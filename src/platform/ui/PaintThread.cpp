@@ -16,6 +16,13 @@ namespace tidemark {
 
 namespace {
 
+// The paint thread's lock. Constant-initialised, so that nothing writes it at run time: the
+// loop takes it first on a thread of Qt's pool, which got the loop through the pool's own
+// locks, and those ThreadSanitizer cannot see (Qt is not built with it), so a lock made at
+// run time would be reported as a race with the loop's first lock of it. Everything else the
+// loop reads was written before the caller released this lock.
+constinit std::mutex g_paintMutex;
+
 class PaintThread {
 public:
     static PaintThread& shared()
@@ -26,7 +33,7 @@ public:
 
     void run(const std::function<void()>& job)
     {
-        std::unique_lock lock(m_mutex);
+        std::unique_lock lock(g_paintMutex);
         if (!QCoreApplication::instance() || m_stopping || QThread::currentThread() == m_thread) {
             lock.unlock();
             job();
@@ -60,7 +67,7 @@ public:
     static void stop()
     {
         PaintThread& self = shared();
-        std::unique_lock lock(self.m_mutex);
+        std::unique_lock lock(g_paintMutex);
         if (!self.m_running)
             return;
         self.m_stopping = true;
@@ -89,7 +96,7 @@ private:
 
     void loop()
     {
-        std::unique_lock lock(m_mutex);
+        std::unique_lock lock(g_paintMutex);
         m_thread = QThread::currentThread();
         m_changed.notify_all();
         for (;;) {
@@ -121,7 +128,6 @@ private:
         m_changed.notify_all();
     }
 
-    std::mutex m_mutex;
     std::condition_variable m_changed;
     std::atomic<int> m_state { idle };
     const std::function<void()>* m_job = nullptr;

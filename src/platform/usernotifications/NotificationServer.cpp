@@ -1,5 +1,7 @@
 #include "platform/usernotifications/NotificationServer.hpp"
 
+#include "platform/reactive/ThreadSanitizer.hpp"
+
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
@@ -41,6 +43,33 @@ bool isUnreachable(const QDBusError& error)
     }
 }
 
+// The picture as a hint carries it. A sent message may be let go of last on Qt's D-Bus
+// thread (once its answer has come, or the call has failed after the sender went), which
+// then destroys the picture there: Qt hands the message over under its own locks, which
+// ThreadSanitizer cannot see, so the hint tells it of the hand-over itself.
+struct ImageHint {
+    NotificationImage image;
+
+    ImageHint() = default;
+    explicit ImageHint(const NotificationImage& picture)
+        : image(picture)
+    {
+    }
+    ImageHint(const ImageHint&) = default;
+    ImageHint& operator=(const ImageHint&) = default;
+    ~ImageHint() { tsan::takenOver(this); }
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ImageHint& hint)
+{
+    return argument << hint.image;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ImageHint& hint)
+{
+    return argument >> hint.image;
+}
+
 } // namespace
 
 QDBusArgument& operator<<(QDBusArgument& argument, const NotificationImage& image)
@@ -64,9 +93,12 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, NotificationImage
 QVariant notificationImageHint(const NotificationImage& image)
 {
     // Once, before the first structure is written.
-    static const QMetaType registered = qDBusRegisterMetaType<NotificationImage>();
+    static const QMetaType registered = qDBusRegisterMetaType<ImageHint>();
     (void)registered;
-    return QVariant::fromValue(image);
+    QVariant hint = QVariant::fromValue(ImageHint(image));
+    // Copies of the hint share this one picture, which nothing writes from here on.
+    tsan::handedOver(hint.constData());
+    return hint;
 }
 
 bool isIconInstalled(const QString& name, const QStringList& dataDirectories)

@@ -71,11 +71,30 @@ e2e_end() {
     for pid in "${E2E_PIDS[@]}"; do
         { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null || true
     done
+    # A sanitizer's report fails the scenario even where the program was killed or its exit
+    # status not looked at.
+    if [[ $status -eq 0 ]] && e2e_sanitizer_reports; then
+        status=1
+    fi
     if [[ $status -ne 0 ]]; then
         e2e_dump
     fi
     rm -rf "$E2E_HOME"
     exit $status
+}
+
+# What a sanitizer build reports in the output of any program the scenario started: printed,
+# and true when there is any.
+E2E_SANITIZER_REPORT='WARNING: ThreadSanitizer|ERROR: (Address|Leak|Thread)Sanitizer|ThreadSanitizer: failed|: runtime error: '
+e2e_sanitizer_reports() {
+    local file found=1
+    for file in "$E2E_HOME"/*.out; do
+        [[ -f $file ]] && grep -qE "$E2E_SANITIZER_REPORT" "$file" || continue
+        echo "e2e: $E2E_NAME: a sanitizer report in $(basename "$file"):" >&2
+        grep -E -A 60 "$E2E_SANITIZER_REPORT" "$file" | head -n 300 >&2
+        found=0
+    done
+    return $found
 }
 
 e2e_dump() {
@@ -377,15 +396,31 @@ e2e_close_popover() {
 }
 
 # e2e_pull DY [SHOT]: presses on the icon, moves DY px down in steps of at most 10 px, takes
-# the screenshot SHOT when named, releases.
+# the screenshot SHOT when named, releases. A pull of 20 px or more waits, once it is 20 px
+# down, until the program shows the pull (its overlay is mapped) before it goes on, moving
+# the pointer a pixel to and fro meanwhile: a program slow to follow (a loaded machine, a
+# sanitizer) gets the steps merged into one move, and a pull whose first move is its last
+# begins and ends with nothing between, which shows nothing.
 e2e_pull() {
-    local dy=$1 shot=${2:-} y=0 step
+    local dy=$1 shot=${2:-} y=0 step followed=0
     e2e_locate_icon
     xdotool mousemove --sync "$E2E_ICON_X" "$E2E_ICON_Y" mousedown 1
+    _e2e_pull_shown() {
+        e2e_shown "^Tidemark drag$" && return 0
+        E2E_PULL_NUDGE=$((1 - E2E_PULL_NUDGE))
+        xdotool mousemove "$E2E_ICON_X" $((E2E_ICON_Y + y + E2E_PULL_NUDGE))
+        return 1
+    }
     while ((y < dy)); do
         step=$((dy - y < 10 ? dy - y : 10))
         y=$((y + step))
         xdotool mousemove "$E2E_ICON_X" $((E2E_ICON_Y + y))
+        if ((y >= 20 && !followed)); then
+            E2E_PULL_NUDGE=0
+            e2e_wait 60 "the pull's overlay while the button is held" _e2e_pull_shown
+            xdotool mousemove "$E2E_ICON_X" $((E2E_ICON_Y + y))
+            followed=1
+        fi
     done
     # A look at the pull as it stands, before the release.
     [[ -n $shot ]] && e2e_shot "$shot"

@@ -3,6 +3,7 @@
 #include "platform/eventstore/ComponentsDate.hpp"
 #include "support/SettleUntil.hpp"
 
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -489,6 +490,46 @@ TEST_F(EventStoreChangesTest, signalsChangesOfItsOwnAndOfOtherPrograms)
         "the change in place is signalled"));
     EXPECT_EQ(store->calendarItemWithIdentifier("o0")->title(), "Renamed");
     token.cancel();
+}
+
+// Commits on another thread (the task lists' queue) are announced on the store's thread,
+// and the news of the first is handled there while that thread still runs, so that its end
+// hands nothing over: the store itself brings the news across. (A functor in Qt's event
+// would cross under Qt's locks only, which ThreadSanitizer cannot see, and it reports the
+// read of it as a race.)
+TEST_F(EventStoreChangesTest, commitsOnAnotherThreadAreSignalledOnTheStoresThread)
+{
+    makeUsualTree();
+    auto store = makeStore(AuthorizationStatus::fullAccess, 200, &m_timers);
+    QSignalSpy spy(store.get(), &EventStore::changed);
+    std::promise<void> handled;
+    std::jthread writer([&store, done = handled.get_future()] {
+        for (const char* title : { "First from the queue", "Second from the queue" }) {
+            Reminder r = Reminder::create();
+            r.setTitle(title);
+            store->saveReminder(r, true);
+        }
+        done.wait();
+    });
+    const auto taskFiles = [this] {
+        int count = 0;
+        for (QDirIterator it(root(), { "*.ics" }, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext(); it.next())
+            ++count;
+        return count;
+    };
+    // The seed and both commits on disk: the first commit's news was posted before the
+    // second file was written, and this thread handles it now.
+    const auto written = settleUntil([&] { return taskFiles() == 3; }, "both commits on disk");
+    QCoreApplication::sendPostedEvents();
+    handled.set_value();
+    writer.join();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(changeNoticed("the store notices the commits"));
+    EXPECT_GE(endWait(spy), 1);
+    EXPECT_EQ(
+        store->fetchReminders(store->predicateForIncompleteReminders({}, {}, std::nullopt)).size(),
+        3u);
 }
 
 TEST_F(EventStoreChangesTest, aRootThatAppearsLaterIsWatched)

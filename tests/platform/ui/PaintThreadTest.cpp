@@ -6,11 +6,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <stdexcept>
 
@@ -35,6 +38,29 @@ TEST(PaintThread, RunsEachJobOnceAndTheCallerSeesWhatItWrote)
     // A job the paint thread is slow to take runs on the caller; every other ran on the one
     // long-lived paint thread.
     EXPECT_LE(others.size(), 1u);
+}
+
+// The paint thread's loop may start on a thread Qt's pool had already (one that a split fill
+// used), handed to it through the pool's own locks: the loop still finds the paint thread
+// as the caller made it. (ThreadSanitizer cannot see those locks: anything the caller wrote
+// at run time and the loop reads before taking a lock of ours is reported as a race.)
+TEST(PaintThread, StartsOnAThreadThePoolHadAlready)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    std::atomic<const QThread*> pooled { nullptr };
+    pool->start([&pooled] { pooled = QThread::currentThread(); });
+    // The thread waits among the pool's idle ones once none is active (waitForDone would end
+    // the pool's threads).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pooled.load() != nullptr && pool->activeThreadCount() == 0; }, 20000))
+        << "the pool's thread did not finish its job";
+
+    const QThread* caller = QThread::currentThread();
+    const QThread* ranOn = caller;
+    for (int attempt = 0; attempt < 1000 && ranOn == caller; ++attempt)
+        runOnPaintThread([&] { ranOn = QThread::currentThread(); });
+    ASSERT_NE(ranOn, caller) << "the paint thread never took a job";
+    EXPECT_EQ(ranOn, pooled.load()) << "the paint thread is not the pool's idle thread";
 }
 
 TEST(PaintThread, AnExceptionReachesTheCallerAndTheThreadGoesOn)

@@ -268,6 +268,33 @@ TEST_F(UserNotificationCenterTest, sendsTheIconByItsNameOrElseThePictureItself)
     }
 }
 
+// A notice whose picture goes with it, left unanswered by a hung server while the centre
+// goes away: Qt's D-Bus thread holds the sent message last and lets go of it (the picture
+// with it) when the server's end fails the call. (It gets the message under Qt's locks,
+// which ThreadSanitizer cannot see: without the hint's own word for the hand-over, the
+// picture's end there is reported as a race with its making on this thread.)
+TEST_F(UserNotificationCenterTest, aPictureLeftWithQtsDBusThreadEndsThere)
+{
+    m_applicationImage.width = 2;
+    m_applicationImage.height = 1;
+    m_applicationImage.rowStride = 8;
+    m_applicationImage.data = QByteArray("\xff\x00\x00\xff\x00\x80\xff\x40", 8);
+    auto& server = startServer();
+    makeCenter();
+    waitForServer(true);
+    server.setHangs(true);
+    ASSERT_EQ(add(reminderRequest("r1", "Water the plants", 1)), std::nullopt);
+    advance(1);
+    ASSERT_TRUE(waitForNotifyCalls(1));
+    ASSERT_TRUE(server.notifyCalls().front().hints.contains("image-data"));
+    m_center.reset();
+    m_server.reset();
+    // The bus fails the call as the server's connection ends; a round trip afterwards is
+    // answered once Qt's D-Bus thread has handled that failure.
+    ASSERT_TRUE(FakeNotificationServer::roundTrip())
+        << "the bus did not answer a round trip after the server went";
+}
+
 TEST(IconInstalledTest, findsAnIconInTheFallbackThemeOrThePixmapsFolder)
 {
     struct Case {

@@ -7,6 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,6 +51,34 @@ TEST(QtMainQueue, RunsWorkFromAnyThreadOnTheMainThreadInPostingOrder)
         inOrder[i] = i;
     for (const auto& sequence : seen)
         EXPECT_EQ(sequence, inOrder);
+}
+
+// What a thread wrote before posting is what its work reads on the main thread, while that
+// thread is still running: the queue itself hands it over, not the thread's end. (Through
+// Qt's event queue alone the hand-over is made under Qt's locks, which ThreadSanitizer
+// cannot see, and it reports every such read as a race.)
+TEST(QtMainQueue, HandsOverWhatThePosterWroteWhileThePosterRuns)
+{
+    QtMainQueue queue;
+    constexpr int items = 100;
+    std::vector<std::string> read;
+    std::promise<void> allRead;
+    std::jthread poster([&queue, &read, done = allRead.get_future()] {
+        for (int i = 0; i < items; ++i) {
+            auto text = std::make_shared<const std::string>(
+                "item " + std::to_string(i) + " of the thread that goes on running");
+            queue.post([&read, text] { read.push_back(*text); });
+        }
+        done.wait();
+    });
+    const bool arrived
+        = QTest::qWaitFor([&] { return read.size() == std::size_t(items); }, generousMs);
+    allRead.set_value();
+    poster.join();
+    ASSERT_TRUE(arrived) << "only " << read.size() << " of " << items
+                         << " items ran on the main thread";
+    for (int i = 0; i < items; ++i)
+        EXPECT_EQ(read[i], "item " + std::to_string(i) + " of the thread that goes on running");
 }
 
 // A timer ticks again and again until its token is cancelled; after that, while a second
