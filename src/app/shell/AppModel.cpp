@@ -2,6 +2,7 @@
 #include "app/shell/StatusItemDragMiddleware.hpp"
 
 #include "core/state/ViewMiddleware.hpp"
+#include "notifications/SystemSettings.hpp"
 #include "notifications/middleware/UserNotificationsMiddleware.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/logging/LogCategories.hpp"
@@ -261,8 +262,10 @@ NamedMiddlewares makeMiddlewareList(const MiddlewareServices& services)
         "makeHapticFeedbackMiddleware", makeHapticFeedbackMiddleware(services.hapticFeedback));
     list.emplace_back("loggerMiddleware", makeLoggingMiddleware(services));
     list.emplace_back("userNotificationsMiddleware",
-        userNotificationsMiddleware(
-            services.userNotifications, { environment.clock, Uuid::systemGenerator() }));
+        userNotificationsMiddleware(services.userNotifications,
+            { environment.clock, Uuid::systemGenerator(),
+                environment.systemSettings ? environment.systemSettings
+                                           : std::make_shared<SystemSettings>() }));
     list.emplace_back("windowActivationMiddleware", windowActivationMiddleware(windowsStore));
     list.emplace_back(
         "persistentRemindersMiddleware", persistentRemindersMiddleware(services.reminders));
