@@ -17,9 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 
-#include <chrono>
 #include <cmath>
 
 namespace tidemark {
@@ -493,7 +491,6 @@ PopoverListView::PopoverListView(std::shared_ptr<const Clock> clock, QWidget* pa
     , m_clock(std::move(clock))
     , m_model(new PopoverListModel(this))
     , m_delegate(new PopoverRowDelegate(this, m_clock))
-    , m_transition(new QTimer(this))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -527,8 +524,6 @@ PopoverListView::PopoverListView(std::shared_ptr<const Clock> clock, QWidget* pa
     setFocusPolicy(Qt::StrongFocus);
     hideListBackground(this);
     clearTableBackground(this, Qt::transparent);
-    m_transition->setSingleShot(true);
-    connect(m_transition, &QTimer::timeout, this, [this] { moveDueReminders(); });
 }
 
 PopoverListView::~PopoverListView() = default;
@@ -542,27 +537,10 @@ void PopoverListView::setLists(
 
 void PopoverListView::setLists(SharedReminderList currentItems, SharedReminderList pastItems)
 {
-    // A due time may have passed since these lists were split. The lists shown already were
-    // advanced when taken in: until their next transition none of them can have fallen due.
-    const Date now = m_clock->now();
-    const bool shownAlready
-        = currentItems == m_model->sharedCurrentItems() && pastItems == m_model->sharedPastItems();
-    const auto due = shownAlready && (!m_nextTransition || *m_nextTransition >= now)
-        ? PopoverListDue { false, m_nextTransition }
-        : popoverListDueAt(*currentItems, now);
-    if (due.anyDue) {
-        auto advanced = advancePopoverListAt(*currentItems, *pastItems, now);
-        currentItems = std::make_shared<const std::vector<AnyReminder>>(
-            std::move(advanced.split.currentItems));
-        pastItems
-            = std::make_shared<const std::vector<AnyReminder>>(std::move(advanced.split.pastItems));
-    }
     ++m_syncingSelection;
     m_model->setLists(std::move(currentItems), std::move(pastItems));
     --m_syncingSelection;
     relayout();
-    m_nextTransition = due.nextTransition;
-    scheduleTransition(due.nextTransition, now);
 }
 
 void PopoverListView::setFormatter(std::shared_ptr<DateComponentsFormatter> formatter)
@@ -586,34 +564,6 @@ const FailedReminderChange* PopoverListView::failureOf(const std::string& id) co
         return nullptr;
     auto found = m_failures.find(id);
     return found == m_failures.end() ? nullptr : &found->second;
-}
-
-void PopoverListView::moveDueReminders()
-{
-    setLists(m_model->sharedCurrentItems(), m_model->sharedPastItems());
-}
-
-void PopoverListView::scheduleTransition(std::optional<Date> next, Date now)
-{
-    if (!next) {
-        m_transition->stop();
-        m_transitionWait.cancel();
-        return;
-    }
-    // Just past the due time: a reminder due exactly now is not past yet.
-    const auto wait
-        = std::chrono::ceil<std::chrono::milliseconds>(*next - now) + std::chrono::milliseconds(1);
-    const std::chrono::milliseconds interval(
-        std::min<std::int64_t>(wait.count(), 24LL * 3600 * 1000));
-    if (m_transitionTimers) {
-        // The first tick ends the wait: the source's timers repeat, this wait does not.
-        m_transitionWait = m_transitionTimers->start(interval, [this] {
-            m_transitionWait.cancel();
-            moveDueReminders();
-        });
-        return;
-    }
-    m_transition->start(int(interval.count()));
 }
 
 void PopoverListView::relayout()

@@ -4,7 +4,6 @@
 #include "menubar/views/PopoverStyle.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
-#include "platform/reactive/Timer.hpp"
 
 #include <QListView>
 #include <QPointer>
@@ -17,8 +16,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-class QTimer;
 
 namespace tidemark {
 
@@ -138,9 +135,8 @@ public:
     PopoverRowDelegate* rowDelegate() const { return m_delegate; }
     void setCallbacks(PopoverListCallbacks callbacks) { m_callbacks = std::move(callbacks); }
 
-    // Takes in new lists; reminders that come due later move to the past section at their
-    // due time, by themselves. Shared lists are kept, not copied, unless a reminder in them
-    // has fallen due since they were split.
+    // Takes in new lists, as the store split them: a reminder that falls due moves to the past
+    // section when the store's lists say so. Shared lists are kept, not copied.
     void setLists(SharedReminderList currentItems, SharedReminderList pastItems);
     void setLists(std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems);
     void setFormatter(std::shared_ptr<DateComponentsFormatter> formatter);
@@ -153,10 +149,6 @@ public:
 
     // Redraws the rows on screen, so their relative lines count on.
     void tick();
-
-    // Where the wait for the next reminder to fall due comes from; none (the default): a
-    // timer of the view's own. Set before the first lists; tests pass a manual source.
-    void setTransitionTimers(rx::TimerSource* timers) { m_transitionTimers = timers; }
 
     // The reminder whose title is being edited, with what has been typed so far.
     std::optional<AnyReminder> editedReminder() const;
@@ -193,16 +185,8 @@ private:
     void titleEdited(const QString& text);
     // The height the title field takes for `text` in its row.
     int editorHeightFor(const QString& text) const;
-    // Moves the reminders that fall due at `next` (none: no reminder will) then.
-    void scheduleTransition(std::optional<Date> next, Date now);
     void relayout();
 
-public:
-    // Moves the reminders that have fallen due to the past section now (the view's own timer
-    // does this at each due time).
-    void moveDueReminders();
-
-private:
     std::shared_ptr<const Clock> m_clock;
     PopoverListModel* m_model;
     PopoverRowDelegate* m_delegate;
@@ -212,10 +196,6 @@ private:
     bool m_closingQuietly = false;
     int m_syncingSelection = 0;
     std::optional<QPoint> m_hoverPoint;
-    QTimer* m_transition;
-    rx::TimerSource* m_transitionTimers = nullptr;
-    rx::Cancellable m_transitionWait; // with `m_transitionTimers`: the wait under way
-    std::optional<Date> m_nextTransition; // of the lists the model holds
     std::map<std::string, FailedReminderChange> m_failures;
 };
 
