@@ -1,17 +1,16 @@
 #include "notifications/views/UserNotificationsSettingsPane.hpp"
 
 #include "core/connectors/NotificationConnectors.hpp"
+#include "notifications/views/SecondaryLabel.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "toolkit/LabeledContent.hpp"
 #include "toolkit/Style.hpp"
 #include "toolkit/WindowNotifications.hpp"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -89,102 +88,6 @@ QWidget* hbox(std::initializer_list<QWidget*> widgets, int spacing = 4)
 }
 
 } // namespace
-
-SecondaryLabel::SecondaryLabel(const QString& text, double scale, QWidget* parent)
-    : QLabel(text, parent)
-    , m_scale(scale)
-{
-    setTextFormat(Qt::PlainText);
-    follow();
-}
-
-bool SecondaryLabel::event(QEvent* event)
-{
-    const auto type = event->type();
-    if (type == QEvent::ParentChange || type == QEvent::PaletteChange || type == QEvent::FontChange
-        || type == QEvent::Polish)
-        follow();
-    return QLabel::event(event);
-}
-
-void SecondaryLabel::follow()
-{
-    if (m_following)
-        return;
-    m_following = true;
-    const QWidget* around = parentWidget();
-    const QPalette surroundings = around ? around->palette() : QApplication::palette();
-    const QColor colour = secondaryTextColor(surroundings.color(QPalette::WindowText));
-    QPalette own;
-    own.setColor(QPalette::WindowText, colour);
-    own.setColor(QPalette::Text, colour);
-    if (palette().color(QPalette::WindowText) != colour)
-        setPalette(own);
-    QFont font = around ? around->font() : QApplication::font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * m_scale);
-    else
-        font.setPixelSize(std::max(1, int(font.pixelSize() * m_scale)));
-    if (this->font() != font)
-        setFont(font);
-    m_following = false;
-}
-
-class NotificationSettingIndicatorView::Dot final : public QWidget {
-public:
-    Dot()
-    {
-        setFixedSize(8, 8);
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-    void setGood(bool good)
-    {
-        if (good == m_good)
-            return;
-        m_good = good;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const bool dark = palette().color(QPalette::Window).lightnessF() < 0.5;
-        const QColor green = dark ? QColor(48, 209, 88) : QColor(40, 180, 70);
-        const QColor red = dark ? QColor(255, 69, 58) : QColor(230, 50, 40);
-        painter.setBrush(m_good ? green : red);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    bool m_good = false;
-};
-
-NotificationSettingIndicatorView::NotificationSettingIndicatorView(
-    bool secondaryText, QWidget* parent)
-    : QWidget(parent)
-    , m_dot(new Dot)
-    , m_text(secondaryText ? new SecondaryLabel(QString(), calloutScale) : new QLabel)
-{
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(m_dot, 0, Qt::AlignVCenter);
-    layout->addWidget(m_text, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
-}
-
-void NotificationSettingIndicatorView::setIndicator(const NotificationSettingIndicator& indicator)
-{
-    m_good = indicator.isGood;
-    m_dot->setGood(indicator.isGood);
-    const QString shown = tidemark::text(indicator.table, indicator.key);
-    if (m_text->text() != shown)
-        m_text->setText(shown);
-    setAccessibleName(shown);
-}
 
 // The rows that differ between the two form styles: grouped forms put captions under their
 // row's label, plain ones give them rows of their own.

@@ -2,56 +2,22 @@
 
 #include "core/Store.hpp"
 #include "notifications/UserNotificationsSettings.hpp"
+#include "notifications/views/NotificationSettingIndicatorView.hpp"
 #include "platform/reactive/Cancellable.hpp"
 #include "toolkit/FormPane.hpp"
 #include "toolkit/MainStore.hpp"
-#include "toolkit/Style.hpp"
-
-#include <QLabel>
 
 #include <memory>
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 
 namespace tidemark {
 
 using UserNotificationsSettingsStore = Store<UserNotificationsSettingsConnectingView::State,
     UserNotificationsSettingsConnectingView::Action>;
-
-// A text in the secondary colour (the text colour at reduced opacity), its font `scale` times
-// the surrounding one; both follow the surroundings.
-class SecondaryLabel final : public QLabel {
-public:
-    explicit SecondaryLabel(
-        const QString& text = {}, double scale = textScale::callout, QWidget* parent = nullptr);
-
-protected:
-    bool event(QEvent* event) override;
-
-private:
-    void follow();
-
-    double m_scale;
-    bool m_following = false;
-};
-
-// A setting's state: a green or red dot and its text.
-class NotificationSettingIndicatorView final : public QWidget {
-public:
-    explicit NotificationSettingIndicatorView(bool secondaryText, QWidget* parent = nullptr);
-
-    void setIndicator(const NotificationSettingIndicator& indicator);
-    bool isGood() const { return m_good; }
-    QLabel* text() const { return m_text; }
-
-private:
-    class Dot;
-    Dot* m_dot;
-    QLabel* m_text;
-    bool m_good = false;
-};
 
 // The notification pane: the switch that allows notifications (with the waiting line while
 // the permission is asked for and the preview button once allowed); after a refusal, the steps
