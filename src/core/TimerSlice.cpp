@@ -21,10 +21,16 @@ void timerReducer(TimerState& state, TimerAction action)
         // decides how long it runs.
         rx::PassthroughSubject<rx::Unit> ticks;
         state.publisher = ticks.publisher();
-        state.cancellable = std::make_shared<rx::Cancellable>(
+        auto platform = std::make_shared<rx::Cancellable>(
             rx::repeatingTimer(std::chrono::seconds(1)).sink([ticks](const rx::Unit& tick) {
                 ticks.send(tick);
             }));
+        // Stopping ends the ticks as well, so that what follows them (a middleware's answer
+        // among them) is told and let go.
+        state.cancellable = std::make_shared<rx::Cancellable>([platform, ticks] {
+            platform->cancel();
+            ticks.send(rx::Completion<rx::Never>::finished());
+        });
         return;
     }
     case TimerAction::stop:

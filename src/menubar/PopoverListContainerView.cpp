@@ -145,6 +145,30 @@ bool popoverListIsEmpty(const std::set<AnyReminder>& stored,
     return true;
 }
 
+std::optional<Date> popoverListNextTransition(
+    const std::vector<const AnyReminder*>& pool, Date listedAt)
+{
+    std::optional<Date> next;
+    for (const AnyReminder* reminder : pool) {
+        const auto due = dueDate(*reminder);
+        if (due && *due >= listedAt && (!next || *due < *next))
+            next = due;
+    }
+    return next;
+}
+
+std::optional<Date> popoverListNextTransition(
+    const RemindersStore& store, const std::optional<std::set<AnyReminder>>& editing, Date listedAt)
+{
+    const auto& items = store.items;
+    const auto withFailures
+        = submittedWithFailures(items.value, items.submittedValues, store.failedItems);
+    return popoverListNextTransition(
+        popoverListPoolOf(
+            items.value, withFailures ? *withFailures : items.submittedValues, editing),
+        listedAt);
+}
+
 PopoverListContainerView::Action popoverListRemoval(const PopoverListContainerView::State& state,
     const std::set<std::string>& ids, const Clock& clock)
 {

@@ -140,6 +140,17 @@ bool popoverListIsEmpty(const std::set<AnyReminder>& stored,
     const SubmittedValues<std::set<AnyReminder>>& submitted,
     const std::optional<std::set<AnyReminder>>& editing, bool hideItemsWithNoDueDate, Date now);
 
+// The instant after which the lists taken at `listedAt` change: the soonest due date, at or
+// after `listedAt`, of a reminder of the pool (one due exactly at `listedAt` is in neither
+// list, and past once the lists are taken later). None when no reminder of the pool falls due
+// after `listedAt`.
+std::optional<Date> popoverListNextTransition(
+    const std::vector<const AnyReminder*>& pool, Date listedAt);
+// The same for the pool the list's connector takes from the reminders store (failed changes
+// included) and the edited reminders.
+std::optional<Date> popoverListNextTransition(const RemindersStore& store,
+    const std::optional<std::set<AnyReminder>>& editing, Date listedAt);
+
 // A row's removal: the ids as they are in delete mode; in archive mode the listed
 // reminders with those ids, completed at the clock's now (an empty set too: the view still
 // names the undo step).

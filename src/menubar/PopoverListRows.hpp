@@ -124,34 +124,6 @@ std::vector<PopoverListContainerView::Action> popoverFocusChange(
     const std::optional<AnyReminder>& left, const std::optional<std::string>& enteredID,
     const std::set<std::string>& selection);
 
-// The next instant at which a current reminder falls due after `now`: the list must move it
-// to the past section then. None when no dated reminder is current.
-std::optional<Date> nextPopoverListTransition(
-    const std::vector<AnyReminder>& currentItems, Date now);
-
-// Whether a current reminder fell due before `now`, and the next instant at which one that
-// has not falls due (what `nextPopoverListTransition` gives when none fell due), each due date
-// worked out once and nothing copied.
-struct PopoverListDue {
-    bool anyDue = false;
-    std::optional<Date> nextTransition;
-};
-PopoverListDue popoverListDueAt(const std::vector<AnyReminder>& currentItems, Date now);
-
-// The lists as they stand at `now`, from lists split earlier: current reminders due before
-// `now` move to the head of the past section, most recently due first. Cheap when nothing
-// fell due.
-PopoverListSplit advancePopoverList(
-    std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems, Date now);
-// The same, with the next instant at which one of the reminders left current falls due
-// (what `nextPopoverListTransition` gives for them), each due date worked out once.
-struct AdvancedPopoverList {
-    PopoverListSplit split;
-    std::optional<Date> nextTransition;
-};
-AdvancedPopoverList advancePopoverListAt(
-    std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems, Date now);
-
 // The reminder a row shows as a title edit leaves it: the title replaced, every other field
 // as it was.
 AnyReminder withTitle(AnyReminder reminder, const std::string& title);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Action.hpp"
+#include "platform/foundation/Date.hpp"
+
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +21,11 @@ std::optional<PopoverNotification> popoverNotificationFromRaw(const std::string&
 struct PopoverState {
     bool hideItemsWithNoDueDate = true;
     bool isPresented = false;
+    // The instant the popover's lists are taken at: a reminder due before it is past, one due
+    // after it current. Taken again when the popover is presented and, while it is, at the
+    // store timer's first tick after a listed reminder fell due (the view middleware's), so
+    // the list moves a reminder to the past when the store does.
+    Date listedAt {};
     std::set<PopoverNotification> presentedNotification;
     std::optional<bool> launchedAsLoginItem;
     bool wasPresentedSinceAppLaunch = false;
@@ -63,16 +70,21 @@ struct PopoverActionCases {
         bool value;
         bool operator==(const WasPresentedSinceAppLaunch&) const = default;
     };
+    // A listed reminder fell due: the lists are taken again at `now`.
+    struct RemindersFellDue {
+        Date now;
+        bool operator==(const RemindersFellDue&) const = default;
+    };
     using Variant = std::variant<IsPresented, PresentedNotification, LaunchedAsLoginItem,
-        WasPresentedSinceAppLaunch>;
+        WasPresentedSinceAppLaunch, RemindersFellDue>;
 };
 
 struct PopoverAction : ActionOf<PopoverActionCases> {
     using ActionOf::ActionOf;
 };
 
-// Presenting also marks the popover as presented since launch; nothing writes
-// `hideItemsWithNoDueDate`.
+// Presenting also marks the popover as presented since launch (the root reducer takes the
+// lists at the clock's now then); nothing writes `hideItemsWithNoDueDate`.
 void popoverReducer(PopoverState& state, const PopoverAction& action);
 
 } // namespace tidemark

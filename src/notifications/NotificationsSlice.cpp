@@ -55,6 +55,10 @@ void userNotificationsReducer(UserNotificationsState& state, const UserNotificat
             },
             [&](const UserNotificationsAction::NotificationAction&) -> void {},
             [&](const UserNotificationsAction::ForgetAuthorization&) -> void {},
+            [&](const UserNotificationsAction::OpenSystemSettings&) -> void {},
+            [&](const UserNotificationsAction::OpenSystemSettingsResult& a) -> void {
+                state.systemSettingsFailures.of(a.page) = a.failure;
+            },
         },
         action);
 }

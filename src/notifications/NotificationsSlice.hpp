@@ -2,6 +2,7 @@
 
 #include "core/Action.hpp"
 #include "core/Submittable.hpp"
+#include "notifications/SystemSettingsPage.hpp"
 #include "platform/usernotifications/NotificationTypes.hpp"
 
 #include <memory>
@@ -28,10 +29,24 @@ struct NotificationSettingsAction {
     bool operator==(const NotificationSettingsAction&) const = default;
 };
 
+// Why the last attempt to open each page of the desktop's settings failed (what to install);
+// none once one succeeded. The panes show it under the page's buttons.
+struct SystemSettingsFailures {
+    std::optional<std::string> notifications;
+    std::optional<std::string> sound;
+
+    std::optional<std::string>& of(SystemSettingsPage page)
+    {
+        return page == SystemSettingsPage::notifications ? notifications : sound;
+    }
+    bool operator==(const SystemSettingsFailures&) const = default;
+};
+
 struct UserNotificationsState {
     bool isEnabled = false;
     SubmittableState requestAuthorization;
     NotificationSettingsState settings;
+    SystemSettingsFailures systemSettingsFailures;
     bool operator==(const UserNotificationsState&) const = default;
 };
 
@@ -66,8 +81,19 @@ struct UserNotificationsActionCases {
     struct ForgetAuthorization {
         bool operator==(const ForgetAuthorization&) const = default;
     };
+    // Open this page of the desktop's settings (a pane's button).
+    struct OpenSystemSettings {
+        SystemSettingsPage page;
+        bool operator==(const OpenSystemSettings&) const = default;
+    };
+    // What opening the page came to: none when its settings program started, else why not.
+    struct OpenSystemSettingsResult {
+        SystemSettingsPage page;
+        std::optional<std::string> failure;
+        bool operator==(const OpenSystemSettingsResult&) const = default;
+    };
     using Variant = std::variant<CreateNotification, IsEnabled, RequestAuthorization, Settings,
-        NotificationAction, ForgetAuthorization>;
+        NotificationAction, ForgetAuthorization, OpenSystemSettings, OpenSystemSettingsResult>;
 };
 
 struct UserNotificationsAction : ActionOf<UserNotificationsActionCases> {
@@ -89,7 +115,9 @@ struct NotificationsAction {
 };
 
 // A successful settings read that reports a denied authorization switches notifications
-// off in the state (only there: the stored setting keeps its value).
+// off in the state (only there: the stored setting keeps its value). Opening the desktop's
+// settings changes nothing until its result, which keeps or clears the page's failure: a
+// second failure in a row leaves the message standing rather than taking it away first.
 void userNotificationsReducer(UserNotificationsState& state, const UserNotificationsAction& action);
 void notificationsReducer(NotificationsState& state, const NotificationsAction& action);
 

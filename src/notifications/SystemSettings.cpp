@@ -101,25 +101,25 @@ std::optional<SystemSettingsCommand> SystemSettings::command(SystemSettingsPage 
     return command(page, desktop ? desktop : "");
 }
 
-rx::Result<rx::Unit, WorkspaceError> SystemSettings::open(SystemSettingsPage page)
+rx::Result<rx::Unit, Error> SystemSettings::open(SystemSettingsPage page)
 {
-    using R = rx::Result<rx::Unit, WorkspaceError>;
+    using R = rx::Result<rx::Unit, Error>;
     const auto found = command(page);
     if (!found) {
-        return R::failure({ page == SystemSettingsPage::notifications
+        return R::failure(Error(page == SystemSettingsPage::notifications
                 ? "no notification settings program of a known desktop is installed "
                   "(gnome-control-center, systemsettings, xfce4-notifyd-config, "
                   "cinnamon-settings, mate-notification-properties or lxqt-config-notificationd)"
                 : "no sound settings program of a known desktop is installed "
                   "(gnome-control-center, systemsettings, pavucontrol, cinnamon-settings or "
-                  "mate-volume-control)" });
+                  "mate-volume-control)"));
     }
     const auto program = m_launcher->findExecutable(found->program);
     if (!program)
-        return R::failure({ found->program + " is no longer installed" });
+        return R::failure(Error(found->program + " is no longer installed"));
     const auto started = m_launcher->startDetached(*program, found->arguments);
     if (!started.isSuccess())
-        return R::failure(started.error());
+        return R::failure(Error(started.error().message));
     return R::success(rx::Unit {});
 }
 

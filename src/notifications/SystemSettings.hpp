@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reactive/Result.hpp"
+#include "notifications/SystemSettingsServicable.hpp"
 #include "platform/workspace/Workspace.hpp"
 
 #include <memory>
@@ -10,12 +10,6 @@
 #include <vector>
 
 namespace tidemark {
-
-// The pages of the desktop's own settings that the notification panes lead to.
-enum class SystemSettingsPage {
-    notifications,
-    sound,
-};
 
 // A program (and its arguments) that opens one settings page.
 struct SystemSettingsCommand {
@@ -29,7 +23,7 @@ struct SystemSettingsCommand {
 // their own (GNOME's control centre, Plasma's system settings, Xfce's notifyd settings …):
 // the desktop named first in XDG_CURRENT_DESKTOP whose program is installed wins; without
 // one, the first program of the table that is installed.
-class SystemSettings {
+class SystemSettings final : public SystemSettingsServicable {
 public:
     explicit SystemSettings(
         std::shared_ptr<ProcessLauncher> launcher = std::make_shared<SystemProcessLauncher>());
@@ -43,7 +37,7 @@ public:
     bool canOpen(SystemSettingsPage page) const { return command(page).has_value(); }
 
     // Starts the settings program; fails with a text that says what to install.
-    rx::Result<rx::Unit, WorkspaceError> open(SystemSettingsPage page);
+    rx::Result<rx::Unit, Error> open(SystemSettingsPage page) override;
 
 private:
     std::shared_ptr<ProcessLauncher> m_launcher;

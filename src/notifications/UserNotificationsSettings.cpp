@@ -66,6 +66,8 @@ UserNotificationsSettingsContent userNotificationsSettingsContent(const View::St
     content.showsRecommendation = state.alertStyle != UNAlertStyle::alert;
     content.sound
         = { state.soundSetting, "Settings", state.soundSetting ? "on_label" : "off_label" };
+    content.notificationSettingsFailure = state.notificationSettingsFailure.value_or("");
+    content.soundSettingsFailure = state.soundSettingsFailure.value_or("");
     return content;
 }
 

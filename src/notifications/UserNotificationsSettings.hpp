@@ -2,8 +2,11 @@
 
 #include "core/Action.hpp"
 #include "core/Submittable.hpp"
+#include "notifications/SystemSettingsPage.hpp"
 #include "platform/usernotifications/NotificationTypes.hpp"
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -33,8 +36,13 @@ struct UserNotificationsSettingsActionCases {
     struct ForgetAuthorization {
         bool operator==(const ForgetAuthorization&) const = default;
     };
+    // One of the buttons to the desktop's settings.
+    struct OpenSystemSettings {
+        SystemSettingsPage page;
+        bool operator==(const OpenSystemSettings&) const = default;
+    };
     using Variant = std::variant<IsEnabled, PreviewNotification, ReadNotificationSettings,
-        RequestAuthorization, ResetAuthorizationStatus, ForgetAuthorization>;
+        RequestAuthorization, ResetAuthorizationStatus, ForgetAuthorization, OpenSystemSettings>;
 };
 
 // The notification settings pane (in the settings window and on the onboarding's
@@ -56,6 +64,10 @@ struct UserNotificationsSettingsConnectingView {
         // A notification server answers on the session bus. Taken as true until a read says
         // otherwise.
         bool isServerAvailable = true;
+        // Why the desktop's notification or sound settings could not be opened, shown under
+        // the buttons that open them; none after they opened.
+        std::optional<std::string> notificationSettingsFailure;
+        std::optional<std::string> soundSettingsFailure;
 
         bool operator==(const State&) const = default;
     };
@@ -101,6 +113,10 @@ struct UserNotificationsSettingsContent {
     // Alerts are recommended whenever the style is another.
     bool showsRecommendation = false;
     NotificationSettingIndicator sound;
+    // Under the buttons to the desktop's notification and sound settings: why they could not
+    // be opened; empty for nothing.
+    std::string notificationSettingsFailure;
+    std::string soundSettingsFailure;
 
     bool operator==(const UserNotificationsSettingsContent&) const = default;
 };

@@ -1,4 +1,5 @@
 #include "menubar/PopoverBanners.hpp"
+#include "menubar/PopoverListContainerView.hpp"
 #include "menubar/PopoverListRows.hpp"
 #include "menubar/PopoverToolbarMenus.hpp"
 #include "menubar/RemoveSelectedCommandView.hpp"
@@ -274,43 +275,61 @@ TEST(PopoverListEditsTest, TurnOneListIntoTheOtherKeepingEveryKeptRow)
     EXPECT_TRUE(popoverListEdits({ "a" }, { "a" }).empty());
 }
 
-TEST(PopoverListDueTimes, ARemindersFallingDueMovesToThePastAtItsDueTime)
+// The lists taken at a later instant move a reminder that fell due meanwhile to the head of
+// the past section; the next transition says when that happens next.
+TEST(PopoverListDueTimes, ARemindersFallingDueMovesToThePastOnceItsDueTimeHasPassed)
 {
-    const std::vector<AnyReminder> current
-        = { reminder("undated"), reminder("in10", in(10)), reminder("in20", in(20)) };
-    const std::vector<AnyReminder> past = { reminder("ago5", in(-5)) };
-
-    EXPECT_EQ(nextPopoverListTransition(current, now), in(10));
-    EXPECT_EQ(nextPopoverListTransition({ reminder("undated") }, now), std::nullopt);
+    const std::vector<AnyReminder> pool = { reminder("undated"), reminder("in10", in(10)),
+        reminder("in20", in(20)), reminder("ago5", in(-5)) };
+    std::vector<const AnyReminder*> pointers;
+    for (const auto& r : pool)
+        pointers.push_back(&r);
 
     struct Case {
+        const char* what;
         double seconds;
         std::vector<std::string> current;
         std::vector<std::string> past;
+        std::optional<double> next;
     };
     const Case cases[] = {
-        { 0, { "undated", "in10", "in20" }, { "ago5" } },
-        // Due exactly now: not past yet.
-        { 10, { "undated", "in10", "in20" }, { "ago5" } },
-        { 10.5, { "undated", "in20" }, { "in10", "ago5" } },
-        // Both fell due: the most recently due stands first.
-        { 25, { "undated" }, { "in20", "in10", "ago5" } },
+        { "before", 0, { "undated", "in10", "in20" }, { "ago5" }, 10 },
+        // Taken exactly at a due time: in neither list, and the lists change once it passed.
+        { "exactly at its due time", 10, { "undated", "in20" }, { "ago5" }, 10 },
+        { "just after", 10.5, { "undated", "in20" }, { "in10", "ago5" }, 20 },
+        // Both fell due: the most recently due stands first; nothing left to wait for.
+        { "both fell due", 25, { "undated" }, { "in20", "in10", "ago5" }, std::nullopt },
     };
     for (const auto& c : cases) {
-        const auto split = advancePopoverList(current, past, in(c.seconds));
-        EXPECT_EQ(ids(split.currentItems), c.current) << c.seconds;
-        EXPECT_EQ(ids(split.pastItems), c.past) << c.seconds;
+        const auto split = splitPopoverList(pool, false, in(c.seconds));
+        EXPECT_EQ(ids(split.currentItems), c.current) << c.what;
+        EXPECT_EQ(ids(split.pastItems), c.past) << c.what;
+        const std::optional<Date> next
+            = c.next ? std::optional<Date>(in(*c.next)) : std::optional<Date>();
+        EXPECT_EQ(popoverListNextTransition(pointers, in(c.seconds)), next) << c.what;
     }
-    // At 10.5 s the next transition is the second reminder's.
-    const auto later = advancePopoverList(current, past, in(10.5));
-    EXPECT_EQ(nextPopoverListTransition(later.currentItems, in(10.5)), in(20));
-    for (const double seconds : { 0.0, 10.0, 10.5, 25.0 }) {
-        const auto advanced = advancePopoverListAt(current, past, in(seconds));
-        EXPECT_EQ(advanced.split, advancePopoverList(current, past, in(seconds))) << seconds;
-        EXPECT_EQ(advanced.nextTransition,
-            nextPopoverListTransition(advanced.split.currentItems, in(seconds)))
-            << seconds;
-    }
+    EXPECT_EQ(popoverListNextTransition({}, now), std::nullopt);
+}
+
+// The wait is for the reminders as the list shows them: an edit or a pending change in place
+// of the stored version, a failed creation among them.
+TEST(PopoverListDueTimes, TheNextTransitionIsOfTheVersionsTheListShows)
+{
+    RemindersStore store;
+    store.items.value = { reminder("a", in(10)), reminder("b", in(60)) };
+    EXPECT_EQ(popoverListNextTransition(store, std::nullopt, now), in(10));
+
+    store.items.submittedValues.update = std::set { reminder("a", in(30)) };
+    EXPECT_EQ(popoverListNextTransition(store, std::nullopt, now), in(30))
+        << "a pending update moved it later";
+    EXPECT_EQ(popoverListNextTransition(store, std::set { reminder("a", in(5)) }, now), in(5))
+        << "the edited copy goes over the update";
+
+    const AnyReminder failed = reminder("failed", in(2));
+    store.failedItems["failed"]
+        = FailedReminderChange { FailedReminderChange::Operation::create, failed, Error("full") };
+    EXPECT_EQ(popoverListNextTransition(store, std::nullopt, now), in(2))
+        << "a failed creation stays listed";
 }
 
 TEST(PopoverListFocus, TheRowLeftIsCommittedBeforeTheRowEnteredIsSelected)

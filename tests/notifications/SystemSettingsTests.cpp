@@ -84,7 +84,7 @@ TEST(SystemSettings, OpensTheProgramOrSaysWhatToInstall)
     EXPECT_FALSE(nothing.canOpen(SystemSettingsPage::notifications));
     const auto failed = nothing.open(SystemSettingsPage::notifications);
     ASSERT_FALSE(failed.isSuccess());
-    EXPECT_THAT(failed.error().message, testing::HasSubstr("gnome-control-center"));
+    EXPECT_THAT(failed.error().description, testing::HasSubstr("gnome-control-center"));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
+#include "support/AppTestStore.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include "core/Store.hpp"
 #include "core/state/AppReducer.hpp"
+#include "notifications/SystemSettingsServicable.hpp"
 #include "notifications/UserNotificationReminderActionIdentifier.hpp"
 #include "notifications/UserNotificationsServicable.hpp"
 #include "notifications/middleware/UserNotificationsMiddleware.hpp"
@@ -350,7 +352,8 @@ TEST_F(UserNotificationsMiddlewareTest, GrantingPermissionAnswersTheSliceAndSync
     // The user changes their mind in the settings pane; the first request fails.
     m_service->authorizationError = UNError { UNError::Code::notificationsNotAllowed, "refused" };
     send(requestAuthorization(Options::alert | Options::sound));
-    EXPECT_THAT(calls(), ElementsAre("authorize alert|sound"));
+    EXPECT_THAT(calls(), ElementsAre("authorize alert|sound", "settings"))
+        << "whatever the answer, what the settings say now is read";
     EXPECT_EQ(count(notifications(UA::RequestAuthorization {
                   NotificationAuthorizationRequestAction::failure(Error("refused")) })),
         1u);
@@ -359,7 +362,7 @@ TEST_F(UserNotificationsMiddlewareTest, GrantingPermissionAnswersTheSliceAndSync
 
     m_service->authorizationError.reset();
     send(requestAuthorization(Options::alert | Options::sound));
-    EXPECT_THAT(calls(), ElementsAre("authorize alert|sound"))
+    EXPECT_THAT(calls(), ElementsAre("authorize alert|sound", "settings"))
         << "the pane's request comes with switching on, whose read syncs";
     EXPECT_EQ(count(notifications(UA::RequestAuthorization {
                   NotificationAuthorizationRequestAction::success(EquatableVoid {}) })),
@@ -385,8 +388,8 @@ TEST_F(UserNotificationsMiddlewareTest, AskingAgainForgetsTheRefusalBeforeTheReq
 
     send(notifications(UA::IsEnabled { true }));
     send(requestAuthorization(Options::alert | Options::sound));
-    send(readNotificationSettings());
-    EXPECT_THAT(calls(), ElementsAre("finish", "responses", "authorize alert|sound", "settings"));
+    EXPECT_THAT(calls(), ElementsAre("finish", "responses", "authorize alert|sound", "settings"))
+        << "the answer is read back by itself";
     EXPECT_EQ(state().notifications.user.settings.settings->authorizationStatus,
         UNAuthorizationStatus::authorized);
     EXPECT_TRUE(state().notifications.user.isEnabled);
@@ -593,7 +596,7 @@ TEST_F(UserNotificationsMiddlewareTest, NothingButAReadOfTheRemindersSyncsSoTheP
     const std::vector<Case> cases {
         { "switching on again", notifications(UA::IsEnabled { true }), { "finish", "responses" } },
         { "permission granted", requestAuthorization(Options::alert | Options::sound),
-            { "authorize alert|sound" } },
+            { "authorize alert|sound", "settings" } },
         { "the stored settings read", settingsReadWithNotifications(true),
             { "finish", "responses" } },
         { "the desktop's settings read", readNotificationSettings(), { "settings" } },
@@ -612,6 +615,153 @@ TEST_F(UserNotificationsMiddlewareTest, NothingButAReadOfTheRemindersSyncsSoTheP
     }
     send(itemsRead({ reminder("a", 600, "A") }));
     EXPECT_THAT(calls(), ElementsAre("settings", "sync a"));
+}
+
+// Opens the pages it is asked for, recording each, and fails on those it is told are missing.
+class FakeSystemSettings final : public SystemSettingsServicable {
+public:
+    std::map<SystemSettingsPage, std::string> missing;
+    std::vector<SystemSettingsPage> opened;
+
+    rx::Result<rx::Unit, Error> open(SystemSettingsPage page) override
+    {
+        opened.push_back(page);
+        if (auto found = missing.find(page); found != missing.end())
+            return rx::Result<rx::Unit, Error>::failure(Error(found->second));
+        return rx::Result<rx::Unit, Error>::success(rx::Unit {});
+    }
+};
+
+// The notifications slice's rules that reach beyond the service, as test-store scripts: every
+// step's whole state change and every answer stated.
+class NotificationsRulesTest : public testing::Test {
+protected:
+    static inline const Date start = dateFromTimeIntervalSince1970(1'750'000'000);
+
+    void TearDown() override
+    {
+        store.finish();
+        EXPECT_THAT(service->takeCalls(), IsEmpty()) << "calls the test did not expect";
+    }
+
+    static AppAction open(SystemSettingsPage page)
+    {
+        return notifications(UA::OpenSystemSettings { page });
+    }
+    static AppAction opened(SystemSettingsPage page, std::optional<std::string> failure)
+    {
+        return notifications(UA::OpenSystemSettingsResult { page, std::move(failure) });
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(start);
+    std::shared_ptr<FakeUserNotificationsService> service
+        = std::make_shared<FakeUserNotificationsService>();
+    std::shared_ptr<FakeSystemSettings> systemSettings = std::make_shared<FakeSystemSettings>();
+    test::AppTestStore store { AppState::initial(start, Calendar("Europe/Berlin")),
+        test::rootReducer(clock),
+        { userNotificationsMiddleware(
+            service, { clock, Uuid::sequentialGenerator(), systemSettings }) } };
+};
+
+// A button of the panes opens its page; why it did not open is kept for the panes until the
+// page opens. A failure again leaves the message standing: it never goes for a moment between
+// the click and the answer.
+TEST_F(NotificationsRulesTest, OpeningTheDesktopsSettingsKeepsWhyAPageDidNotOpenUntilItDoes)
+{
+    using Page = SystemSettingsPage;
+    const std::string noNotifications = "no notification settings program is installed";
+    const std::string noSound = "no sound settings program is installed";
+    systemSettings->missing
+        = { { Page::notifications, noNotifications }, { Page::sound, noSound } };
+
+    store.send(open(Page::notifications));
+    store.receive(opened(Page::notifications, noNotifications), [&](AppState& s) {
+        s.notifications.user.systemSettingsFailures.notifications = noNotifications;
+    });
+    store.send(open(Page::sound));
+    store.receive(opened(Page::sound, noSound),
+        [&](AppState& s) { s.notifications.user.systemSettingsFailures.sound = noSound; });
+    store.send(open(Page::notifications));
+    store.receive(opened(Page::notifications, noNotifications));
+
+    // Installed since: the page opens and its message goes; the other page's stays.
+    systemSettings->missing.erase(Page::notifications);
+    store.send(open(Page::notifications));
+    store.receive(opened(Page::notifications, std::nullopt),
+        [](AppState& s) { s.notifications.user.systemSettingsFailures.notifications.reset(); });
+    EXPECT_EQ(store.state().notifications.user.systemSettingsFailures.sound, noSound);
+    EXPECT_THAT(systemSettings->opened,
+        ElementsAre(Page::notifications, Page::sound, Page::notifications, Page::notifications));
+}
+
+TEST(NotificationsRules, WithoutAWayToOpenTheDesktopsSettingsEveryPageFailsSayingSo)
+{
+    const Date start = dateFromTimeIntervalSince1970(1'750'000'000);
+    auto clock = std::make_shared<ManualClock>(start);
+    test::AppTestStore store(AppState::initial(start, Calendar("Europe/Berlin")),
+        test::rootReducer(clock),
+        { userNotificationsMiddleware(std::make_shared<FakeUserNotificationsService>(),
+            { clock, Uuid::sequentialGenerator() }) });
+    store.send(notifications(UA::OpenSystemSettings { SystemSettingsPage::sound }));
+    store.receiveMatching(
+        "a failure to open the sound settings",
+        [](const AppAction& action) {
+            const auto* result = caseAt<AppAction::Notifications, NotificationsAction,
+                UA::OpenSystemSettingsResult>(action);
+            return result && result->page == SystemSettingsPage::sound && result->failure
+                && !result->failure->empty();
+        },
+        [](AppState& s, const AppState& actual) {
+            s.notifications.user.systemSettingsFailures.sound
+                = actual.notifications.user.systemSettingsFailures.sound;
+        });
+    EXPECT_TRUE(store.state().notifications.user.systemSettingsFailures.sound);
+}
+
+// The answer to a permission request, granted, refused or failed, changes what the settings
+// say: the store reads them again, whichever pane (or none) is on screen. Taking the request
+// back (switching off) reads nothing.
+TEST_F(NotificationsRulesTest, EveryCompletedPermissionRequestIsReadBack)
+{
+    const auto request = requestAuthorization(Options::alert | Options::sound);
+    const AppAction read = readNotificationSettings();
+    auto readBack = [&](UNAuthorizationStatus status, std::optional<Error> requestError) {
+        UNNotificationSettings answered = authorized();
+        answered.authorizationStatus = status;
+        store.receive(read,
+            [](AppState& s) { s.notifications.user.settings.submit.status = Status::loading; });
+        store.receive(notifications(UA::Settings { NotificationSettingsAction {
+                          NotificationSettingsReadAction::success(answered) } }),
+            [&](AppState& s) {
+                s.notifications.user.settings.submit.status = Status::completed;
+                s.notifications.user.settings.settings = answered;
+            });
+        EXPECT_THAT(service->takeCalls(), ElementsAre("authorize alert|sound", "settings"));
+        EXPECT_EQ(store.state().notifications.user.requestAuthorization.error, requestError);
+    };
+
+    service->grants = false;
+    store.send(request,
+        [](AppState& s) { s.notifications.user.requestAuthorization.status = Status::loading; });
+    store.receive(notifications(UA::RequestAuthorization {
+                      NotificationAuthorizationRequestAction::success(EquatableVoid {}) }),
+        [](AppState& s) { s.notifications.user.requestAuthorization.status = Status::completed; });
+    readBack(UNAuthorizationStatus::denied, std::nullopt);
+
+    service->authorizationError = UNError { UNError::Code::notificationsNotAllowed, "refused" };
+    store.send(request,
+        [](AppState& s) { s.notifications.user.requestAuthorization.status = Status::loading; });
+    store.receive(notifications(UA::RequestAuthorization {
+                      NotificationAuthorizationRequestAction::failure(Error("refused")) }),
+        [](AppState& s) {
+            s.notifications.user.requestAuthorization.status = Status::completed;
+            s.notifications.user.requestAuthorization.error = Error("refused");
+        });
+    readBack(UNAuthorizationStatus::denied, Error("refused"));
+
+    store.send(
+        notifications(UA::RequestAuthorization { NotificationAuthorizationRequestAction::reset() }),
+        [](AppState& s) { s.notifications.user.requestAuthorization = {}; });
 }
 
 } // namespace

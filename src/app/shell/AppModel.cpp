@@ -2,6 +2,7 @@
 #include "app/shell/StatusItemDragMiddleware.hpp"
 
 #include "core/state/ViewMiddleware.hpp"
+#include "notifications/SystemSettings.hpp"
 #include "notifications/middleware/UserNotificationsMiddleware.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/logging/LogCategories.hpp"
@@ -232,7 +233,8 @@ AppMiddleware makeLoggingMiddleware(const MiddlewareServices& services)
 // 11 popoverPresentation: the popover is shown before the settings middleware (13) brings
 //    an open settings window forward over it.
 // 12 view: its place is free. It reads only the state, answers with a timer action (one
-//    per action, the last one decides) and ignores timer actions.
+//    per action, the last one decides) and answers a timer action only when it started a
+//    timer: with its ticks, which tell the open popover's lists that a reminder fell due.
 // 13 settings: after 10 and 11, as they say.
 // 14 usageStatistics: its place is free. It counts successful creations, which no other
 //    middleware acts on synchronously.
@@ -261,8 +263,10 @@ NamedMiddlewares makeMiddlewareList(const MiddlewareServices& services)
         "makeHapticFeedbackMiddleware", makeHapticFeedbackMiddleware(services.hapticFeedback));
     list.emplace_back("loggerMiddleware", makeLoggingMiddleware(services));
     list.emplace_back("userNotificationsMiddleware",
-        userNotificationsMiddleware(
-            services.userNotifications, { environment.clock, Uuid::systemGenerator() }));
+        userNotificationsMiddleware(services.userNotifications,
+            { environment.clock, Uuid::systemGenerator(),
+                environment.systemSettings ? environment.systemSettings
+                                           : std::make_shared<SystemSettings>() }));
     list.emplace_back("windowActivationMiddleware", windowActivationMiddleware(windowsStore));
     list.emplace_back(
         "persistentRemindersMiddleware", persistentRemindersMiddleware(services.reminders));

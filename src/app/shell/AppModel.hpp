@@ -5,6 +5,7 @@
 #include "app/shell/PendingMiddlewares.hpp"
 #include "core/ListenerService.hpp"
 #include "core/state/AppReducer.hpp"
+#include "notifications/SystemSettingsServicable.hpp"
 #include "notifications/UserNotificationsService.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
@@ -78,6 +79,9 @@ struct AppModelEnvironment {
     AppCommandsEnvironment commands;
     // Asks the user once whether the calendar task lists may be used; none refuses.
     EventStoreAccessPrompt calendarAccessPrompt;
+    // Opens the desktop's notification and sound settings; none: the session desktop's own
+    // settings programs.
+    std::shared_ptr<SystemSettingsServicable> systemSettings;
     // Told about a setting that could not be applied (open at login failed, a mail could
     // not be opened); the log (and with it the standard error) when none.
     std::function<void(const std::string&)> reportProblem;

@@ -83,7 +83,7 @@ PopoverListContainerView::State PopoverListConnector::mapState(const AppState& s
     auto split = splitPopoverListOf(
         popoverListPoolOf(items.value, withFailures ? *withFailures : items.submittedValues,
             state.reminders.editing),
-        state.view.popover.hideItemsWithNoDueDate, clock->now());
+        state.view.popover.hideItemsWithNoDueDate, state.view.popover.listedAt);
     return {
         .currentItems = std::move(split.currentItems),
         .pastItems = std::move(split.pastItems),
@@ -160,9 +160,9 @@ PopoverView::State PopoverViewConnector::mapState(const AppState& state) const
     const auto& items = state.remindersStore.items;
     const auto withFailures = submittedWithFailures(
         items.value, items.submittedValues, state.remindersStore.failedItems);
-    const bool isEmpty
-        = popoverListIsEmpty(items.value, withFailures ? *withFailures : items.submittedValues,
-            state.reminders.editing, state.view.popover.hideItemsWithNoDueDate, clock->now());
+    const bool isEmpty = popoverListIsEmpty(items.value,
+        withFailures ? *withFailures : items.submittedValues, state.reminders.editing,
+        state.view.popover.hideItemsWithNoDueDate, state.view.popover.listedAt);
     return {
         .isEmpty = isEmpty,
         .emptyStateIsPlaying = state.view.popover.isPresented,

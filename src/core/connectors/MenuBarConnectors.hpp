@@ -53,14 +53,15 @@ struct StatusItemConnector {
     AppAction mapAction(const ViewAction& action) const;
 };
 
-// The popover's reminder list.
+// The popover's reminder list, taken at the popover state's `listedAt`: the store decides
+// when a reminder that falls due moves to the past.
 struct PopoverListConnector {
     using State = AppState;
     using Action = AppAction;
     using ViewState = PopoverListContainerView::State;
     using ViewAction = PopoverListContainerView::Action;
 
-    // What counts as current and as past.
+    // Not read: the lists are taken at the state's instant, not the clock's.
     std::shared_ptr<const Clock> clock = Clock::system();
 
     ViewState mapState(const AppState& state) const;
@@ -81,13 +82,15 @@ struct PopoverNotificationsConnector {
     AppAction mapAction(const ViewAction& action) const;
 };
 
-// The popover's content: empty or not, and its banners.
+// The popover's content: empty or not (its lists taken at `listedAt`, as the list's
+// connector takes them), and its banners.
 struct PopoverViewConnector {
     using State = AppState;
     using Action = AppAction;
     using ViewState = PopoverView::State;
     using ViewAction = PopoverView::Action;
 
+    // Not read: the lists are taken at the state's instant, not the clock's.
     std::shared_ptr<const Clock> clock = Clock::system();
 
     ViewState mapState(const AppState& state) const;

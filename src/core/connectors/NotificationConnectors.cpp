@@ -30,6 +30,8 @@ UserNotificationsSettingsConnectingView::State UserNotificationsSettingsConnecto
     }
     view.isEnabled = user.isEnabled;
     view.requestAuthorizationStatus = user.requestAuthorization.status;
+    view.notificationSettingsFailure = user.systemSettingsFailures.notifications;
+    view.soundSettingsFailure = user.systemSettingsFailures.sound;
     return view;
 }
 
@@ -65,6 +67,9 @@ AppAction UserNotificationsSettingsConnector::mapAction(const ViewAction& action
             },
             [](const A::ForgetAuthorization&) -> AppAction {
                 return notifications(UA::ForgetAuthorization {});
+            },
+            [](const A::OpenSystemSettings& a) -> AppAction {
+                return notifications(UA::OpenSystemSettings { a.page });
             },
         },
         asVariant(action));

@@ -8,8 +8,8 @@
 namespace tidemark::Connectors {
 
 // The pane's state from the notifications slice: what the last settings read reported (the
-// defaults before one), the user's switch and the permission request's progress. Each pane
-// action becomes one notifications action.
+// defaults before one), the user's switch, the permission request's progress and why the
+// desktop's settings could not be opened. Each pane action becomes one notifications action.
 struct UserNotificationsSettingsConnector {
     using State = AppState;
     using Action = AppAction;

@@ -184,9 +184,12 @@ void viewStep(AppState& state, const ViewAction& action, const ReducerEnvironmen
 {
     const bool releasing = state.view.yoyo.drag.release == YoyoRelease::animatingOut;
     viewStateReducer(state.view, action);
-    if (auto presented = caseAt<ViewAction::Popover, PopoverAction::IsPresented>(action);
-        presented && !presented->value)
-        state.reminders.selection.clear();
+    if (auto presented = caseAt<ViewAction::Popover, PopoverAction::IsPresented>(action)) {
+        if (presented->value)
+            state.view.popover.listedAt = environment.clock->now();
+        else
+            state.reminders.selection.clear();
+    }
     if (auto entry
         = caseAt<ViewAction::Yoyo, YoyoAction::Scroll, YoyoScrollAction::DataEntryIsPresented>(
             action)) {

@@ -21,6 +21,7 @@ AppState AppState::initial(Date now, const Calendar& calendar)
         .view = {},
         .update = {},
     };
+    state.view.popover.listedAt = now;
     return state;
 }
 

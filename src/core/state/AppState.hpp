@@ -55,7 +55,8 @@ struct AppState {
     // Whether a check for updates can be offered; the update action reaches the updater.
     UpdateState update;
 
-    // The state at start; `now` and `calendar` place the automatic removal's default time.
+    // The state at start; `now` and `calendar` place the automatic removal's default time,
+    // and the popover's lists are taken at `now`.
     static AppState initial(Date now, const Calendar& calendar);
 
     bool operator==(const AppState&) const = default;

@@ -14,8 +14,14 @@ namespace tidemark {
 bool timerIsNeeded(const AppState& state, Date now);
 
 // Answers every action but a timer action with timer(start) or timer(stop), as
-// timerIsNeeded says; a timer action gets an empty answer, so the middleware never reacts
-// to its own answers. Repeated starts and stops are the timer slice's to ignore.
+// timerIsNeeded says; a timer action gets no timer action in answer, so the middleware never
+// reacts to its own answers. Repeated starts and stops are the timer slice's to ignore.
+//
+// The timer's ticks also move the popover's lists on: the timer action that started a timer
+// is answered with its ticks, and the first tick after a reminder the presented popover lists
+// falls due (strictly after its due date, by the clock) gives `RemindersFellDue` with the
+// clock's now. The answer ends when the timer stops. The instant to wait for is worked out on
+// the actions that may change it, while the popover is presented.
 Store<AppState, AppAction>::Middleware makeViewMiddleware(
     std::shared_ptr<const Clock> clock = Clock::system());
 

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "menubar/PopoverListRows.hpp"
-#include "menubar/views/PopoverStyle.hpp"
+#include "menubar/views/PopoverRowDelegate.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
-#include "platform/reactive/Timer.hpp"
 
 #include <QListView>
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 #include <functional>
 #include <map>
@@ -18,92 +16,10 @@
 #include <string>
 #include <vector>
 
-class QTimer;
-
 namespace tidemark {
 
 class PopoverListModel;
-class PopoverListView;
 class PopoverTitleField;
-
-// Where a reminder's row draws what, in the row's coordinates of its view.
-struct PopoverRowGeometry {
-    QRectF plate; // the selection's plate
-    std::optional<QRectF> relativeLine; // absent for a reminder without a start or due date
-    std::optional<QRectF> absoluteLine;
-    std::optional<QRectF> title; // the title row (or the plain title)
-    QRectF removeButton;
-    QLineF divider;
-    // A row whose change failed: the line that says so, and its two buttons.
-    std::optional<QRectF> failureLine;
-    QRectF retryButton;
-    QRectF discardButton;
-};
-
-// Draws each row from the time view's rules, so that a list of thousands of reminders costs
-// no widget per row: the relative line ("in 10 min", counted from now when it is drawn), the
-// absolute line ("at 9:41 AM"), the title, the selection's plate, the divider and, under the
-// pointer, the remove button. Heights come from a few measures kept per font.
-class PopoverRowDelegate final : public QStyledItemDelegate {
-public:
-    PopoverRowDelegate(PopoverListView* view, std::shared_ptr<const Clock> clock);
-
-    void setFormatter(std::shared_ptr<DateComponentsFormatter> formatter);
-
-    PopoverRowGeometry geometry(
-        const QRect& rowRect, const AnyReminder& reminder, bool selected) const;
-    // The texts of a row's lines at `now`.
-    std::optional<TimeView::Phrase> relativeLine(const AnyReminder& reminder, Date now) const;
-    std::optional<TimeView::Phrase> absoluteLine(const AnyReminder& reminder) const;
-    Date now() const { return m_clock->now(); }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-        const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-        const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(
-        QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-        const QModelIndex& index) const override;
-
-    // The title field's colours in the list's palette (light or dark as it stands now).
-    QPalette editorPalette() const;
-
-    // The font a row's title is written in.
-    QFont titleFont() const;
-    // The width a row's title wraps at, in a row `rowWidth` wide.
-    double titleTextWidth(double rowWidth) const;
-
-    // The fonts changed (or the pixel ratio): measure again.
-    void invalidateMeasures();
-
-private:
-    struct Measures {
-        PopoverFonts fonts;
-        double timeLine = 0;
-        double titleLine = 0;
-        double headerHeight = 0;
-    };
-    const Measures& measures() const;
-    int rowHeight(bool hasLabels, bool selected, bool showsTitle) const;
-    // The title a row shows: what is typed while it is edited, the placeholder of an empty
-    // field; it wraps at `titleTextWidth` and takes `titleHeight` with its padding.
-    QString shownTitle(const AnyReminder& reminder) const;
-    double titleHeight(const AnyReminder& reminder, double rowWidth) const;
-    void paintFailure(QPainter& painter, const PopoverRowGeometry& g,
-        const FailedReminderChange& failure, const std::optional<QPoint>& hover) const;
-    void paintHeader(QPainter& painter, const QRect& rect, PopoverListSection section) const;
-    void paintReminder(QPainter& painter, const QStyleOptionViewItem& option,
-        const QModelIndex& index, const AnyReminder& reminder) const;
-
-    PopoverListView* m_view;
-    std::shared_ptr<const Clock> m_clock;
-    std::shared_ptr<DateComponentsFormatter> m_formatter;
-    mutable std::optional<Measures> m_measures;
-    mutable int m_heights[2][2][2] = {};
-};
 
 // What the list tells its owner. Each is optional.
 struct PopoverListCallbacks {
@@ -138,9 +54,8 @@ public:
     PopoverRowDelegate* rowDelegate() const { return m_delegate; }
     void setCallbacks(PopoverListCallbacks callbacks) { m_callbacks = std::move(callbacks); }
 
-    // Takes in new lists; reminders that come due later move to the past section at their
-    // due time, by themselves. Shared lists are kept, not copied, unless a reminder in them
-    // has fallen due since they were split.
+    // Takes in new lists, as the store split them: a reminder that falls due moves to the past
+    // section when the store's lists say so. Shared lists are kept, not copied.
     void setLists(SharedReminderList currentItems, SharedReminderList pastItems);
     void setLists(std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems);
     void setFormatter(std::shared_ptr<DateComponentsFormatter> formatter);
@@ -153,10 +68,6 @@ public:
 
     // Redraws the rows on screen, so their relative lines count on.
     void tick();
-
-    // Where the wait for the next reminder to fall due comes from; none (the default): a
-    // timer of the view's own. Set before the first lists; tests pass a manual source.
-    void setTransitionTimers(rx::TimerSource* timers) { m_transitionTimers = timers; }
 
     // The reminder whose title is being edited, with what has been typed so far.
     std::optional<AnyReminder> editedReminder() const;
@@ -193,16 +104,8 @@ private:
     void titleEdited(const QString& text);
     // The height the title field takes for `text` in its row.
     int editorHeightFor(const QString& text) const;
-    // Moves the reminders that fall due at `next` (none: no reminder will) then.
-    void scheduleTransition(std::optional<Date> next, Date now);
     void relayout();
 
-public:
-    // Moves the reminders that have fallen due to the past section now (the view's own timer
-    // does this at each due time).
-    void moveDueReminders();
-
-private:
     std::shared_ptr<const Clock> m_clock;
     PopoverListModel* m_model;
     PopoverRowDelegate* m_delegate;
@@ -212,10 +115,6 @@ private:
     bool m_closingQuietly = false;
     int m_syncingSelection = 0;
     std::optional<QPoint> m_hoverPoint;
-    QTimer* m_transition;
-    rx::TimerSource* m_transitionTimers = nullptr;
-    rx::Cancellable m_transitionWait; // with `m_transitionTimers`: the wait under way
-    std::optional<Date> m_nextTransition; // of the lists the model holds
     std::map<std::string, FailedReminderChange> m_failures;
 };
 

@@ -1,5 +1,6 @@
 #include "notifications/middleware/UserNotificationsMiddleware.hpp"
 
+#include "notifications/SystemSettingsServicable.hpp"
 #include "notifications/UserNotificationReminderActionIdentifier.hpp"
 #include "notifications/UserNotificationsServicable.hpp"
 
@@ -107,6 +108,13 @@ public:
         });
     }
 
+    // Asks the store to read the settings, so that the read shows in the slice as any other.
+    static rx::Publisher<AppAction> readSettingsAgain()
+    {
+        return rx::Just(notificationsAction(UA::Settings {
+            NotificationSettingsAction { NotificationSettingsReadAction::submit({}) } }));
+    }
+
     rx::Publisher<AppAction> readSettings() const
     {
         auto service = m_service;
@@ -168,6 +176,18 @@ public:
 
     void forgetAuthorization() const { m_service->resetAuthorization(); }
 
+    rx::Publisher<AppAction> openSystemSettings(SystemSettingsPage page) const
+    {
+        std::optional<std::string> failure;
+        if (!m_environment.systemSettings) {
+            failure = "the desktop's settings cannot be opened from here";
+        } else if (const auto opened = m_environment.systemSettings->open(page);
+                   !opened.isSuccess()) {
+            failure = opened.error().description;
+        }
+        return rx::Just(notificationsAction(UA::OpenSystemSettingsResult { page, failure }));
+    }
+
     void switchOff() const
     {
         m_service->finishResponsePublisher();
@@ -228,6 +248,9 @@ AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServi
                        UA::RequestAuthorization>(action);
                    request && request->action.asSubmit()) {
             return effects->requestAuthorization(request->action.asSubmit()->input);
+        } else if (request && request->action.asResult()) {
+            // Granted, refused or failed, the answer changed what the settings say.
+            return effects->readSettingsAgain();
         } else if (const auto* settings = caseAt<AppAction::Notifications, NotificationsAction,
                        UA::Settings, NotificationSettingsAction>(action);
                    settings && settings->action.asSubmit()) {
@@ -237,6 +260,10 @@ AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServi
             // Forgotten at once, so that a request dispatched next asks the user.
             effects->forgetAuthorization();
             return rx::Empty<AppAction>();
+        } else if (const auto* open
+            = caseAt<AppAction::Notifications, NotificationsAction, UA::OpenSystemSettings>(
+                action)) {
+            return effects->openSystemSettings(open->page);
         } else if (isSettingsReadEnablingNotifications(action)) {
             // No sync here: the same read names the data source, which empties the
             // reminders until the storage reads them again, and that read syncs.

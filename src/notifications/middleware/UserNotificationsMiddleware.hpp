@@ -11,6 +11,7 @@
 
 namespace tidemark {
 
+class SystemSettingsServicable;
 class UserNotificationsServicable;
 
 using AppMiddleware = Store<AppState, AppAction>::Middleware;
@@ -20,15 +21,19 @@ struct UserNotificationsMiddlewareEnvironment {
     std::shared_ptr<const Clock> clock = Clock::system();
     // The identifiers of preview notifications.
     Uuid::Generator makeIdentifier = Uuid::systemGenerator();
+    // Opens the desktop's notification and sound settings; none: every page fails to open.
+    std::shared_ptr<SystemSettingsServicable> systemSettings;
 };
 
 // Carries the notifications slice's effects out through the service: permission and
-// settings reads, forgetting the user's answer to the permission request, the response
-// subscription while notifications are on, one sync of the notification requests after
-// every read of the reminders (and when notifications are switched on or permitted), the
-// preview, snoozes and clicks, and the upgrade of a provisional permission after a time
-// entry. Always answers with a publisher (empty when there is nothing to add), so the
-// middlewares after it run.
+// settings reads (a read follows every completed permission request, whose answer changed
+// what the settings say), forgetting the user's answer to the permission request, the
+// response subscription while notifications are on, one sync of the notification requests
+// after every read of the reminders (and when notifications are switched on or permitted),
+// the preview, snoozes and clicks, and the upgrade of a provisional permission after a time
+// entry. Opens the desktop's settings pages and answers with the result, whose failure the
+// slice keeps for the panes. Always answers with a publisher (empty when there is nothing to
+// add), so the middlewares after it run.
 AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServicable> service,
     UserNotificationsMiddlewareEnvironment environment = {});
 

@@ -9,6 +9,19 @@
 
 namespace tidemark {
 
+namespace {
+
+// What the desktop's settings opener says when no known program is installed.
+constexpr const char* missingNotificationSettings
+    = "no notification settings program of a known desktop is installed (gnome-control-center, "
+      "systemsettings, xfce4-notifyd-config, cinnamon-settings, mate-notification-properties "
+      "or lxqt-config-notificationd)";
+constexpr const char* missingSoundSettings
+    = "no sound settings program of a known desktop is installed (gnome-control-center, "
+      "systemsettings, pavucontrol, cinnamon-settings or mate-volume-control)";
+
+} // namespace
+
 UserNotificationsSettingsConnectingView::State notificationSettingsPreviewState(
     const std::string& name)
 {
@@ -28,16 +41,23 @@ UserNotificationsSettingsConnectingView::State notificationSettingsPreviewState(
     state.timeSensitiveSetting = UNNotificationSetting::enabled;
     if (name == "allowed with alerts")
         return state;
+    if (name == "settings programs missing") {
+        state.notificationSettingsFailure = missingNotificationSettings;
+        state.soundSettingsFailure = missingSoundSettings;
+        return state;
+    }
     if (name == "allowed with banners") {
         state.alertStyle = UNAlertStyle::banner;
         state.soundSetting = false;
         return state;
     }
-    if (name == "refused") {
+    if (name == "refused" || name == "refused, settings program missing") {
         state.isEnabled = false;
         state.authorizationStatus = UNAuthorizationStatus::denied;
         state.alertStyle = UNAlertStyle::none;
         state.soundSetting = false;
+        if (name != "refused")
+            state.notificationSettingsFailure = missingNotificationSettings;
         return state;
     }
     if (name == "without a server") {
@@ -81,6 +101,9 @@ void registerNotificationSettingsPreviews(PreviewRegistry& registry)
             paneState("refused"),
             paneState("without a server"),
             paneState("allowed with banners", false),
+            paneState("settings programs missing"),
+            paneState("refused, settings program missing"),
+            paneState("settings programs missing", false),
         } });
 }
 

@@ -6,12 +6,13 @@
 namespace tidemark {
 
 // The pane's states as the settings window shows them: nothing asked yet; waiting for the
-// permission; allowed, with alerts and with banners; refused; and without a notification server.
+// permission; allowed, with alerts and with banners; refused; without a notification server;
+// and, allowed or refused, after the desktop's settings programs were found missing.
 UserNotificationsSettingsConnectingView::State notificationSettingsPreviewState(
     const std::string& name);
 
 // The notification settings pane in each of those states, in the grouped form style, and
-// once in the plain one.
+// twice in the plain one.
 void registerNotificationSettingsPreviews(PreviewRegistry& registry);
 
 } // namespace tidemark

@@ -1,18 +1,16 @@
 #include "notifications/views/UserNotificationsSettingsPane.hpp"
 
 #include "core/connectors/NotificationConnectors.hpp"
-#include "notifications/SystemSettings.hpp"
+#include "notifications/views/SecondaryLabel.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "toolkit/LabeledContent.hpp"
 #include "toolkit/Style.hpp"
 #include "toolkit/WindowNotifications.hpp"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -91,105 +89,13 @@ QWidget* hbox(std::initializer_list<QWidget*> widgets, int spacing = 4)
 
 } // namespace
 
-SecondaryLabel::SecondaryLabel(const QString& text, double scale, QWidget* parent)
-    : QLabel(text, parent)
-    , m_scale(scale)
-{
-    setTextFormat(Qt::PlainText);
-    follow();
-}
-
-bool SecondaryLabel::event(QEvent* event)
-{
-    const auto type = event->type();
-    if (type == QEvent::ParentChange || type == QEvent::PaletteChange || type == QEvent::FontChange
-        || type == QEvent::Polish)
-        follow();
-    return QLabel::event(event);
-}
-
-void SecondaryLabel::follow()
-{
-    if (m_following)
-        return;
-    m_following = true;
-    const QWidget* around = parentWidget();
-    const QPalette surroundings = around ? around->palette() : QApplication::palette();
-    const QColor colour = secondaryTextColor(surroundings.color(QPalette::WindowText));
-    QPalette own;
-    own.setColor(QPalette::WindowText, colour);
-    own.setColor(QPalette::Text, colour);
-    if (palette().color(QPalette::WindowText) != colour)
-        setPalette(own);
-    QFont font = around ? around->font() : QApplication::font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * m_scale);
-    else
-        font.setPixelSize(std::max(1, int(font.pixelSize() * m_scale)));
-    if (this->font() != font)
-        setFont(font);
-    m_following = false;
-}
-
-class NotificationSettingIndicatorView::Dot final : public QWidget {
-public:
-    Dot()
-    {
-        setFixedSize(8, 8);
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-    void setGood(bool good)
-    {
-        if (good == m_good)
-            return;
-        m_good = good;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const bool dark = palette().color(QPalette::Window).lightnessF() < 0.5;
-        const QColor green = dark ? QColor(48, 209, 88) : QColor(40, 180, 70);
-        const QColor red = dark ? QColor(255, 69, 58) : QColor(230, 50, 40);
-        painter.setBrush(m_good ? green : red);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    bool m_good = false;
-};
-
-NotificationSettingIndicatorView::NotificationSettingIndicatorView(
-    bool secondaryText, QWidget* parent)
-    : QWidget(parent)
-    , m_dot(new Dot)
-    , m_text(secondaryText ? new SecondaryLabel(QString(), calloutScale) : new QLabel)
-{
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(m_dot, 0, Qt::AlignVCenter);
-    layout->addWidget(m_text, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
-}
-
-void NotificationSettingIndicatorView::setIndicator(const NotificationSettingIndicator& indicator)
-{
-    m_good = indicator.isGood;
-    m_dot->setGood(indicator.isGood);
-    const QString shown = tidemark::text(indicator.table, indicator.key);
-    if (m_text->text() != shown)
-        m_text->setText(shown);
-    setAccessibleName(shown);
-}
-
 // The rows that differ between the two form styles: grouped forms put captions under their
 // row's label, plain ones give them rows of their own.
 struct UserNotificationsSettingsPane::Rows {
+    // Why a button's page of the desktop's settings did not open, under the button.
+    QLabel* deniedNotificationProblem = nullptr;
+    QLabel* checklistNotificationProblem = nullptr;
+    QLabel* soundProblem = nullptr;
     SecondaryLabel* alertFooterGrouped = nullptr;
     QWidget* alertFooterPlain = nullptr;
     SecondaryLabel* alertFooterPlainText = nullptr;
@@ -204,12 +110,9 @@ struct UserNotificationsSettingsPane::Rows {
 };
 
 UserNotificationsSettingsPane::UserNotificationsSettingsPane(
-    std::shared_ptr<UserNotificationsSettingsStore> store,
-    std::shared_ptr<SystemSettings> systemSettings, QWidget* parent)
+    std::shared_ptr<UserNotificationsSettingsStore> store, QWidget* parent)
     : FormPane(parent)
     , m_store(std::move(store))
-    , m_systemSettings(
-          systemSettings ? std::move(systemSettings) : std::make_shared<SystemSettings>())
     , m_rows(std::make_unique<Rows>())
 {
     setObjectName(QStringLiteral("UserNotificationsSettingsPane"));
@@ -224,7 +127,6 @@ UserNotificationsSettingsPane::UserNotificationsSettingsPane(
         [this](QWidget*) { send({ View::Action::ReadNotificationSettings {} }); });
     setFormStyleHandler([this](std::optional<FormStyle> style) { arrange(style); });
 
-    m_requestStatus = m_store->state().requestAuthorizationStatus;
     m_content = userNotificationsSettingsContent(m_store->state());
     arrange(formStyle());
     render(m_store->state());
@@ -297,8 +199,9 @@ void UserNotificationsSettingsPane::buildDeniedSection()
     };
     const QString buttonTitle = text("Notifications", "notification_settings_button_label");
     auto* problem = new SecondaryLabel(QString(), footnoteScale);
-    m_deniedSettingsButton
-        = settingsButton(buttonTitle, SystemSettingsPage::notifications, problem);
+    problem->setWordWrap(true);
+    m_rows->deniedNotificationProblem = problem;
+    m_deniedSettingsButton = settingsButton(buttonTitle, SystemSettingsPage::notifications);
     m_deniedSettingsButton->setFlat(true);
     m_deniedSettingsButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     m_deniedSettingsButton->setCursor(Qt::PointingHandCursor);
@@ -357,9 +260,11 @@ void UserNotificationsSettingsPane::buildChecklist()
     rows->addWidget(r.recommendationPlainDescription);
 
     auto* notificationProblem = new SecondaryLabel(QString(), calloutScale);
+    notificationProblem->setWordWrap(true);
+    r.checklistNotificationProblem = notificationProblem;
     m_notificationSettingsButton
         = settingsButton(text("Notifications", "notification_settings_button_label"),
-            SystemSettingsPage::notifications, notificationProblem);
+            SystemSettingsPage::notifications);
     rows->addWidget(new LabeledContent(hbox({ m_notificationSettingsButton }), QString(), s));
     rows->addWidget(notificationProblem);
 
@@ -371,7 +276,9 @@ void UserNotificationsSettingsPane::buildChecklist()
     const QString volume = text("Notifications", "sound_volume_setting_description");
     const QString soundButton = text("Notifications", "sound_settings_button_label");
     auto* soundProblem = new SecondaryLabel(QString(), calloutScale);
-    r.soundGroupedButton = settingsButton(soundButton, SystemSettingsPage::sound, soundProblem);
+    soundProblem->setWordWrap(true);
+    r.soundProblem = soundProblem;
+    r.soundGroupedButton = settingsButton(soundButton, SystemSettingsPage::sound);
     auto* volumeGrouped = new SecondaryLabel(volume, calloutScale);
     volumeGrouped->setWordWrap(true);
     r.soundGrouped = new LabeledContent(hbox({ r.soundGroupedButton }), volumeGrouped, s);
@@ -380,29 +287,31 @@ void UserNotificationsSettingsPane::buildChecklist()
     volumePlain->setWordWrap(true);
     r.soundPlainDescription = volumePlain;
     rows->addWidget(volumePlain);
-    r.soundPlainButton = settingsButton(soundButton, SystemSettingsPage::sound, soundProblem);
+    r.soundPlainButton = settingsButton(soundButton, SystemSettingsPage::sound);
     r.soundPlainFooter = hbox({ r.soundPlainButton });
     rows->addWidget(r.soundPlainFooter);
     rows->addWidget(soundProblem);
 }
 
 QPushButton* UserNotificationsSettingsPane::settingsButton(
-    const QString& title, SystemSettingsPage page, QLabel* problem)
+    const QString& title, SystemSettingsPage page)
 {
     auto* button = new QPushButton(title);
     button->setAccessibleName(title);
-    problem->setWordWrap(true);
-    problem->hide();
-    connect(button, &QPushButton::clicked, this, [this, page, problem] {
-        const auto opened = m_systemSettings->open(page);
-        if (opened.isSuccess()) {
-            problem->hide();
-            return;
-        }
-        problem->setText(QString::fromStdString(opened.error().message));
-        problem->show();
-    });
+    connect(button, &QPushButton::clicked, this,
+        [this, page] { send({ View::Action::OpenSystemSettings { page } }); });
     return button;
+}
+
+QLabel* UserNotificationsSettingsPane::notificationSettingsProblem() const
+{
+    return m_content.showsDeniedSteps ? m_rows->deniedNotificationProblem
+                                      : m_rows->checklistNotificationProblem;
+}
+
+QLabel* UserNotificationsSettingsPane::soundSettingsProblem() const
+{
+    return m_rows->soundProblem;
 }
 
 void UserNotificationsSettingsPane::arrange(std::optional<FormStyle> style)
@@ -448,10 +357,15 @@ void UserNotificationsSettingsPane::render(const View::State& state)
     r.soundPlainFooter->setVisible(!grouped);
     m_soundSettingsButton = grouped ? r.soundGroupedButton : r.soundPlainButton;
 
-    // A request that has just completed has changed what the settings say.
-    const Status previous = std::exchange(m_requestStatus, state.requestAuthorizationStatus);
-    if (previous != Status::completed && state.requestAuthorizationStatus == Status::completed)
-        send({ View::Action::ReadNotificationSettings {} });
+    const auto showProblem = [](QLabel* label, const std::string& problem) {
+        const QString shown = QString::fromStdString(problem);
+        if (label->text() != shown)
+            label->setText(shown);
+        label->setVisible(!problem.empty());
+    };
+    showProblem(r.deniedNotificationProblem, content.notificationSettingsFailure);
+    showProblem(r.checklistNotificationProblem, content.notificationSettingsFailure);
+    showProblem(r.soundProblem, content.soundSettingsFailure);
 }
 
 void UserNotificationsSettingsPane::showEvent(QShowEvent* event)
@@ -469,18 +383,16 @@ void UserNotificationsSettingsPane::send(const std::vector<View::Action>& action
         store->dispatch(action);
 }
 
-QWidget* makeNotificationSettingsPane(std::shared_ptr<UserNotificationsSettingsStore> store,
-    QWidget* parent, std::shared_ptr<SystemSettings> systemSettings)
+QWidget* makeNotificationSettingsPane(
+    std::shared_ptr<UserNotificationsSettingsStore> store, QWidget* parent)
 {
-    return new UserNotificationsSettingsPane(std::move(store), std::move(systemSettings), parent);
+    return new UserNotificationsSettingsPane(std::move(store), parent);
 }
 
-QWidget* makeNotificationSettingsPane(
-    const AppStoreRef& store, QWidget* parent, std::shared_ptr<SystemSettings> systemSettings)
+QWidget* makeNotificationSettingsPane(const AppStoreRef& store, QWidget* parent)
 {
     return makeNotificationSettingsPane(
-        store->connect(Connectors::UserNotificationsSettingsConnector {}), parent,
-        std::move(systemSettings));
+        store->connect(Connectors::UserNotificationsSettingsConnector {}), parent);
 }
 
 } // namespace tidemark

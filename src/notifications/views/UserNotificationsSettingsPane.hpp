@@ -2,75 +2,38 @@
 
 #include "core/Store.hpp"
 #include "notifications/UserNotificationsSettings.hpp"
+#include "notifications/views/NotificationSettingIndicatorView.hpp"
 #include "platform/reactive/Cancellable.hpp"
 #include "toolkit/FormPane.hpp"
 #include "toolkit/MainStore.hpp"
-#include "toolkit/Style.hpp"
-
-#include <QLabel>
 
 #include <memory>
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 
 namespace tidemark {
 
-class SystemSettings;
-enum class SystemSettingsPage;
-
 using UserNotificationsSettingsStore = Store<UserNotificationsSettingsConnectingView::State,
     UserNotificationsSettingsConnectingView::Action>;
-
-// A text in the secondary colour (the text colour at reduced opacity), its font `scale` times
-// the surrounding one; both follow the surroundings.
-class SecondaryLabel final : public QLabel {
-public:
-    explicit SecondaryLabel(
-        const QString& text = {}, double scale = textScale::callout, QWidget* parent = nullptr);
-
-protected:
-    bool event(QEvent* event) override;
-
-private:
-    void follow();
-
-    double m_scale;
-    bool m_following = false;
-};
-
-// A setting's state: a green or red dot and its text.
-class NotificationSettingIndicatorView final : public QWidget {
-public:
-    explicit NotificationSettingIndicatorView(bool secondaryText, QWidget* parent = nullptr);
-
-    void setIndicator(const NotificationSettingIndicator& indicator);
-    bool isGood() const { return m_good; }
-    QLabel* text() const { return m_text; }
-
-private:
-    class Dot;
-    Dot* m_dot;
-    QLabel* m_text;
-    bool m_good = false;
-};
 
 // The notification pane: the switch that allows notifications (with the waiting line while
 // the permission is asked for and the preview button once allowed); after a refusal, the steps
 // to the desktop's notification settings and the offer to ask again; without a notification
 // server, what to install; and while notifications are on and allowed, how the server shows
 // them and whether it plays their sound, with buttons that open the desktop's notification and
-// sound settings (a failure to open them is shown under the button).
+// sound settings (why one could not be opened is the state's, shown under its button).
 //
 // It takes any store of its state and action (the settings window's and the onboarding's),
 // is built once, and shows each new state with the controls' signals blocked. It reads the
-// notification settings when shown, whenever its window becomes active (the user may come
-// back from the desktop's settings) and when a permission request completes.
+// notification settings when shown and whenever its window becomes active (the user may come
+// back from the desktop's settings); the read after a permission request is the store's.
 class UserNotificationsSettingsPane final : public FormPane {
 public:
-    explicit UserNotificationsSettingsPane(std::shared_ptr<UserNotificationsSettingsStore> store,
-        std::shared_ptr<SystemSettings> systemSettings = nullptr, QWidget* parent = nullptr);
+    explicit UserNotificationsSettingsPane(
+        std::shared_ptr<UserNotificationsSettingsStore> store, QWidget* parent = nullptr);
     ~UserNotificationsSettingsPane() override;
 
     QCheckBox* toggle() const { return m_toggle; }
@@ -86,6 +49,10 @@ public:
     NotificationSettingIndicatorView* soundIndicator() const { return m_sound; }
     QPushButton* notificationSettingsButton() const { return m_notificationSettingsButton; }
     QPushButton* soundSettingsButton() const { return m_soundSettingsButton; }
+    // Under the button to the desktop's notification settings shown now (in the refusal's
+    // steps or in the checklist), and under the sound settings' button: why it did not open.
+    QLabel* notificationSettingsProblem() const;
+    QLabel* soundSettingsProblem() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,13 +63,12 @@ private:
     void buildServerSection();
     void buildDeniedSection();
     void buildChecklist();
-    QPushButton* settingsButton(const QString& title, SystemSettingsPage page, QLabel* problem);
+    QPushButton* settingsButton(const QString& title, SystemSettingsPage page);
     void arrange(std::optional<FormStyle> style);
     void render(const UserNotificationsSettingsConnectingView::State& state);
     void send(const std::vector<UserNotificationsSettingsConnectingView::Action>& actions);
 
     std::shared_ptr<UserNotificationsSettingsStore> m_store;
-    std::shared_ptr<SystemSettings> m_systemSettings;
     std::unique_ptr<Rows> m_rows;
 
     QCheckBox* m_toggle = nullptr;
@@ -121,16 +87,13 @@ private:
     QPushButton* m_soundSettingsButton = nullptr;
 
     UserNotificationsSettingsContent m_content;
-    Status m_requestStatus = Status::idle;
     rx::Cancellable m_subscription;
 };
 
-// The pane on a store of its own state and action. `systemSettings` opens the desktop's
-// settings (none: the session's desktop).
-QWidget* makeNotificationSettingsPane(std::shared_ptr<UserNotificationsSettingsStore> store,
-    QWidget* parent = nullptr, std::shared_ptr<SystemSettings> systemSettings = nullptr);
+// The pane on a store of its own state and action.
+QWidget* makeNotificationSettingsPane(
+    std::shared_ptr<UserNotificationsSettingsStore> store, QWidget* parent = nullptr);
 // The pane on the main store, through the notification settings connector.
-QWidget* makeNotificationSettingsPane(const AppStoreRef& store, QWidget* parent = nullptr,
-    std::shared_ptr<SystemSettings> systemSettings = nullptr);
+QWidget* makeNotificationSettingsPane(const AppStoreRef& store, QWidget* parent = nullptr);
 
 } // namespace tidemark

@@ -215,3 +215,28 @@ TEST_F(NotificationConnectors, ThePanesOtherActionsReadPreviewAndReset)
         notifications(
             UA::CreateNotification { "Send a notification to see how reminders will look.", 0.4 }));
 }
+
+// Why a page of the desktop's settings did not open reaches the pane from the slice, each
+// page's under its own buttons; the buttons ask for their page.
+TEST_F(NotificationConnectors, TheSettingsButtonsAskForTheirPageAndShowWhyItDidNotOpen)
+{
+    for (const auto page : { SystemSettingsPage::notifications, SystemSettingsPage::sound }) {
+        EXPECT_EQ(connector.mapAction(Pane::Action::OpenSystemSettings { page }),
+            notifications(UA::OpenSystemSettings { page }));
+    }
+
+    AppState state = stateWith(true, settings(S::authorized), Status::completed);
+    auto content = contentOf(state);
+    EXPECT_EQ(content.notificationSettingsFailure, "");
+    EXPECT_EQ(content.soundSettingsFailure, "");
+    state.notifications.user.systemSettingsFailures.sound = "install pavucontrol";
+    content = contentOf(state);
+    EXPECT_EQ(content.notificationSettingsFailure, "");
+    EXPECT_EQ(content.soundSettingsFailure, "install pavucontrol");
+    state.notifications.user.systemSettingsFailures.notifications = "install gnome-control-center";
+    const auto pane = connector.mapState(state);
+    EXPECT_EQ(pane.notificationSettingsFailure, "install gnome-control-center");
+    EXPECT_EQ(pane.soundSettingsFailure, "install pavucontrol");
+    EXPECT_EQ(userNotificationsSettingsContent(pane).notificationSettingsFailure,
+        "install gnome-control-center");
+}

@@ -10,11 +10,20 @@
 using namespace tidemark;
 using test::ConnectorsTest;
 using test::reminder;
+using testing::ElementsAre;
 
 namespace {
 
 class ViewMiddleware : public ConnectorsTest {
 protected:
+    static std::vector<std::string> ids(const std::vector<AnyReminder>& reminders)
+    {
+        std::vector<std::string> result;
+        for (const auto& r : reminders)
+            result.push_back(r.id);
+        return result;
+    }
+
     // Every action the middleware's answer delivers.
     std::vector<AppAction> answer(const AppState& state, const AppAction& action)
     {
@@ -104,7 +113,7 @@ TEST_F(ViewMiddleware, KeepsTheTimerOfARealStoreRunningExactlyWhileThePopoverIsO
     EXPECT_FALSE(store.state().timer.isRunning()) << "the answer comes a main-queue turn later";
     store.receive(start, freshTimer);
     EXPECT_TRUE(store.state().timer.isRunning());
-    EXPECT_EQ(store.runningFollowUps(), 0u) << "the timer action was answered with nothing";
+    EXPECT_EQ(store.runningFollowUps(), 1u) << "the timer action was answered with its ticks";
 
     store.send(AppAction::Reminders { RemindersAction::Selection { { "x" } } },
         [](AppState& s) { s.reminders.selection = { "x" }; });
@@ -116,4 +125,83 @@ TEST_F(ViewMiddleware, KeepsTheTimerOfARealStoreRunningExactlyWhileThePopoverIsO
     });
     store.receive(stop, freshTimer);
     EXPECT_FALSE(store.state().timer.isRunning());
+    EXPECT_EQ(store.runningFollowUps(), 0u) << "the ticks' answer ends with the timer";
+}
+
+// The popover's lists are the store's at every instant: a listed reminder that falls due moves
+// to the past at the first tick of the store's timer after its due time, never before, and
+// while the clock has passed it but no tick has come the store still lists it as current.
+TEST_F(ViewMiddleware, AListedReminderFallingDueMovesToThePastAtTheTimersTickAndNotBefore)
+{
+    const Date t0 = now();
+    const auto at = [t0](TimeInterval seconds) { return dateByAdding(t0, seconds); };
+    AppState state = initialState();
+    state.countdown.isEnabled = false;
+    const RemindersStore::Items stored
+        = { reminder("soon", at(30)), reminder("later", at(600)), reminder("old", at(-60)) };
+    state.remindersStore.items.value = stored;
+    test::AppTestStore store(state, test::rootReducer(clock), { makeViewMiddleware(clock) });
+    const Connectors::PopoverListConnector connector { clock };
+    const auto current = [&] { return ids(connector.mapState(store.state()).currentItems); };
+    const auto past = [&] { return ids(connector.mapState(store.state()).pastItems); };
+    const auto freshTimer
+        = [](AppState& s, const AppState& actual) { s.timer.id = actual.timer.id; };
+    const auto fellDue = [&](Date date) {
+        return actions::viewAction(
+            ViewAction::Popover { PopoverAction::RemindersFellDue { date } });
+    };
+
+    // Presenting takes the lists at the clock's now.
+    clock->advance(5);
+    store.send(actions::popoverIsPresented(true), [&](AppState& s) {
+        s.view.popover.isPresented = true;
+        s.view.popover.wasPresentedSinceAppLaunch = true;
+        s.view.popover.listedAt = at(5);
+    });
+    store.receive(start, freshTimer);
+
+    // Ticks before the due time, and at it exactly: nothing.
+    test::timers().fire();
+    clock->advance(25);
+    test::timers().fire();
+    EXPECT_EQ(test::mainQueue().pending(), 0u) << "no answer to a tick before the due time";
+
+    // The due time passes: until the tick, the store lists the reminder as current.
+    clock->advance(1);
+    EXPECT_THAT(current(), ElementsAre("soon", "later"));
+    test::timers().fire();
+    store.receive(fellDue(at(31)), [&](AppState& s) { s.view.popover.listedAt = at(31); });
+    store.receive(start);
+    EXPECT_THAT(current(), ElementsAre("later"));
+    EXPECT_THAT(past(), ElementsAre("soon", "old"));
+
+    // A reminder read while the popover is open, due before the one waited for, moves at its
+    // own due time; the tick after it moves nothing more.
+    RemindersStore::Items read = stored;
+    read.insert(reminder("new", at(40)));
+    store.send(readItems(read), [&](AppState& s) {
+        s.remindersStore.items.status = Status::completed;
+        s.remindersStore.items.value = read;
+    });
+    store.receive(start);
+    clock->advance(9); // at 40: due exactly now
+    test::timers().fire();
+    EXPECT_EQ(test::mainQueue().pending(), 0u);
+    clock->advance(1);
+    test::timers().fire();
+    store.receive(fellDue(at(41)), [&](AppState& s) { s.view.popover.listedAt = at(41); });
+    store.receive(start);
+    EXPECT_THAT(past(), ElementsAre("new", "soon", "old"));
+    test::timers().fire();
+    EXPECT_EQ(test::mainQueue().pending(), 0u) << "nothing else fell due";
+
+    // Closed, the lists stay as they were taken, though "later" falls due; the timer stops and
+    // its ticks' answer ends.
+    store.send(actions::popoverIsPresented(false),
+        [](AppState& s) { s.view.popover.isPresented = false; });
+    store.receive(stop, freshTimer);
+    clock->advance(600);
+    test::timers().fire();
+    EXPECT_THAT(current(), ElementsAre("later"));
+    EXPECT_EQ(store.runningFollowUps(), 0u);
 }

@@ -2,6 +2,7 @@
 #include "core/connectors/MenuBarConnectors.hpp"
 #include "core/state/AppReducer.hpp"
 #include "core/state/AppState.hpp"
+#include "core/state/ViewMiddleware.hpp"
 #include "menubar/views/PopoverBannersView.hpp"
 #include "menubar/views/PopoverContainerView.hpp"
 #include "menubar/views/PopoverEnvironment.hpp"
@@ -18,6 +19,7 @@
 #include "platform/foundation/UndoManager.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/Environment.hpp"
+#include "support/AppTestStore.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 
@@ -315,47 +317,77 @@ TEST_F(PopoverViews, ARowCountsTheTimeLeftFromItsFirstPainting)
     EXPECT_THAT(name.toStdString(), testing::HasSubstr("Tea"));
 }
 
-TEST_F(PopoverViews, AReminderFallingDueWhileTheListIsOpenMovesUnderPastAtItsDueTime)
+// The list shows what the store's lists say at every instant: a reminder that falls due
+// while the popover is open moves under Past at the first tick of the store's timer after its
+// due time, not before it and not by a clock of the list's own.
+TEST_F(PopoverViews, AReminderFallingDueWhileTheListIsOpenMovesUnderPastAtTheStoresTick)
 {
-    rx::ManualTimerSource timers;
-    PopoverListView list(m_clock);
-    list.setTransitionTimers(&timers);
-    show(&list);
-    list.setLists({ reminder("soon", 0.05), reminder("later", 3600) }, { reminder("old", -60) });
-    const PopoverListModel* model = list.listModel();
+    AppState state = AppState::initial(now, Calendar("UTC"));
+    state.countdown.isEnabled = false; // the timer runs for the open popover alone
+    state.remindersStore.items.value
+        = { reminder("soon", 1), reminder("later", 3600), reminder("old", -60) };
+    auto store = AppStore::make(
+        std::move(state), test::rootReducer(m_clock), { makeViewMiddleware(m_clock) });
+    const Connectors::PopoverListConnector connector { m_clock };
+    PopoverListContainerWidget widget(store->connect(connector), m_clock);
+    show(&widget);
+    store->dispatch(actions::popoverIsPresented(true));
+    test::drainMainQueue();
+    ASSERT_TRUE(store->state().timer.isRunning()) << "the open popover runs the store's timer";
+    const PopoverListModel* model = widget.list()->listModel();
+    ASSERT_GE(model->rowOf("soon"), 0);
     EXPECT_EQ(model->section(model->rowOf("soon")), PopoverListSection::current);
-    ASSERT_EQ(timers.running(), 1u) << "the list waits for its next due time";
-    timers.fire(); // early, as a timer may be: the clock has not reached the due time
+
+    test::timers().fire(); // before its due time
+    m_clock->advance(1);
+    test::timers().fire(); // at it exactly
+    test::drainMainQueue();
     EXPECT_EQ(model->section(model->rowOf("soon")), PopoverListSection::current)
-        << "nothing moves before its due time";
-    ASSERT_EQ(timers.running(), 1u) << "an early tick waits again";
-    m_clock->advance(1); // its due time passes; no new state comes
-    timers.fire();
+        << "nothing moves before its due time has passed";
+
+    m_clock->advance(1); // its due time has passed; no tick yet
+    test::drainMainQueue();
+    EXPECT_EQ(model->section(model->rowOf("soon")), PopoverListSection::current);
+    EXPECT_THAT(idsOf(connector.mapState(store->state()).currentItems),
+        testing::ElementsAre("soon", "later"))
+        << "the store says the same as the list until the tick";
+
+    test::timers().fire();
+    test::drainMainQueue();
     EXPECT_EQ(model->section(model->rowOf("soon")), PopoverListSection::past);
     EXPECT_THAT(idsOf(model->currentItems()), testing::ElementsAre("later"));
     EXPECT_THAT(idsOf(model->pastItems()), testing::ElementsAre("soon", "old"));
+    EXPECT_EQ(connector.mapState(store->state()).pastItems, model->pastItems());
+
+    store->dispatch(actions::popoverIsPresented(false));
+    test::drainMainQueue();
+    EXPECT_FALSE(store->state().timer.isRunning());
 }
 
-TEST_F(PopoverViews, SharedListsAreKeptAsTheyAreYetStillAdvanceAndGiveWayToEqualOnes)
+TEST_F(PopoverViews, SharedListsAreKeptAsTheyAreAndGiveWayToEqualOnes)
 {
     auto shared = [](std::vector<AnyReminder> items) {
         return std::make_shared<const std::vector<AnyReminder>>(std::move(items));
     };
     PopoverListView list(m_clock);
     const PopoverListModel* model = list.listModel();
-    const auto current = shared({ reminder("soon", 0.05), reminder("later", 3600) });
-    const auto past = shared({ reminder("old", -60) });
+    auto current = shared({ reminder("soon", 1), reminder("later", 3600) });
+    auto past = shared({ reminder("old", -60) });
     list.setLists(current, past);
     EXPECT_EQ(model->sharedCurrentItems(), current) << "not copied";
 
-    // The same lists again once a due time has passed, before the timer could move it.
-    m_clock->advance(1);
+    // The same lists again once a due time has passed: shown as they are, still not copied.
+    // Moving the reminder is the store's (the test above).
+    m_clock->advance(2);
     list.setLists(current, past);
-    EXPECT_THAT(idsOf(model->currentItems()), testing::ElementsAre("later"));
-    EXPECT_THAT(idsOf(model->pastItems()), testing::ElementsAre("soon", "old"));
+    EXPECT_EQ(model->sharedCurrentItems(), current);
+    EXPECT_THAT(idsOf(model->currentItems()), testing::ElementsAre("soon", "later"));
+    EXPECT_THAT(idsOf(model->pastItems()), testing::ElementsAre("old"));
 
     // Equal lists in new objects: nothing to tell, and the old ones are no longer held.
     std::weak_ptr<const std::vector<AnyReminder>> before = model->sharedCurrentItems();
+    current.reset();
+    past.reset();
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
     list.setLists(shared(model->currentItems()), shared(model->pastItems()));
     EXPECT_EQ(changes.count(), 0);

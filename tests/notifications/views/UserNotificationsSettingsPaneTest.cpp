@@ -1,12 +1,17 @@
 // The notification pane sends what the user does, in order, and nothing when it only shows a
-// state; it reads the settings again when a permission request completes; the desktop's
-// settings open through the settings program, and a missing one is explained in the pane.
+// state, a completed permission request included (the store reads the settings again); its
+// buttons ask the store to open the desktop's settings, and why a page did not open is shown
+// under its button from the state. On the main store, with the notifications middleware, the
+// buttons start the settings program or say what to install.
 #include "notifications/views/UserNotificationsSettingsPane.hpp"
 #include "core/Store.hpp"
 #include "notifications/SystemSettings.hpp"
+#include "notifications/UserNotificationsServicable.hpp"
 #include "notifications/UserNotificationsSettings.hpp"
+#include "notifications/middleware/UserNotificationsMiddleware.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
+#include "platform/foundation/Uuid.hpp"
 #include "support/AppTestStore.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
@@ -102,6 +107,39 @@ Pane::State refused()
     return state;
 }
 
+// A notification centre that allows everything and shows alerts with sound, answering at once.
+class AllowingNotifications final : public UserNotificationsServicable {
+public:
+    void getNotificationSettings(SettingsCompletion completion) override
+    {
+        UNNotificationSettings settings;
+        settings.authorizationStatus = UNAuthorizationStatus::authorized;
+        settings.alertStyle = UNAlertStyle::alert;
+        settings.soundSetting = UNNotificationSetting::enabled;
+        settings.isServerAvailable = true;
+        completion(settings);
+    }
+    void requestAuthorization(UNAuthorizationOptions, AuthorizationCompletion completion) override
+    {
+        completion(true, std::nullopt);
+    }
+    void resetAuthorization() override { }
+    rx::Publisher<UserNotificationResponse> receiveResponsePublisher() override
+    {
+        return rx::Empty<UserNotificationResponse>();
+    }
+    void finishResponsePublisher() override { }
+    void syncNotifications(std::set<AnyReminder>, std::shared_ptr<const DateComponentsFormatter>,
+        SyncCompletion) override
+    {
+    }
+    void addNotification(const std::string&, const std::string&, TimeInterval,
+        const UNNotificationSound&, AddCompletion) override
+    {
+    }
+    void removePendingNotifications() override { }
+};
+
 class UserNotificationsSettingsPaneTest : public testing::Test {
 protected:
     void SetUp() override { qputenv("XDG_CURRENT_DESKTOP", "GNOME"); }
@@ -115,15 +153,12 @@ protected:
         pane.activateWindow();
         EXPECT_TRUE(test::settleUntilIdle("the pane shown"));
     }
-
-    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
-    std::shared_ptr<SystemSettings> systemSettings = std::make_shared<SystemSettings>(launcher);
 };
 
 TEST_F(UserNotificationsSettingsPaneTest, TheSwitchSendsItsTwoActionsInOrderAndShowsOnlyTheStore)
 {
     PaneStores stores({});
-    UserNotificationsSettingsPane pane(stores.pane, systemSettings);
+    UserNotificationsSettingsPane pane(stores.pane);
     EXPECT_THAT(stores.take(), IsEmpty()) << "building shows the state, sending nothing";
     show(pane);
     EXPECT_THAT(stores.take(), testing::Contains(A(A::ReadNotificationSettings {})))
@@ -134,8 +169,8 @@ TEST_F(UserNotificationsSettingsPaneTest, TheSwitchSendsItsTwoActionsInOrderAndS
     EXPECT_FALSE(pane.toggle()->isChecked()) << "on only once the store says so";
 
     stores.set(allowed());
-    EXPECT_THAT(stores.take(), ElementsAre(A(A::ReadNotificationSettings {})))
-        << "the request completed";
+    EXPECT_THAT(stores.take(), IsEmpty())
+        << "the request completed: the store reads the settings again, not the pane";
     EXPECT_TRUE(pane.toggle()->isChecked());
     EXPECT_TRUE(pane.previewButton()->isVisible());
     pane.toggle()->click();
@@ -145,33 +180,37 @@ TEST_F(UserNotificationsSettingsPaneTest, TheSwitchSendsItsTwoActionsInOrderAndS
     EXPECT_THAT(stores.take(), ElementsAre(A(A::PreviewNotification {})));
 }
 
-TEST_F(UserNotificationsSettingsPaneTest, ShowingStatesSendsNothingButACompletedRequestRereads)
+TEST_F(UserNotificationsSettingsPaneTest, ShowingStatesSendsNothingNotEvenACompletedRequest)
 {
     Pane::State waiting;
     waiting.isEnabled = true;
     waiting.requestAuthorizationStatus = Status::loading;
     PaneStores stores(waiting);
-    UserNotificationsSettingsPane pane(stores.pane, systemSettings);
+    UserNotificationsSettingsPane pane(stores.pane);
     show(pane);
     stores.take();
     EXPECT_TRUE(pane.waiting()->isVisible());
     EXPECT_FALSE(pane.alertStyleSection()->isVisible()) << "no checklist while asking";
 
+    // What was decided is read by the store after the request (the middleware's tests).
     stores.set(refused());
-    EXPECT_THAT(stores.take(), ElementsAre(A(A::ReadNotificationSettings {})))
-        << "the request completed: what was decided is read";
+    EXPECT_FALSE(pane.waiting()->isVisible());
+    EXPECT_TRUE(pane.deniedSection()->isVisible());
     stores.set(allowed());
     stores.set(refused());
     Pane::State idle = refused();
     idle.requestAuthorizationStatus = Status::idle;
     stores.set(idle);
-    EXPECT_THAT(stores.take(), IsEmpty()) << "no new completion, nothing read";
+    Pane::State failed = allowed();
+    failed.notificationSettingsFailure = "nothing installed";
+    stores.set(failed);
+    EXPECT_THAT(stores.take(), IsEmpty());
 }
 
 TEST_F(UserNotificationsSettingsPaneTest, ARefusalOffersTheStepsAndAskingAgain)
 {
     PaneStores stores(refused());
-    UserNotificationsSettingsPane pane(stores.pane, systemSettings);
+    UserNotificationsSettingsPane pane(stores.pane);
     show(pane);
     stores.take();
     EXPECT_FALSE(pane.toggle()->isEnabled());
@@ -196,7 +235,7 @@ TEST_F(UserNotificationsSettingsPaneTest, WithoutAServerThePaneSaysWhatToInstall
     Pane::State state = allowed();
     state.isServerAvailable = false;
     PaneStores stores(state);
-    UserNotificationsSettingsPane pane(stores.pane, systemSettings);
+    UserNotificationsSettingsPane pane(stores.pane);
     show(pane);
     stores.take();
     EXPECT_TRUE(pane.serverSection()->isVisible());
@@ -205,36 +244,88 @@ TEST_F(UserNotificationsSettingsPaneTest, WithoutAServerThePaneSaysWhatToInstall
     EXPECT_FALSE(pane.serverSection()->isVisible());
 }
 
-// The label right after a button in its section: where a failure to open is shown.
-QLabel* problemOf(QPushButton* button)
-{
-    for (auto* label : button->window()->findChildren<QLabel*>()) {
-        if (label->isVisible() && label->text().contains(QStringLiteral("installed")))
-            return label;
-    }
-    return nullptr;
-}
-
-TEST_F(UserNotificationsSettingsPaneTest, SettingsButtonsOpenTheDesktopsProgramOrSayWhatIsMissing)
+TEST_F(UserNotificationsSettingsPaneTest, SettingsButtonsSendTheirPageAndShowWhyOneDidNotOpen)
 {
     PaneStores stores(allowed());
-    UserNotificationsSettingsPane pane(stores.pane, systemSettings);
+    UserNotificationsSettingsPane pane(stores.pane);
     show(pane);
     stores.take();
+    EXPECT_FALSE(pane.notificationSettingsProblem()->isVisible());
+    EXPECT_FALSE(pane.soundSettingsProblem()->isVisible());
 
     pane.notificationSettingsButton()->click();
-    QLabel* problem = problemOf(pane.notificationSettingsButton());
-    ASSERT_NE(problem, nullptr) << "nothing installed: the pane says so";
-    EXPECT_THAT(problem->text().toStdString(), testing::HasSubstr("gnome-control-center"));
+    pane.soundSettingsButton()->click();
+    EXPECT_THAT(stores.take(),
+        ElementsAre(A(A::OpenSystemSettings { SystemSettingsPage::notifications }),
+            A(A::OpenSystemSettings { SystemSettingsPage::sound })));
+    EXPECT_FALSE(pane.notificationSettingsProblem()->isVisible())
+        << "nothing shown before the store says so";
+
+    // Each failure under its own button, in the checklist.
+    Pane::State failed = allowed();
+    failed.notificationSettingsFailure = "install gnome-control-center";
+    stores.set(failed);
+    QLabel* problem = pane.notificationSettingsProblem();
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text(), QStringLiteral("install gnome-control-center"));
+    EXPECT_TRUE(pane.alertStyleSection()->isAncestorOf(problem));
+    EXPECT_FALSE(pane.soundSettingsProblem()->isVisible());
+    failed.soundSettingsFailure = "install pavucontrol";
+    stores.set(failed);
+    EXPECT_TRUE(pane.soundSettingsProblem()->isVisible());
+    EXPECT_EQ(pane.soundSettingsProblem()->text(), QStringLiteral("install pavucontrol"));
+    EXPECT_TRUE(pane.soundSection()->isAncestorOf(pane.soundSettingsProblem()));
+    failed.notificationSettingsFailure.reset();
+    stores.set(failed);
+    EXPECT_FALSE(problem->isVisible()) << "opened since: the message goes";
+    EXPECT_TRUE(pane.soundSettingsProblem()->isVisible());
+
+    // After a refusal the steps' button leads to the same page, its failure under it.
+    Pane::State denied = refused();
+    denied.notificationSettingsFailure = "install gnome-control-center";
+    stores.set(denied);
+    problem = pane.notificationSettingsProblem();
+    EXPECT_TRUE(pane.deniedSection()->isAncestorOf(problem));
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->text(), QStringLiteral("install gnome-control-center"));
+    pane.deniedSettingsButton()->click();
+    EXPECT_THAT(
+        stores.take(), ElementsAre(A(A::OpenSystemSettings { SystemSettingsPage::notifications })));
+}
+
+// On the main store with the notifications middleware over the real settings opener (its
+// programs looked up in a list): the user clicks, the program starts or the pane says what to
+// install, and a later success takes the message away.
+TEST_F(UserNotificationsSettingsPaneTest, SettingsButtonsOpenTheDesktopsProgramOrSayWhatIsMissing)
+{
+    auto launcher = std::make_shared<FakeLauncher>();
+    const Date now = dateFromTimeIntervalSince1970(1'750'000'000);
+    auto clock = std::make_shared<ManualClock>(now);
+    auto store = AppStore::make(AppState::initial(now, Calendar("UTC")), test::rootReducer(clock),
+        { userNotificationsMiddleware(std::make_shared<AllowingNotifications>(),
+            { clock, Uuid::sequentialGenerator(), std::make_shared<SystemSettings>(launcher) }) });
+    std::unique_ptr<QWidget> widget(makeNotificationSettingsPane(store));
+    auto& pane = dynamic_cast<UserNotificationsSettingsPane&>(*widget);
+    show(pane);
+    pane.toggle()->click();
+    ASSERT_TRUE(test::settleUntil([&] { return pane.notificationSettingsButton()->isVisible(); },
+        "the checklist shown once allowed"));
+
+    pane.notificationSettingsButton()->click();
+    ASSERT_TRUE(test::settleUntil([&] { return pane.notificationSettingsProblem()->isVisible(); },
+        "nothing installed: the pane says so"));
+    EXPECT_THAT(pane.notificationSettingsProblem()->text().toStdString(),
+        testing::HasSubstr("gnome-control-center"));
     EXPECT_THAT(launcher->started, IsEmpty());
 
     launcher->installed = { "gnome-control-center" };
     pane.notificationSettingsButton()->click();
     pane.soundSettingsButton()->click();
+    ASSERT_TRUE(test::settleUntil([&] { return !pane.notificationSettingsProblem()->isVisible(); },
+        "the message gone once the program started"));
     EXPECT_THAT(launcher->started,
         ElementsAre("gnome-control-center notifications", "gnome-control-center sound"));
-    EXPECT_EQ(problemOf(pane.notificationSettingsButton()), nullptr) << "the message goes";
-    EXPECT_THAT(stores.take(), IsEmpty()) << "opening settings sends nothing";
+    EXPECT_FALSE(pane.soundSettingsProblem()->isVisible());
 }
 
 // On the main store, through the connector: the switch reaches the notifications slice, and
@@ -244,7 +335,7 @@ TEST_F(UserNotificationsSettingsPaneTest, OnTheMainStoreThePaneFollowsTheNotific
     const Date now = dateFromTimeIntervalSince1970(1'750'000'000);
     auto store = AppStore::make(AppState::initial(now, Calendar("UTC")),
         test::rootReducer(std::make_shared<ManualClock>(now)));
-    std::unique_ptr<QWidget> widget(makeNotificationSettingsPane(store, nullptr, systemSettings));
+    std::unique_ptr<QWidget> widget(makeNotificationSettingsPane(store));
     auto& pane = dynamic_cast<UserNotificationsSettingsPane&>(*widget);
     show(pane);
     const auto& user

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "menubar/PopoverListRows.hpp"
+#include "menubar/views/PopoverStyle.hpp"
+#include "platform/foundation/Clock.hpp"
+#include "platform/foundation/DateComponentsFormatter.hpp"
+
+#include <QStyledItemDelegate>
+
+#include <memory>
+#include <optional>
+
+namespace tidemark {
+
+class PopoverListView;
+
+// Where a reminder's row draws what, in the row's coordinates of its view.
+struct PopoverRowGeometry {
+    QRectF plate; // the selection's plate
+    std::optional<QRectF> relativeLine; // absent for a reminder without a start or due date
+    std::optional<QRectF> absoluteLine;
+    std::optional<QRectF> title; // the title row (or the plain title)
+    QRectF removeButton;
+    QLineF divider;
+    // A row whose change failed: the line that says so, and its two buttons.
+    std::optional<QRectF> failureLine;
+    QRectF retryButton;
+    QRectF discardButton;
+};
+
+// Draws each row from the time view's rules, so that a list of thousands of reminders costs
+// no widget per row: the relative line ("in 10 min", counted from now when it is drawn), the
+// absolute line ("at 9:41 AM"), the title, the selection's plate, the divider and, under the
+// pointer, the remove button. Heights come from a few measures kept per font.
+class PopoverRowDelegate final : public QStyledItemDelegate {
+public:
+    PopoverRowDelegate(PopoverListView* view, std::shared_ptr<const Clock> clock);
+
+    void setFormatter(std::shared_ptr<DateComponentsFormatter> formatter);
+
+    PopoverRowGeometry geometry(
+        const QRect& rowRect, const AnyReminder& reminder, bool selected) const;
+    // The texts of a row's lines at `now`.
+    std::optional<TimeView::Phrase> relativeLine(const AnyReminder& reminder, Date now) const;
+    std::optional<TimeView::Phrase> absoluteLine(const AnyReminder& reminder) const;
+    Date now() const { return m_clock->now(); }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(
+        QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override;
+
+    // The title field's colours in the list's palette (light or dark as it stands now).
+    QPalette editorPalette() const;
+
+    // The font a row's title is written in.
+    QFont titleFont() const;
+    // The width a row's title wraps at, in a row `rowWidth` wide.
+    double titleTextWidth(double rowWidth) const;
+
+    // The fonts changed (or the pixel ratio): measure again.
+    void invalidateMeasures();
+
+private:
+    struct Measures {
+        PopoverFonts fonts;
+        double timeLine = 0;
+        double titleLine = 0;
+        double headerHeight = 0;
+    };
+    const Measures& measures() const;
+    int rowHeight(bool hasLabels, bool selected, bool showsTitle) const;
+    // The title a row shows: what is typed while it is edited, the placeholder of an empty
+    // field; it wraps at `titleTextWidth` and takes `titleHeight` with its padding.
+    QString shownTitle(const AnyReminder& reminder) const;
+    double titleHeight(const AnyReminder& reminder, double rowWidth) const;
+    void paintFailure(QPainter& painter, const PopoverRowGeometry& g,
+        const FailedReminderChange& failure, const std::optional<QPoint>& hover) const;
+    void paintHeader(QPainter& painter, const QRect& rect, PopoverListSection section) const;
+    void paintReminder(QPainter& painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index, const AnyReminder& reminder) const;
+
+    PopoverListView* m_view;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<DateComponentsFormatter> m_formatter;
+    mutable std::optional<Measures> m_measures;
+    mutable int m_heights[2][2][2] = {};
+};
+
+} // namespace tidemark
