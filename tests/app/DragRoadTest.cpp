@@ -753,14 +753,18 @@ TEST_F(DragRoadX11, ThePressMapsTheOverlaysEmptyAndAClickLeavesNoneMapped)
         EXPECT_EQ(inputRectangles(m_front), 0) << "the card's window takes none without a card";
 #endif
         EXPECT_EQ(focusOnServer(), focusBefore) << "the keyboard stays where it was";
-        EXPECT_EQ(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), before)
+        // On a loaded machine the server can be a step behind Qt's view of the screen: the
+        // screen is waited for, and a difference that stays fails.
+        const auto screenAsBefore
+            = [&] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage() == before; };
+        EXPECT_TRUE(test::settleUntil(screenAsBefore, "the screen as before the press"))
             << "nothing shows";
         press(false);
         settle();
         test::syncWithServer();
         EXPECT_FALSE(mappedOnServer(m_back));
         EXPECT_FALSE(mappedOnServer(m_front));
-        EXPECT_EQ(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), before);
+        EXPECT_TRUE(test::settleUntil(screenAsBefore, "the screen as before the click"));
     }
     const int framesBefore = back()->frames();
     press();
