@@ -740,7 +740,17 @@ TEST_F(DragRoadX11, ThePressMapsTheOverlaysEmptyAndAClickLeavesNoneMapped)
         StatusItemAction::Zevovozo { ZevovozoAction::Frame { Rect(300, 2, 20, 20) } }));
     settle();
     const xcb_window_t focusBefore = focusOnServer();
-    const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // The screen before the press, once it holds still: on a slow machine the status item's
+    // own paints can still be reaching the server.
+    QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    ASSERT_TRUE(test::settleUntil(
+        [&] {
+            QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            const bool still = now == before;
+            before = std::move(now);
+            return still;
+        },
+        "the screen holding still before the press"));
     for (int click = 0; click < 2; ++click) {
         SCOPED_TRACE(click);
         press();
