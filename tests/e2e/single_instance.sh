@@ -14,14 +14,15 @@ app=${1:?usage: single_instance.sh PATH_TO_TIDEMARK second-start|same-instant}
 mode=${2:?usage: single_instance.sh PATH_TO_TIDEMARK second-start|same-instant}
 
 if [[ -z ${TIDEMARK_E2E_INNER:-} ]]; then
-    for tool in xvfb-run dbus-run-session xdotool sqlite3; do
+    for tool in Xvfb dbus-run-session xdotool sqlite3; do
         if ! command -v "$tool" >/dev/null; then
             echo "e2e: $tool is missing; install xvfb, dbus, xdotool and sqlite3 (scripts/setup)" >&2
             exit 1
         fi
     done
     export TIDEMARK_E2E_INNER=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$0" "$@"
+    # A display Xvfb picks itself: xvfb-run -a can race another server for the same one.
+    XVFB_SCREEN=1920x1080x24 exec "$(dirname "$0")/lib/on_xvfb.sh" dbus-run-session -- "$0" "$@"
 fi
 
 home=$(mktemp -d)

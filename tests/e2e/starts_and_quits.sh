@@ -10,14 +10,15 @@ app=${1:?usage: starts_and_quits.sh PATH_TO_TIDEMARK [SIGNAL]}
 signal=${2:-TERM}
 
 if [[ -z ${TIDEMARK_E2E_INNER:-} ]]; then
-    for tool in xvfb-run dbus-run-session xdotool; do
+    for tool in Xvfb dbus-run-session xdotool; do
         if ! command -v "$tool" >/dev/null; then
             echo "e2e: $tool is missing; install xvfb, dbus and xdotool (scripts/setup)" >&2
             exit 1
         fi
     done
     export TIDEMARK_E2E_INNER=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$0" "$@"
+    # A display Xvfb picks itself: xvfb-run -a can race another server for the same one.
+    XVFB_SCREEN=1920x1080x24 exec "$(dirname "$0")/lib/on_xvfb.sh" dbus-run-session -- "$0" "$@"
 fi
 
 # A home of its own, so the test neither reads nor writes the user's settings.
