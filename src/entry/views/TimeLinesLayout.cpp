@@ -1,6 +1,6 @@
 #include "entry/views/TimeLinesLayout.hpp"
 
-#include "toolkit/EditingHighlight.hpp"
+#include "toolkit/EditingViewModifier.hpp"
 #include "toolkit/Style.hpp"
 
 #include <QFontMetricsF>
