@@ -56,6 +56,14 @@ pid=$E2E_PID
 
 e2e_wait 20 "the status bar" e2e_shown "Tidemark status bar"
 strip=$(e2e_windows "Tidemark status bar" | head -n 1)
+# The strip may be mapped with the icon alone and widen with the scroll item a moment later
+# (read in between on a loaded machine, the pointer would land on the icon, or where the
+# strip no longer is): it is measured once it holds both.
+strip_holds_both() {
+    eval "$(xdotool getwindowgeometry --shell "$strip")"
+    ((WIDTH > E2E_ICON_WIDTH))
+}
+e2e_wait 20 "the scroll item beside the icon in the strip" quietly strip_holds_both
 eval "$(xdotool getwindowgeometry --shell "$strip")"
 echo "e2e: status bar at $X,$Y ${WIDTH}x$HEIGHT"
 # The scroll item, made after the status item, stands leftmost in the strip.
