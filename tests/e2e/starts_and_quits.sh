@@ -17,7 +17,9 @@ if [[ -z ${TIDEMARK_E2E_INNER:-} ]]; then
         fi
     done
     export TIDEMARK_E2E_INNER=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$0" "$@"
+    # -noreset: a server that resets when its last client leaves (an xdotool poll) drops
+    # the program's connection if it is being set up just then (see lib/on_xvfb.sh).
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- "$0" "$@"
 fi
 
 # A home of its own, so the test neither reads nor writes the user's settings.
