@@ -58,6 +58,12 @@ void SettingsService::presentSettings(bool isPresented)
     m_isPresented = isPresented;
     if (!isPresented)
         return;
+    // The window says it is presented whenever it becomes key, which can be after it brought
+    // up another window (a click in it that puts a question: the press asks for its activation,
+    // the release shows the question). Brought forward then, it would rise over that window and
+    // take the keyboard back. With the keyboard, it is where the user is already.
+    if (m_window && m_window->isVisible() && m_window->isKeyWindow())
+        return;
     if (m_loginItems->isOperatingSystemAtLeast(activatingVersion)) {
         if (m_hooks.activateApplication)
             m_hooks.activateApplication();

@@ -17,6 +17,8 @@ class SettingsWindow {
 public:
     virtual ~SettingsWindow() = default;
     virtual bool isVisible() const = 0;
+    // Whether the window has the keyboard.
+    virtual bool isKeyWindow() const = 0;
     // Shows the window in front and gives it the keyboard.
     virtual void makeKeyAndOrderFront() = 0;
     // Raises the window, if shown, without taking the keyboard.
@@ -38,7 +40,8 @@ public:
     virtual ~SettingsServicable() = default;
     // Applies open at login to the desktop's autostart; fails with the reason it could not.
     virtual rx::Result<rx::Unit, Error> setOpenAtLogin(bool enabled) = 0;
-    // Records the wanted presentation and, when true, brings the window forward.
+    // Records the wanted presentation and, when true, brings the window forward unless it has
+    // the keyboard already.
     virtual void presentSettings(bool isPresented) = 0;
     // Raises the settings window when it is shown (the popover opened over it).
     virtual void keepSettingsWindowInFront() = 0;

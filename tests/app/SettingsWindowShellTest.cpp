@@ -4,6 +4,7 @@
 #include "AppTestSupport.hpp"
 
 #include "app/shell/AppDelegate.hpp"
+#include "reminders/views/CalendarAccessDialog.hpp"
 #include "settings/GeneralSettingsRules.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
 #include "settings/views/MenuBarSettingsView.hpp"
@@ -129,6 +130,55 @@ TEST_F(SettingsWindowShellTest, TheSettingsCommandOpensOneWindowThatIsReused)
     delegate.applicationWillTerminate();
     EXPECT_FALSE(model.windowsStore->state().settings);
     EXPECT_FALSE(OpenSettingsAction::shared()()) << "nothing left to open";
+}
+
+// The window says it is presented whenever it becomes key, and that can come late: a click on
+// "Ask Again" in the Sync pane asks the window's activation on the press, and the task lists'
+// question comes up on the release. On a loaded machine the activation arrived after the
+// question was shown; presented again, the settings window rose over the question and took the
+// keyboard back, leaving the question hidden behind it.
+TEST_F(SettingsWindowShellTest, BecomingKeyLateLeavesTheQuestionShownSinceWithTheKeyboard)
+{
+    AppDelegate delegate(environment());
+    AppModel& model = delegate.model();
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    settle();
+    ASSERT_TRUE(OpenSettingsAction::shared()());
+    ASSERT_TRUE(test::settleUntil(
+        [&] {
+            const auto& made = model.windowsStore->state().settings;
+            return made && made->isVisible() && made->isActiveWindow();
+        },
+        "the settings window shown with the keyboard"));
+    const WindowRef window = model.windowsStore->state().settings;
+
+    // The keyboard is elsewhere first (the popover, closed since).
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return elsewhere.isActiveWindow(); }, "another window taking the keyboard"));
+
+    // The press asks for the settings window's activation; before it is delivered, the
+    // release puts the question.
+    window->activateWindow();
+    calendarAccessDialogPrompt([] { return QStringLiteral("/tmp/lists"); })(
+        EntityType::reminder, [](bool) {});
+    QWidget* question = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("CalendarAccessDialog") && top->isVisible())
+            question = top;
+    ASSERT_NE(question, nullptr);
+
+    // Once everything queued has run, the question has the keyboard.
+    ASSERT_TRUE(test::settleUntilIdle("the activations of both windows"));
+    EXPECT_TRUE(question->isActiveWindow()) << "the settings window took the keyboard back";
+    EXPECT_FALSE(window->isActiveWindow());
+    EXPECT_TRUE(model.store->state().settings.isPresented);
+
+    question->close();
+    delegate.applicationWillTerminate();
 }
 
 TEST_F(SettingsWindowShellTest, EachControlEndsInTheStoredSettingsAndComesBackAfterARestart)

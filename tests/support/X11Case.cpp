@@ -139,13 +139,13 @@ private:
             m_error = std::string("no pipe for Xvfb: ") + std::strerror(errno);
             return;
         }
-        // Two screens are two RandR monitors on one wide X screen. They are set once the server
-        // runs, and a server that resets (whenever its last client leaves) drops them.
+        // Two screens are two RandR monitors on one wide X screen, set once the server runs.
+        // The server never resets: one that resets whenever its last client leaves drops those
+        // monitors, and drops the connection of the next case's copy if it is being set up
+        // just as the last one's ends.
         const bool two = m_screens == Screens::twoSideBySide;
         std::vector<std::string> args { "Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen",
-            "0", two ? "3840x1080x24" : "1920x1080x24", "-nolisten", "tcp" };
-        if (two)
-            args.emplace_back("-noreset");
+            "0", two ? "3840x1080x24" : "1920x1080x24", "-nolisten", "tcp", "-noreset" };
         const pid_t pid = spawnChild(Argv(std::move(args)), {}, pipe[1]);
         ::close(pipe[1]);
         if (pid < 0) {

@@ -13,6 +13,12 @@ bool SettingsWindowHandle::isVisible() const
     return window && window->isVisible();
 }
 
+bool SettingsWindowHandle::isKeyWindow() const
+{
+    auto window = m_window.lock();
+    return window && window->isKeyWindow();
+}
+
 void SettingsWindowHandle::makeKeyAndOrderFront()
 {
     if (auto window = m_window.lock())

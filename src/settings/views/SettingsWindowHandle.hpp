@@ -14,6 +14,7 @@ public:
     explicit SettingsWindowHandle(const WindowRef& window);
 
     bool isVisible() const override;
+    bool isKeyWindow() const override;
     void makeKeyAndOrderFront() override;
     void orderFrontRegardless() override;
 

@@ -368,6 +368,9 @@ e2e_click_named() {
 
 # --- The status icon and the popover -----------------------------------------------------
 
+# The status item's width without the countdown: the icon alone.
+E2E_ICON_WIDTH=34
+
 # The icon stands at the leading end of the status item, in the middle of its height (the
 # countdown widens the item after it): E2E_ICON_X, E2E_ICON_Y.
 e2e_locate_icon() {
@@ -375,7 +378,7 @@ e2e_locate_icon() {
     bar=$(e2e_windows "^Tidemark status bar$" | head -n 1)
     [[ -n $bar ]] || e2e_fail "no status bar"
     eval "$(xdotool getwindowgeometry --shell "$bar")"
-    E2E_ICON_X=$((X + 17))
+    E2E_ICON_X=$((X + E2E_ICON_WIDTH / 2))
     E2E_ICON_Y=$((Y + HEIGHT / 2))
 }
 

@@ -5,13 +5,18 @@
 #
 # Xvfb picks a free display itself and names it (-displayfd): tests that ctest starts side
 # by side never race for one, as xvfb-run -a can.
+#
+# It never resets (-noreset). A server that resets whenever its last client leaves drops every
+# connection still being set up at that moment: a scenario's wait polls with xdotool, each
+# poll a client that comes and goes, and on a loaded machine the program or xev starting
+# meanwhile was refused ("could not connect to display").
 set -uo pipefail
 if ! command -v Xvfb >/dev/null; then
     echo "on_xvfb: Xvfb is missing (scripts/setup installs it)" >&2
     exit 1
 fi
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp 3>"$display_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
 xvfb=$!
 deadline=$((SECONDS + 60))
 while [[ ! -s $display_file ]] && ((SECONDS < deadline)) && kill -0 "$xvfb" 2>/dev/null; do

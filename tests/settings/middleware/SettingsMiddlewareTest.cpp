@@ -140,8 +140,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, OpenAtLoginFixture, testing::Values(14, 12),
 
 struct RecordingWindow : SettingsWindow {
     bool visible = false;
+    bool key = false;
     std::vector<std::string> calls;
     bool isVisible() const override { return visible; }
+    bool isKeyWindow() const override { return key; }
     void makeKeyAndOrderFront() override { calls.push_back("makeKey"); }
     void orderFrontRegardless() override { calls.push_back("orderFront"); }
 };
@@ -185,6 +187,46 @@ TEST(SettingsWindowTest, presentingBringsTheWindowForwardOnBothPaths)
         window->visible = true;
         store.send(actions::popoverIsPresented(true));
         EXPECT_EQ(window->calls.back(), "orderFront");
+    }
+}
+
+// The window reports itself presented whenever it becomes key. With the keyboard, it is not
+// brought forward again: that would lift it over a window it brought up meanwhile (the task
+// lists' question) and take the keyboard from it. Shown but without the keyboard (behind
+// another program's window, the popover's "Settings" clicked), it is brought forward.
+TEST(SettingsWindowTest, aWindowWithTheKeyboardIsLeftWhereItIs)
+{
+    for (int major : { 14, 13 }) {
+        SCOPED_TRACE(major);
+        TemporaryFolder folder;
+        LoginItemsConfiguration configuration;
+        configuration.autostartDirectory = folder / "autostart";
+        configuration.bundleIdentifier = "com.tidemark.Tidemark";
+        configuration.operatingSystemVersion = { major, 0 };
+        std::vector<std::string> hooks;
+        auto service
+            = std::make_shared<SettingsService>(std::make_shared<LoginItems>(configuration),
+                SettingsServiceHooks {
+                    [&] { hooks.push_back("activate"); }, [&] { hooks.push_back("show"); } });
+        auto window = std::make_shared<RecordingWindow>();
+        window->visible = true;
+        window->key = true;
+        service->setWindow(window);
+        auto store = makeAppTestStore({ makeSettingsMiddleware(service) });
+        const AppAction present = AppAction::Settings { SettingsAction::IsPresented { true } };
+        store.send(present, [](AppState& s) { s.settings.isPresented = true; });
+        EXPECT_TRUE(hooks.empty());
+        EXPECT_TRUE(window->calls.empty());
+        EXPECT_TRUE(service->isPresented());
+
+        // Without the keyboard it comes forward where activating does that (the older path
+        // leaves a shown window as it is either way).
+        window->key = false;
+        store.send(present);
+        EXPECT_EQ(window->calls,
+            major >= 14 ? std::vector<std::string> { "makeKey" } : std::vector<std::string> {});
+        EXPECT_EQ(hooks,
+            major >= 14 ? std::vector<std::string> { "activate" } : std::vector<std::string> {});
     }
 }
 
