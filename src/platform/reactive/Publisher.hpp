@@ -182,6 +182,36 @@ public:
             m_isEmpty);
     }
 
+    // Passes values on until `signal` emits; then the stream finishes and its upstream
+    // subscription and the signal's are cancelled. A newer piece of work ends an older one
+    // this way without reaching into its subscriber.
+    template <class U> Publisher prefixUntil(Publisher<U, Never> signal) const
+    {
+        return Publisher(
+            [upstream = *this, signal](Subscriber<T, E> subscriber) {
+                auto link = std::make_shared<detail::Link>();
+                auto watch = std::make_shared<detail::Link>();
+                auto shared = std::make_shared<Subscriber<T, E>>(std::move(subscriber));
+                auto end = [link, watch, shared](const Completion<E>& completion) {
+                    if (!link->end())
+                        return;
+                    watch->end();
+                    shared->complete(completion);
+                };
+                watch->adopt(signal.sink([end](const U&) { end(Completion<E>::finished()); }));
+                link->adopt(upstream.subscribe({ [link, shared](const T& value) {
+                                                    if (!link->isEnded())
+                                                        shared->receive(value);
+                                                },
+                    end }));
+                return Cancellable([link, watch] {
+                    link->end();
+                    watch->end();
+                });
+            },
+            m_isEmpty);
+    }
+
     // Delivers every event later on the given scheduler, in order, even when the
     // upstream emits at once on the scheduler's own thread.
     Publisher receiveOn(Scheduler& scheduler) const

@@ -1,12 +1,14 @@
 #include "platform/reactive/Publisher.hpp"
 #include "platform/reactive/Executor.hpp"
 #include "platform/reactive/Future.hpp"
+#include "platform/reactive/Timer.hpp"
 #include "support/JoiningScheduler.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <chrono>
 #include <latch>
 #include <numeric>
 #include <string>
@@ -47,6 +49,119 @@ TEST(Publisher, OperatorsTransformAndComplete)
         << "3 is filtered out, so the second 2 repeats the first";
     EXPECT_TRUE(recorder.finished());
     EXPECT_FALSE(subject.hasSubscribers()) << "prefixWhile must cancel its upstream when it ends";
+}
+
+// A newer piece of work ends an older one through a signal: values pass until it emits, then
+// the stream finishes and lets go of both its upstream and the signal.
+TEST(Publisher, PrefixUntilEndsAtTheSignalAndLetsGoOfBoth)
+{
+    PassthroughSubject<int> values;
+    PassthroughSubject<Unit> signal;
+    Recorder recorder(values.publisher().prefixUntil(signal.publisher()));
+    values.send(1);
+    values.send(2);
+    signal.send(Unit {});
+    values.send(3);
+    EXPECT_THAT(recorder.values, ElementsAre(1, 2));
+    EXPECT_TRUE(recorder.finished());
+    EXPECT_FALSE(values.hasSubscribers()) << "the upstream is cancelled at the signal";
+    EXPECT_FALSE(signal.hasSubscribers()) << "the signal is no longer watched";
+
+    // An upstream that finishes first ends the watch on the signal too.
+    Recorder finishing(Just(4).prefixUntil(signal.publisher()));
+    EXPECT_THAT(finishing.values, ElementsAre(4));
+    EXPECT_TRUE(finishing.finished());
+    EXPECT_FALSE(signal.hasSubscribers());
+
+    // Cancelled, it lets go of both and says nothing more.
+    Recorder cancelled(values.publisher().prefixUntil(signal.publisher()));
+    cancelled.token.cancel();
+    values.send(5);
+    signal.send(Unit {});
+    EXPECT_TRUE(cancelled.values.empty());
+    EXPECT_TRUE(cancelled.completions.empty());
+    EXPECT_FALSE(values.hasSubscribers());
+    EXPECT_FALSE(signal.hasSubscribers());
+}
+
+// A wait for an instant of a clock, on the test timers, the clock moved with their own time.
+class TimerPastTest : public testing::Test {
+protected:
+    using Instant = std::chrono::system_clock::time_point;
+    using ms = std::chrono::milliseconds;
+
+    void TearDown() override
+    {
+        EXPECT_EQ(test::timers().running(), runningBefore) << "a timer was left running";
+    }
+
+    void pass(ms elapsed)
+    {
+        const Instant start = now;
+        test::timers().advance(elapsed, [&](ms moved) { now = start + moved; });
+        now = start + elapsed;
+    }
+    Publisher<Unit> waitFor(Instant instant, ms longestWait = std::chrono::hours(24))
+    {
+        return timerPast([this] { return now; }, instant, longestWait);
+    }
+
+    Instant now = Instant(std::chrono::hours(480'000));
+    std::size_t runningBefore = test::timers().running();
+};
+
+TEST_F(TimerPastTest, TicksOnceInTheFirstWholeMillisecondPastTheInstantAndNeverBefore)
+{
+    struct Case {
+        const char* name;
+        std::chrono::microseconds after; // the instant, after the start
+        ms longestWait;
+        ms silentFor; // nothing up to here
+    };
+    const Case cases[] = {
+        { "a whole number of milliseconds ahead", std::chrono::milliseconds(1500),
+            std::chrono::hours(24), ms(1500) },
+        { "a fraction of a millisecond past a whole one", std::chrono::microseconds(1'500'400),
+            std::chrono::hours(24), ms(1500) },
+        { "the instant of the start", std::chrono::microseconds(0), std::chrono::hours(24), ms(0) },
+        { "a wait longer than the longest, set again on the way", std::chrono::milliseconds(2500),
+            ms(1000), ms(2500) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder(waitFor(now + c.after, c.longestWait));
+        pass(c.silentFor);
+        EXPECT_TRUE(recorder.values.empty()) << "ticked at or before the instant";
+        EXPECT_TRUE(recorder.completions.empty());
+        pass(ms(1));
+        EXPECT_EQ(recorder.values.size(), 1u) << "not ticked in the first millisecond past it";
+        EXPECT_TRUE(recorder.finished());
+        pass(std::chrono::seconds(5));
+        EXPECT_EQ(recorder.values.size(), 1u) << "ticked again";
+    }
+}
+
+TEST_F(TimerPastTest, PastAlreadyTicksAtOnceAndAnEarlyOrCancelledTimerTicksNothing)
+{
+    Recorder late(waitFor(now - ms(3)));
+    EXPECT_EQ(late.values.size(), 1u) << "an instant already past is not waited for";
+    EXPECT_TRUE(late.finished());
+
+    // A timer that ticks before the instant (forced here; a clock set back in the program)
+    // is set again.
+    Recorder early(waitFor(now + ms(200)));
+    test::timers().fire();
+    pass(ms(100));
+    test::timers().fire();
+    EXPECT_TRUE(early.values.empty());
+    pass(ms(101));
+    EXPECT_EQ(early.values.size(), 1u);
+
+    Recorder cancelled(waitFor(now + ms(200)));
+    cancelled.token.cancel();
+    pass(ms(300));
+    EXPECT_TRUE(cancelled.values.empty());
+    EXPECT_TRUE(cancelled.completions.empty());
 }
 
 TEST(Publisher, JustEmptyAndMerge)
