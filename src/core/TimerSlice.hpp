@@ -8,10 +8,10 @@
 
 namespace tidemark {
 
-// The one-second tick that views showing relative times redraw on, and the view middleware
-// moves the popover's lists on. It runs exactly while `cancellable` is present; its publisher
-// finishes when it stops. States compare by `id` alone, so a view state that embeds the
-// timer changes when the tick starts or stops, not on each tick.
+// The one-second tick that views showing relative times redraw on. It runs exactly while
+// `cancellable` is present; its publisher finishes when it stops. States compare by `id`
+// alone, so a view state that embeds the timer changes when the tick starts or stops, not on
+// each tick.
 struct TimerState {
     std::string id;
     rx::Publisher<rx::Unit> publisher = rx::Empty<rx::Unit>();

@@ -7,8 +7,10 @@
 
 #include "core/state/AppReducer.hpp"
 #include "core/state/AppState.hpp"
+#include "platform/foundation/Clock.hpp"
 #include "support/TestStore.hpp"
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 
@@ -67,6 +69,16 @@ inline auto describedFields(const Rect& rect)
 namespace tidemark::test {
 
 using AppTestStore = TestStore<AppState, AppAction>;
+
+// Moves the test's clock and the test timers' own time on together, in step: each timer
+// ticks with the clock at its due time, so a wait the code set on the timer source for an
+// instant of the clock ends exactly when the clock reaches it.
+inline void passTime(ManualClock& clock, std::chrono::milliseconds elapsed)
+{
+    const Date start = clock.now();
+    timers().advance(elapsed, [&](std::chrono::milliseconds moved) { clock.set(start + moved); });
+    clock.set(start + elapsed);
+}
 
 // The root reducer over a clock of the test's own.
 inline AppTestStore::Reducer rootReducer(std::shared_ptr<const Clock> clock)

@@ -2,20 +2,13 @@
 
 #include "menubar/CountdownState.hpp"
 #include "menubar/PopoverListContainerView.hpp"
+#include "platform/reactive/Timer.hpp"
 
 #include <optional>
-#include <string>
 
 namespace tidemark {
 
 namespace {
-
-// What the ticks of the store's timer are checked against: the timer whose ticks are
-// followed, and, while the popover is presented, the instant after which its lists change.
-struct PopoverListWait {
-    std::string followedTimer;
-    std::optional<Date> next;
-};
 
 // The actions that may change what the popover lists, the instant they are taken at, or
 // whether the popover is presented.
@@ -44,38 +37,34 @@ bool timerIsNeeded(const AppState& state, Date now)
 
 Store<AppState, AppAction>::Middleware makeViewMiddleware(std::shared_ptr<const Clock> clock)
 {
-    auto wait = std::make_shared<PopoverListWait>();
-    return [clock = std::move(clock), wait](const AppState& state,
+    // Sent whenever the instant to wait for is worked out again: it ends the wait for the
+    // instant worked out before.
+    rx::PassthroughSubject<rx::Unit> waitReplaced;
+    return [clock = std::move(clock), waitReplaced](const AppState& state,
                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
-        if (caseOf<AppAction::Timer>(action)) {
-            if (!state.timer.isRunning() || state.timer.id == wait->followedTimer)
-                return rx::Empty<AppAction>();
-            // A timer that has just started: the first of its ticks after a listed reminder
-            // fell due moves the lists on. Its ticks end when it stops, and this answer with
-            // them.
-            wait->followedTimer = state.timer.id;
-            return state.timer.publisher
-                .filter([clock, wait](const rx::Unit&) {
-                    if (!wait->next || !(clock->now() > *wait->next))
-                        return false;
-                    wait->next.reset(); // known again once the lists are taken
-                    return true;
-                })
-                .map([clock](const rx::Unit&) -> AppAction {
-                    return actions::viewAction(
-                        ViewAction::Popover { PopoverAction::RemindersFellDue { clock->now() } });
-                });
-        }
-        // Worked out only when it may have changed, and only while the popover is shown.
-        if (mayMovePopoverList(action)) {
-            wait->next = state.view.popover.isPresented
-                ? popoverListNextTransition(
-                    state.remindersStore, state.reminders.editing, state.view.popover.listedAt)
-                : std::nullopt;
-        }
+        if (caseOf<AppAction::Timer>(action))
+            return rx::Empty<AppAction>();
         const TimerAction answer
             = timerIsNeeded(state, clock->now()) ? TimerAction::start : TimerAction::stop;
-        return rx::Just<AppAction>(AppAction::Timer { answer });
+        auto timer = rx::Just<AppAction>(AppAction::Timer { answer });
+        // Worked out only when it may have changed, and waited for only while the popover is
+        // shown.
+        if (!mayMovePopoverList(action))
+            return timer;
+        waitReplaced.send(rx::Unit {});
+        const auto next = state.view.popover.isPresented
+            ? popoverListNextTransition(
+                state.remindersStore, state.reminders.editing, state.view.popover.listedAt)
+            : std::nullopt;
+        if (!next)
+            return timer;
+        auto fellDue = rx::timerPast([clock] { return clock->now(); }, *next)
+                           .prefixUntil(waitReplaced.publisher())
+                           .map([clock](const rx::Unit&) -> AppAction {
+                               return actions::viewAction(ViewAction::Popover {
+                                   PopoverAction::RemindersFellDue { clock->now() } });
+                           });
+        return rx::merge(timer, fellDue);
     };
 }
 

@@ -17,11 +17,12 @@ bool timerIsNeeded(const AppState& state, Date now);
 // timerIsNeeded says; a timer action gets no timer action in answer, so the middleware never
 // reacts to its own answers. Repeated starts and stops are the timer slice's to ignore.
 //
-// The timer's ticks also move the popover's lists on: the timer action that started a timer
-// is answered with its ticks, and the first tick after a reminder the presented popover lists
-// falls due (strictly after its due date, by the clock) gives `RemindersFellDue` with the
-// clock's now. The answer ends when the timer stops. The instant to wait for is worked out on
-// the actions that may change it, while the popover is presented.
+// It also moves the popover's lists on: while the popover is presented, the answer to an
+// action that may change what it lists waits for the instant after which its lists change
+// (the first whole millisecond past the soonest due date of a listed reminder, by the clock)
+// and then gives `RemindersFellDue` with the clock's now. Each such action works the instant
+// out again and ends the wait before; closing the popover ends it with nothing given. The wait
+// is on the timer source, so a test moves it with a manual one.
 Store<AppState, AppAction>::Middleware makeViewMiddleware(
     std::shared_ptr<const Clock> clock = Clock::system());
 

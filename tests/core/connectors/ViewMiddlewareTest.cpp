@@ -113,7 +113,7 @@ TEST_F(ViewMiddleware, KeepsTheTimerOfARealStoreRunningExactlyWhileThePopoverIsO
     EXPECT_FALSE(store.state().timer.isRunning()) << "the answer comes a main-queue turn later";
     store.receive(start, freshTimer);
     EXPECT_TRUE(store.state().timer.isRunning());
-    EXPECT_EQ(store.runningFollowUps(), 1u) << "the timer action was answered with its ticks";
+    EXPECT_EQ(store.runningFollowUps(), 0u) << "no listed reminder falls due: nothing waits";
 
     store.send(AppAction::Reminders { RemindersAction::Selection { { "x" } } },
         [](AppState& s) { s.reminders.selection = { "x" }; });
@@ -129,19 +129,24 @@ TEST_F(ViewMiddleware, KeepsTheTimerOfARealStoreRunningExactlyWhileThePopoverIsO
 }
 
 // The popover's lists are the store's at every instant: a listed reminder that falls due moves
-// to the past at the first tick of the store's timer after its due time, never before, and
-// while the clock has passed it but no tick has come the store still lists it as current.
-TEST_F(ViewMiddleware, AListedReminderFallingDueMovesToThePastAtTheTimersTickAndNotBefore)
+// to the past in the first millisecond past its due time, never before and without waiting
+// for a tick of the store's timer. Each action that may change the lists replaces the wait
+// for the instant worked out before, and closing the popover ends it.
+TEST_F(ViewMiddleware, AListedReminderFallingDueMovesToThePastJustPastItsDueTime)
 {
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
     const Date t0 = now();
-    const auto at = [t0](TimeInterval seconds) { return dateByAdding(t0, seconds); };
+    const auto at = [t0](TimeInterval s) { return dateByAdding(t0, s); };
+    const auto justPast = [&](TimeInterval s) { return at(s) + milliseconds(1); };
+    const auto pass = [&](milliseconds elapsed) { test::passTime(*clock, elapsed); };
     AppState state = initialState();
     state.countdown.isEnabled = false;
     const RemindersStore::Items stored
         = { reminder("soon", at(30)), reminder("later", at(600)), reminder("old", at(-60)) };
     state.remindersStore.items.value = stored;
     test::AppTestStore store(state, test::rootReducer(clock), { makeViewMiddleware(clock) });
-    const Connectors::PopoverListConnector connector { clock };
+    const Connectors::PopoverListConnector connector {};
     const auto current = [&] { return ids(connector.mapState(store.state()).currentItems); };
     const auto past = [&] { return ids(connector.mapState(store.state()).pastItems); };
     const auto freshTimer
@@ -150,58 +155,74 @@ TEST_F(ViewMiddleware, AListedReminderFallingDueMovesToThePastAtTheTimersTickAnd
         return actions::viewAction(
             ViewAction::Popover { PopoverAction::RemindersFellDue { date } });
     };
+    const auto nothingArrives = [&](const char* when) {
+        EXPECT_EQ(test::mainQueue().pending(), 0u) << "something arrived " << when;
+    };
 
-    // Presenting takes the lists at the clock's now.
-    clock->advance(5);
+    // Closed, nothing is waited for.
+    pass(seconds(5));
+    store.send(
+        readItems(stored), [&](AppState& s) { s.remindersStore.items.status = Status::completed; });
+    store.receive(stop);
+    EXPECT_EQ(store.runningFollowUps(), 0u);
+
+    // Presenting takes the lists at the clock's now and waits for "soon".
     store.send(actions::popoverIsPresented(true), [&](AppState& s) {
         s.view.popover.isPresented = true;
         s.view.popover.wasPresentedSinceAppLaunch = true;
         s.view.popover.listedAt = at(5);
     });
     store.receive(start, freshTimer);
+    EXPECT_EQ(store.runningFollowUps(), 1u) << "the wait for the soonest due time";
 
-    // Ticks before the due time, and at it exactly: nothing.
-    test::timers().fire();
-    clock->advance(25);
-    test::timers().fire();
-    EXPECT_EQ(test::mainQueue().pending(), 0u) << "no answer to a tick before the due time";
-
-    // The due time passes: until the tick, the store lists the reminder as current.
-    clock->advance(1);
+    // Up to the due time exactly (25 of the store's ticks on the way): nothing.
+    pass(seconds(25));
+    nothingArrives("at the due time or before");
     EXPECT_THAT(current(), ElementsAre("soon", "later"));
-    test::timers().fire();
-    store.receive(fellDue(at(31)), [&](AppState& s) { s.view.popover.listedAt = at(31); });
+
+    // The first millisecond past it: moved, not a tick later.
+    pass(milliseconds(1));
+    store.receive(
+        fellDue(justPast(30)), [&](AppState& s) { s.view.popover.listedAt = justPast(30); });
     store.receive(start);
     EXPECT_THAT(current(), ElementsAre("later"));
     EXPECT_THAT(past(), ElementsAre("soon", "old"));
 
-    // A reminder read while the popover is open, due before the one waited for, moves at its
-    // own due time; the tick after it moves nothing more.
+    // A reminder read while open, due before the one waited for, replaces the wait: it moves
+    // at its own due time.
     RemindersStore::Items read = stored;
     read.insert(reminder("new", at(40)));
-    store.send(readItems(read), [&](AppState& s) {
-        s.remindersStore.items.status = Status::completed;
-        s.remindersStore.items.value = read;
-    });
+    store.send(readItems(read), [&](AppState& s) { s.remindersStore.items.value = read; });
     store.receive(start);
-    clock->advance(9); // at 40: due exactly now
-    test::timers().fire();
-    EXPECT_EQ(test::mainQueue().pending(), 0u);
-    clock->advance(1);
-    test::timers().fire();
-    store.receive(fellDue(at(41)), [&](AppState& s) { s.view.popover.listedAt = at(41); });
+    EXPECT_EQ(store.runningFollowUps(), 1u) << "the wait before ended with the new one";
+    pass(seconds(10) - milliseconds(1)); // at 40: due exactly now
+    nothingArrives("at the new reminder's due time");
+    pass(milliseconds(1));
+    store.receive(
+        fellDue(justPast(40)), [&](AppState& s) { s.view.popover.listedAt = justPast(40); });
     store.receive(start);
     EXPECT_THAT(past(), ElementsAre("new", "soon", "old"));
-    test::timers().fire();
-    EXPECT_EQ(test::mainQueue().pending(), 0u) << "nothing else fell due";
 
-    // Closed, the lists stay as they were taken, though "later" falls due; the timer stops and
-    // its ticks' answer ends.
+    // One due sooner is read and then taken away again before its time: its wait is replaced
+    // by the wait for "later", so nothing arrives at its time.
+    RemindersStore::Items withBrief = stored;
+    withBrief.insert(reminder("new", at(40)));
+    withBrief.insert(reminder("brief", at(50)));
+    store.send(
+        readItems(withBrief), [&](AppState& s) { s.remindersStore.items.value = withBrief; });
+    store.receive(start);
+    store.send(readItems(read), [&](AppState& s) { s.remindersStore.items.value = read; });
+    store.receive(start);
+    pass(seconds(20));
+    nothingArrives("at the time of a reminder taken away");
+    EXPECT_EQ(store.runningFollowUps(), 1u) << "only the wait for \"later\" is left";
+
+    // Closed, the lists stay as they were taken, though "later" falls due; the wait ends.
     store.send(actions::popoverIsPresented(false),
         [](AppState& s) { s.view.popover.isPresented = false; });
     store.receive(stop, freshTimer);
-    clock->advance(600);
-    test::timers().fire();
-    EXPECT_THAT(current(), ElementsAre("later"));
     EXPECT_EQ(store.runningFollowUps(), 0u);
+    pass(seconds(600));
+    nothingArrives("after the popover closed");
+    EXPECT_THAT(current(), ElementsAre("later"));
 }

@@ -227,7 +227,7 @@ TEST_F(PopoverViews, ARemovalNamesOnlyTheStepItRegistered)
         QWidget window;
         setEnvironmentValue<std::shared_ptr<UndoManager>>(&window, undoManagerKey, manager);
         auto* list = new PopoverListContainerWidget(
-            m_store->connect(Connectors::PopoverListConnector { m_clock }), m_clock, &window);
+            m_store->connect(Connectors::PopoverListConnector {}), m_clock, &window);
         list->remove(c.ids);
         test::drainMainQueue();
         EXPECT_EQ(manager->undoActionName(), c.undoName) << c.name;
@@ -252,8 +252,7 @@ TEST_F(PopoverViews, AFailedCreationsRowTriesAgainOrDiscardsWithItsButtons)
         test::drainMainQueue();
     };
     fail();
-    PopoverListContainerWidget list(
-        m_store->connect(Connectors::PopoverListConnector { m_clock }), m_clock);
+    PopoverListContainerWidget list(m_store->connect(Connectors::PopoverListConnector {}), m_clock);
     show(&list);
     test::drainMainQueue();
     PopoverListView* view = list.list();
@@ -318,17 +317,18 @@ TEST_F(PopoverViews, ARowCountsTheTimeLeftFromItsFirstPainting)
 }
 
 // The list shows what the store's lists say at every instant: a reminder that falls due
-// while the popover is open moves under Past at the first tick of the store's timer after its
-// due time, not before it and not by a clock of the list's own.
-TEST_F(PopoverViews, AReminderFallingDueWhileTheListIsOpenMovesUnderPastAtTheStoresTick)
+// while the popover is open moves under Past in the first millisecond past its due time, not
+// before it, not at a later tick of the store's timer and not by a clock of the list's own.
+TEST_F(PopoverViews, AReminderFallingDueWhileTheListIsOpenMovesUnderPastJustPastItsDueTime)
 {
+    using std::chrono::milliseconds;
     AppState state = AppState::initial(now, Calendar("UTC"));
     state.countdown.isEnabled = false; // the timer runs for the open popover alone
     state.remindersStore.items.value
         = { reminder("soon", 1), reminder("later", 3600), reminder("old", -60) };
     auto store = AppStore::make(
         std::move(state), test::rootReducer(m_clock), { makeViewMiddleware(m_clock) });
-    const Connectors::PopoverListConnector connector { m_clock };
+    const Connectors::PopoverListConnector connector {};
     PopoverListContainerWidget widget(store->connect(connector), m_clock);
     show(&widget);
     store->dispatch(actions::popoverIsPresented(true));
@@ -338,21 +338,16 @@ TEST_F(PopoverViews, AReminderFallingDueWhileTheListIsOpenMovesUnderPastAtTheSto
     ASSERT_GE(model->rowOf("soon"), 0);
     EXPECT_EQ(model->section(model->rowOf("soon")), PopoverListSection::current);
 
-    test::timers().fire(); // before its due time
-    m_clock->advance(1);
-    test::timers().fire(); // at it exactly
+    test::timers().fire(); // a tick before its due time
+    test::passTime(*m_clock, milliseconds(1000)); // at it exactly
     test::drainMainQueue();
     EXPECT_EQ(model->section(model->rowOf("soon")), PopoverListSection::current)
         << "nothing moves before its due time has passed";
-
-    m_clock->advance(1); // its due time has passed; no tick yet
-    test::drainMainQueue();
-    EXPECT_EQ(model->section(model->rowOf("soon")), PopoverListSection::current);
     EXPECT_THAT(idsOf(connector.mapState(store->state()).currentItems),
         testing::ElementsAre("soon", "later"))
-        << "the store says the same as the list until the tick";
+        << "the store says the same as the list";
 
-    test::timers().fire();
+    test::passTime(*m_clock, milliseconds(1));
     test::drainMainQueue();
     EXPECT_EQ(model->section(model->rowOf("soon")), PopoverListSection::past);
     EXPECT_THAT(idsOf(model->currentItems()), testing::ElementsAre("later"));
@@ -362,6 +357,7 @@ TEST_F(PopoverViews, AReminderFallingDueWhileTheListIsOpenMovesUnderPastAtTheSto
     store->dispatch(actions::popoverIsPresented(false));
     test::drainMainQueue();
     EXPECT_FALSE(store->state().timer.isRunning());
+    EXPECT_EQ(store->liveSubscriptions(), 0u) << "the wait for \"later\" ended with the popover";
 }
 
 TEST_F(PopoverViews, SharedListsAreKeptAsTheyAreAndGiveWayToEqualOnes)
@@ -542,7 +538,7 @@ TEST_F(PopoverViews, FocusMovingToAnotherTitleCommitsTheRowLeftThenSelectsTheRow
 {
     makeStore({ reminder("a", 600, "Tea"), reminder("b", 1200, "Bread") });
     auto* container = new PopoverListContainerWidget(
-        m_store->connect(Connectors::PopoverListConnector { m_clock }), m_clock);
+        m_store->connect(Connectors::PopoverListConnector {}), m_clock);
     std::unique_ptr<QWidget> owner(container);
     show(container);
     test::drainMainQueue();
