@@ -48,9 +48,17 @@ void userNotificationsReducer(UserNotificationsState& state, const UserNotificat
             [&](const UserNotificationsAction::Settings& a) -> void {
                 reduce(state.settings.submit, a.action.action);
                 if (auto settings = a.action.action.successValue()) {
+                    const bool wasDenied = state.settings.settings
+                        && state.settings.settings->authorizationStatus
+                            == UNAuthorizationStatus::denied;
                     state.settings.settings = *settings;
                     if (settings->authorizationStatus == UNAuthorizationStatus::denied)
                         state.isEnabled = false;
+                    // Shown under the refusal's steps, the failure was about lifting the
+                    // refusal through the desktop's settings: once it is lifted (asked again
+                    // and granted), the steps are gone and so is what it was about.
+                    else if (wasDenied)
+                        state.systemSettingsFailures.notifications.reset();
                 }
             },
             [&](const UserNotificationsAction::NotificationAction&) -> void {},

@@ -115,9 +115,11 @@ struct NotificationsAction {
 };
 
 // A successful settings read that reports a denied authorization switches notifications
-// off in the state (only there: the stored setting keeps its value). Opening the desktop's
-// settings changes nothing until its result, which keeps or clears the page's failure: a
-// second failure in a row leaves the message standing rather than taking it away first.
+// off in the state (only there: the stored setting keeps its value); one that reports the
+// refusal lifted (after "Ask Again", say) clears the notifications page's failure, which was
+// shown under the refusal's steps. Opening the desktop's settings changes nothing until its
+// result, which keeps or clears the page's failure: a second failure in a row leaves the
+// message standing rather than taking it away first.
 void userNotificationsReducer(UserNotificationsState& state, const UserNotificationsAction& action);
 void notificationsReducer(NotificationsState& state, const NotificationsAction& action);
 

@@ -694,6 +694,85 @@ TEST_F(NotificationsRulesTest, OpeningTheDesktopsSettingsKeepsWhyAPageDidNotOpen
         ElementsAre(Page::notifications, Page::sound, Page::notifications, Page::notifications));
 }
 
+// Why the notification settings did not open is shown under the refusal's steps. Asking again
+// and being refused leaves it standing; asking again and being granted lifts the refusal, the
+// steps give way and the message goes with them. The sound page's, shown elsewhere, stays.
+TEST_F(NotificationsRulesTest, AGrantAfterTheRefusalTakesAwayWhyTheNotificationSettingsDidNotOpen)
+{
+    using Page = SystemSettingsPage;
+    using Auth = UNAuthorizationStatus;
+    const std::string noNotifications = "no notification settings program is installed";
+    const std::string noSound = "no sound settings program is installed";
+    systemSettings->missing
+        = { { Page::notifications, noNotifications }, { Page::sound, noSound } };
+    const AppAction read = readNotificationSettings();
+    const auto answered = [](Auth status) {
+        UNNotificationSettings settings = authorized();
+        settings.authorizationStatus = status;
+        return settings;
+    };
+    const auto readAnswer = [](const UNNotificationSettings& settings) {
+        return notifications(UA::Settings {
+            NotificationSettingsAction { NotificationSettingsReadAction::success(settings) } });
+    };
+    const auto loading
+        = [](AppState& s) { s.notifications.user.settings.submit.status = Status::loading; };
+    const auto askAgain = [&](bool grants, Auth status, bool clears) {
+        service->grants = grants;
+        store.send(notifications(UA::ForgetAuthorization {}));
+        store.send(requestAuthorization(Options::alert | Options::sound), [](AppState& s) {
+            s.notifications.user.requestAuthorization.status = Status::loading;
+        });
+        store.receive(notifications(UA::RequestAuthorization {
+                          NotificationAuthorizationRequestAction::success(EquatableVoid {}) }),
+            [](AppState& s) {
+                s.notifications.user.requestAuthorization.status = Status::completed;
+            });
+        store.receive(read, loading);
+        store.receive(readAnswer(answered(status)), [&](AppState& s) {
+            s.notifications.user.settings.submit.status = Status::completed;
+            s.notifications.user.settings.settings = answered(status);
+            if (clears)
+                s.notifications.user.systemSettingsFailures.notifications.reset();
+        });
+        EXPECT_THAT(service->takeCalls(),
+            ElementsAre("resetAuthorization", "authorize alert|sound", "settings"));
+    };
+
+    // Refused; both pages fail to open.
+    service->settings.authorizationStatus = Auth::denied;
+    store.send(read, loading);
+    store.receive(readAnswer(answered(Auth::denied)), [&](AppState& s) {
+        s.notifications.user.settings.submit.status = Status::completed;
+        s.notifications.user.settings.settings = answered(Auth::denied);
+    });
+    EXPECT_THAT(service->takeCalls(), ElementsAre("settings"));
+    store.send(open(Page::notifications));
+    store.receive(opened(Page::notifications, noNotifications), [&](AppState& s) {
+        s.notifications.user.systemSettingsFailures.notifications = noNotifications;
+    });
+    store.send(open(Page::sound));
+    store.receive(opened(Page::sound, noSound),
+        [&](AppState& s) { s.notifications.user.systemSettingsFailures.sound = noSound; });
+
+    askAgain(false, Auth::denied, false);
+    EXPECT_EQ(
+        store.state().notifications.user.systemSettingsFailures.notifications, noNotifications)
+        << "refused again: the steps and their message stay";
+    askAgain(true, Auth::authorized, true);
+    EXPECT_EQ(store.state().notifications.user.systemSettingsFailures.sound, noSound);
+
+    // Granted from the start, a failure under the checklist stays through later reads.
+    store.send(open(Page::notifications));
+    store.receive(opened(Page::notifications, noNotifications), [&](AppState& s) {
+        s.notifications.user.systemSettingsFailures.notifications = noNotifications;
+    });
+    store.send(read, loading);
+    store.receive(readAnswer(answered(Auth::authorized)),
+        [](AppState& s) { s.notifications.user.settings.submit.status = Status::completed; });
+    EXPECT_THAT(service->takeCalls(), ElementsAre("settings"));
+}
+
 TEST(NotificationsRules, WithoutAWayToOpenTheDesktopsSettingsEveryPageFailsSayingSo)
 {
     const Date start = dateFromTimeIntervalSince1970(1'750'000'000);
