@@ -61,9 +61,6 @@ struct PopoverListConnector {
     using ViewState = PopoverListContainerView::State;
     using ViewAction = PopoverListContainerView::Action;
 
-    // Not read: the lists are taken at the state's instant, not the clock's.
-    std::shared_ptr<const Clock> clock = Clock::system();
-
     ViewState mapState(const AppState& state) const;
     // Either list after an edit becomes the edited set (the root reducer keeps only the
     // reminders that differ from their stored version).
@@ -89,9 +86,6 @@ struct PopoverViewConnector {
     using Action = AppAction;
     using ViewState = PopoverView::State;
     using ViewAction = PopoverView::Action;
-
-    // Not read: the lists are taken at the state's instant, not the clock's.
-    std::shared_ptr<const Clock> clock = Clock::system();
 
     ViewState mapState(const AppState& state) const;
     AppAction mapAction(const ViewAction& action) const;

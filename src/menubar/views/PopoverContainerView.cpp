@@ -21,8 +21,8 @@ PopoverContainerView::PopoverContainerView(
     : QWidget(parent)
     , m_store(store)
 {
-    auto listStore = store->connect(Connectors::PopoverListConnector { clock });
-    auto viewStore = store->connect(Connectors::PopoverViewConnector { clock });
+    auto listStore = store->connect(Connectors::PopoverListConnector {});
+    auto viewStore = store->connect(Connectors::PopoverViewConnector {});
     auto* list = new PopoverListContainerWidget(std::move(listStore), clock);
     m_view = new PopoverViewWidget(
         std::move(viewStore), list, [] { return writeReviewUrl(); }, this);

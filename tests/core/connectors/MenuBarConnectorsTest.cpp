@@ -285,7 +285,7 @@ TEST_F(MenuBarConnectors, TheIconsOtherActionsReachTheirSlices)
 TEST_F(MenuBarConnectors, ThePopoverIsEmptyWithoutListedRemindersAndReplacesItsBanners)
 {
     AppState state = initialState();
-    const PopoverViewConnector popover { clock };
+    const PopoverViewConnector popover {};
     EXPECT_TRUE(popover.mapState(state).isEmpty);
     state.remindersStore.items.value = { reminder("undated", std::nullopt) };
     EXPECT_TRUE(popover.mapState(state).isEmpty) << "undated reminders are hidden by default";
@@ -444,7 +444,7 @@ TEST_F(MenuBarConnectors, AFailedCreationIsListedAsNotSavedUntilItIsTriedAgainOr
     using Operation = FailedReminderChange::Operation;
     auto held = std::make_shared<std::set<AnyReminder>>();
     test::AppTestStore store(initialState(), test::rootReducer(clock), { refusingSource(held) });
-    const PopoverListConnector list { clock };
+    const PopoverListConnector list {};
     const AnyReminder typed = reminder("new", in(600), "Call the plumber");
     const FailedReminderChange failed { Operation::create, typed, unwritable };
 
@@ -465,7 +465,7 @@ TEST_F(MenuBarConnectors, AFailedCreationIsListedAsNotSavedUntilItIsTriedAgainOr
     EXPECT_EQ(shown.currentItems, std::vector { typed }) << "the title typed is still there";
     EXPECT_EQ(shown.failures.at("new"), failed);
     expectNothingLooksSavedThatIsNot(shown, store.state(), "after the failure");
-    EXPECT_FALSE(PopoverViewConnector { clock }.mapState(store.state()).isEmpty);
+    EXPECT_FALSE(PopoverViewConnector {}.mapState(store.state()).isEmpty);
 
     // A read of the data source, which never got it, neither shows it saved nor drops it.
     store.send(actions::itemsAction(RemindersItemsAction::read(
@@ -497,7 +497,7 @@ TEST_F(MenuBarConnectors, AFailedCreationIsListedAsNotSavedUntilItIsTriedAgainOr
     store.send(list.mapAction(PopoverListContainerView::Action::Discard { { "new" } }),
         [](AppState& s) { s.remindersStore.failedItems.clear(); });
     EXPECT_TRUE(list.mapState(store.state()).currentItems.empty());
-    EXPECT_TRUE(PopoverViewConnector { clock }.mapState(store.state()).isEmpty);
+    EXPECT_TRUE(PopoverViewConnector {}.mapState(store.state()).isEmpty);
 }
 
 // A failed update lists the stored version again with the failure (naming what was typed);
@@ -512,7 +512,7 @@ TEST_F(MenuBarConnectors, AFailedUpdateOrRemovalLeavesTheStoredReminderListedWit
     AppState state = initialState();
     state.remindersStore.items.value = *held;
     test::AppTestStore store(state, test::rootReducer(clock), { refusingSource(held) });
-    const PopoverListConnector list { clock };
+    const PopoverListConnector list {};
 
     store.send(
         list.mapAction(PopoverListContainerView::Action::Update { { typed } }), [&](AppState& s) {

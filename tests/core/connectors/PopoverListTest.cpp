@@ -55,7 +55,7 @@ TEST_F(PopoverList, SplitsIntoCurrentSoonestFirstAndPastMostRecentFirst)
     completed.completionDate = in(-10);
     state.remindersStore.items.value.insert(completed);
 
-    const PopoverListConnector list { clock };
+    const PopoverListConnector list {};
     for (const auto& c : cases) {
         state.view.popover.hideItemsWithNoDueDate = c.hideItemsWithNoDueDate;
         const auto view = list.mapState(state);
@@ -192,7 +192,7 @@ TEST_F(PopoverList, EmptinessLooksAtTheNewestVersionOfEachReminder)
 TEST_F(PopoverList, EditsPendingRequestsAndDeletionsThroughTheStore)
 {
     auto store = makeStore();
-    const PopoverListConnector list { clock };
+    const PopoverListConnector list {};
     const auto a = reminder("a", in(600), "a");
     const auto b = reminder("b", in(300), "b");
     store->dispatch(readItems({ a, b }));
@@ -256,7 +256,7 @@ TEST_F(PopoverList, ARowsRemovalFollowsTheRemovalMode)
 
 TEST_F(PopoverList, EachListActionBecomesOneRootAction)
 {
-    const PopoverListConnector list { clock };
+    const PopoverListConnector list {};
     using A = PopoverListContainerView::Action;
     const auto r = reminder("r", in(60));
     auto manager = std::make_shared<UndoManager>();
