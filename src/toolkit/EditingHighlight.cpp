@@ -2,6 +2,7 @@
 
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/ContinuousCorners.hpp"
+#include "toolkit/EditingViewModifier.hpp"
 
 #include <QPainter>
 

@@ -1,9 +1,5 @@
 #pragma once
 
-// Painters of the plate lay their text out with the modifier's paddings, so they get its
-// constants with it.
-#include "toolkit/EditingViewModifier.hpp"
-
 #include <QColor>
 #include <QRectF>
 

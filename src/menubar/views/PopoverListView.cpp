@@ -6,7 +6,7 @@
 #include "menubar/views/PopoverListModel.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/WrappedTitle.hpp"
-#include "toolkit/EditingHighlight.hpp"
+#include "toolkit/EditingViewModifier.hpp"
 #include "toolkit/ListAppearance.hpp"
 #include "toolkit/Style.hpp"
 

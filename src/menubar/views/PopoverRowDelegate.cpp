@@ -8,6 +8,7 @@
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/EditingHighlight.hpp"
+#include "toolkit/EditingViewModifier.hpp"
 #include "toolkit/ListRowDivider.hpp"
 
 #include <QPainter>
