@@ -1146,27 +1146,12 @@ TEST_F(DragRoad, EveryPlaceWritesTheTimeOfDayInTheStyleOfTheUsersLocale)
 
 // The pull's frames on a real X server, at the device pixel ratio the case names, sent
 // straight to the window or (switched off) through Qt.
-struct OverlayScreen {
-    int ratio;
-    bool directFrames;
-    const char* name;
-};
-
-void PrintTo(const OverlayScreen& screen, std::ostream* out)
-{
-    *out << screen.name;
-}
+using OverlayScreen = test::FramesOnScreen;
 
 class DragOverlayX11 : public DragRoad, public testing::WithParamInterface<OverlayScreen> {
 protected:
     int ratio() const { return GetParam().ratio; }
-    bool runsHere() const
-    {
-        test::Environment environment;
-        if (!GetParam().directFrames)
-            environment.emplace_back("TIDEMARK_DIRECT_PRESENT", "0");
-        return test::runsOnX11Here(ratio(), environment);
-    }
+    bool runsHere() const { return test::runsOnX11Here(GetParam()); }
 
     void SetUp() override
     {

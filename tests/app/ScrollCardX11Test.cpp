@@ -58,29 +58,14 @@ protected:
 // extra on, its real window, on a frame clock the test moves; at the device pixel ratio the
 // case names, with frames sent straight to the window or not (without an X server, on a
 // virtual one of its own).
-struct ScreenCase {
-    int ratio;
-    bool directFrames;
-    const char* name;
-};
-
-void PrintTo(const ScreenCase& screen, std::ostream* out)
-{
-    *out << screen.name;
-}
+using ScreenCase = test::FramesOnScreen;
 
 class ScrollCardX11 : public testing::TestWithParam<ScreenCase> {
 protected:
     int ratio() const { return GetParam().ratio; }
     // Frames go straight to the window only at ratio 1, and not where they are switched off.
     bool direct() const { return GetParam().directFrames && ratio() == 1; }
-    bool runsHere() const
-    {
-        test::Environment environment;
-        if (!GetParam().directFrames)
-            environment.emplace_back("TIDEMARK_DIRECT_PRESENT", "0");
-        return test::runsOnX11Here(ratio(), environment);
-    }
+    bool runsHere() const { return test::runsOnX11Here(GetParam()); }
 
     void SetUp() override
     {

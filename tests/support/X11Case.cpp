@@ -366,4 +366,17 @@ bool runsOnX11Here(int ratio, const Environment& environment, Screens screens)
     return false;
 }
 
+void PrintTo(const FramesOnScreen& screen, std::ostream* out)
+{
+    *out << screen.name;
+}
+
+bool runsOnX11Here(const FramesOnScreen& screen)
+{
+    Environment environment;
+    if (!screen.directFrames)
+        environment.emplace_back("TIDEMARK_DIRECT_PRESENT", "0");
+    return runsOnX11Here(screen.ratio, environment);
+}
+
 } // namespace tidemark::test

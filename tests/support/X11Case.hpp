@@ -2,6 +2,7 @@
 
 // For test programs with the Qt main (tidemark_testmain_qt), which holds this.
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,17 @@ enum class Screens {
 // those screens (a server of its own, besides the one-screen one).
 bool runsOnX11Here(
     int ratio = 1, const Environment& environment = {}, Screens screens = Screens::one);
+
+// A case's screen: its device pixel ratio, whether its frames go straight to the window or
+// (switched off, TIDEMARK_DIRECT_PRESENT=0) through Qt, and its name in the case's name.
+struct FramesOnScreen {
+    int ratio;
+    bool directFrames;
+    const char* name;
+};
+void PrintTo(const FramesOnScreen& screen, std::ostream* out);
+// `runsOnX11Here` at the screen's ratio, with frames sent straight switched off where it says.
+bool runsOnX11Here(const FramesOnScreen& screen);
 
 // The start of a case (or of its fixture's SetUp) that needs an X server: returns unless the
 // case runs here.
