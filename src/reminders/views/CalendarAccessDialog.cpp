@@ -1,6 +1,7 @@
 #include "reminders/views/CalendarAccessDialog.hpp"
 
 #include "reminders/views/TaskListsText.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +38,7 @@ CalendarAccessDialog::CalendarAccessDialog(const QString& folder, QWidget* paren
     auto* title = wrapped(taskListsTextWithName("access_question_title %@"));
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 15.0 / 13.0);
+    bold.setPointSizeF(bold.pointSizeF() * textScale::title3);
     title->setFont(bold);
 
     auto* path = new QLabel(QDir::toNativeSeparators(QDir::cleanPath(folder)));

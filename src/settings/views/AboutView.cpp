@@ -6,6 +6,7 @@
 #include "settings/views/SettingsForm.hpp"
 #include "toolkit/AppIcon.hpp"
 #include "toolkit/LabeledContent.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +42,7 @@ AboutView::AboutView(std::shared_ptr<CheckForUpdatesStore> updates, std::optiona
     m_icon = icon;
     m_name = new QLabel(appName());
     QFont title = m_name->font();
-    title.setPointSizeF(title.pointSizeF() * 22.0 / 13.0);
+    title.setPointSizeF(title.pointSizeF() * textScale::title);
     m_name->setFont(title);
     m_name->setAlignment(Qt::AlignHCenter);
     m_name->setAccessibleName(appName());
