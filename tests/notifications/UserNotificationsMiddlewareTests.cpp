@@ -653,6 +653,26 @@ protected:
         return notifications(UA::OpenSystemSettingsResult { page, std::move(failure) });
     }
 
+    // Neither settings program is installed.
+    static inline const std::string noNotifications
+        = "no notification settings program is installed";
+    static inline const std::string noSound = "no sound settings program is installed";
+    void setUpMissingPrograms()
+    {
+        systemSettings->missing = { { SystemSettingsPage::notifications, noNotifications },
+            { SystemSettingsPage::sound, noSound } };
+    }
+    // A button opens its page, which fails: why is kept for the panes.
+    void failToOpen(SystemSettingsPage page, const std::string& why,
+        test::SourceLocation where = test::SourceLocation::current())
+    {
+        store.send(open(page), {}, where);
+        store.receive(
+            opened(page, why),
+            [&](AppState& s) { s.notifications.user.systemSettingsFailures.of(page) = why; },
+            where);
+    }
+
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(start);
     std::shared_ptr<FakeUserNotificationsService> service
         = std::make_shared<FakeUserNotificationsService>();
@@ -669,18 +689,10 @@ protected:
 TEST_F(NotificationsRulesTest, OpeningTheDesktopsSettingsKeepsWhyAPageDidNotOpenUntilItDoes)
 {
     using Page = SystemSettingsPage;
-    const std::string noNotifications = "no notification settings program is installed";
-    const std::string noSound = "no sound settings program is installed";
-    systemSettings->missing
-        = { { Page::notifications, noNotifications }, { Page::sound, noSound } };
+    setUpMissingPrograms();
 
-    store.send(open(Page::notifications));
-    store.receive(opened(Page::notifications, noNotifications), [&](AppState& s) {
-        s.notifications.user.systemSettingsFailures.notifications = noNotifications;
-    });
-    store.send(open(Page::sound));
-    store.receive(opened(Page::sound, noSound),
-        [&](AppState& s) { s.notifications.user.systemSettingsFailures.sound = noSound; });
+    failToOpen(Page::notifications, noNotifications);
+    failToOpen(Page::sound, noSound);
     store.send(open(Page::notifications));
     store.receive(opened(Page::notifications, noNotifications));
 
@@ -701,10 +713,7 @@ TEST_F(NotificationsRulesTest, AGrantAfterTheRefusalTakesAwayWhyTheNotificationS
 {
     using Page = SystemSettingsPage;
     using Auth = UNAuthorizationStatus;
-    const std::string noNotifications = "no notification settings program is installed";
-    const std::string noSound = "no sound settings program is installed";
-    systemSettings->missing
-        = { { Page::notifications, noNotifications }, { Page::sound, noSound } };
+    setUpMissingPrograms();
     const AppAction read = readNotificationSettings();
     const auto answered = [](Auth status) {
         UNNotificationSettings settings = authorized();
@@ -747,13 +756,8 @@ TEST_F(NotificationsRulesTest, AGrantAfterTheRefusalTakesAwayWhyTheNotificationS
         s.notifications.user.settings.settings = answered(Auth::denied);
     });
     EXPECT_THAT(service->takeCalls(), ElementsAre("settings"));
-    store.send(open(Page::notifications));
-    store.receive(opened(Page::notifications, noNotifications), [&](AppState& s) {
-        s.notifications.user.systemSettingsFailures.notifications = noNotifications;
-    });
-    store.send(open(Page::sound));
-    store.receive(opened(Page::sound, noSound),
-        [&](AppState& s) { s.notifications.user.systemSettingsFailures.sound = noSound; });
+    failToOpen(Page::notifications, noNotifications);
+    failToOpen(Page::sound, noSound);
 
     askAgain(false, Auth::denied, false);
     EXPECT_EQ(
@@ -762,11 +766,8 @@ TEST_F(NotificationsRulesTest, AGrantAfterTheRefusalTakesAwayWhyTheNotificationS
     askAgain(true, Auth::authorized, true);
     EXPECT_EQ(store.state().notifications.user.systemSettingsFailures.sound, noSound);
 
-    // Granted from the start, a failure under the checklist stays through later reads.
-    store.send(open(Page::notifications));
-    store.receive(opened(Page::notifications, noNotifications), [&](AppState& s) {
-        s.notifications.user.systemSettingsFailures.notifications = noNotifications;
-    });
+    // Granted from then on, a failure under the checklist stays through later reads.
+    failToOpen(Page::notifications, noNotifications);
     store.send(read, loading);
     store.receive(readAnswer(answered(Auth::authorized)),
         [](AppState& s) { s.notifications.user.settings.submit.status = Status::completed; });
