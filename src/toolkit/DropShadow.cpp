@@ -180,6 +180,21 @@ public:
 
     std::size_t bytes() const { return m_bytes; }
 
+    // Drops every entry but the patterns and the blurred silhouettes kept apart for them.
+    void shed()
+    {
+        for (auto key = m_order.begin(); key != m_order.end();) {
+            if (key->isPattern || key->layer == SurfaceKey::Layer::shadowCoverage) {
+                ++key;
+                continue;
+            }
+            const auto entry = m_entries.find(*key);
+            m_bytes -= std::size_t(entry->second.first.sizeInBytes());
+            m_entries.erase(entry);
+            key = m_order.erase(key);
+        }
+    }
+
 private:
     std::size_t m_bytes = 0;
     std::list<SurfaceKey> m_order;
@@ -199,6 +214,11 @@ SurfaceCache& cache()
 std::size_t shadowCacheBytes()
 {
     return cache().bytes();
+}
+
+void shedSurfaceCache()
+{
+    cache().shed();
 }
 
 double shadowExtent(const Shadow& shadow)

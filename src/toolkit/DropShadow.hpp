@@ -36,6 +36,10 @@ QImage shadowImage(
 constexpr std::size_t shadowCacheBudget = 512 * 1024;
 // What they hold now, in bytes.
 std::size_t shadowCacheBytes();
+// Lets go of the kept images of whole surfaces, keeping the small patterns larger surfaces are
+// stretched from: once a burst of drawing is over (a pull's label at every width it took), its
+// images would only sit in memory until the next one.
+void shedSurfaceCache();
 
 // A raised surface: the shadow of a rounded rectangle and, over it, the rectangle filled and
 // edged with a line of `borderWidth` just inside its edge.

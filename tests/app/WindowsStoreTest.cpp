@@ -149,6 +149,41 @@ TEST_F(WindowsStoreTest, OverlaysLeftForLaterAreMadeOnceWhenPreparedAndNotAfterT
     EXPECT_FALSE(store->state().yoyoDragFront);
 }
 
+// What a pull or a scroll drew is let go once, when its overlay has hidden: the back window
+// hides after the card's, and a click's stand-by or a preparation hides nothing.
+TEST_F(WindowsStoreTest, AnOverlayHidingLetsGoOfWhatWasDrawn)
+{
+    int hidden = 0;
+    m_windows.overlayHidden = [&] { ++hidden; };
+    auto mainStore = makeStore({});
+    auto store = windows();
+    store->dispatch(AppWindowsAction::Store { mainStore });
+    store->dispatch(dragDrop(true));
+    ASSERT_TRUE(store->state().yoyoDragBack);
+    const auto back = [&](YoyoDragBackWindowAction action) {
+        store->dispatch(AppWindowsAction::YoyoDragBack { std::move(action) });
+    };
+    back(YoyoDragBackWindowAction::StandBy {});
+    back(YoyoDragBackWindowAction::PreparePresentation {});
+    back(YoyoDragBackWindowAction::IsPresented { true });
+    store->dispatch(AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { false } });
+    EXPECT_EQ(hidden, 0);
+    back(YoyoDragBackWindowAction::IsPresented { false });
+    EXPECT_EQ(hidden, 1);
+
+    store->dispatch(scroll(true));
+    ASSERT_TRUE(store->state().yoyoScroll);
+    const auto scrollWindow = [&](bool presented) {
+        store->dispatch(
+            AppWindowsAction::YoyoScroll { YoyoScrollWindowAction::IsPresented { presented } });
+    };
+    scrollWindow(true);
+    EXPECT_EQ(hidden, 1);
+    scrollWindow(false);
+    EXPECT_EQ(hidden, 2);
+    store->dispatch(AppWindowsAction::TearDown {});
+}
+
 TEST_F(WindowsStoreTest, AnExtraWithoutItemIgnoresItsViewAndStaysDisabled)
 {
     MenuBarExtraState extra;

@@ -650,6 +650,28 @@ TEST(DropShadow, StretchedSurfacesEqualTheWholeDrawing)
     }
 }
 
+// Once a burst of drawing is over, the whole surfaces it kept go and the small patterns stay:
+// what is drawn after is the same, and a surface drawn after only stretches a kept pattern.
+TEST(DropShadow, ShedSurfacesGoAndTheirPatternsStay)
+{
+    const SurfaceLook card = lightCard();
+    shedSurfaceCache();
+    const std::size_t before = shadowCacheBytes();
+    const QImage drawn = surfaceImage({ 100, 70 }, card, 1).copy();
+    std::size_t surfaces = std::size_t(drawn.sizeInBytes());
+    for (int width = 101; width < 105; ++width)
+        surfaces += std::size_t(surfaceImage({ double(width), 70 }, card, 1).sizeInBytes());
+    const std::size_t burst = shadowCacheBytes();
+    ASSERT_GT(burst, before + surfaces) << "the burst's surfaces and their pattern are kept";
+
+    shedSurfaceCache();
+    const std::size_t shed = shadowCacheBytes();
+    EXPECT_EQ(shed, burst - surfaces) << "the whole surfaces went, the pattern stayed";
+    EXPECT_EQ(largestDifference(surfaceImage({ 100, 70 }, card, 1), drawn), 0);
+    EXPECT_EQ(shadowCacheBytes() - shed, std::size_t(drawn.sizeInBytes()))
+        << "drawn again from the kept pattern, not a new one";
+}
+
 // A card's shadow that fades in keeps its blur and takes each new colour; a shadow that falls
 // elsewhere blurs anew. Drawn one after another, on surfaces of widths that are not whole
 // words of bytes, each look is the whole drawing of itself.

@@ -11,12 +11,17 @@
 #include "onboarding/views/OnboardingWindow.hpp"
 #include "onboarding/views/WhatsNewContainerView.hpp"
 #include "onboarding/views/WhatsNewWindow.hpp"
+#include "platform/foundation/Memory.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/StatusBarButton.hpp"
 #include "platform/ui/StatusItem.hpp"
 #include "reminders/views/SyncSettingsPane.hpp"
+#include "toolkit/DropShadow.hpp"
 #include "toolkit/WindowValet.hpp"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace tidemark {
 
@@ -24,6 +29,21 @@ AppWindowsState initialAppWindowsState()
 {
     return {};
 }
+
+namespace {
+
+// After the overlay has hidden (on the next turn, once its last frame's images are freed), the
+// surfaces kept for its frames and the heap they took go back: the program then rests, often
+// for hours, no larger than before the pull.
+void letGoOfWhatWasDrawn()
+{
+    QTimer::singleShot(0, qApp, [] {
+        shedSurfaceCache();
+        returnFreedMemory();
+    });
+}
+
+} // namespace
 
 AppWindowsEnvironment AppWindowsEnvironment::standard()
 {
@@ -54,6 +74,7 @@ AppWindowsEnvironment AppWindowsEnvironment::standard()
             [](const AppStoreRef& store) {
                 return YoyoScrollWindowState { tidemark::makeYoyoScrollWindow(store) };
             },
+        .overlayHidden = letGoOfWhatWasDrawn,
     };
 }
 
@@ -92,6 +113,13 @@ bool enables(const MenuBarExtraAction& action)
 {
     const auto* enabled = caseOf<MenuBarExtraAction::IsEnabled>(action);
     return enabled && enabled->value;
+}
+
+// Whether a window action asks its window to hide.
+template <class IsPresented, class Action> bool hides(const Action& action)
+{
+    const auto* presented = caseOf<IsPresented>(action);
+    return presented && !presented->value;
 }
 
 void presentPopover(AppWindowsState& state, bool isPresented)
@@ -321,14 +349,22 @@ void appWindowsReducer(AppWindowsState& state, const AppWindowsAction& action,
                 if (back && front && caseOf<YoyoDragBackWindowAction::PreparePresentation>(a.action)
                     && front->frame() != back->frame())
                     front->setFrame(back->frame());
+                // The back window hides last (after the card's).
+                if (hides<YoyoDragBackWindowAction::IsPresented>(a.action)
+                    && environment.overlayHidden)
+                    environment.overlayHidden();
             },
             [&](const A::YoyoDragFront& a) -> void {
                 if (state.yoyoDragFront)
                     state.yoyoDragFront->reduce(a.action);
             },
             [&](const A::YoyoScroll& a) -> void {
-                if (state.yoyoScroll)
-                    state.yoyoScroll->reduce(a.action);
+                if (!state.yoyoScroll)
+                    return;
+                state.yoyoScroll->reduce(a.action);
+                if (hides<YoyoScrollWindowAction::IsPresented>(a.action)
+                    && environment.overlayHidden)
+                    environment.overlayHidden();
             },
             [&](const A::TearDown&) -> void { tearDown(state); },
         },

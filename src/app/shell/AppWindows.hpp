@@ -118,6 +118,8 @@ struct AppWindowsEnvironment {
     std::function<YoyoDragBackWindowState(const AppStoreRef&)> makeYoyoDragBackWindow;
     std::function<YoyoDragFrontWindowState(const AppStoreRef&)> makeYoyoDragFrontWindow;
     std::function<YoyoScrollWindowState(const AppStoreRef&)> makeYoyoScrollWindow;
+    // Told when a pull's or a scroll's overlay hides: what was drawn for it can go.
+    std::function<void()> overlayHidden;
 
     // The application's status bar and the application's windows and views.
     static AppWindowsEnvironment standard();
