@@ -828,14 +828,9 @@ void check(std::string_view result, const std::vector<Todo>& expected, const std
             + "\" or another one in it would change or go); it was left as it is");
 }
 
-} // namespace
-
-std::optional<std::string> write(
-    std::string_view original, const TodoChanges& changes, bool matchFirstWithoutUid)
+std::optional<std::string> writeInto(
+    const Analysis& a, const TodoChanges& changes, bool matchFirstWithoutUid)
 {
-    const std::string fresh
-        = original.empty() ? serialize(newCalendar(changes.uid, changes.now)) : std::string();
-    const Analysis a = analyse(original.empty() ? std::string_view(fresh) : original, true);
     const Place* place = findTask(a, changes.uid, matchFirstWithoutUid);
     if (!place)
         return std::nullopt;
@@ -883,10 +878,9 @@ std::optional<std::string> write(
     return result;
 }
 
-std::optional<std::string> remove(
-    std::string_view original, const std::string& uid, bool matchFirstWithoutUid)
+std::optional<std::string> removeFrom(
+    const Analysis& a, const std::string& uid, bool matchFirstWithoutUid)
 {
-    const Analysis a = analyse(original, true);
     const Place* place = findTask(a, uid, matchFirstWithoutUid);
     if (!place)
         return std::nullopt;
@@ -931,6 +925,54 @@ std::optional<std::string> remove(
     todos.erase(todos.begin() + std::ptrdiff_t(*place->todo));
     check(result, todos, uid);
     return result;
+}
+
+} // namespace
+
+std::optional<std::string> write(
+    std::string_view original, const TodoChanges& changes, bool matchFirstWithoutUid)
+{
+    if (!original.empty())
+        return writeInto(analyse(original, true), changes, matchFirstWithoutUid);
+    const std::string fresh = serialize(newCalendar(changes.uid, changes.now));
+    return writeInto(analyse(fresh, true), changes, matchFirstWithoutUid);
+}
+
+std::optional<std::string> remove(
+    std::string_view original, const std::string& uid, bool matchFirstWithoutUid)
+{
+    return removeFrom(analyse(original, true), uid, matchFirstWithoutUid);
+}
+
+struct Editor::Text {
+    bool empty = true;
+    Analysis analysis;
+};
+
+Editor::Editor(std::string_view original)
+    : m_text(new Text { original.empty(), analyse(original, true) })
+{
+}
+
+Editor::~Editor() = default;
+
+const File& Editor::file() const
+{
+    return m_text->analysis.file;
+}
+
+std::optional<std::string> Editor::write(
+    const TodoChanges& changes, bool matchFirstWithoutUid) const
+{
+    // An empty text becomes a new calendar made of the changes themselves.
+    if (m_text->empty)
+        return ics::write({}, changes, matchFirstWithoutUid);
+    return writeInto(m_text->analysis, changes, matchFirstWithoutUid);
+}
+
+std::optional<std::string> Editor::remove(const std::string& uid, bool matchFirstWithoutUid) const
+{
+    return removeFrom(m_text->analysis, uid, matchFirstWithoutUid);
 }
 
 } // namespace tidemark::ics
