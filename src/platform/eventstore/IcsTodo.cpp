@@ -716,14 +716,13 @@ struct Edits {
     }
 };
 
+// The text of the document with the edits made: the lines that stay keep their bytes, new
+// ones are folded and ended by the document's own line end.
 std::string applied(const Document& document, const Edits& edits)
 {
-    Document out;
-    out.head = document.head;
-    out.newline = document.newline;
-    auto add = [&out](const std::string& text) {
-        out.lines.push_back(RawLine { text, foldedLine(text, out.newline) });
-    };
+    std::string out = document.head;
+    out.reserve(document.head.size() + document.lines.size() * 80);
+    auto add = [&](const std::string& text) { out += foldedLine(text, document.newline); };
     for (std::size_t i = 0; i < document.lines.size(); ++i) {
         if (auto inserted = edits.before.find(i); inserted != edits.before.end()) {
             for (const std::string& text : inserted->second)
@@ -734,9 +733,9 @@ std::string applied(const Document& document, const Edits& edits)
                 add(*replaced->second);
             continue;
         }
-        out.lines.push_back(document.lines[i]);
+        out += document.lines[i].bytes;
     }
-    return serialize(out);
+    return out;
 }
 
 // Where a component's first inner component begins; its END line when it has none.
