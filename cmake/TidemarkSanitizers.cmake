@@ -6,7 +6,9 @@
 #
 # TIDEMARK_FUZZ (clang only): the fuzz targets of tests/fuzz/ become libFuzzer programs, and
 # every library is built with libFuzzer's coverage (and address and undefined-behaviour
-# sanitizers unless TIDEMARK_SANITIZE names others). `scripts/fuzz` makes such a build.
+# sanitizers unless TIDEMARK_SANITIZE names others); the functions tests/fuzz/
+# coverage-ignorelist.txt names (the JSON library's) are sanitized but not traced.
+# `scripts/fuzz` makes such a build.
 set(TIDEMARK_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined")
 option(TIDEMARK_FUZZ "Build the fuzz targets with libFuzzer (needs clang)" OFF)
 
@@ -18,7 +20,8 @@ if(TIDEMARK_FUZZ)
     if(NOT TIDEMARK_SANITIZE)
         set(TIDEMARK_SANITIZE "address,undefined")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_compile_options(-fsanitize=fuzzer-no-link
+        "-fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignorelist.txt")
 endif()
 
 if(TIDEMARK_SANITIZE)

@@ -126,8 +126,8 @@ public:
             return Outcome::failure(
                 Error(std::string("The value could not be encoded: ") + error.what()));
         }
-        const bool written
-            = json.is_object() ? m_defaults->set(json, m_key) : m_defaults->removeObject(m_key);
+        const bool written = json.is_object() ? m_defaults->set(std::move(json), m_key)
+                                              : m_defaults->removeObject(m_key);
         if (!written) {
             auto problem = m_defaults->lastError();
             return Outcome::failure(Error("The value could not be saved: "
@@ -174,22 +174,21 @@ private:
         if (!encoded.is_object())
             return;
         m_defaults->registerDefaults(nlohmann::json { { m_key, encoded } });
-        auto stored = m_defaults->persistentDomain();
-        auto found = stored.find(m_key);
-        if (found == stored.end()) {
-            m_defaults->set(encoded, m_key);
+        const auto found = m_defaults->storedObject(m_key);
+        if (!found) {
+            m_defaults->set(std::move(encoded), m_key);
             return;
         }
         if (!found->is_object()) {
             // Something that is not a value of ours: keep it aside, then start from the
             // default.
             keepAside({ { "", *found } });
-            m_defaults->set(encoded, m_key);
+            m_defaults->set(std::move(encoded), m_key);
             return;
         }
         auto merged = deepMerging(*found, encoded);
         if (merged != *found)
-            m_defaults->set(merged, m_key);
+            m_defaults->set(std::move(merged), m_key);
     }
 
     rx::Result<T, Error> decodeLeniently(const nlohmann::json& stored)
@@ -242,7 +241,7 @@ private:
                     + "\" could not be read; it is kept under \"" + setAsideKey(m_key) + "\"");
         }
         if (aside != before)
-            m_defaults->set(aside, setAsideKey(m_key));
+            m_defaults->set(std::move(aside), setAsideKey(m_key));
     }
 
     const std::string m_key;

@@ -2,6 +2,8 @@
 
 #include "FuzzCheck.hpp"
 
+#include "platform/eventstore/IcsQuickRead.hpp"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -21,9 +23,10 @@ namespace {
 // fast one checks the title once at start (`checkTitleReadsBack`). A removal is not read
 // back again: the writer's check compares the rest with the other tasks as this one would.
 
-// The text with one task's title changed; read back here too when `independently`.
-void checkTitleChange(
-    std::string_view bytes, const ics::File& file, const ics::Todo& todo, bool independently)
+// The text with one task's title changed; read back here too when `independently`. Through
+// the editor of the text when there is one, else through `ics::write` itself.
+void checkTitleChange(std::string_view bytes, const ics::Editor* editor, const ics::File& file,
+    const ics::Todo& todo, bool independently)
 {
     const bool uidMissing = todo.uid.empty();
     ics::TodoChanges changes;
@@ -33,7 +36,8 @@ void checkTitleChange(
     changes.now = dateFromTimeIntervalSince1970(1'700'000'000);
     std::optional<std::string> written;
     try {
-        written = ics::write(bytes, changes, uidMissing);
+        written
+            = editor ? editor->write(changes, uidMissing) : ics::write(bytes, changes, uidMissing);
     } catch (const ics::WriteError& error) {
         checkIcsRefusal(file, "a change of title refused", error.what());
         return;
@@ -58,11 +62,13 @@ void checkTitleChange(
 
 // The text without one task; every other task stays as it was. An empty text (the writer
 // reads it back as nothing) only where no other task was read.
-void checkRemoval(std::string_view bytes, const ics::File& file, const ics::Todo& todo)
+void checkRemoval(
+    std::string_view bytes, const ics::Editor* editor, const ics::File& file, const ics::Todo& todo)
 {
     std::optional<std::string> rest;
     try {
-        rest = ics::remove(bytes, todo.uid, todo.uid.empty());
+        rest = editor ? editor->remove(todo.uid, todo.uid.empty())
+                      : ics::remove(bytes, todo.uid, todo.uid.empty());
     } catch (const ics::WriteError& error) {
         checkIcsRefusal(file, "a removal refused", error.what());
         return;
@@ -81,7 +87,7 @@ void checkTitleReadsBack()
                                    "SUMMARY:Old\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
     const auto file = ics::parse(bytes);
     FUZZ_CHECK(file.readable && file.problems.empty() && file.todos.size() == 1);
-    checkTitleChange(bytes, file, file.todos.front(), true);
+    checkTitleChange(bytes, nullptr, file, file.todos.front(), true);
 }
 
 std::string excerpt(std::string_view text)
@@ -94,12 +100,14 @@ void checkIcsRefusal(const ics::File& file, const std::string& what, const std::
     FUZZ_CHECK_THAT(!file.problems.empty(), what + " of a file read without a problem: " + error);
 }
 
-ics::File checkIcsFile(std::string_view bytes, IcsTasks which)
+namespace {
+
+void checkTasks(
+    std::string_view bytes, const ics::Editor* editor, const ics::File& file, IcsTasks which)
 {
-    auto file = ics::parse(bytes);
     FUZZ_CHECK(file.readable || !file.problems.empty());
     if (!file.readable || file.todos.empty())
-        return file;
+        return;
     const std::size_t count = std::min(file.todos.size(), icsTasksToChange);
     std::size_t from = 0;
     std::size_t to = count;
@@ -108,10 +116,27 @@ ics::File checkIcsFile(std::string_view bytes, IcsTasks which)
         to = from + 1;
     }
     for (std::size_t i = from; i < to; ++i) {
-        checkTitleChange(bytes, file, file.todos[i], which == IcsTasks::first && i == from);
-        checkRemoval(bytes, file, file.todos[i]);
+        checkTitleChange(bytes, editor, file, file.todos[i], which == IcsTasks::first && i == from);
+        checkRemoval(bytes, editor, file, file.todos[i]);
     }
-    return file;
+}
+
+} // namespace
+
+ics::File checkIcsFile(std::string_view bytes, IcsTasks which)
+{
+    if (which == IcsTasks::first) {
+        auto file = ics::parse(bytes);
+        checkTasks(bytes, nullptr, file, which);
+        return file;
+    }
+    // The text is read by libical's parser once, for the change and the removal alike; the
+    // quick reader, where it reads the text at all, must read it the same.
+    const ics::Editor editor(bytes);
+    const auto quick = ics::readCommonShape(bytes);
+    FUZZ_CHECK_THAT(!quick || *quick == editor.file(), excerpt(bytes));
+    checkTasks(bytes, &editor, editor.file(), which);
+    return editor.file();
 }
 
 } // namespace tidemark::fuzz

@@ -31,7 +31,10 @@ enum class IcsTasks { first, one };
 void checkTitleReadsBack();
 
 // Parses the bytes (never throwing), then changes the title of the tasks `which` says
-// and removes each, every result reading back as it must. The file as read.
+// and removes each, every result reading back as it must. The file as read. With
+// `IcsTasks::one`, the text is read once for every edit (`ics::Editor`), and the quick
+// reader is held to libical's reading of it; with `IcsTasks::first`, each edit goes through
+// `ics::write` and `ics::remove` as the event store calls them.
 ics::File checkIcsFile(std::string_view bytes, IcsTasks which = IcsTasks::first);
 
 } // namespace tidemark::fuzz

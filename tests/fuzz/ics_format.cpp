@@ -2,8 +2,9 @@
 // memory: parsing never throws or crashes, and a task that is read (one per input, which
 // one the input says) can have its title changed and can be removed, the result reading
 // back under the same UIDs with the new title (or without the task). The writer may refuse
-// a change only for a file the reader found something wrong in. The fast first line; `ics`
-// then goes through the event store, changing each of a file's first tasks.
+// a change only for a file the reader found something wrong in; the quick reader, where it
+// reads a file at all, reads it as libical's parser does. The fast first line; `ics` then
+// goes through the event store, changing each of a file's first tasks.
 
 #include "FuzzCheck.hpp"
 #include "IcsFileChecks.hpp"

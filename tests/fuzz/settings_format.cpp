@@ -59,16 +59,16 @@ std::shared_ptr<UserDefaults> domainHolding(
     return defaults;
 }
 
-// What a domain's file holds after it was written, read back: the same values. (Each text is
-// parsed once: the settings and the statistics start from the same values of the input, and
-// the file written is read back once, for this check and for the next domain alike.)
+// What a domain's file holds after it was written, read back: the same values. (The file
+// written is read back once, for this check and for the next domain alike.)
 nlohmann::json writtenValues(const UserDefaults& defaults)
 {
-    const auto text = UserDefaults::fileText(defaults.persistentDomain());
+    const auto values = defaults.persistentDomain();
+    const auto text = UserDefaults::fileText(values);
     bool tooDeep = false;
     auto reread = UserDefaults::parseFileText(text, tooDeep);
     FUZZ_CHECK_THAT(reread && !tooDeep, text.substr(0, 2000));
-    FUZZ_CHECK_THAT(*reread == defaults.persistentDomain(), text.substr(0, 2000));
+    FUZZ_CHECK_THAT(*reread == values, text.substr(0, 2000));
     return std::move(*reread);
 }
 
@@ -86,44 +86,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(input);
     const auto defaultSettings = UserSettings::makeDefault(Calendar("UTC"), now);
 
-    const auto values = fileValues(text);
+    // The settings and the usage statistics, each a file of its own in the application and
+    // each the input's text here, share one domain: neither service reads or writes the
+    // other's keys, both start from the values of the input, and the text written for both
+    // is read back once.
     std::optional<UserSettings> saved;
+    UsageStatistics recorded;
     nlohmann::json written;
     {
-        auto defaults = domainHolding("fuzz.settings", values);
-        PersistentSettingsService<UserSettings> service(defaultSettings, defaults);
-        const auto loaded = service.load();
-        FUZZ_CHECK_THAT(loaded.isSuccess(), loaded.isSuccess() ? "" : loaded.error().description);
-        // Text that is not UTF-8, from the input, stored beside the settings.
-        const auto cut = std::min<std::size_t>(input.size(), 16);
-        defaults->set(nlohmann::json(std::string(input.substr(0, cut))),
-            "fuzz." + std::string(input.substr(cut, 16)));
-        if (service.save(loaded.value()).isSuccess())
-            saved = loaded.value();
-        written = writtenValues(*defaults);
-    }
-    if (saved) {
-        auto defaults = domainHolding("fuzz.settings", written);
-        PersistentSettingsService<UserSettings> service(defaultSettings, defaults);
-        const auto loaded = service.load();
-        FUZZ_CHECK(loaded.isSuccess());
-        FUZZ_CHECK_THAT(sameSettings(loaded.value(), *saved),
-            describe(loaded.value()) + " read back after saving " + describe(*saved));
-    }
-
-    UsageStatistics recorded;
-    {
-        auto defaults = domainHolding("fuzz.statistics", values);
+        auto defaults = domainHolding("fuzz.settings", fileValues(text));
+        {
+            PersistentSettingsService<UserSettings> service(defaultSettings, defaults);
+            // Loaded again after the service's own load at its start: a part that cannot be
+            // read is still reported once.
+            const auto loaded = service.load();
+            FUZZ_CHECK_THAT(
+                loaded.isSuccess(), loaded.isSuccess() ? "" : loaded.error().description);
+            // Text that is not UTF-8, from the input, stored beside the settings.
+            const auto cut = std::min<std::size_t>(input.size(), 16);
+            defaults->set(nlohmann::json(std::string(input.substr(0, cut))),
+                "fuzz." + std::string(input.substr(cut, 16)));
+            if (service.save(loaded.value()).isSuccess())
+                saved = loaded.value();
+        }
         UsageStatisticsService statistics(defaults);
         recorded = recordingCreation(statistics.data(), now, Calendar("UTC"));
         FUZZ_CHECK(statistics.save(recorded).isSuccess());
         written = writtenValues(*defaults);
     }
-    {
-        UsageStatisticsService statistics(domainHolding("fuzz.statistics", written));
-        FUZZ_CHECK_THAT(sameStatistics(statistics.data(), recorded),
-            describe(nlohmann::json(statistics.data())) + " read back after saving "
-                + describe(nlohmann::json(recorded)));
+    auto defaults = domainHolding("fuzz.settings", written);
+    if (saved) {
+        // What the service loaded at its start.
+        PersistentSettingsService<UserSettings> service(defaultSettings, defaults);
+        const auto loaded = service.store().data();
+        FUZZ_CHECK(loaded.has_value());
+        FUZZ_CHECK_THAT(sameSettings(*loaded, *saved),
+            describe(*loaded) + " read back after saving " + describe(*saved));
     }
+    UsageStatisticsService statistics(defaults);
+    FUZZ_CHECK_THAT(sameStatistics(statistics.data(), recorded),
+        describe(nlohmann::json(statistics.data())) + " read back after saving "
+            + describe(nlohmann::json(recorded)));
     return 0;
 }

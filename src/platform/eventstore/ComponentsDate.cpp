@@ -36,6 +36,17 @@ std::optional<std::string> resolveUncached(const std::string& tzid)
     }
     return std::nullopt;
 }
+// A zone by its IANA name, made once: each QTimeZone made afresh looks its rules up again.
+QTimeZone namedZone(const std::string& name)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::string, QTimeZone> zones;
+    std::lock_guard lock(mutex);
+    auto it = zones.find(name);
+    if (it == zones.end())
+        it = zones.emplace(name, QTimeZone(QByteArray::fromStdString(name))).first;
+    return it->second;
+}
 } // namespace
 
 std::optional<std::string> resolveTimeZone(const std::string& tzid)
@@ -61,13 +72,16 @@ std::optional<Date> dateFromComponents(const DateComponents& c)
         + qint64(c.hour.value_or(0)) * 3600 + qint64(c.minute.value_or(0)) * 60
         + c.second.value_or(0);
 
-    QTimeZone zone = QTimeZone::systemTimeZone();
+    // The system's zone only for a floating time: finding it reads the system's settings
+    // each time, as the user may change it.
+    QTimeZone zone;
     if (c.timeZone) {
         const auto resolved = resolveTimeZone(*c.timeZone);
         if (!resolved)
             return std::nullopt;
-        zone = *resolved == "UTC" ? QTimeZone::utc()
-                                  : QTimeZone(QByteArray::fromStdString(*resolved));
+        zone = *resolved == "UTC" ? QTimeZone::utc() : namedZone(*resolved);
+    } else {
+        zone = QTimeZone::systemTimeZone();
     }
     auto offsetAt = [&zone](qint64 instant) {
         return qint64(zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(instant, QTimeZone::utc())));

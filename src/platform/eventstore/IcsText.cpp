@@ -16,6 +16,12 @@ Document readDocument(std::string_view bytes, bool keepBytes)
         document.head.assign(bytes.substr(0, 3));
         pos = 3;
     }
+    // A content line takes a byte and a line end at least: the lines are allocated once
+    // rather than at each doubling.
+    std::size_t ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (ends == 0)
+        ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+    document.lines.reserve(std::min(ends, bytes.size() / 2) + 1);
     bool newlineKnown = false;
     while (pos < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", pos);

@@ -716,14 +716,13 @@ struct Edits {
     }
 };
 
+// The text of the document with the edits made: the lines that stay keep their bytes, new
+// ones are folded and ended by the document's own line end.
 std::string applied(const Document& document, const Edits& edits)
 {
-    Document out;
-    out.head = document.head;
-    out.newline = document.newline;
-    auto add = [&out](const std::string& text) {
-        out.lines.push_back(RawLine { text, foldedLine(text, out.newline) });
-    };
+    std::string out = document.head;
+    out.reserve(document.head.size() + document.lines.size() * 80);
+    auto add = [&](const std::string& text) { out += foldedLine(text, document.newline); };
     for (std::size_t i = 0; i < document.lines.size(); ++i) {
         if (auto inserted = edits.before.find(i); inserted != edits.before.end()) {
             for (const std::string& text : inserted->second)
@@ -734,9 +733,9 @@ std::string applied(const Document& document, const Edits& edits)
                 add(*replaced->second);
             continue;
         }
-        out.lines.push_back(document.lines[i]);
+        out += document.lines[i].bytes;
     }
-    return serialize(out);
+    return out;
 }
 
 // Where a component's first inner component begins; its END line when it has none.
@@ -828,14 +827,9 @@ void check(std::string_view result, const std::vector<Todo>& expected, const std
             + "\" or another one in it would change or go); it was left as it is");
 }
 
-} // namespace
-
-std::optional<std::string> write(
-    std::string_view original, const TodoChanges& changes, bool matchFirstWithoutUid)
+std::optional<std::string> writeInto(
+    const Analysis& a, const TodoChanges& changes, bool matchFirstWithoutUid)
 {
-    const std::string fresh
-        = original.empty() ? serialize(newCalendar(changes.uid, changes.now)) : std::string();
-    const Analysis a = analyse(original.empty() ? std::string_view(fresh) : original, true);
     const Place* place = findTask(a, changes.uid, matchFirstWithoutUid);
     if (!place)
         return std::nullopt;
@@ -883,10 +877,9 @@ std::optional<std::string> write(
     return result;
 }
 
-std::optional<std::string> remove(
-    std::string_view original, const std::string& uid, bool matchFirstWithoutUid)
+std::optional<std::string> removeFrom(
+    const Analysis& a, const std::string& uid, bool matchFirstWithoutUid)
 {
-    const Analysis a = analyse(original, true);
     const Place* place = findTask(a, uid, matchFirstWithoutUid);
     if (!place)
         return std::nullopt;
@@ -931,6 +924,54 @@ std::optional<std::string> remove(
     todos.erase(todos.begin() + std::ptrdiff_t(*place->todo));
     check(result, todos, uid);
     return result;
+}
+
+} // namespace
+
+std::optional<std::string> write(
+    std::string_view original, const TodoChanges& changes, bool matchFirstWithoutUid)
+{
+    if (!original.empty())
+        return writeInto(analyse(original, true), changes, matchFirstWithoutUid);
+    const std::string fresh = serialize(newCalendar(changes.uid, changes.now));
+    return writeInto(analyse(fresh, true), changes, matchFirstWithoutUid);
+}
+
+std::optional<std::string> remove(
+    std::string_view original, const std::string& uid, bool matchFirstWithoutUid)
+{
+    return removeFrom(analyse(original, true), uid, matchFirstWithoutUid);
+}
+
+struct Editor::Text {
+    bool empty = true;
+    Analysis analysis;
+};
+
+Editor::Editor(std::string_view original)
+    : m_text(new Text { original.empty(), analyse(original, true) })
+{
+}
+
+Editor::~Editor() = default;
+
+const File& Editor::file() const
+{
+    return m_text->analysis.file;
+}
+
+std::optional<std::string> Editor::write(
+    const TodoChanges& changes, bool matchFirstWithoutUid) const
+{
+    // An empty text becomes a new calendar made of the changes themselves.
+    if (m_text->empty)
+        return ics::write({}, changes, matchFirstWithoutUid);
+    return writeInto(m_text->analysis, changes, matchFirstWithoutUid);
+}
+
+std::optional<std::string> Editor::remove(const std::string& uid, bool matchFirstWithoutUid) const
+{
+    return removeFrom(m_text->analysis, uid, matchFirstWithoutUid);
 }
 
 } // namespace tidemark::ics

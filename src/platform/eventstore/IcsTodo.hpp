@@ -2,6 +2,7 @@
 
 #include "platform/eventstore/Reminder.hpp"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -81,5 +82,27 @@ std::optional<std::string> write(
 // not read back as the other tasks as they were.
 std::optional<std::string> remove(
     std::string_view original, const std::string& uid, bool matchFirstWithoutUid = false);
+
+// One text read once for several edits: each `write` and `remove` gives what the functions
+// above give for the same text, without reading it again (what the fuzz targets and a
+// caller making several edits of one file need). `file` is the text as libical's parser
+// reads it (`parseInFull`), which `parse` agrees with.
+class Editor {
+public:
+    explicit Editor(std::string_view original);
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    const File& file() const;
+    std::optional<std::string> write(
+        const TodoChanges& changes, bool matchFirstWithoutUid = false) const;
+    std::optional<std::string> remove(
+        const std::string& uid, bool matchFirstWithoutUid = false) const;
+
+private:
+    struct Text;
+    std::unique_ptr<Text> m_text;
+};
 
 } // namespace tidemark::ics

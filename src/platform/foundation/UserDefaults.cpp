@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -149,12 +150,6 @@ nlohmann::json repaired(const nlohmann::json& value)
     return value;
 }
 
-// The same, a plain copy where nothing needs repair (as nearly always).
-nlohmann::json withValidText(const nlohmann::json& value)
-{
-    return holdsOnlyValidText(value) ? value : repaired(value);
-}
-
 // Numbers are one kind whether written with a fraction or not.
 int kindOf(const nlohmann::json& value)
 {
@@ -180,10 +175,39 @@ bool losesPartsOf(const nlohmann::json& before, const nlohmann::json& after)
 // Parses without ever holding objects or arrays nested deeper than `maximumDepth`: deeper
 // ones are left out as they are met (the parser keeps its own stack on the heap), and
 // `tooDeep` tells that it happened. A discarded value when the text is no JSON.
+// How deep the objects and arrays of a text nest at most: its brackets outside strings, as
+// the parser meets them up to the first fault, which ends its reading.
+int deepestBracket(const std::string& text)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 nlohmann::json parseBounded(const std::string& text, int maximumDepth, bool& tooDeep)
 {
     using Event = nlohmann::json::parse_event_t;
     tooDeep = false;
+    // A text within the bound (as every file written here is) needs no watch on its depth:
+    // the plain parser, without a call for each value, reads it the same.
+    if (deepestBracket(text) <= maximumDepth)
+        return nlohmann::json::parse(text, nullptr, false);
     return nlohmann::json::parse(
         text,
         [&](int depth, Event event, nlohmann::json&) {
@@ -333,16 +357,23 @@ std::string validUtf8(std::string_view text)
 {
     std::string result;
     result.reserve(text.size());
+    // Valid runs are copied whole: nearly every text is one.
+    std::size_t run = 0;
     for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
         const std::size_t length = utf8SequenceLength(text, at);
         if (length == 0) {
+            result.append(text.substr(run, at - run));
             result += "\xEF\xBF\xBD"; // U+FFFD REPLACEMENT CHARACTER
-            ++at;
+            run = ++at;
         } else {
-            result.append(text.substr(at, length));
             at += length;
         }
     }
+    result.append(text.substr(run));
     return result;
 }
 
@@ -537,7 +568,26 @@ std::optional<nlohmann::json> UserDefaults::object(const std::string& key) const
     return std::nullopt;
 }
 
+std::optional<nlohmann::json> UserDefaults::storedObject(const std::string& key) const
+{
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_values.find(key); it != m_values.end())
+        return *it;
+    return std::nullopt;
+}
+
 bool UserDefaults::set(const nlohmann::json& value, const std::string& key)
+{
+    return store(value, nullptr, key);
+}
+
+bool UserDefaults::set(nlohmann::json&& value, const std::string& key)
+{
+    return store(value, &value, key);
+}
+
+bool UserDefaults::store(
+    const nlohmann::json& value, nlohmann::json* movable, const std::string& key)
 {
     bool stored = false;
     {
@@ -553,7 +603,14 @@ bool UserDefaults::set(const nlohmann::json& value, const std::string& key)
                 "not stored: " + m_path->string() + " could not be read at start" });
             return false;
         }
-        m_values[validUtf8(key)] = withValidText(value);
+        nlohmann::json valid;
+        if (!holdsOnlyValidText(value))
+            valid = repaired(value);
+        else if (movable)
+            valid = std::move(*movable);
+        else
+            valid = value;
+        m_values[validUtf8(key)] = std::move(valid);
         stored = write();
     }
     m_changes.send(key);
@@ -625,6 +682,15 @@ void UserDefaults::registerDefaults(const nlohmann::json& defaults)
     std::lock_guard lock(m_mutex);
     for (const auto& [key, value] : defaults.items())
         m_registered[key] = value;
+}
+
+void UserDefaults::registerDefaults(nlohmann::json&& defaults)
+{
+    if (!defaults.is_object())
+        return;
+    std::lock_guard lock(m_mutex);
+    for (auto& [key, value] : defaults.items())
+        m_registered[key] = std::move(value);
 }
 
 nlohmann::json UserDefaults::persistentDomain() const

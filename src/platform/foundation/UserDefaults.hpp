@@ -92,10 +92,14 @@ public:
 
     // The stored value, else the registered one, else none.
     std::optional<nlohmann::json> object(const std::string& key) const;
+    // The stored value alone (none when only a registered one exists).
+    std::optional<nlohmann::json> storedObject(const std::string& key) const;
     // Stores a value and writes the domain. False (and an error recorded) when the value
     // holds a non-finite number, the domain's file could not be read, or the write failed;
     // the value then stays in memory only when the write failed.
     bool set(const nlohmann::json& value, const std::string& key);
+    // The same, the value moved in rather than copied.
+    bool set(nlohmann::json&& value, const std::string& key);
     bool removeObject(const std::string& key);
 
     // Typed reads: 0, false or none when the key is missing or holds another kind.
@@ -108,6 +112,7 @@ public:
 
     // Adds defaults to the registration domain (never written); later calls win per key.
     void registerDefaults(const nlohmann::json& defaults);
+    void registerDefaults(nlohmann::json&& defaults);
     // Only the stored values (an object).
     nlohmann::json persistentDomain() const;
     // Stored values over registered ones.
@@ -132,6 +137,8 @@ public:
 private:
     UserDefaults(std::string domain, std::optional<std::filesystem::path> path);
     void load();
+    // `set`: the value is moved from `movable` when given, else copied.
+    bool store(const nlohmann::json& value, nlohmann::json* movable, const std::string& key);
     void moveCorruptFileAside();
     bool write();
     std::optional<std::filesystem::path> keepCopyLocked(

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,69 @@ TEST(IcsQuickRead, agreesWithLibicalOnTheCorpusAndItsNearMisses)
         }
     }
     EXPECT_GT(readQuickly, 2000u) << readQuickly << " of " << inputs;
+}
+
+// What a write or a removal gives: the text, none, or the writer's refusal.
+std::string outcome(const std::function<std::optional<std::string>()>& edit)
+{
+    try {
+        const auto text = edit();
+        return text ? "text:" + *text : std::string("none");
+    } catch (const WriteError& error) {
+        return std::string("refused: ") + error.what();
+    }
+}
+
+// An editor reads a text once for several edits: each gives what `write` and `remove` give
+// on the text alone, whatever edits came before it on the same editor (a removal first,
+// then a change, then the removal again), on the corpus and its near misses.
+TEST(IcsEditor, editsAsWriteAndRemoveDoOnTheCorpusAndItsNearMisses)
+{
+    std::vector<std::string> seeds = corpus();
+    ASSERT_FALSE(seeds.empty()) << "no corpus in " << TIDEMARK_ICS_CORPUS;
+    std::size_t edited = 0;
+    for (std::size_t s = 0; s < seeds.size(); ++s) {
+        std::vector<std::string> all = mutants(seeds[s], std::uint32_t(s) + 7);
+        all.resize(std::min<std::size_t>(all.size(), 40));
+        all.push_back(seeds[s]);
+        for (const std::string& input : all) {
+            const Editor editor(input);
+            ASSERT_EQ(editor.file(), parseInFull(input)) << "seed " << s << ":\n" << input;
+            // The tasks read, and one UID no task has.
+            std::vector<std::string> uids { "no such task" };
+            for (const Todo& todo : editor.file().todos)
+                uids.push_back(todo.uid);
+            for (const std::string& uid : uids) {
+                const bool missing = uid.empty();
+                TodoChanges changes;
+                changes.uid = missing ? "task" : uid;
+                changes.title = "New, title; \\ with escapes";
+                DateComponents due;
+                due.year = 2030;
+                due.month = 5;
+                due.day = 1;
+                due.hour = 9;
+                due.timeZone = "Europe/Berlin";
+                changes.due = due;
+                changes.now = dateFromTimeIntervalSince1970(1'700'000'000);
+                const auto removed = outcome([&] { return ics::remove(input, uid, missing); });
+                const auto written = outcome([&] { return ics::write(input, changes, missing); });
+                ASSERT_EQ(outcome([&] { return editor.remove(uid, missing); }), removed) << input;
+                ASSERT_EQ(outcome([&] { return editor.write(changes, missing); }), written)
+                    << input;
+                ASSERT_EQ(outcome([&] { return editor.remove(uid, missing); }), removed) << input;
+                edited += written.rfind("text:", 0) == 0;
+            }
+        }
+    }
+    EXPECT_GT(edited, 100u);
+    // An empty text: the change makes a new calendar, as `write` makes one.
+    TodoChanges changes;
+    changes.uid = "new";
+    changes.title = "First";
+    changes.now = dateFromTimeIntervalSince1970(1'700'000'000);
+    EXPECT_EQ(outcome([&] { return Editor("").write(changes); }),
+        outcome([&] { return ics::write("", changes); }));
 }
 
 } // namespace

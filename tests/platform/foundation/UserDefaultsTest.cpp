@@ -114,8 +114,11 @@ TEST_F(UserDefaultsTest, RegisteredValuesAnswerAfterStoredOnes)
     EXPECT_FALSE(defaults->object("a").has_value());
     defaults->registerDefaults({ { "a", 1 }, { "b", { { "x", 1 } } } });
     EXPECT_EQ(defaults->integer("a"), 1);
+    EXPECT_EQ(defaults->storedObject("a"), std::nullopt);
     defaults->set(2, "a");
     EXPECT_EQ(defaults->integer("a"), 2);
+    EXPECT_EQ(defaults->storedObject("a"), nlohmann::json(2));
+    EXPECT_EQ(defaults->storedObject("b"), std::nullopt);
     EXPECT_EQ(defaults->persistentDomain(), (nlohmann::json { { "a", 2 } }));
     EXPECT_EQ(defaults->dictionaryRepresentation(),
         (nlohmann::json { { "a", 2 }, { "b", { { "x", 1 } } } }));
@@ -404,6 +407,43 @@ TEST_F(UserDefaultsTest, AVerbatimCopyIsKeptBeforeTheFirstRewriteThatLosesSometh
         EXPECT_EQ(readFile(kept[run]), "{\"run\": " + std::to_string(run) + "}");
 }
 
+// At the bound and one past it, with escaped quotes and backslashes in strings (which a
+// count of brackets must step over) and brackets in strings (which it must not count):
+// nesting up to the bound is read whole, one level more is left out.
+TEST_F(UserDefaultsTest, NestingIsCountedOutsideStringsUpToTheBound)
+{
+    const int bound = UserDefaults::maximumDepth;
+    const std::string noise = "\"\\\"\\\\\"";
+    for (const int depth : { bound - 1, bound, bound + 1 }) {
+        SCOPED_TRACE(depth);
+        // `depth` levels in all: the file's object, then arrays each holding the noise.
+        std::string text = "{\"a\":";
+        for (int i = 1; i < depth; ++i)
+            text += "[" + noise + ",";
+        text += "1" + std::string(std::size_t(depth - 1), ']') + "}";
+        bool tooDeep = false;
+        const auto values = UserDefaults::parseFileText(text, tooDeep);
+        ASSERT_TRUE(values.has_value()) << text;
+        EXPECT_EQ(tooDeep, depth > bound) << text;
+        // Counted down the first element of each array.
+        int levels = 1;
+        const nlohmann::json* at = &(*values)["a"];
+        while (at->is_array() && at->size() == 2) {
+            EXPECT_EQ((*at)[0], "\"\\");
+            at = &(*at)[1];
+            ++levels;
+        }
+        EXPECT_EQ(levels, depth > bound ? bound - 1 : depth);
+    }
+    // Brackets in strings only: no nesting, read whole.
+    bool tooDeep = true;
+    const std::string brackets(100, '[');
+    const auto values = UserDefaults::parseFileText("{\"k\": \"" + brackets + "\"}", tooDeep);
+    ASSERT_TRUE(values.has_value());
+    EXPECT_FALSE(tooDeep);
+    EXPECT_EQ((*values)["k"], brackets);
+}
+
 TEST_F(UserDefaultsTest, NestingDeeperThanAnyValueIsLeftOutAndTheFileKeptAside)
 {
     const int depths[] = { UserDefaults::maximumDepth + 1, 40'000, 100'000 };
@@ -456,6 +496,11 @@ TEST_F(UserDefaultsTest, TextThatIsNotUtf8IsStoredAsValidUtf8)
             "a\xEF\xBF\xBD"
             "b" },
         { "cut short", "a\xE2\x8F", "a\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { "bad bytes between valid runs",
+            "\xC3\xA9\xFF"
+            "z\x80\xE2\x8F\xB0",
+            "\xC3\xA9\xEF\xBF\xBD"
+            "z\xEF\xBF\xBD\xE2\x8F\xB0" },
         { "overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD" },
         { "a surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" },
         { "past U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" },
@@ -464,14 +509,19 @@ TEST_F(UserDefaultsTest, TextThatIsNotUtf8IsStoredAsValidUtf8)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(validUtf8(c.text), c.expected);
         fs::remove_all(folder);
+        // A value moved in and one copied (kept by the caller as it was) alike.
+        const nlohmann::json kept { { "title", c.text }, { c.text, 1 } };
         {
             auto defaults = UserDefaults::suite("domain", folder);
             EXPECT_TRUE(
                 defaults->set(nlohmann::json { { "title", c.text }, { c.text, 1 } }, c.text));
+            EXPECT_TRUE(defaults->set(kept, "copied " + c.text));
         }
+        EXPECT_EQ(kept, (nlohmann::json { { "title", c.text }, { c.text, 1 } }));
         auto reread = UserDefaults::suite("domain", folder);
-        EXPECT_EQ(reread->object(c.expected),
-            (nlohmann::json { { "title", c.expected }, { c.expected, 1 } }));
+        const nlohmann::json expected { { "title", c.expected }, { c.expected, 1 } };
+        EXPECT_EQ(reread->object(c.expected), expected);
+        EXPECT_EQ(reread->object("copied " + c.expected), expected);
     }
 }
 
