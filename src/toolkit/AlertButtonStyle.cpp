@@ -85,16 +85,18 @@ QSizeF alertButtonSize(const QSizeF& labelSize, double progress)
 void paintAlertButtonPlate(QPainter& painter, const QRectF& rect,
     const AlertButtonAppearance& appearance, const QPalette& palette)
 {
+    // From kept corners and rectangles where the plate lies on whole device pixels: a path
+    // of a button's height at ratio 2 is split across the raster engine's threads, and a
+    // card that moves repaints its buttons every frame.
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QPainterPath shape = continuousRoundedRect(rect, alertButtonCornerRadius);
     if (appearance.isDefault)
         painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    painter.fillPath(shape, alertButtonPlateColor(appearance, palette));
+    fillContinuousRoundedRect(
+        painter, rect, alertButtonCornerRadius, alertButtonPlateColor(appearance, palette));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (appearance.isPressed)
-        painter.fillPath(shape, withOpacity(Qt::black, alertButtonPressedOverlay));
+        fillContinuousRoundedRect(painter, rect, alertButtonCornerRadius,
+            withOpacity(Qt::black, alertButtonPressedOverlay));
     painter.restore();
 }
 

@@ -239,18 +239,29 @@ int patternLine(int i, int length, int pattern, int middle)
 }
 
 // The pattern's corners and edges with its middle row and column repeated to fill the
-// top-left width × height pixels of `into`.
-void stretchInto(const QImage& pattern, QImage& into, int width, int height, int middle)
+// top-left width × height pixels of `into`, from row `firstRow` down (the rows above it hold
+// what they would be given). A row that repeats the one above it is copied from there: most
+// of a card's rows are its middle line.
+void stretchInto(
+    const QImage& pattern, QImage& into, int width, int height, int middle, int firstRow = 0)
 {
     const int patternWidth = pattern.width();
     const int right = patternWidth - middle - 1;
-    for (int y = 0; y < height; ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(
-            pattern.constScanLine(patternLine(y, height, pattern.height(), middle)));
+    int previousLine = -1;
+    const QRgb* previous = nullptr;
+    for (int y = firstRow; y < height; ++y) {
+        const int line = patternLine(y, height, pattern.height(), middle);
         auto* to = reinterpret_cast<QRgb*>(into.scanLine(y));
+        if (line == previousLine) {
+            std::copy_n(previous, width, to);
+            continue;
+        }
+        const auto* from = reinterpret_cast<const QRgb*>(pattern.constScanLine(line));
         std::copy_n(from, middle, to);
         std::fill(to + middle, to + width - right, from[middle]);
         std::copy_n(from + middle + 1, right, to + width - right);
+        previousLine = line;
+        previous = to;
     }
 }
 
@@ -432,6 +443,17 @@ void SurfaceCanvas::paint(
     }
     const QSize size(plan.width(), plan.height());
     if (m_image.isNull() || look != m_look || size != m_size || ratio != m_ratio) {
+        const QImage pattern = surfacePattern(plan, look);
+        const int middle = plan.reach + plan.corner;
+        // A card that only grows or shrinks in height keeps its rows down to the reach of
+        // the lower corners: above it every row is a top row or the middle line at
+        // either height.
+        int firstRow = 0;
+        if (!m_image.isNull() && look == m_look && ratio == m_ratio
+            && size.width() == m_size.width()) {
+            const int below = pattern.height() - middle;
+            firstRow = std::max(0, std::min(size.height(), m_size.height()) - below);
+        }
         // The image only grows, in steps of 64 pixels, and its pages stay: a card that
         // grows each frame writes the same memory again rather than fresh pages.
         if (m_image.width() < size.width() || m_image.height() < size.height()) {
@@ -439,9 +461,9 @@ void SurfaceCanvas::paint(
             m_image = QImage(step(std::max(size.width(), m_image.width())),
                 step(std::max(size.height(), m_image.height())),
                 QImage::Format_ARGB32_Premultiplied);
+            firstRow = 0;
         }
-        stretchInto(surfacePattern(plan, look), m_image, size.width(), size.height(),
-            plan.reach + plan.corner);
+        stretchInto(pattern, m_image, size.width(), size.height(), middle, firstRow);
         m_look = look;
         m_size = size;
         m_ratio = ratio;

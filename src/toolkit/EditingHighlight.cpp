@@ -10,11 +10,9 @@ namespace tidemark {
 
 void paintEditingPlate(QPainter& painter, const QRectF& rect, const QColor& color)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRect(rect, EditingViewModifier::cornerRadius),
+    // From kept corners where it lies on whole device pixels, as the button plates beside it.
+    fillContinuousRoundedRect(painter, rect, EditingViewModifier::cornerRadius,
         withOpacity(color, EditingViewModifier::plateOpacity));
-    painter.restore();
 }
 
 } // namespace tidemark

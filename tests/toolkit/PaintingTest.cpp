@@ -150,6 +150,46 @@ TEST(AlertButtonStyle, TheDefaultAccentOnlyTintsWhatLiesBeneathIt)
         0);
 }
 
+// A plate of a button's height lies on whole device pixels at ratio 1 and 2: there it is
+// drawn from kept corners, and must still be the rounded plate the path draws, under the
+// default button's SourceAtop too, and pressed.
+TEST(AlertButtonStyle, APlateOnWholePixelsIsThePathsPlate)
+{
+    const QPalette light = lightPalette();
+    const QColor beneath(255, 255, 255, 160);
+    const AlertButtonAppearance plain;
+    const AlertButtonAppearance pressedDefault { true, true, true };
+    for (const double ratio : { 1.0, 2.0 }) {
+        for (const QRectF rect : { QRectF(3, 2, 80, 28), QRectF(0, 0, 120, 44) }) {
+            for (const AlertButtonAppearance* appearance : { &plain, &pressedDefault }) {
+                SCOPED_TRACE(testing::Message()
+                    << "ratio " << ratio << ", " << rect.width() << "x" << rect.height()
+                    << ", default " << appearance->isDefault);
+                QImage drawn = canvas({ 130, 50 }, ratio, beneath);
+                QImage path = canvas({ 130, 50 }, ratio, beneath);
+                {
+                    QPainter painter(&drawn);
+                    paintAlertButtonPlate(painter, rect, *appearance, light);
+                }
+                {
+                    QPainter painter(&path);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    const QPainterPath shape = continuousRoundedRect(rect, alertButtonCornerRadius);
+                    if (appearance->isDefault)
+                        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+                    painter.fillPath(shape, alertButtonPlateColor(*appearance, light));
+                    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                    if (appearance->isPressed)
+                        painter.fillPath(shape, withOpacity(Qt::black, alertButtonPressedOverlay));
+                }
+                EXPECT_LE(largestDifference(drawn, path), 8);
+                EXPECT_EQ(pixelAt(drawn, rect.x() + 40, rect.y() + 14),
+                    pixelAt(path, rect.x() + 40, rect.y() + 14));
+            }
+        }
+    }
+}
+
 TEST(AlertButtonStyle, LabelsByTheFirstRuleThatHolds)
 {
     const QPalette light = lightPalette();
@@ -737,6 +777,44 @@ TEST(DropShadow, ACanvasDrawsEachFrameAsTheSurfaceWithinItsRegion)
 
     surface.release();
     EXPECT_EQ(surface.bytes(), 0);
+}
+
+// A card that keeps its width and only grows or shrinks in height keeps most of its rows
+// from the frame before: every frame is still the shared surface of its size, at ratio 1 and
+// 2, however far the height moves, back and forth, and after its width or look changes.
+TEST(DropShadow, ACanvasThatChangesHeightOnlyDrawsEachFrameAsTheSurface)
+{
+    const QColor beneath(30, 120, 200);
+    SurfaceLook faded = lightCard();
+    faded.shadow.color.setAlpha(60);
+    struct Frame {
+        double width;
+        double height;
+        const SurfaceLook* look;
+    };
+    const SurfaceLook light = lightCard();
+    const std::vector<Frame> frames { { 180, 60, &light }, { 180, 61, &light }, { 180, 75, &light },
+        { 180, 74, &light }, { 180, 40, &light }, { 180, 41, &light }, { 180, 200, &light },
+        { 180, 120, &light }, { 180, 121, &light }, { 181, 121, &light }, { 181, 140, &light },
+        { 181, 139, &faded }, { 181, 150, &faded }, { 181, 60, &faded }, { 181, 100.5, &faded } };
+    for (const double ratio : { 1.0, 2.0 }) {
+        SurfaceCanvas surface;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const Frame& frame = frames[i];
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", frame " << i << " ("
+                                            << frame.width << "x" << frame.height << ")");
+            const QRectF shape(10, 12, frame.width, frame.height);
+            QImage kept = canvas(QSize(240, 260), ratio, beneath);
+            QImage shared = canvas(QSize(240, 260), ratio, beneath);
+            QPainter keptPainter(&kept);
+            surface.paint(keptPainter, shape, *frame.look, QRegion(0, 0, 240, 260));
+            keptPainter.end();
+            QPainter sharedPainter(&shared);
+            paintSurface(sharedPainter, shape, *frame.look, QRegion(0, 0, 240, 260));
+            sharedPainter.end();
+            EXPECT_EQ(largestDifference(kept, shared), 0);
+        }
+    }
 }
 
 TEST(DropShadow, IsBlurredOnceAndReusedAfter)
