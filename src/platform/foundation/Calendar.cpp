@@ -6,8 +6,11 @@
 #include <unicode/timezone.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +26,70 @@ struct WallTime {
     int minute = 0;
     int second = 0;
 };
+
+// Zones whose offset from UTC never changes: UTC under its names, and the fixed hours of
+// "Etc/GMT+5" (five hours behind UTC: the sign is POSIX's). Their calendar is plain arithmetic,
+// so reading and building dates in them need none of ICU's zone and calendar data, which a
+// start would otherwise load for the automatic removal's default time alone. ICU gives the
+// same answers for them (held equal by a test).
+std::optional<int> plainZoneOffsetSeconds(const std::string& identifier)
+{
+    static constexpr const char* utcNames[] = { "UTC", "Etc/UTC", "Etc/UCT", "UCT", "Universal",
+        "Etc/Universal", "Zulu", "Etc/Zulu", "GMT", "Etc/GMT", "Etc/GMT0", "Etc/GMT+0", "Etc/GMT-0",
+        "GMT0", "Greenwich", "Etc/Greenwich" };
+    for (const char* name : utcNames) {
+        if (identifier == name)
+            return 0;
+    }
+    constexpr std::string_view prefix = "Etc/GMT";
+    if (identifier.size() < prefix.size() + 2 || identifier.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    const char sign = identifier[prefix.size()];
+    if (sign != '+' && sign != '-')
+        return std::nullopt;
+    const std::string_view digits = std::string_view(identifier).substr(prefix.size() + 1);
+    if (digits.size() > 2 || digits[0] == '0')
+        return std::nullopt;
+    int hours = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        hours = hours * 10 + (c - '0');
+    }
+    if ((sign == '+' && hours > 12) || (sign == '-' && hours > 14))
+        return std::nullopt;
+    return (sign == '+' ? -hours : hours) * 3600;
+}
+
+std::atomic<bool>& plainZonesWithoutIcu()
+{
+    static std::atomic<bool> enabled { true };
+    return enabled;
+}
+
+std::optional<int> plainOffset(const std::string& identifier)
+{
+    if (!plainZonesWithoutIcu().load(std::memory_order_relaxed))
+        return std::nullopt;
+    return plainZoneOffsetSeconds(identifier);
+}
+
+// Days from 1970-01-01 to a day of the proleptic gregorian calendar, for any year a 64-bit
+// count holds (Howard Hinnant's days_from_civil).
+long long daysFromCivil(long long year, long long month, long long day)
+{
+    year -= month <= 2;
+    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const long long yearOfEra = year - era * 400;
+    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+long long floorDivide(long long a, long long b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 UDate toUDate(Date date)
 {
@@ -112,7 +179,8 @@ private:
 
 bool knownZone(const std::string& identifier)
 {
-    return CalendarPrototypes::forThisThread().find(identifier) != nullptr;
+    return plainOffset(identifier)
+        || CalendarPrototypes::forThisThread().find(identifier) != nullptr;
 }
 
 // A gregorian calendar of ICU in the zone, or none when ICU does not know the zone.
@@ -128,6 +196,66 @@ std::unique_ptr<icu::Calendar> makeCalendarOrUtc(const std::string& identifier)
 {
     auto calendar = makeCalendar(identifier);
     return calendar ? std::move(calendar) : makeCalendar("UTC");
+}
+
+// A zone's calendar: plain arithmetic for a zone of a fixed offset, else ICU's. Only what
+// reads and builds wall-clock times is done without ICU; differences and additions take
+// ICU's calendar, made when first asked for.
+class ZoneCalendar {
+public:
+    static ZoneCalendar orUtc(const std::string& identifier)
+    {
+        ZoneCalendar zone;
+        zone.m_identifier = identifier;
+        zone.m_offset = plainOffset(identifier);
+        if (!zone.m_offset && !CalendarPrototypes::forThisThread().find(identifier))
+            zone.m_identifier = "UTC";
+        zone.m_offset = plainOffset(zone.m_identifier);
+        return zone;
+    }
+
+    const std::optional<int>& offset() const { return m_offset; }
+
+    icu::Calendar& icu()
+    {
+        if (!m_calendar)
+            m_calendar = makeCalendarOrUtc(m_identifier);
+        return *m_calendar;
+    }
+
+private:
+    std::string m_identifier;
+    std::optional<int> m_offset;
+    std::unique_ptr<icu::Calendar> m_calendar;
+};
+
+WallTime plainWallTime(int offset, UDate date)
+{
+    const long long seconds = static_cast<long long>(std::floor(date / 1000.0)) + offset;
+    const long long days = floorDivide(seconds, 86400);
+    const long long inDay = seconds - days * 86400;
+    const std::chrono::year_month_day ymd { std::chrono::sys_days(
+        std::chrono::days(static_cast<int>(days))) };
+    WallTime w;
+    w.year = int(ymd.year());
+    w.month = int(unsigned(ymd.month()));
+    w.day = int(unsigned(ymd.day()));
+    w.hour = int(inDay / 3600);
+    w.minute = int(inDay / 60 % 60);
+    w.second = int(inDay % 60);
+    return w;
+}
+
+// Out-of-range fields carry over, as ICU's lenient calendar has them.
+UDate plainResolve(int offset, const WallTime& w)
+{
+    const long long months = static_cast<long long>(w.month) - 1;
+    const long long year = w.year + floorDivide(months, 12);
+    const long long month = months - floorDivide(months, 12) * 12 + 1;
+    const long long days = daysFromCivil(year, month, 1) + w.day - 1;
+    const long long seconds = days * 86400 + static_cast<long long>(w.hour) * 3600
+        + static_cast<long long>(w.minute) * 60 + w.second - offset;
+    return static_cast<double>(seconds) * 1000.0;
 }
 
 WallTime wallTime(icu::Calendar& calendar, UDate date)
@@ -177,6 +305,30 @@ std::optional<UDate> resolve(icu::Calendar& calendar, const WallTime& w, Matchin
         return std::nullopt;
     if (matching == MatchingPolicy::strict) {
         const WallTime back = wallTime(calendar, result);
+        if (back.hour != w.hour || back.minute != w.minute || back.second != w.second
+            || back.day != w.day)
+            return std::nullopt;
+    }
+    return result;
+}
+
+WallTime wallTime(ZoneCalendar& zone, UDate date)
+{
+    if (zone.offset())
+        return plainWallTime(*zone.offset(), date);
+    return wallTime(zone.icu(), date);
+}
+
+std::optional<UDate> resolve(
+    ZoneCalendar& zone, const WallTime& w, MatchingPolicy matching, RepeatedTimePolicy repeated)
+{
+    if (!zone.offset())
+        return resolve(zone.icu(), w, matching, repeated);
+    // A fixed offset skips and repeats no time; only a strict match can still fail, on
+    // fields out of range.
+    const UDate result = plainResolve(*zone.offset(), w);
+    if (matching == MatchingPolicy::strict) {
+        const WallTime back = plainWallTime(*zone.offset(), result);
         if (back.hour != w.hour || back.minute != w.minute || back.second != w.second
             || back.day != w.day)
             return std::nullopt;
@@ -274,10 +426,10 @@ DateComponents Calendar::dateComponents(CalendarComponents components, Date date
 DateComponents Calendar::dateComponents(
     CalendarComponents components, Date date, const std::string& zone) const
 {
-    auto calendar = makeCalendarOrUtc(zone);
+    auto calendar = ZoneCalendar::orUtc(zone);
     // Sub-second parts are dropped: the fields are those of the whole second.
     const UDate whole = std::floor(toUDate(date) / 1000.0) * 1000.0;
-    const WallTime w = wallTime(*calendar, whole);
+    const WallTime w = wallTime(calendar, whole);
     DateComponents result;
     if (components.contains(CalendarComponent::calendar))
         result.calendar = CalendarIdentifier::gregorian;
@@ -321,9 +473,10 @@ int Calendar::component(CalendarComponent component, Date date) const
 
 std::optional<Date> Calendar::date(const DateComponents& components) const
 {
-    auto* calendar = CalendarPrototypes::forThisThread().scratch(
-        components.timeZone ? *components.timeZone : timeZone());
-    if (!calendar)
+    const std::string zone = components.timeZone ? *components.timeZone : timeZone();
+    const auto offset = plainOffset(zone);
+    auto* calendar = offset ? nullptr : CalendarPrototypes::forThisThread().scratch(zone);
+    if (!offset && !calendar)
         return std::nullopt; // components naming a zone nobody knows form no date
     WallTime w;
     w.year = components.year.value_or(1);
@@ -332,8 +485,10 @@ std::optional<Date> Calendar::date(const DateComponents& components) const
     w.hour = components.hour.value_or(0);
     w.minute = components.minute.value_or(0);
     w.second = components.second.value_or(0);
-    const auto result = resolve(*calendar, w, MatchingPolicy::nextTimePreservingSmallerComponents,
-        RepeatedTimePolicy::first);
+    const auto result = offset
+        ? std::optional<UDate>(plainResolve(*offset, w))
+        : resolve(*calendar, w, MatchingPolicy::nextTimePreservingSmallerComponents,
+            RepeatedTimePolicy::first);
     if (!result)
         return std::nullopt;
     return fromUDate(*result);
@@ -360,14 +515,14 @@ std::optional<Date> Calendar::nextDate(Date date, const DateComponents& matching
     if (largest < 0)
         return std::nullopt;
 
-    auto calendar = makeCalendarOrUtc(timeZone());
+    auto calendar = ZoneCalendar::orUtc(timeZone());
     const std::vector<int> hours = fieldValues(matching.hour, largest > 3, 0, 23);
     const std::vector<int> minutes = fieldValues(matching.minute, largest > 4, 0, 59);
     const std::vector<int> seconds = fieldValues(matching.second, false, 0, 0);
 
     using namespace std::chrono;
     const UDate anchor = toUDate(date);
-    const WallTime start = wallTime(*calendar, anchor);
+    const WallTime start = wallTime(calendar, anchor);
     const sys_days startDay
         = sys_days(year_month_day(year(start.year), month(start.month), day(start.day)));
     const bool forward = direction == SearchDirection::forward;
@@ -389,7 +544,7 @@ std::optional<Date> Calendar::nextDate(Date date, const DateComponents& matching
                 for (int mi : minutes) {
                     for (int s : seconds) {
                         const auto candidate = resolve(
-                            *calendar, { y, m, d, h, mi, s }, matchingPolicy, repeatedTimePolicy);
+                            calendar, { y, m, d, h, mi, s }, matchingPolicy, repeatedTimePolicy);
                         if (!candidate)
                             continue;
                         if (forward ? *candidate > anchor : *candidate < anchor) {
@@ -444,19 +599,19 @@ std::optional<Date> Calendar::dateBySettingHour(int hour, int minute, int second
 
 Date Calendar::startOfDay(Date date) const
 {
-    auto calendar = makeCalendarOrUtc(timeZone());
-    WallTime w = wallTime(*calendar, toUDate(date));
+    auto calendar = ZoneCalendar::orUtc(timeZone());
+    WallTime w = wallTime(calendar, toUDate(date));
     w.hour = w.minute = w.second = 0;
-    const auto result = resolve(*calendar, w, MatchingPolicy::nextTime, RepeatedTimePolicy::first);
+    const auto result = resolve(calendar, w, MatchingPolicy::nextTime, RepeatedTimePolicy::first);
     const auto start = result ? fromUDate(*result) : std::nullopt;
     return start.value_or(date);
 }
 
 bool Calendar::isDate(Date date, Date inSameDayAs) const
 {
-    auto calendar = makeCalendarOrUtc(timeZone());
-    const WallTime a = wallTime(*calendar, toUDate(date));
-    const WallTime b = wallTime(*calendar, toUDate(inSameDayAs));
+    auto calendar = ZoneCalendar::orUtc(timeZone());
+    const WallTime a = wallTime(calendar, toUDate(date));
+    const WallTime b = wallTime(calendar, toUDate(inSameDayAs));
     return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
@@ -501,6 +656,20 @@ std::optional<Date> Calendar::dateByAdding(CalendarComponent component, int valu
         return std::nullopt;
     return fromUDate(result);
 }
+
+namespace detail {
+
+void setPlainZonesReadWithoutIcu(bool withoutIcu)
+{
+    plainZonesWithoutIcu().store(withoutIcu, std::memory_order_relaxed);
+}
+
+std::optional<int> plainTimeZoneOffset(const std::string& identifier)
+{
+    return plainOffset(identifier);
+}
+
+} // namespace detail
 
 std::optional<Date> dateFromComponents(const DateComponents& components)
 {

@@ -128,6 +128,14 @@ private:
     std::optional<std::string> m_timeZone;
 };
 
+namespace detail {
+// Zones of a fixed offset (UTC, "Etc/GMT-2") are read with plain arithmetic instead of ICU's
+// calendar, giving the same dates; off, every zone is ICU's (to hold the two equal).
+void setPlainZonesReadWithoutIcu(bool withoutIcu);
+// The zone's fixed offset from UTC in seconds, where it is read without ICU.
+std::optional<int> plainTimeZoneOffset(const std::string& identifier);
+} // namespace detail
+
 // The moment given components stand for, in their own calendar and zone (the system's
 // zone when they name none); none when they name no calendar, as a reminder's stored
 // components must.

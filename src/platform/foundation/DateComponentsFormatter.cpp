@@ -356,17 +356,74 @@ std::optional<std::string> formatPositional(
     return text;
 }
 
-std::optional<std::string> formatMeasures(
-    const std::vector<Field>& fields, bool negative, Style style, const std::string& locale)
+} // namespace
+
+namespace detail {
+
+std::optional<std::string> formatPlainMeasures(
+    const std::vector<std::pair<DateComponentsFormatter::Unit, double>>& amounts,
+    DateComponentsFormatter::UnitsStyle style, const std::string& locale)
+{
+    // English unit names by width (singular, plural), in the order of `unitIndex`: ICU's
+    // for whole amounts, which take the singular for 1 and -1 alone.
+    struct Names {
+        const char* one;
+        const char* other;
+    };
+    static constexpr Names wide[unitCount] = { { " year", " years" }, { " month", " months" },
+        { " week", " weeks" }, { " day", " days" }, { " hour", " hours" },
+        { " minute", " minutes" }, { " second", " seconds" } };
+    static constexpr Names shortNames[unitCount]
+        = { { " yr", " yrs" }, { " mth", " mths" }, { " wk", " wks" }, { " day", " days" },
+              { " hr", " hr" }, { " min", " min" }, { " sec", " sec" } };
+    static constexpr Names narrow[unitCount] = { { "y", "y" }, { "m", "m" }, { "w", "w" },
+        { "d", "d" }, { "h", "h" }, { "m", "m" }, { "s", "s" } };
+    if (locale != "en" || amounts.empty())
+        return std::nullopt;
+    const Names* names = style == Style::full ? wide
+        : style == Style::short_              ? shortNames
+        : style == Style::abbreviated         ? narrow
+                                              : nullptr;
+    if (!names)
+        return std::nullopt;
+    std::string text;
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+        const double value = amounts[i].second;
+        // Fractions, and numbers ICU writes with an exponent, are ICU's.
+        if (value != std::floor(value) || std::fabs(value) >= 1e15)
+            return std::nullopt;
+        if (i > 0)
+            text += style == Style::abbreviated ? " " : ", ";
+        // The whole number with English grouping: "-1,234".
+        const long long whole = static_cast<long long>(value);
+        const std::string digits = std::to_string(whole < 0 ? -whole : whole);
+        if (whole < 0)
+            text += '-';
+        for (std::size_t d = 0; d < digits.size(); ++d) {
+            if (d > 0 && (digits.size() - d) % 3 == 0)
+                text += ',';
+            text += digits[d];
+        }
+        const Names& name = names[unitIndex(amounts[i].first)];
+        text += (whole == 1 || whole == -1) ? name.one : name.other;
+    }
+    return text;
+}
+
+} // namespace detail
+
+namespace {
+
+std::optional<std::string> formatMeasuresWithIcu(
+    const std::vector<std::pair<Unit, double>>& signedAmounts, Style style,
+    const std::string& locale)
 {
     auto& formatters = IcuFormatters::forThisThread();
     UErrorCode status = U_ZERO_ERROR;
     std::vector<std::pair<Unit, icu::Formattable>> amounts;
-    amounts.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const double value = (i == 0 && negative) ? -fields[i].value : fields[i].value;
-        amounts.emplace_back(fields[i].unit, formattable(value));
-    }
+    amounts.reserve(signedAmounts.size());
+    for (const auto& [unit, value] : signedAmounts)
+        amounts.emplace_back(unit, formattable(value));
 
     icu::UnicodeString result;
     if (style == Style::brief) {
@@ -424,6 +481,21 @@ std::optional<std::string> formatMeasures(
     return toUtf8(result);
 }
 
+std::optional<std::string> formatMeasures(
+    const std::vector<Field>& fields, bool negative, Style style, const std::string& locale)
+{
+    // The sign goes on the first amount.
+    std::vector<std::pair<Unit, double>> amounts;
+    amounts.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        amounts.emplace_back(
+            fields[i].unit, (i == 0 && negative) ? -fields[i].value : fields[i].value);
+    // English, in whole amounts, needs none of ICU's locale data.
+    if (auto text = detail::formatPlainMeasures(amounts, style, locale))
+        return text;
+    return formatMeasuresWithIcu(amounts, style, locale);
+}
+
 std::string capitalized(const std::string& text, const icu::Locale& locale)
 {
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
@@ -437,6 +509,13 @@ std::string capitalized(const std::string& text, const icu::Locale& locale)
 }
 
 } // namespace
+
+std::optional<std::string> detail::formatMeasuresWithIcu(
+    const std::vector<std::pair<DateComponentsFormatter::Unit, double>>& amounts,
+    DateComponentsFormatter::UnitsStyle style, const std::string& locale)
+{
+    return tidemark::formatMeasuresWithIcu(amounts, style, locale);
+}
 
 std::optional<std::string> DateComponentsFormatter::string(TimeInterval interval) const
 {

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tidemark {
 
@@ -127,6 +129,19 @@ private:
     Calendar m_calendar = Calendar::autoupdatingCurrent();
     std::string m_locale = "en";
 };
+
+namespace detail {
+// Amounts of units written as the formatter writes them, without ICU: nothing where they are
+// not English whole amounts in the full, short or abbreviated style (ICU then writes them).
+// Both give the same text.
+std::optional<std::string> formatPlainMeasures(
+    const std::vector<std::pair<DateComponentsFormatter::Unit, double>>& amounts,
+    DateComponentsFormatter::UnitsStyle style, const std::string& locale);
+// The same with ICU.
+std::optional<std::string> formatMeasuresWithIcu(
+    const std::vector<std::pair<DateComponentsFormatter::Unit, double>>& amounts,
+    DateComponentsFormatter::UnitsStyle style, const std::string& locale);
+} // namespace detail
 
 constexpr DateComponentsFormatter::Units operator|(
     DateComponentsFormatter::Unit a, DateComponentsFormatter::Unit b)

@@ -6,8 +6,11 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,9 +124,44 @@ std::string shortTimePattern(const std::string& locale)
     return result;
 }
 
-std::string shortTimeText(Date date, const std::string& locale, const std::string& timeZone)
+namespace detail {
+
+std::optional<std::string> plainShortTimeText(
+    Date date, const std::string& locale, const std::string& timeZone)
 {
-    const std::string zone = timeZone.empty() ? Calendar::systemTimeZone() : timeZone;
+    // Locales whose short time style is one of the two plain clocks, as ICU has them.
+    static constexpr const char* twentyFourHours[]
+        = { "root", "en_GB", "en_IE", "de", "de_DE", "de_AT", "de_CH", "fr", "fr_FR", "it", "it_IT",
+              "nl", "nl_NL", "pt", "pt_BR", "sv", "sv_SE", "pl", "pl_PL", "ru", "ru_RU" };
+    static constexpr const char* twelveHours[] = { "en", "en_US", "en_PH" };
+    const auto known = [&locale](const auto& list) {
+        return std::any_of(std::begin(list), std::end(list),
+            [&locale](const char* name) { return locale == name; });
+    };
+    const bool h24 = known(twentyFourHours);
+    if (!h24 && !known(twelveHours))
+        return std::nullopt;
+    // An unknown zone is read as UTC, as ICU's formats read it.
+    const auto offset = detail::plainTimeZoneOffset(
+        Calendar::isKnownTimeZone(timeZone) ? timeZone : std::string("UTC"));
+    if (!offset)
+        return std::nullopt;
+    using namespace std::chrono;
+    const auto seconds = floor<std::chrono::seconds>(date.time_since_epoch()).count() + *offset;
+    const long long inDay = ((seconds % 86400) + 86400) % 86400;
+    const int hour = int(inDay / 3600);
+    const int minute = int(inDay / 60 % 60);
+    char text[32];
+    if (h24)
+        std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+    else // "h:mm a", a narrow no-break space before the day period
+        std::snprintf(text, sizeof text, "%d:%02d\u202F%s", hour % 12 == 0 ? 12 : hour % 12, minute,
+            hour < 12 ? "AM" : "PM");
+    return std::string(text);
+}
+
+std::string shortTimeTextWithIcu(Date date, const std::string& locale, const std::string& zone)
+{
     icu::DateFormat* format = TimeFormats::forThisThread().find(locale, zone);
     if (!format)
         return std::string();
@@ -134,6 +172,17 @@ std::string shortTimeText(Date date, const std::string& locale, const std::strin
     std::string result;
     text.toUTF8String(result);
     return result;
+}
+
+} // namespace detail
+
+std::string shortTimeText(Date date, const std::string& locale, const std::string& timeZone)
+{
+    const std::string zone = timeZone.empty() ? Calendar::systemTimeZone() : timeZone;
+    // The plain clocks of a zone of a fixed offset need none of ICU's locale and zone data.
+    if (auto text = detail::plainShortTimeText(date, locale, zone))
+        return *text;
+    return detail::shortTimeTextWithIcu(date, locale, zone);
 }
 
 } // namespace tidemark

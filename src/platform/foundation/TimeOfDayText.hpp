@@ -7,6 +7,15 @@
 
 namespace tidemark {
 
+namespace detail {
+// `shortTimeText` without ICU: nothing unless the locale's short style is a plain clock it
+// knows and the zone has a fixed offset (ICU then writes it). Both give the same text.
+std::optional<std::string> plainShortTimeText(
+    Date date, const std::string& locale, const std::string& timeZone);
+// The same with ICU's date format.
+std::string shortTimeTextWithIcu(Date date, const std::string& locale, const std::string& zone);
+} // namespace detail
+
 // The time of day of `date` in the short time style of a locale ("9:41 AM" in "en_US",
 // "09:41" in "de_DE"), in the given zone ("" for the system's zone as it is now). Formatters
 // are built once per thread, locale and zone; an unknown zone is read as UTC.

@@ -405,3 +405,110 @@ TEST(CalendarTest, ManualClockMovesOnlyWhenTold)
 
 } // namespace
 } // namespace tidemark
+
+namespace tidemark {
+namespace {
+
+// Reads every zone with ICU's calendar for the life of the object.
+class IcuForEveryZone {
+public:
+    IcuForEveryZone() { detail::setPlainZonesReadWithoutIcu(false); }
+    ~IcuForEveryZone() { detail::setPlainZonesReadWithoutIcu(true); }
+};
+
+// Everything a calendar answers about a zone, as text, so that two ways of reading the zone
+// can be compared whole.
+std::vector<std::string> answersOf(const std::string& zone)
+{
+    using M = MatchingPolicy;
+    using R = RepeatedTimePolicy;
+    using D = SearchDirection;
+    std::vector<std::string> answers;
+    answers.push_back(Calendar::isKnownTimeZone(zone) ? "known" : "unknown");
+    const Calendar calendar(zone);
+    answers.push_back(calendar.timeZone());
+    const CalendarComponents all { CalendarComponent::calendar, CalendarComponent::timeZone,
+        CalendarComponent::year, CalendarComponent::month, CalendarComponent::day,
+        CalendarComponent::hour, CalendarComponent::minute, CalendarComponent::second };
+    const Date dates[] = { utc(1700, 3, 1, 0, 0, 1), utc(1970, 1, 1), utc(1999, 12, 31, 23, 59, 59),
+        utc(2000, 2, 29, 12, 30, 15), utc(2024, 3, 31, 1, 30), utc(2024, 10, 27, 0, 45),
+        utc(2100, 2, 28, 22), utc(2250, 7, 4, 3, 2, 1),
+        utc(2024, 6, 1, 12) + std::chrono::milliseconds(999),
+        utc(1969, 12, 31, 23, 59, 59) + std::chrono::milliseconds(500) };
+    for (const Date date : dates) {
+        const auto c = calendar.dateComponents(all, date);
+        char text[96];
+        std::snprintf(text, sizeof text, "%s %d-%d-%d %d:%d:%d", c.timeZone.value_or("-").c_str(),
+            c.year.value_or(-1), c.month.value_or(-1), c.day.value_or(-1), c.hour.value_or(-1),
+            c.minute.value_or(-1), c.second.value_or(-1));
+        answers.emplace_back(text);
+        answers.push_back(iso(calendar.startOfDay(date)));
+        answers.push_back(calendar.isDate(date, date + std::chrono::hours(5)) ? "same" : "other");
+        for (const auto& [hour, minute] : { std::pair { 4, 0 }, { 0, 0 }, { 23, 59 }, { 25, 0 } }) {
+            for (const M matching : { M::nextTime, M::strict }) {
+                answers.push_back(isoOrNone(calendar.dateBySettingHour(
+                    hour, minute, 0, date, matching, R::first, D::forward)));
+            }
+        }
+        for (const D direction : { D::forward, D::backward }) {
+            answers.push_back(isoOrNone(
+                calendar.nextDate(date, hourMinute(4, 0), M::nextTime, R::last, direction)));
+            DateComponents day;
+            day.day = 31;
+            answers.push_back(
+                isoOrNone(calendar.nextDate(date, day, M::strict, R::first, direction)));
+        }
+    }
+    // Fields out of range carry over; a year a date cannot hold gives none.
+    const int fields[][6] = { { 2024, 13, 1, 0, 0, 0 }, { 2024, 3, 0, 0, 0, 0 },
+        { 2024, 1, 1, 25, 0, 0 }, { 2024, 1, 1, 0, -1, 0 }, { 2024, -1, 40, 0, 0, 70 },
+        { 2023, 2, 29, 12, 0, 0 }, { 1, 1, 1, 0, 0, 0 }, { 3000, 1, 1, 0, 0, 0 } };
+    for (const auto& f : fields) {
+        DateComponents c;
+        c.year = f[0];
+        c.month = f[1];
+        c.day = f[2];
+        c.hour = f[3];
+        c.minute = f[4];
+        c.second = f[5];
+        answers.push_back(isoOrNone(calendar.date(c)));
+        c.timeZone = zone;
+        c.calendar = CalendarIdentifier::gregorian;
+        answers.push_back(isoOrNone(dateFromComponents(c)));
+    }
+    return answers;
+}
+
+TEST(CalendarTest, ZonesOfAFixedOffsetReadAsIcuReadsThem)
+{
+    std::vector<std::string> plain = { "UTC", "Etc/UTC", "Etc/UCT", "UCT", "Universal",
+        "Etc/Universal", "Zulu", "Etc/Zulu", "GMT", "Etc/GMT", "Etc/GMT0", "Etc/GMT+0", "Etc/GMT-0",
+        "GMT0", "Greenwich", "Etc/Greenwich" };
+    for (int hours = 1; hours <= 12; ++hours)
+        plain.push_back("Etc/GMT+" + std::to_string(hours));
+    for (int hours = 1; hours <= 14; ++hours)
+        plain.push_back("Etc/GMT-" + std::to_string(hours));
+    // Names close to those that ICU reads otherwise or not at all.
+    const std::vector<std::string> notPlain = { "Etc/GMT+13", "Etc/GMT-15", "Etc/GMT+01",
+        "Etc/GMT+", "GMT+5", "GMT-03:00", "utc", "UTC ", "Europe/London", "No/Such_Zone", "" };
+    for (const auto& zone : plain) {
+        EXPECT_TRUE(detail::plainTimeZoneOffset(zone)) << zone;
+        const auto withoutIcu = answersOf(zone);
+        const IcuForEveryZone icu;
+        EXPECT_EQ(withoutIcu, answersOf(zone)) << zone;
+    }
+    for (const auto& zone : notPlain) {
+        EXPECT_FALSE(detail::plainTimeZoneOffset(zone)) << zone;
+        const auto withoutIcu = answersOf(zone);
+        const IcuForEveryZone icu;
+        EXPECT_EQ(withoutIcu, answersOf(zone)) << zone;
+    }
+    // The offsets themselves, against known moments: POSIX's sign, behind UTC for "+".
+    EXPECT_EQ(iso(*Calendar("Etc/GMT+5").dateBySettingHour(4, 0, 0, utc(2024, 6, 1, 12))),
+        "2024-06-01T09:00:00Z");
+    EXPECT_EQ(iso(*Calendar("Etc/GMT-14").dateBySettingHour(4, 0, 0, utc(2024, 6, 1, 12))),
+        "2024-06-01T14:00:00Z");
+}
+
+} // namespace
+} // namespace tidemark

@@ -224,5 +224,42 @@ TEST(DateComponentsFormatterTest, FormattersOnSeveralThreadsAtOnce)
         EXPECT_EQ(mismatches[t], 0) << expected[t].first;
 }
 
+TEST(DateComponentsFormatterTest, PlainEnglishAmountsReadAsIcuWritesThem)
+{
+    const U units[] = { U::year, U::month, U::weekOfMonth, U::day, U::hour, U::minute, U::second };
+    const double values[] = { 0, 1, -1, 2, -2, 5, 12, 59, 100, 999, 1000, -1000, 1234, 99999,
+        123456, 1234567, -7654321, 1e14 + 7 };
+    int compared = 0;
+    for (const S style : { S::full, S::short_, S::abbreviated }) {
+        for (const U unit : units) {
+            for (const double value : values) {
+                // Alone, and first, middle and last of a list of amounts.
+                const std::vector<std::vector<std::pair<U, double>>> lists = {
+                    { { unit, value } },
+                    { { unit, value }, { U::second, 3 } },
+                    { { U::hour, 1 }, { unit, value } },
+                    { { U::day, 2 }, { unit, value }, { U::minute, 1 } },
+                };
+                for (const auto& amounts : lists) {
+                    const auto plain = detail::formatPlainMeasures(amounts, style, "en");
+                    ASSERT_TRUE(plain) << "whole English amounts are written without ICU";
+                    EXPECT_EQ(*plain, detail::formatMeasuresWithIcu(amounts, style, "en"))
+                        << "style " << int(style) << ", unit " << unsigned(unit) << ", " << value;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
+    // What the plain writer leaves to ICU.
+    EXPECT_FALSE(detail::formatPlainMeasures({ { U::hour, 1.5 } }, S::short_, "en"));
+    EXPECT_FALSE(detail::formatPlainMeasures({ { U::hour, 1e15 } }, S::short_, "en"));
+    EXPECT_FALSE(detail::formatPlainMeasures({ { U::hour, 2 } }, S::short_, "de"));
+    EXPECT_FALSE(detail::formatPlainMeasures({ { U::hour, 2 } }, S::short_, "en_GB"));
+    for (const S style : { S::positional, S::spellOut, S::brief })
+        EXPECT_FALSE(detail::formatPlainMeasures({ { U::hour, 2 } }, style, "en"));
+    EXPECT_FALSE(detail::formatPlainMeasures({}, S::short_, "en"));
+}
+
 } // namespace
 } // namespace tidemark

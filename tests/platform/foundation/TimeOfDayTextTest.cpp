@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tidemark {
 namespace {
@@ -92,6 +94,34 @@ TEST(TimeOfDayText, PatternsBecomeQtEditFormatsWithTheirLiteralsQuoted)
     };
     for (const auto& c : cases)
         EXPECT_EQ(qtTimeEditFormat(c.icu), c.qt) << c.icu;
+}
+
+TEST(TimeOfDayText, PlainClocksInZonesOfAFixedOffsetReadAsIcuWritesThem)
+{
+    const char* locales[] = { "root", "en_GB", "en_IE", "de", "de_DE", "de_AT", "de_CH", "fr",
+        "fr_FR", "it", "it_IT", "nl", "nl_NL", "pt", "pt_BR", "sv", "sv_SE", "pl", "pl_PL", "ru",
+        "ru_RU", "en", "en_US", "en_PH" };
+    const char* zones[]
+        = { "UTC", "Etc/UTC", "GMT", "Etc/GMT+5", "Etc/GMT-14", "Etc/GMT+12", "No/Such_Zone" };
+    std::vector<Date> dates;
+    for (int minutes = 0; minutes < 24 * 60; minutes += 7)
+        dates.push_back(test::utc(2024, 3, 31) + std::chrono::minutes(minutes));
+    dates.push_back(test::utc(1969, 12, 31, 23, 59, 59));
+    dates.push_back(test::utc(2250, 1, 1, 12) - std::chrono::milliseconds(1));
+    for (const char* locale : locales) {
+        for (const char* zone : zones) {
+            for (const Date date : dates) {
+                const auto plain = detail::plainShortTimeText(date, locale, zone);
+                ASSERT_TRUE(plain) << locale << " in " << zone;
+                ASSERT_EQ(*plain, detail::shortTimeTextWithIcu(date, locale, zone))
+                    << locale << " in " << zone << " at " << test::iso(date);
+            }
+        }
+    }
+    // Left to ICU: zones that change their offset, and locales of other clocks.
+    EXPECT_FALSE(detail::plainShortTimeText(test::utc(2024, 1, 1), "root", "Europe/Berlin"));
+    EXPECT_FALSE(detail::plainShortTimeText(test::utc(2024, 1, 1), "ja_JP", "UTC"));
+    EXPECT_FALSE(detail::plainShortTimeText(test::utc(2024, 1, 1), "en_AU", "UTC"));
 }
 
 } // namespace
