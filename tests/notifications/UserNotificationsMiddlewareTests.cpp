@@ -232,7 +232,8 @@ protected:
                     log->push_back(action);
                     return rx::Empty<AppAction>();
                 },
-                userNotificationsMiddleware(m_service, { m_clock, Uuid::sequentialGenerator() }),
+                userNotificationsMiddleware(
+                    m_service, { m_clock, Uuid::sequentialGenerator(), nullptr }),
             });
     }
 
@@ -781,7 +782,7 @@ TEST(NotificationsRules, WithoutAWayToOpenTheDesktopsSettingsEveryPageFailsSayin
     test::AppTestStore store(AppState::initial(start, Calendar("Europe/Berlin")),
         test::rootReducer(clock),
         { userNotificationsMiddleware(std::make_shared<FakeUserNotificationsService>(),
-            { clock, Uuid::sequentialGenerator() }) });
+            { clock, Uuid::sequentialGenerator(), nullptr }) });
     store.send(notifications(UA::OpenSystemSettings { SystemSettingsPage::sound }));
     store.receiveMatching(
         "a failure to open the sound settings",

@@ -126,7 +126,7 @@ TEST_F(NotificationConnectors, NothingReadYetShowsTheSwitchOffAndAssumesAServer)
     const auto pane = connector.mapState(stateWith(true, std::nullopt, Status::idle));
     EXPECT_EQ(pane,
         (Pane::State { UNAlertStyle::none, S::notDetermined, true, Status::idle, false,
-            UNNotificationSetting::notSupported, true }));
+            UNNotificationSetting::notSupported, true, std::nullopt, std::nullopt }));
     const auto content = userNotificationsSettingsContent(pane);
     EXPECT_FALSE(content.toggleIsOn);
     EXPECT_FALSE(content.showsChecklist);
