@@ -1,10 +1,10 @@
 #include "previews/Gallery.hpp"
 
 #include "toolkit/UIElementPreview.hpp"
+#include "toolkit/ViewExtensions.hpp"
 
 #include <QApplication>
 #include <QFile>
-#include <QLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -54,9 +54,8 @@ QImage renderWidget(QWidget* widget, double devicePixelRatio)
     // Queued work (environment, preference gathering, layout requests) settles first.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    if (QLayout* layout = widget->layout())
-        layout->activate();
-    widget->adjustSize();
+    // Its own size, whatever the screen's: the offscreen screen is small.
+    resizeToContent(widget);
     QCoreApplication::processEvents();
     const QSize size = widget->size().expandedTo(QSize(1, 1));
     QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);

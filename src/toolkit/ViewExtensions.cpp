@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tidemark {
 
 HoveringEventsView* onHoverEvents(QWidget* view, std::function<void(bool)> perform)
@@ -52,6 +54,36 @@ ReverseMaskEffect* reverseMask(QWidget* view, Qt::Alignment alignment, MaskShape
     auto* effect = new ReverseMaskEffect(alignment, std::move(mask), view);
     view->setGraphicsEffect(effect);
     return effect;
+}
+
+void resizeToContent(QWidget* window)
+{
+    window->ensurePolished();
+    QLayout* layout = window->layout();
+    if (layout)
+        layout->activate(); // sets the window's limits from its content
+    QSize size = window->sizeHint();
+    if (!size.isValid()) {
+        // Nothing to go by but the children's places, which adjustSize takes.
+        window->adjustSize();
+        return;
+    }
+    // As adjustSize: a window that may grow gets a little room (and no screen's bound).
+    const Qt::Orientations expanding
+        = layout ? layout->expandingDirections() : window->sizePolicy().expandingDirections();
+    if (expanding & Qt::Horizontal)
+        size.setWidth(std::max(size.width(), 200));
+    // The height for the width the window will have, not for the one its content prefers.
+    size.setWidth(std::clamp(size.width(), window->minimumWidth(), window->maximumWidth()));
+    if (window->hasHeightForWidth()) {
+        const int height = window->heightForWidth(size.width());
+        if (height >= 0)
+            size.setHeight(height);
+    }
+    if (expanding & Qt::Vertical)
+        size.setHeight(std::max(size.height(), 100));
+    size.setHeight(std::clamp(size.height(), window->minimumHeight(), window->maximumHeight()));
+    window->resize(size);
 }
 
 void availableWindowResizability(QWidget* window, WindowResizability_Available resizability)

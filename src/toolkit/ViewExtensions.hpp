@@ -36,6 +36,14 @@ void eraseWithMask(
 // Cuts the mask's shape out of `view`; the view owns the effect.
 ReverseMaskEffect* reverseMask(QWidget* view, Qt::Alignment alignment, MaskShape mask);
 
+// Resizes a window to its content: its preferred width within its limits and, where its
+// content's height depends on the width (word-wrapped text), the height for that width. Unlike
+// QWidget::adjustSize, the screen sets no bound: adjustSize keeps a window within two thirds of
+// its screen, and a window held under its content's height for width falls to its layout's
+// minimum, where each word-wrapped label has room for one line. A small screen (a laptop at a
+// device pixel ratio of 2 is a few hundred logical pixels high) would cut the text off.
+void resizeToContent(QWidget* window);
+
 // How a window may be resized.
 enum class WindowResizability_Available {
     // As its content's layout allows.

@@ -9,6 +9,7 @@
 #include "menubar/views/PopoverPreviewPanel.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
 #include "platform/ui/PinnedLayout.hpp"
+#include "toolkit/ViewExtensions.hpp"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -100,7 +101,7 @@ void showMenuBeside(PopoverPreviewPanel& panel, QMenu* menu, int offset)
     static_cast<QHBoxLayout*>(panel.layout())->addWidget(column, 0, Qt::AlignTop);
     column->show();
     menu->show();
-    panel.adjustSize();
+    resizeToContent(&panel);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/DropShadow.hpp"
 #include "toolkit/FormStyle.hpp"
+#include "toolkit/ViewExtensions.hpp"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -69,7 +70,7 @@ QImage syncPanePicture(ColorScheme scheme)
     form.setAttribute(Qt::WA_DontShowOnScreen);
     form.setFixedWidth(int(SettingsContainer::minimumWidth));
     form.show();
-    form.adjustSize();
+    resizeToContent(&form);
     QImage image(form.size() * pictureScale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pictureScale);
     image.fill(form.palette().color(QPalette::Window));
