@@ -148,20 +148,33 @@ struct RecordingWindow : SettingsWindow {
     void orderFrontRegardless() override { calls.push_back("orderFront"); }
 };
 
-TEST(SettingsWindowTest, presentingBringsTheWindowForwardOnBothPaths)
-{
-    for (int major : { 14, 13 }) {
-        SCOPED_TRACE(major);
-        TemporaryFolder folder;
+// A settings service on a system of the given major version, its hooks recorded in order.
+struct HookedService {
+    explicit HookedService(int major)
+    {
         LoginItemsConfiguration configuration;
         configuration.autostartDirectory = folder / "autostart";
         configuration.bundleIdentifier = "com.tidemark.Tidemark";
         configuration.operatingSystemVersion = { major, 0 };
-        std::vector<std::string> hooks;
-        auto service
-            = std::make_shared<SettingsService>(std::make_shared<LoginItems>(configuration),
-                SettingsServiceHooks {
-                    [&] { hooks.push_back("activate"); }, [&] { hooks.push_back("show"); } });
+        service = std::make_shared<SettingsService>(std::make_shared<LoginItems>(configuration),
+            SettingsServiceHooks {
+                [this] { hooks.push_back("activate"); }, [this] { hooks.push_back("show"); } });
+    }
+    HookedService(const HookedService&) = delete;
+    HookedService& operator=(const HookedService&) = delete;
+
+    TemporaryFolder folder;
+    std::vector<std::string> hooks;
+    std::shared_ptr<SettingsService> service;
+};
+
+TEST(SettingsWindowTest, presentingBringsTheWindowForwardOnBothPaths)
+{
+    for (int major : { 14, 13 }) {
+        SCOPED_TRACE(major);
+        HookedService hooked(major);
+        auto& hooks = hooked.hooks;
+        auto& service = hooked.service;
         auto store = makeAppTestStore({ makeSettingsMiddleware(service) });
         const AppAction present = AppAction::Settings { SettingsAction::IsPresented { true } };
         store.send(present, [](AppState& s) { s.settings.isPresented = true; });
@@ -198,16 +211,9 @@ TEST(SettingsWindowTest, aWindowWithTheKeyboardIsLeftWhereItIs)
 {
     for (int major : { 14, 13 }) {
         SCOPED_TRACE(major);
-        TemporaryFolder folder;
-        LoginItemsConfiguration configuration;
-        configuration.autostartDirectory = folder / "autostart";
-        configuration.bundleIdentifier = "com.tidemark.Tidemark";
-        configuration.operatingSystemVersion = { major, 0 };
-        std::vector<std::string> hooks;
-        auto service
-            = std::make_shared<SettingsService>(std::make_shared<LoginItems>(configuration),
-                SettingsServiceHooks {
-                    [&] { hooks.push_back("activate"); }, [&] { hooks.push_back("show"); } });
+        HookedService hooked(major);
+        auto& hooks = hooked.hooks;
+        auto& service = hooked.service;
         auto window = std::make_shared<RecordingWindow>();
         window->visible = true;
         window->key = true;
