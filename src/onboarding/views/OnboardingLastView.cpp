@@ -4,10 +4,10 @@
 #include "onboarding/views/DragInteractionDemoView.hpp"
 #include "onboarding/views/OnboardingLabel.hpp"
 #include "onboarding/views/OnboardingPageLayout.hpp"
-#include "onboarding/views/Presence.hpp"
 #include "onboarding/views/SymbolView.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/ui/TransitionPresenter.hpp"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -75,7 +75,8 @@ OnboardingLastView::OnboardingLastView(QWidget* parent)
     roomLayout->setContentsMargins(0, 0, 0, 0);
     roomLayout->addWidget(symbol);
     m_checkmark = symbol;
-    m_checkmarkPresenter = std::make_unique<Presence>(symbol, Transition::scaled(0), false);
+    m_checkmarkPresenter = std::make_unique<TransitionPresenter>(
+        symbol, Transition::scaled(0), false, TransitionPresenter::EffectAtRest::removed);
 
     auto* layout = new QVBoxLayout(this);
     const int side = px(OnboardingLayout::horizontalPadding);

@@ -7,7 +7,7 @@
 namespace tidemark {
 
 class DragInteractionDemoView;
-class Presence;
+class TransitionPresenter;
 
 // The last page: a green checkmark that grows in once the page is shown, the news that the
 // application is ready, and below them the place of the drag demonstration at the golden
@@ -29,7 +29,7 @@ private:
     bool m_didAppear = false;
     QWidget* m_checkmark;
     DragInteractionDemoView* m_demonstration;
-    std::unique_ptr<Presence> m_checkmarkPresenter;
+    std::unique_ptr<TransitionPresenter> m_checkmarkPresenter;
 };
 
 } // namespace tidemark

@@ -2,7 +2,7 @@
 
 #include "onboarding/views/FadingButton.hpp"
 #include "onboarding/views/OnboardingPageLayout.hpp"
-#include "onboarding/views/Presence.hpp"
+#include "platform/ui/TransitionPresenter.hpp"
 
 #include <QHBoxLayout>
 
@@ -19,8 +19,8 @@ OnboardingLeadingItemsWidget::OnboardingLeadingItemsWidget(
         tableText("Onboarding", "set_up_later_button_label"), ButtonRole::cancel, this);
     m_setUpLater->setObjectName(QStringLiteral("setUpLater"));
     layout->addWidget(m_setUpLater);
-    m_presenter
-        = std::make_unique<Presence>(m_setUpLater, Transition::fade(), !m_store->state().isHidden);
+    m_presenter = std::make_unique<TransitionPresenter>(m_setUpLater, Transition::fade(),
+        !m_store->state().isHidden, TransitionPresenter::EffectAtRest::removed);
     QObject::connect(m_setUpLater, &QPushButton::clicked, this,
         [this] { m_store->dispatch(OnboardingLeadingItems::Action::Skip {}); });
     render(m_store->state(), std::nullopt);

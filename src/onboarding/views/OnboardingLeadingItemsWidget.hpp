@@ -13,7 +13,7 @@
 namespace tidemark {
 
 class FadingButton;
-class Presence;
+class TransitionPresenter;
 
 using OnboardingLeadingItemsStore
     = Store<OnboardingLeadingItems::State, OnboardingLeadingItems::Action>;
@@ -33,7 +33,7 @@ private:
 
     std::shared_ptr<OnboardingLeadingItemsStore> m_store;
     FadingButton* m_setUpLater;
-    std::unique_ptr<Presence> m_presenter;
+    std::unique_ptr<TransitionPresenter> m_presenter;
     rx::Cancellable m_subscription;
 };
 

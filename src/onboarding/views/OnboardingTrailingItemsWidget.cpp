@@ -2,7 +2,7 @@
 
 #include "onboarding/views/FadingButton.hpp"
 #include "onboarding/views/OnboardingPageLayout.hpp"
-#include "onboarding/views/Presence.hpp"
+#include "platform/ui/TransitionPresenter.hpp"
 
 #include <QHBoxLayout>
 
@@ -75,8 +75,8 @@ OnboardingTrailingItemsWidget::OnboardingTrailingItemsWidget(
     m_back
         = makeFadingButton(tableText("Navigation", "back_button_label"), ButtonRole::cancel, this);
     m_back->setObjectName(QStringLiteral("back"));
-    m_backPresenter
-        = std::make_unique<Presence>(m_back, Transition::fade(), !m_store->state().back.isHidden);
+    m_backPresenter = std::make_unique<TransitionPresenter>(m_back, Transition::fade(),
+        !m_store->state().back.isHidden, TransitionPresenter::EffectAtRest::removed);
     QObject::connect(
         m_back, &QPushButton::clicked, this, [this] { m_store->dispatch(A::Back {}); });
 
@@ -100,8 +100,9 @@ OnboardingTrailingItemsWidget::OnboardingTrailingItemsWidget(
                 m_store->dispatch(A::Next {});
         });
         m_primary[i] = button;
-        m_primaryPresenters[i] = std::make_unique<Presence>(button, Transition::fade(),
-            face == tidemark::primaryButton(m_store->state().continue_));
+        m_primaryPresenters[i] = std::make_unique<TransitionPresenter>(button, Transition::fade(),
+            face == tidemark::primaryButton(m_store->state().continue_),
+            TransitionPresenter::EffectAtRest::removed);
     }
     m_slot->setFaces(m_primary);
     layout->addWidget(m_back);

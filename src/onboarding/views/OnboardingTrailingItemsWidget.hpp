@@ -14,7 +14,7 @@
 namespace tidemark {
 
 class FadingButton;
-class Presence;
+class TransitionPresenter;
 
 using OnboardingTrailingItemsStore
     = Store<OnboardingTrailingItems::State, OnboardingTrailingItems::Action>;
@@ -40,10 +40,10 @@ private:
 
     std::shared_ptr<OnboardingTrailingItemsStore> m_store;
     FadingButton* m_back;
-    std::unique_ptr<Presence> m_backPresenter;
+    std::unique_ptr<TransitionPresenter> m_backPresenter;
     PrimarySlot* m_slot;
     std::array<FadingButton*, 3> m_primary {};
-    std::array<std::unique_ptr<Presence>, 3> m_primaryPresenters;
+    std::array<std::unique_ptr<TransitionPresenter>, 3> m_primaryPresenters;
     OnboardingPrimaryButton m_shown = OnboardingPrimaryButton::getStarted;
     rx::Cancellable m_subscription;
 };

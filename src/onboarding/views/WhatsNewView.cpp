@@ -1,7 +1,6 @@
 #include "onboarding/views/WhatsNewView.hpp"
 
 #include "onboarding/views/OnboardingPageLayout.hpp"
-#include "onboarding/views/Presence.hpp"
 #include "onboarding/views/StyledLabel.hpp"
 #include "onboarding/views/WhatsNewControls.hpp"
 #include "onboarding/views/WhatsNewPage.hpp"
@@ -9,6 +8,7 @@
 #include "onboarding/views/WhatsNewWindow.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/ui/PinnedLayout.hpp"
+#include "platform/ui/TransitionPresenter.hpp"
 #include "toolkit/MaterialView.hpp"
 #include "toolkit/PageControllerView.hpp"
 
@@ -42,7 +42,8 @@ WhatsNewView::WhatsNewView(double height, QWidget* parent)
     m_indicator->setSecondary(true);
     m_indicator->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     m_indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_indicatorPresence = std::make_unique<Presence>(m_indicator, Transition::fade(), false);
+    m_indicatorPresence = std::make_unique<TransitionPresenter>(
+        m_indicator, Transition::fade(), false, TransitionPresenter::EffectAtRest::removed);
 
     for (const auto& [key, forward] :
         { std::pair { Qt::Key_Left, false }, { Qt::Key_Right, true } }) {

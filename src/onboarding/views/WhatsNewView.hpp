@@ -10,7 +10,7 @@
 namespace tidemark {
 
 class PageControllerView;
-class Presence;
+class TransitionPresenter;
 class StyledLabel;
 class WhatsNewControls;
 
@@ -48,7 +48,7 @@ private:
     PageControllerView* m_pager;
     WhatsNewControls* m_controls;
     StyledLabel* m_indicator;
-    std::unique_ptr<Presence> m_indicatorPresence;
+    std::unique_ptr<TransitionPresenter> m_indicatorPresence;
 };
 
 } // namespace tidemark

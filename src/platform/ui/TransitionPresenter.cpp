@@ -6,15 +6,19 @@
 namespace tidemark {
 
 TransitionPresenter::TransitionPresenter(QWidget* widget, Transition transition, FrameClock* clock)
+    : TransitionPresenter(
+        widget, transition, widget && !widget->isHidden(), EffectAtRest::kept, clock)
+{
+}
+
+TransitionPresenter::TransitionPresenter(QWidget* widget, Transition transition, bool presented,
+    EffectAtRest effectAtRest, FrameClock* clock)
     : m_widget(widget)
     , m_transition(transition)
-    , m_presented(widget && !widget->isHidden())
-    , m_presence(m_presented ? 1.0 : 0.0, clock)
+    , m_effectAtRest(effectAtRest)
+    , m_presented(presented)
+    , m_presence(presented ? 1.0 : 0.0, clock)
 {
-    if (m_widget) {
-        m_effect = new TransitionEffect(m_widget);
-        m_widget->setGraphicsEffect(m_effect);
-    }
     m_frameToken = m_presence.onFrame([this](const double& presence) { apply(presence); });
     apply(m_presence.value());
 }
@@ -39,6 +43,8 @@ void TransitionPresenter::setPresented(bool presented, const std::optional<Anima
     if (presented && m_widget)
         m_widget->show();
     m_presence.setTarget(presented ? 1.0 : 0.0, animation);
+    // A motion's first frame comes later: the effect takes the widget from where it stands now.
+    apply(m_presence.value());
 }
 
 void TransitionPresenter::setTransition(const Transition& transition)
@@ -57,10 +63,22 @@ void TransitionPresenter::apply(double presence)
 {
     if (!m_widget)
         return;
+    const bool moving = m_presence.isAnimating();
+    const bool inPlace = m_presented && !moving && presence >= 1;
+    const bool away = !m_presented && !moving && presence <= 0;
+    const bool wantsEffect = m_effectAtRest == EffectAtRest::kept || !(inPlace || away);
+    if (wantsEffect && !m_effect) {
+        m_effect = new TransitionEffect(m_widget);
+        m_widget->setGraphicsEffect(m_effect);
+    } else if (!wantsEffect && inPlace && m_effect) {
+        // Qt deletes the effect it lets go of.
+        m_widget->setGraphicsEffect(nullptr);
+        m_effect = nullptr;
+    }
     if (m_effect)
         m_effect->setAppearance(appearance());
     // Removed and at rest: out of sight and out of the way of the pointer.
-    if (!m_presented && presence == 0 && !m_presence.isAnimating())
+    if (away)
         m_widget->hide();
 }
 

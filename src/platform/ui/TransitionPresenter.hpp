@@ -18,7 +18,23 @@ class TransitionEffect;
 // widget in mid-insertion turns it round from where it stands.
 class TransitionPresenter {
 public:
+    // What becomes of the transition's effect while the widget rests in place.
+    enum class EffectAtRest {
+        // It stays on the widget, at the appearance of presence 1.
+        kept,
+        // It comes off, and the widget draws itself plainly until it moves again. That keeps
+        // resting views cheap to draw, and keeps them in images made with QWidget::render,
+        // which places a child's effect wrongly when the child does not stand at the rendered
+        // widget's origin.
+        removed,
+    };
+
+    // Presented when the widget is not hidden; the effect stays on at rest.
     TransitionPresenter(QWidget* widget, Transition transition, FrameClock* clock = nullptr);
+    // Presented or not as `presented` says, whatever the widget's visibility now: a widget not
+    // presented is hidden at once.
+    TransitionPresenter(QWidget* widget, Transition transition, bool presented,
+        EffectAtRest effectAtRest, FrameClock* clock = nullptr);
     ~TransitionPresenter();
     TransitionPresenter(const TransitionPresenter&) = delete;
     TransitionPresenter& operator=(const TransitionPresenter&) = delete;
@@ -39,6 +55,7 @@ private:
 
     QPointer<QWidget> m_widget;
     Transition m_transition;
+    EffectAtRest m_effectAtRest;
     bool m_presented;
     Animated<double> m_presence;
     QPointer<TransitionEffect> m_effect;

@@ -74,6 +74,67 @@ TEST_F(AnimatedViews, InsertionFadesAndSlidesInAndRemovalHidesOnlyWhenItHasFinis
     EXPECT_FALSE(card->isVisible());
 }
 
+// Given whether it is presented, a presenter shows and hides the widget alike whatever it does
+// with the effect at rest; only where the effect is taken off at rest does a resting widget,
+// in place or away, draw itself plainly, and then it takes an effect again for each motion.
+TEST_F(AnimatedViews, APresenterTakesTheEffectOffAtRestOnlyWhenAskedAndShowsAndHidesAlike)
+{
+    using EffectAtRest = TransitionPresenter::EffectAtRest;
+    struct Case {
+        const char* name;
+        EffectAtRest atRest;
+        bool presented;
+    };
+    for (const Case& c : { Case { "kept, presented", EffectAtRest::kept, true },
+             Case { "kept, away", EffectAtRest::kept, false },
+             Case { "removed, presented", EffectAtRest::removed, true },
+             Case { "removed, away", EffectAtRest::removed, false } }) {
+        SCOPED_TRACE(c.name);
+        const bool kept = c.atRest == EffectAtRest::kept;
+        QWidget container;
+        container.resize(300, 200);
+        auto* card = new QWidget(&container);
+        card->setGeometry(10, 10, 100, 50);
+        container.show();
+        const auto effect
+            = [card] { return dynamic_cast<TransitionEffect*>(card->graphicsEffect()); };
+
+        // Told, not taken from the widget, which is shown either way.
+        TransitionPresenter presenter(card, Transition::fade(), c.presented, c.atRest);
+        EXPECT_EQ(presenter.isPresented(), c.presented);
+        EXPECT_EQ(card->isVisible(), c.presented) << "a widget not presented is hidden at once";
+        EXPECT_EQ(effect() != nullptr, kept) << "at rest";
+
+        for (const bool presented : { !c.presented, c.presented }) {
+            SCOPED_TRACE(presented ? "inserted" : "removed");
+            withAnimation(Animation::easeOut(0.2), [&] { presenter.setPresented(presented); });
+            ASSERT_NE(effect(), nullptr) << "in motion from its first frame";
+            EXPECT_EQ(effect()->appearance().opacity, presented ? 0 : 1);
+            EXPECT_TRUE(card->isVisible());
+            clock.runFrames(3);
+            ASSERT_NE(effect(), nullptr);
+            EXPECT_GT(effect()->appearance().opacity, 0);
+            EXPECT_LT(effect()->appearance().opacity, 1);
+            clock.runUntilIdle();
+            EXPECT_EQ(card->isVisible(), presented);
+            if (presented) {
+                EXPECT_EQ(effect() != nullptr, kept) << "in place";
+                if (kept)
+                    EXPECT_TRUE(effect()->appearance().isIdentity());
+            } else if (kept) {
+                ASSERT_NE(effect(), nullptr);
+                EXPECT_EQ(effect()->appearance().opacity, 0);
+            }
+        }
+
+        // Outside a transaction it jumps, to the same resting look.
+        presenter.setPresented(!c.presented, std::nullopt);
+        EXPECT_EQ(card->isVisible(), !c.presented);
+        if (!c.presented)
+            EXPECT_EQ(effect() != nullptr, kept) << "in place after a jump";
+    }
+}
+
 TEST_F(AnimatedViews, TransitionEffectDrawsTheWidgetFadedAndScaled)
 {
     QWidget container;
