@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace tidemark {
 
@@ -57,6 +58,18 @@ void hideScrollIndicators(QAbstractScrollArea* area, Qt::Orientations orientatio
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (orientations.testFlag(Qt::Horizontal))
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void useSlimScroller(QAbstractScrollArea* area)
+{
+    if (!area)
+        return;
+    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 7px; margin: 2px 1px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 3px;"
+        " min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
 }
 
 } // namespace tidemark

@@ -26,4 +26,8 @@ void clearTableBackground(QAbstractItemView* list, const QColor& color);
 // the orientations.
 void hideScrollIndicators(QAbstractScrollArea* area, Qt::Orientations orientations);
 
+// A slim vertical scroller over the content's edge, as lists on floating panels have, rather
+// than a trough that takes a tenth of the width. The same on every system.
+void useSlimScroller(QAbstractScrollArea* area);
+
 } // namespace tidemark

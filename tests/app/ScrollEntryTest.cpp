@@ -2,6 +2,7 @@
 
 #include "app/shell/AppMiddlewares.hpp"
 #include "app/shell/StatusItemDragMiddleware.hpp"
+#include "core/RelativeTimeFormatter.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/ScrollDataEntryWidget.hpp"
 #include "entry/views/TimeViewWidget.hpp"
@@ -16,6 +17,7 @@
 #include "platform/ui/StatusBarButton.hpp"
 #include "platform/ui/StatusItem.hpp"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -380,6 +382,73 @@ TEST(YoyoScrollWindow, PlacesFrontsWithoutTheKeyboardAndCloses)
     state.reduce(YoyoScrollWindowActionCases::IsPresented { false });
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(state.window, window) << "kept for the next entry";
+}
+
+std::string rectText(const QRect& rect)
+{
+    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " "
+        + std::to_string(rect.width()) + "x" + std::to_string(rect.height());
+}
+
+// The card opens its controls at a width, and at a height the scroll gave it for a plain card.
+// At the largest text size, and with the reason it cannot save above its buttons, it then
+// holds its whole content: the time and the title above the controls, the reason's every line.
+TEST(ScrollCardOpening, TheOpenCardHoldsTheReasonAndItsButtonsAtEveryTextSize)
+{
+    using Model = ScrollDataEntryView::AnimationViewModel;
+    const std::string reason
+        = "Can't save: there is no task list to put it in. Settings → Sync says how to add one.";
+    // A translation may well say it at twice the length.
+    const std::string longReason = reason + " " + reason;
+    for (const double scale : { 1.0, 23.0 / 17 }) {
+        for (const std::optional<std::string>& cannotSave :
+            { std::optional<std::string>(), std::optional(reason), std::optional(longReason) }) {
+            SCOPED_TRACE("text scale " + std::to_string(scale) + ", "
+                + cannotSave.value_or("plain").substr(0, 60) + " ("
+                + std::to_string(cannotSave.value_or("").size()) + " characters)");
+            QWidget parent;
+            QFont font = parent.font();
+            font.setPointSizeF(font.pointSizeF() * scale);
+            parent.setFont(font);
+            auto* card = new ScrollDataEntryWidget(&parent);
+            card->setFormatter(sharedRelativeTimeFormatter());
+            card->setTimes(dateFromTimeIntervalSince1970(36000), 420);
+            card->setTitle("Call back");
+            card->controls()->setCannotSave(cannotSave);
+            // Measured as the front view measures it, then scrolled a point at a time until the
+            // controls show.
+            Model model(Size { 16, 16 }, 17);
+            model.height = card->sizeFor(Model::expanded(Model::infinity)).height;
+            while (!model.controlsArePresented)
+                model.update(Size { 0, 1 });
+            card->setModel(model);
+            card->setAttribute(Qt::WA_DontShowOnScreen);
+            parent.show();
+            QCoreApplication::processEvents();
+            // Placed as the front view places it: the card as it stands, and its shadow.
+            const int margin = ScrollDataEntryWidget::shadowMargin();
+            const QRect shown
+                = toQRect(Rect(margin, margin, card->shownSize().width, card->shownSize().height));
+            card->resize(shown.size() + QSize(2 * margin, 2 * margin));
+            QCoreApplication::processEvents();
+
+            const QRect controls = card->controlsRect();
+            const QRect label = card->labelRect();
+            EXPECT_TRUE(shown.contains(controls))
+                << "the buttons are cut off: " << rectText(controls) << " in " << rectText(shown);
+            EXPECT_TRUE(shown.contains(label))
+                << "the time and title are cut off: " << rectText(label) << " in "
+                << rectText(shown);
+            EXPECT_LE(label.bottom(), controls.top()) << "the time and title run into the controls";
+            EXPECT_GE(label.height(), card->timeView()->sizeHint().height());
+            EXPECT_GE(controls.height(), card->controls()->heightForWidth(controls.width()));
+            const QLabel* reasonLabel = card->controls()->cannotSaveLabel();
+            EXPECT_EQ(reasonLabel->isVisibleTo(card), cannotSave.has_value());
+            if (cannotSave)
+                EXPECT_GE(reasonLabel->height(), reasonLabel->heightForWidth(reasonLabel->width()))
+                    << "the reason's last lines are cut off";
+        }
+    }
 }
 
 // What the user types into the card's title is in the palette's text colour, whole and in the

@@ -4,14 +4,19 @@
 // window within) and on a screen of device pixel ratio 2, whose logical size is half its
 // pixels. (The ctest cases run this program twice: as it is, and with QT_SCALE_FACTOR=2.)
 #include "previews/Gallery.hpp"
+#include "entry/views/ScrollEntryPreviews.hpp"
+#include "menubar/views/PopoverTaskListsPreviews.hpp"
 #include "notifications/views/NotificationSettingsPreviews.hpp"
+#include "support/TestMainQueue.hpp"
 #include "toolkit/PreviewRegistry.hpp"
 #include "toolkit/UIElementPreview.hpp"
 
+#include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -33,7 +38,8 @@ std::string describe(const QRect& rect)
 }
 
 // Every shown label of `window` holds its text: a word-wrapped one is as high as its lines at
-// its width, the lines its style draws fit its contents, and no ancestor cuts it off.
+// its width, the lines its style draws fit its contents, and no ancestor cuts it off (a scroll
+// area reaches all of it).
 void expectEveryLabelHoldsItsText(const QWidget* window)
 {
     for (const QLabel* label : window->findChildren<QLabel*>()) {
@@ -52,10 +58,24 @@ void expectEveryLabelHoldsItsText(const QWidget* window)
         } else {
             EXPECT_GE(label->width(), label->minimumSizeHint().width());
         }
-        // Each ancestor up to the window shows the label whole.
+        // Each ancestor up to the window shows the label whole; a scroll area shows what it
+        // can scroll to, and from there on its viewport must be shown whole.
+        const QWidget* shown = label;
         for (const QWidget* inner = label; inner != window; inner = inner->parentWidget()) {
             const QWidget* outer = inner->parentWidget();
-            const QRect placed(label->mapTo(outer, QPoint(0, 0)), label->size());
+            const auto* area = qobject_cast<const QAbstractScrollArea*>(outer->parentWidget());
+            if (area && area->viewport() == outer) {
+                const QSize overhang = (inner->size() - outer->size()).expandedTo(QSize(0, 0));
+                EXPECT_LE(overhang.height(), area->verticalScrollBar()->maximum())
+                    << "the scroll area reaches " << area->verticalScrollBar()->maximum() << " of "
+                    << inner->height() << " in a viewport of " << outer->height();
+                EXPECT_LE(overhang.width(), area->horizontalScrollBar()->maximum())
+                    << "the scroll area reaches " << area->horizontalScrollBar()->maximum()
+                    << " of " << inner->width() << " in a viewport of " << outer->width();
+                shown = outer;
+                continue;
+            }
+            const QRect placed(shown->mapTo(outer, QPoint(0, 0)), shown->size());
             EXPECT_TRUE(outer->rect().contains(placed))
                 << "at " << describe(placed) << " in " << outer->metaObject()->className() << " of "
                 << describe(outer->rect());
@@ -101,28 +121,50 @@ TEST(Gallery, AWindowLargerThanTwoThirdsOfItsScreenKeepsAllOfItsText)
     }
 }
 
-// The pane's states hold texts of three lines and more (why a program of the desktop's
-// settings did not open), under buttons and beside other rows, in every variant of the
-// preview harness.
-TEST(Gallery, EveryStateOfTheNotificationPaneShowsEachLineOfItsTexts)
+// Every state the views of `registerViews` register, in every variant of the preview harness
+// (the default and the largest text size among them) and at each ratio, shows each line of
+// its texts.
+void expectEveryStateHoldsItsTexts(void (*registerViews)(PreviewRegistry&))
 {
     PreviewRegistry registry;
-    registerNotificationSettingsPreviews(registry);
+    registerViews(registry);
     ASSERT_FALSE(registry.providers().empty());
     for (const PreviewProvider& provider : registry.providers()) {
         for (const PreviewState& state : provider.states) {
             const UIElementPreview preview(state.make);
             for (const PreviewVariant& variant : preview.variants()) {
                 for (const double ratio : devicePixelRatios) {
-                    SCOPED_TRACE(state.name + ", " + variant.identifier + " at ratio "
-                        + std::to_string(int(ratio)));
+                    SCOPED_TRACE(provider.name + ", " + state.name + ", " + variant.identifier
+                        + " at ratio " + std::to_string(int(ratio)));
                     std::unique_ptr<QWidget> widget(preview.make(variant));
                     renderWidget(widget.get(), ratio);
+                    test::drainMainQueue();
                     expectEveryLabelHoldsItsText(widget.get());
                 }
             }
         }
     }
+}
+
+// The pane's states hold texts of three lines and more (why a program of the desktop's
+// settings did not open), under buttons and beside other rows.
+TEST(Gallery, EveryStateOfTheNotificationPaneShowsEachLineOfItsTexts)
+{
+    expectEveryStateHoldsItsTexts(registerNotificationSettingsPreviews);
+}
+
+// In place of the list, within the popover's fixed size, what stands in the way of the task
+// lists: a heading, the folder looked in (of any length) and a paragraph of help.
+TEST(Gallery, ThePopoversTaskListsHintsShowEachLineOfTheirTexts)
+{
+    expectEveryStateHoldsItsTexts(registerPopoverTaskListsPreviews);
+}
+
+// The scroll entry's card in each step of its opening and collapse, and open with the
+// reason it cannot save (several lines at the largest text size) above its buttons.
+TEST(Gallery, EveryStateOfTheScrollEntryCardShowsEachLineOfItsTexts)
+{
+    expectEveryStateHoldsItsTexts(registerScrollEntryPreviews);
 }
 
 } // namespace

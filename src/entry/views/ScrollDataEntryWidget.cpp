@@ -145,8 +145,26 @@ Size ScrollDataEntryWidget::sizeFor(const Model& model) const
     const double label = model.labelIsPresented ? m_timeView->sizeHint().height() : 0;
     const double row = std::max(model.iconMaxLength, label) + 2 * model.iconPadding
         + (model.labelIsPresented ? 2 * labelVerticalPadding : 0);
-    const double controls = model.controlsArePresented ? m_controls->sizeHint().height() : 0;
-    return { model.maxSize.width, std::min(model.maxSize.height, row + controls) };
+    if (!model.controlsArePresented)
+        return { model.maxSize.width, std::min(model.maxSize.height, row) };
+    // Open, the card holds all it has to say: the scroll that opened it set a height for a
+    // plain card, and a larger text or the reason it cannot save may take more.
+    return { model.maxSize.width, row + controlsHeight(model.maxSize.width) };
+}
+
+int ScrollDataEntryWidget::controlsHeight(double width) const
+{
+    // As high as the reason wraps at the card's width, whether or not the row has been laid
+    // out at that width yet.
+    return m_controls->hasHeightForWidth() ? m_controls->heightForWidth(int(width))
+                                           : m_controls->sizeHint().height();
+}
+
+QSize ScrollDataEntryWidget::sizeHint() const
+{
+    const Size size = sizeFor(m_model);
+    const int margin = shadowMargin();
+    return { int(std::ceil(size.width)) + 2 * margin, int(std::ceil(size.height)) + 2 * margin };
 }
 
 bool ScrollDataEntryWidget::isAnimating() const
@@ -193,7 +211,7 @@ void ScrollDataEntryWidget::arrange()
     const double vertical = padding + (m_model.labelIsPresented ? labelVerticalPadding : 0);
 
     // The controls stand at the foot, entering from the top.
-    const double controlsHeight = m_controls->sizeHint().height();
+    const double controlsHeight = this->controlsHeight(card.width());
     const double controlsPresence = m_controlsShown.value();
     const double rowBottom = card.bottom() - (m_model.controlsArePresented ? controlsHeight : 0);
     if (controlsPresence > 0) {
@@ -238,6 +256,7 @@ void ScrollDataEntryWidget::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         m_size.setTarget(sizeFor(m_model), std::nullopt);
         arrange();
+        updateGeometry();
     }
 }
 

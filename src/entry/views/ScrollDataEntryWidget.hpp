@@ -53,8 +53,12 @@ public:
     void setOnFrame(std::function<bool()> onFrame) { m_onFrame = std::move(onFrame); }
 
     // The card's size for `model` with the present fonts and texts: the model's maximum
-    // width, and its maximum height where the content is not smaller.
+    // width, and its maximum height where the content is not smaller; with the controls
+    // shown, the whole content's height.
     Size sizeFor(const Model& model) const;
+    // The card for its model with room for its shadow (the owner places it; previews and
+    // layouts go by this).
+    QSize sizeHint() const override;
     // The card as it stands in this frame: its size and how far below its resting place.
     Size shownSize() const { return m_size.value(); }
     double shownTranslation() const { return m_translation.value(); }
@@ -84,6 +88,8 @@ protected:
 private:
     void arrange();
     void frameMoved();
+    // The cancel-and-save row's height in a card `width` wide.
+    int controlsHeight(double width) const;
 
     Model m_model;
     TimeViewWidget* m_timeView;

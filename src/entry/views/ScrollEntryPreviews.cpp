@@ -5,7 +5,6 @@
 #include "entry/views/ScrollDataEntryWidget.hpp"
 #include "platform/foundation/StringTables.hpp"
 
-#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,8 +32,9 @@ Model scrolled(double points)
     return model;
 }
 
-// The card for `model`, standing still, with a reminder of seven minutes from ten o'clock.
-// With `cannotSave`, the controls say why (the card grows by what that takes).
+// The card for `model`, standing still, with a reminder of seven minutes from ten o'clock, at
+// its own size for the text size it is shown at. With `cannotSave`, the controls say why (and
+// the open card is measured with it, as the front view measures it).
 QWidget* card(Model model, const std::optional<std::string>& cannotSave = std::nullopt)
 {
     auto* view = new ScrollDataEntryWidget;
@@ -42,16 +42,13 @@ QWidget* card(Model model, const std::optional<std::string>& cannotSave = std::n
     view->setTimes(dateFromTimeIntervalSince1970(36000), 420);
     view->setTitle("Call back");
     if (cannotSave) {
-        const int plain = view->controls()->sizeHint().height();
-        view->controls()->setFixedWidth(int(Model::maxWidth));
+        const Model opened = Model::expanded(Model::infinity);
+        const double plain = view->sizeFor(opened).height;
         view->controls()->setCannotSave(cannotSave);
-        model.height += view->controls()->sizeHint().height() - plain;
+        model.height += view->sizeFor(opened).height - plain;
     }
     view->setModel(model);
-    const Size size = view->sizeFor(model);
-    const int margin = ScrollDataEntryWidget::shadowMargin();
-    view->setFixedSize(
-        int(std::ceil(size.width)) + 2 * margin, int(std::ceil(size.height)) + 2 * margin);
+    view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return view;
 }
 

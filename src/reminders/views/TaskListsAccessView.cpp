@@ -1,12 +1,14 @@
 #include "reminders/views/TaskListsAccessView.hpp"
 
 #include "reminders/views/TaskListsText.hpp"
+#include "toolkit/ListAppearance.hpp"
 #include "toolkit/Style.hpp"
 
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tidemark {
@@ -55,16 +57,32 @@ TaskListsAccessView::TaskListsAccessView(
         for (QLabel* label : { m_title, m_message, m_help })
             label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         m_title->setWordWrap(true);
+        // Centred in the popover's fixed size; where a large text or a long folder takes more
+        // than that, it scrolls, as the list does, rather than cutting lines off.
+        auto* column = new QWidget;
+        auto* columnLayout = new QVBoxLayout(column);
+        columnLayout->setContentsMargins(24, 12, 24, 12);
+        columnLayout->setSpacing(8);
+        columnLayout->addStretch(1);
+        columnLayout->addWidget(m_title);
+        columnLayout->addWidget(m_message);
+        columnLayout->addWidget(m_help);
+        columnLayout->addSpacing(4);
+        columnLayout->addWidget(m_askAgain, 0, Qt::AlignHCenter);
+        columnLayout->addStretch(1);
+        m_scrollArea = new QScrollArea(this);
+        m_scrollArea->setFrameShape(QFrame::NoFrame);
+        m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scrollArea->setWidgetResizable(true);
+        m_scrollArea->setWidget(column);
+        // On the popover's material: nothing of the area paints a background.
+        m_scrollArea->setAutoFillBackground(false);
+        m_scrollArea->viewport()->setAutoFillBackground(false);
+        column->setAutoFillBackground(false);
+        useSlimScroller(m_scrollArea);
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 0, 24, 0);
-        layout->setSpacing(8);
-        layout->addStretch(1);
-        layout->addWidget(m_title);
-        layout->addWidget(m_message);
-        layout->addWidget(m_help);
-        layout->addSpacing(4);
-        layout->addWidget(m_askAgain, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_scrollArea);
     } else {
         // In the pane the switch above says what it is about: no heading.
         m_title->hide();

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace tidemark {
 
@@ -19,8 +20,9 @@ using AppleRemindersSettingsStore
 
 // Why the task lists cannot be used, where the user looks: in the sync pane under its switch
 // (a line, and after a refusal the button that asks again) and in the popover in place of the
-// list (centred, with a heading). It says nothing while the local store is in use, and in the
-// popover only while the lists are chosen but unusable (refused, or no list in the folder).
+// list (centred, with a heading, scrolling where it needs more than the popover's height). It says
+// nothing while the local store is in use, and in the popover only while the lists are chosen but
+// unusable (refused, or no list in the folder).
 class TaskListsAccessView final : public QWidget {
 public:
     enum class Placement { pane, popover };
@@ -40,6 +42,8 @@ public:
     QLabel* title() const { return m_title; }
     QLabel* message() const { return m_message; }
     QPushButton* askAgainButton() const { return m_askAgain; }
+    // In the popover, what holds the texts (null in the pane).
+    QScrollArea* scrollArea() const { return m_scrollArea; }
 
 private:
     void render(const AppleRemindersConnectingView::State& state);
@@ -50,6 +54,7 @@ private:
     QLabel* m_message;
     QLabel* m_help;
     QPushButton* m_askAgain;
+    QScrollArea* m_scrollArea = nullptr;
     bool m_showing = false;
     std::function<void(bool)> m_showingHandler;
     rx::Cancellable m_subscription;
