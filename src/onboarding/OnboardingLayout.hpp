@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/foundation/Geometry.hpp"
+
+#include <optional>
+
 // The spacing every onboarding view shares, in device-independent pixels.
 namespace tidemark::OnboardingLayout {
 
@@ -29,3 +33,12 @@ inline constexpr double controlsFadeDuration = 0.4;
 inline constexpr double demonstrationAspectRatio = 1.618034;
 
 } // namespace tidemark::OnboardingLayout
+
+namespace tidemark {
+
+// The window's content size: 700 × 600 where the screen's free area has room for it, else
+// each side bounded by that area's (the pages give up their free space and the demonstration
+// its size first; a form that still does not fit scrolls). No free area known: 700 × 600.
+Size onboardingWindowSize(std::optional<Size> available);
+
+} // namespace tidemark

@@ -1,3 +1,4 @@
+#include "onboarding/OnboardingLayout.hpp"
 #include "onboarding/OnboardingSlice.hpp"
 #include "onboarding/WhatsNewSlice.hpp"
 
@@ -81,4 +82,28 @@ TEST(WhatsNew, LaunchRuleComparesVersionsNumerically)
     WhatsNewState state;
     whatsNewReducer(state, { true });
     EXPECT_EQ(state, (WhatsNewState { true, "1.2.5" }));
+}
+
+TEST(OnboardingLayout, TheWindowIsItsDesignedSizeWhereThatFitsElseTheScreensFreeArea)
+{
+    struct Case {
+        const char* name;
+        std::optional<Size> available;
+        Size expected;
+    };
+    const Case cases[] = {
+        { "no screen known", std::nullopt, { 700, 600 } },
+        { "a large screen", Size { 1920, 1050 }, { 700, 600 } },
+        { "exactly the size", Size { 700, 600 }, { 700, 600 } },
+        { "a laptop at a ratio of 2 bounds the height", Size { 720, 450 }, { 700, 450 } },
+        { "a narrow screen bounds the width", Size { 640, 1000 }, { 640, 600 } },
+        { "both smaller", Size { 600, 400 }, { 600, 400 } },
+        { "an empty free area is ignored", Size { 0, 0 }, { 700, 600 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Size size = onboardingWindowSize(c.available);
+        EXPECT_DOUBLE_EQ(size.width, c.expected.width);
+        EXPECT_DOUBLE_EQ(size.height, c.expected.height);
+    }
 }

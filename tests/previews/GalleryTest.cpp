@@ -7,81 +7,26 @@
 #include "entry/views/ScrollEntryPreviews.hpp"
 #include "menubar/views/PopoverTaskListsPreviews.hpp"
 #include "notifications/views/NotificationSettingsPreviews.hpp"
+#include "support/LabelFit.hpp"
 #include "support/TestMainQueue.hpp"
 #include "toolkit/PreviewRegistry.hpp"
 #include "toolkit/UIElementPreview.hpp"
 
-#include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 
 namespace tidemark {
 namespace {
 
 using previews::devicePixelRatios;
 using previews::renderWidget;
-
-std::string describe(const QRect& rect)
-{
-    std::ostringstream out;
-    out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
-    return out.str();
-}
-
-// Every shown label of `window` holds its text: a word-wrapped one is as high as its lines at
-// its width, the lines its style draws fit its contents, and no ancestor cuts it off (a scroll
-// area reaches all of it).
-void expectEveryLabelHoldsItsText(const QWidget* window)
-{
-    for (const QLabel* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(window) || label->text().isEmpty())
-            continue;
-        SCOPED_TRACE(label->text().toStdString());
-        const QRect contents = label->contentsRect();
-        if (label->wordWrap()) {
-            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
-                << "at a width of " << label->width();
-            const QRect lines = QFontMetrics(label->font())
-                                    .boundingRect(contents,
-                                        int(label->alignment()) | Qt::TextWordWrap, label->text());
-            EXPECT_LE(lines.height(), contents.height())
-                << "the lines take " << describe(lines) << " in " << describe(contents);
-        } else {
-            EXPECT_GE(label->width(), label->minimumSizeHint().width());
-        }
-        // Each ancestor up to the window shows the label whole; a scroll area shows what it
-        // can scroll to, and from there on its viewport must be shown whole.
-        const QWidget* shown = label;
-        for (const QWidget* inner = label; inner != window; inner = inner->parentWidget()) {
-            const QWidget* outer = inner->parentWidget();
-            const auto* area = qobject_cast<const QAbstractScrollArea*>(outer->parentWidget());
-            if (area && area->viewport() == outer) {
-                const QSize overhang = (inner->size() - outer->size()).expandedTo(QSize(0, 0));
-                EXPECT_LE(overhang.height(), area->verticalScrollBar()->maximum())
-                    << "the scroll area reaches " << area->verticalScrollBar()->maximum() << " of "
-                    << inner->height() << " in a viewport of " << outer->height();
-                EXPECT_LE(overhang.width(), area->horizontalScrollBar()->maximum())
-                    << "the scroll area reaches " << area->horizontalScrollBar()->maximum()
-                    << " of " << inner->width() << " in a viewport of " << outer->width();
-                shown = outer;
-                continue;
-            }
-            const QRect placed(shown->mapTo(outer, QPoint(0, 0)), shown->size());
-            EXPECT_TRUE(outer->rect().contains(placed))
-                << "at " << describe(placed) << " in " << outer->metaObject()->className() << " of "
-                << describe(outer->rect());
-        }
-    }
-}
 
 TEST(Gallery, AWindowLargerThanTwoThirdsOfItsScreenKeepsAllOfItsText)
 {
@@ -116,7 +61,7 @@ TEST(Gallery, AWindowLargerThanTwoThirdsOfItsScreenKeepsAllOfItsText)
         EXPECT_EQ(image.size(), window->size() * ratio);
         EXPECT_GE(unwrapped->width(), unwrapped->sizeHint().width()) << "the line is cut";
         EXPECT_GT(window->height(), screen.height());
-        expectEveryLabelHoldsItsText(window.get());
+        test::expectEveryLabelHoldsItsText(window.get());
         window->hide();
     }
 }
@@ -139,7 +84,7 @@ void expectEveryStateHoldsItsTexts(void (*registerViews)(PreviewRegistry&))
                     std::unique_ptr<QWidget> widget(preview.make(variant));
                     renderWidget(widget.get(), ratio);
                     test::drainMainQueue();
-                    expectEveryLabelHoldsItsText(widget.get());
+                    test::expectEveryLabelHoldsItsText(widget.get());
                 }
             }
         }

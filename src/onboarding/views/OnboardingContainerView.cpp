@@ -18,7 +18,11 @@ OnboardingContainerView::OnboardingContainerView(const AppStoreRef& store, QWidg
     setAccessibleName(onboardingTitle());
     visualEffectBackground(this, Material::underWindowBackground, BlendingMode::behindWindow);
     addPinnedSubview(this, m_view);
-    setFixedSize(px(OnboardingLayout::windowWidth), px(OnboardingLayout::windowHeight));
+}
+
+QSize OnboardingContainerView::sizeHint() const
+{
+    return { px(OnboardingLayout::windowWidth), px(OnboardingLayout::windowHeight) };
 }
 
 QWidget* makeOnboardingContainerView(const AppStoreRef& store)

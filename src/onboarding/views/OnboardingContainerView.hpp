@@ -9,12 +9,14 @@ namespace tidemark {
 class OnboardingViewWidget;
 
 // The onboarding window's content bound to the main store: the onboarding view on the
-// window's material, 700 × 600.
+// window's material, 700 × 600 or as large as the window that fits a smaller screen.
 class OnboardingContainerView final : public QWidget {
 public:
     explicit OnboardingContainerView(const AppStoreRef& store, QWidget* parent = nullptr);
 
     OnboardingViewWidget* view() const { return m_view; }
+
+    QSize sizeHint() const override;
 
 private:
     OnboardingViewWidget* m_view;

@@ -36,7 +36,10 @@ OnboardingPageView::OnboardingPageView(
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A form that does not fit (a window shrunk to a small screen, a large text) shows that
+    // it scrolls.
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    useSlimScroller(m_scrollArea);
     m_scrollArea->setWidget(m_form);
     // The window's material shows through: the scroll area fills neither its viewport nor
     // the form it was given.
