@@ -11,6 +11,7 @@
 #include "platform/reactive/QtMainQueue.hpp"
 #include "platform/reactive/QtTimerSource.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/FontConfigLoader.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "platform/ui/StatusItem.hpp"
 #include "toolkit/OpenSettingsAction.hpp"
@@ -284,6 +285,16 @@ int runAppEntryPoint(int argc, char** argv)
     const ApplicationKind kind = applicationKindFor(false, environmentValue(previewsVariable));
     if (kind == ApplicationKind::main)
         openLogFile();
+    // The font configuration loads while Qt connects to the display; it is there before the
+    // first window is made. The platform is chosen first: its variable is set on this thread
+    // only before the loader reads the environment.
+    std::optional<FontConfigLoader> fonts;
+    if (std::string problem; !Application::selectPlatform(&problem)) {
+        appLogger(logcategory::application).error(problem);
+        return 1;
+    }
+    if (kind == ApplicationKind::main)
+        fonts.emplace();
     std::unique_ptr<Application> application;
     try {
         application = std::make_unique<Application>(argc, argv);
@@ -291,6 +302,8 @@ int runAppEntryPoint(int argc, char** argv)
         appLogger(logcategory::application).error(error.what());
         return 1;
     }
+    if (fonts)
+        fonts->wait();
     QApplication::setApplicationName(QString::fromStdString(AppInfo::name()));
     QApplication::setApplicationVersion(
         QString::fromStdString(AppInfo::shortVersion().value_or("")));
