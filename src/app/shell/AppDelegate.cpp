@@ -9,6 +9,7 @@
 #include "platform/logging/LogCategories.hpp"
 #include "platform/logging/LogSystem.hpp"
 #include "platform/logging/Logger.hpp"
+#include "platform/loginitems/LoginItems.hpp"
 #include "platform/reactive/QtMainQueue.hpp"
 #include "platform/reactive/QtTimerSource.hpp"
 #include "platform/ui/Application.hpp"
@@ -310,15 +311,17 @@ int runAppEntryPoint(int argc, char** argv)
     const ApplicationKind kind = applicationKindFor(false, environmentValue(previewsVariable));
     if (kind == ApplicationKind::main)
         openLogFile();
-    // The font configuration loads while Qt connects to the display; it is there before the
-    // first window is made. The platform is chosen first: its variable is set on this thread
-    // only before the loader reads the environment.
+    // After a start by the user the font configuration loads while Qt connects to the
+    // display, so it is there for the popover's text. Not at login, where nothing shown has
+    // text: the thread's heap (about 300 KiB more at the peak) would buy nothing there. The
+    // platform is chosen first: its variable is set on this thread only before the loader
+    // reads the environment.
     std::optional<FontConfigLoader> fonts;
     if (std::string problem; !Application::selectPlatform(&problem)) {
         appLogger(logcategory::application).error(problem);
         return 1;
     }
-    if (kind == ApplicationKind::main)
+    if (kind == ApplicationKind::main && !wasLaunchedAsLoginItem(argc, argv))
         fonts.emplace();
     std::unique_ptr<Application> application;
     try {
