@@ -221,19 +221,27 @@ TEST_F(AppModelTest, DidFinishLaunchingPutsTheStatusItemUpAndRecordsHowTheStartC
         ASSERT_EQ(m_bar.items().size(), 1u);
         EXPECT_EQ(
             m_bar.items().front(), model.windowsStore->state().dragDropMenuBarExtra.item.get());
-        // The pull's overlay windows come after the status item's first frame.
+        // The pull's overlay windows come after the status item's first frame; after a start
+        // by the user the popover opens by itself before them (they come after its first
+        // frame).
         EXPECT_FALSE(model.windowsStore->state().yoyoDragBack);
         EXPECT_FALSE(model.windowsStore->state().yoyoDragFront);
+        bool presentedBeforeTheOverlays = false;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 test::mainQueue().drain();
-                return model.windowsStore->state().yoyoDragBack.has_value();
+                if (model.windowsStore->state().yoyoDragBack)
+                    return true;
+                presentedBeforeTheOverlays = model.store->state().view.popover.isPresented;
+                return false;
             },
-            10'000));
+            10'000))
+            << "the overlay windows were not made";
         EXPECT_TRUE(model.windowsStore->state().yoyoDragFront);
+        EXPECT_EQ(presentedBeforeTheOverlays, !atLogin);
 
-        // The status item reports its frame: the popover opens by itself after a start by the
-        // user only.
+        // The status item reports its frame: the popover is open after a start by the user
+        // only (and opens once).
         model.store->dispatch(test::statusItem(StatusItemAction::DragFrame { { 10, 0, 24, 24 } }));
         test::mainQueue().drain();
         EXPECT_EQ(model.store->state().view.popover.isPresented, !atLogin);

@@ -1,6 +1,7 @@
 #include "app/shell/AppDelegate.hpp"
 
 #include "app/shell/AppIcon.hpp"
+#include "app/shell/AppMiddlewares.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
 #include "onboarding/views/DragInteractionDemoView.hpp"
 #include "platform/foundation/AppInfo.hpp"
@@ -8,9 +9,11 @@
 #include "platform/logging/LogCategories.hpp"
 #include "platform/logging/LogSystem.hpp"
 #include "platform/logging/Logger.hpp"
+#include "platform/loginitems/LoginItems.hpp"
 #include "platform/reactive/QtMainQueue.hpp"
 #include "platform/reactive/QtTimerSource.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/FontConfigLoader.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "platform/ui/StatusItem.hpp"
 #include "toolkit/OpenSettingsAction.hpp"
@@ -69,19 +72,34 @@ private:
     std::function<void()> m_job;
 };
 
-// Runs `job` once the status item's strip has shown its first frame; on the next turn of the
-// event loop where there is no strip to wait for or it is on screen already.
-void afterStatusItemShown(const StatusItemRef& item, std::function<void()> job)
+// Runs `job` once `window` has shown its first frame; on the next turn of the event loop
+// where there is no window to wait for, it is hidden or it is on screen already.
+void afterFirstFrame(QWidget* window, std::function<void()> job)
 {
-    QWidget* strip = item && item->button() ? item->button()->window() : nullptr;
-    if (strip) {
-        strip->winId(); // the native window exists from here on, so its exposure can be seen
-        if (QWindow* window = strip->windowHandle(); window && !window->isExposed()) {
-            new AfterFirstExpose(window, std::move(job));
+    if (window && window->isVisible()) {
+        window->winId(); // the native window exists from here on, so its exposure can be seen
+        if (QWindow* handle = window->windowHandle(); handle && !handle->isExposed()) {
+            new AfterFirstExpose(handle, std::move(job));
             return;
         }
     }
     QTimer::singleShot(0, qApp, std::move(job));
+}
+
+// Makes the pull's overlay windows and measures the icon in them (after a start by the user
+// where the popover has not opened yet, that measure opens it).
+void prepareDragOverlays(AppWindowsStore& windowsStore, AppStore& mainStore)
+{
+    windowsStore.dispatch(AppWindowsAction::PrepareDragOverlays {});
+    mainStore.dispatch(
+        actions::viewAction(ViewAction::StatusItem { StatusItemAction::UpdateDragFrame {} }));
+}
+
+// Whether the application is ending, when it makes no more windows.
+bool ending()
+{
+    const Application* application = Application::shared();
+    return application && application->isTerminated();
 }
 
 } // namespace
@@ -107,19 +125,28 @@ void AppDelegate::applicationDidFinishLaunching()
     m_model.store->dispatch(actions::viewAction(
         ViewAction::Popover { PopoverAction::LaunchedAsLoginItem { launchedAsLoginItem } }));
     // Nothing but the status item shows at first: the overlay windows a pull draws in are
-    // made after its first frame, and the icon is measured in them then (after a start by
-    // the user, that measure opens the popover). A pull that begins sooner makes them itself.
-    afterStatusItemShown(m_model.windowsStore->state().dragDropMenuBarExtra.item,
+    // made after its first frame, and the icon is measured in them then. After a start by
+    // the user the popover opens by itself first, and they come after its first frame too:
+    // it shows nothing of them. A pull that begins sooner makes them itself.
+    const StatusItemRef& item = m_model.windowsStore->state().dragDropMenuBarExtra.item;
+    afterFirstFrame(item && item->button() ? item->button()->window() : nullptr,
         [windows = std::weak_ptr(m_model.windowsStore), store = std::weak_ptr(m_model.store)] {
             auto windowsStore = windows.lock();
             auto mainStore = store.lock();
-            // An application that is ending makes no more windows.
-            const Application* application = Application::shared();
-            if (!windowsStore || !mainStore || (application && application->isTerminated()))
+            if (!windowsStore || !mainStore || ending())
                 return;
-            windowsStore->dispatch(AppWindowsAction::PrepareDragOverlays {});
-            mainStore->dispatch(actions::viewAction(
-                ViewAction::StatusItem { StatusItemAction::UpdateDragFrame {} }));
+            if (!popoverOpensByItself(mainStore->state().view)) {
+                prepareDragOverlays(*windowsStore, *mainStore);
+                return;
+            }
+            mainStore->dispatch(actions::popoverIsPresented(true));
+            const auto& popover = windowsStore->state().popover;
+            afterFirstFrame(popover ? popover->window.get() : nullptr, [windows, store] {
+                auto windowsStore = windows.lock();
+                auto mainStore = store.lock();
+                if (windowsStore && mainStore && !ending())
+                    prepareDragOverlays(*windowsStore, *mainStore);
+            });
         });
 }
 
@@ -284,6 +311,18 @@ int runAppEntryPoint(int argc, char** argv)
     const ApplicationKind kind = applicationKindFor(false, environmentValue(previewsVariable));
     if (kind == ApplicationKind::main)
         openLogFile();
+    // After a start by the user the font configuration loads while Qt connects to the
+    // display, so it is there for the popover's text. Not at login, where nothing shown has
+    // text: the thread's heap (about 300 KiB more at the peak) would buy nothing there. The
+    // platform is chosen first: its variable is set on this thread only before the loader
+    // reads the environment.
+    std::optional<FontConfigLoader> fonts;
+    if (std::string problem; !Application::selectPlatform(&problem)) {
+        appLogger(logcategory::application).error(problem);
+        return 1;
+    }
+    if (kind == ApplicationKind::main && !wasLaunchedAsLoginItem(argc, argv))
+        fonts.emplace();
     std::unique_ptr<Application> application;
     try {
         application = std::make_unique<Application>(argc, argv);
@@ -291,6 +330,8 @@ int runAppEntryPoint(int argc, char** argv)
         appLogger(logcategory::application).error(error.what());
         return 1;
     }
+    if (fonts)
+        fonts->wait();
     QApplication::setApplicationName(QString::fromStdString(AppInfo::name()));
     QApplication::setApplicationVersion(
         QString::fromStdString(AppInfo::shortVersion().value_or("")));

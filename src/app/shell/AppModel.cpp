@@ -160,7 +160,7 @@ std::unique_ptr<UNUserNotificationCenter> makeNotificationCenter(
     if (isIconInstalled(configuration.desktopEntry))
         configuration.applicationIcon = configuration.desktopEntry;
     else
-        configuration.applicationImage = notificationIcon();
+        configuration.makeApplicationImage = notificationIcon;
     return std::make_unique<UNUserNotificationCenter>(std::move(configuration));
 }
 

@@ -1,10 +1,10 @@
 #include "platform/eventstore/EventStorePrivate.hpp"
 
+#include "platform/eventstore/DirectoryWatcher.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/reactive/Executor.hpp"
 
 #include <QDir>
-#include <QFileSystemWatcher>
 #include <QTimer>
 #include <QUuid>
 
@@ -29,7 +29,7 @@ const Logger& eventstore::logger()
 EventStore::EventStore(Options options, QObject* parent)
     : QObject(parent)
     , d(std::make_shared<Private>())
-    , m_watcher(new QFileSystemWatcher(this))
+    , m_watcher(new DirectoryWatcher(this))
     , m_coalesce(new QTimer(this))
 {
     d->options = std::move(options);
@@ -43,7 +43,7 @@ EventStore::EventStore(Options options, QObject* parent)
     m_coalesce->setSingleShot(true);
     m_coalesce->setInterval(d->options.coalesceMilliseconds);
     connect(m_coalesce, &QTimer::timeout, this, &EventStore::deliverChange);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+    connect(m_watcher, &DirectoryWatcher::directoryChanged, this, [this] {
         refreshWatches();
         scheduleChange();
     });

@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-class QFileSystemWatcher;
 class QTimer;
 
 namespace tidemark {
+
+class DirectoryWatcher;
 
 // Which reminders a fetch returns. Made by the store's `predicateFor…` operations.
 struct ReminderPredicate {
@@ -130,7 +131,7 @@ private:
     Q_INVOKABLE void afterCommit();
 
     std::shared_ptr<Private> d;
-    QFileSystemWatcher* m_watcher;
+    DirectoryWatcher* m_watcher;
     QTimer* m_coalesce;
     rx::Cancellable m_coalesceTimer; // with `coalesceTimers`: the wait under way, if any
     bool m_changePending = false;

@@ -1,6 +1,6 @@
 #include "platform/eventstore/EventStorePrivate.hpp"
 
-#include <QFileSystemWatcher>
+#include "platform/eventstore/DirectoryWatcher.hpp"
 #include <QTimer>
 
 namespace fs = std::filesystem;

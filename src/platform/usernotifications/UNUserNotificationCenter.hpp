@@ -77,6 +77,10 @@ public:
         // empty, and `applicationImage` is sent with every notice instead.
         QString applicationIcon;
         NotificationImage applicationImage;
+        // Makes `applicationImage` where none is given, on the centre's thread at the first
+        // notice that sends it, once: drawing the picture costs the start nothing, and a
+        // run that shows no notice never draws it.
+        std::function<NotificationImage()> makeApplicationImage;
         // The application's .desktop file name without the suffix, for the server.
         QString desktopEntry;
         // The label of the action that stands for a click on the notification itself.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <limits>
+#include <utility>
 
 namespace tidemark {
 
@@ -248,6 +249,10 @@ void UNUserNotificationCenter::show(const UNNotification& notification,
 
     notice.appName = m_configuration.applicationName;
     notice.appIcon = m_configuration.applicationIcon;
+    if (notice.appIcon.isEmpty() && m_configuration.applicationImage.isNull()
+        && m_configuration.makeApplicationImage)
+        m_configuration.applicationImage
+            = std::exchange(m_configuration.makeApplicationImage, nullptr)();
     if (notice.appIcon.isEmpty() && !m_configuration.applicationImage.isNull())
         notice.hints.insert(
             QStringLiteral("image-data"), notificationImageHint(m_configuration.applicationImage));

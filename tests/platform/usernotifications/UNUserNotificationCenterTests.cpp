@@ -103,6 +103,7 @@ protected:
         configuration.applicationName = QStringLiteral("Tidemark");
         configuration.applicationIcon = m_applicationIcon;
         configuration.applicationImage = m_applicationImage;
+        configuration.makeApplicationImage = m_makeApplicationImage;
         configuration.callTimeoutMs = m_callTimeoutMs;
         if (m_connection)
             configuration.connection = *m_connection;
@@ -188,6 +189,7 @@ protected:
     LogCapture m_logs;
     QString m_applicationIcon;
     NotificationImage m_applicationImage;
+    std::function<NotificationImage()> m_makeApplicationImage;
     bool m_promptAnswer = true;
     int m_prompts = 0;
     int m_callTimeoutMs = 5000;
@@ -264,6 +266,56 @@ TEST_F(UserNotificationCenterTest, sendsTheIconByItsNameOrElseThePictureItself)
             NotificationImage received;
             hint.value<QDBusArgument>() >> received;
             EXPECT_EQ(received, *c.sentImage) << c.what;
+        }
+    }
+}
+
+// The picture drawn on demand is drawn at the first notice that sends it, not before and
+// not again; with the icon installed, never.
+TEST_F(UserNotificationCenterTest, drawsThePictureAtTheFirstNoticeThatSendsItOnce)
+{
+    NotificationImage picture;
+    picture.width = 1;
+    picture.height = 1;
+    picture.rowStride = 4;
+    picture.data = QByteArray("\x10\x20\x30\xff", 4);
+    struct Case {
+        const char* what;
+        QString icon;
+        int drawnAtTheEnd;
+    };
+    const std::vector<Case> cases {
+        { "not installed", QString(), 1 },
+        { "installed", QStringLiteral("org.example.Tidemark"), 0 },
+    };
+    for (const Case& c : cases) {
+        m_center.reset();
+        m_server.reset();
+        auto& server = startServer();
+        auto drawn = std::make_shared<int>(0);
+        m_applicationIcon = c.icon;
+        m_makeApplicationImage = [drawn, picture] {
+            ++*drawn;
+            return picture;
+        };
+        makeCenter();
+        waitForServer(true);
+        ASSERT_EQ(add(reminderRequest("r1", "Water the plants", 1)), std::nullopt) << c.what;
+        ASSERT_EQ(add(reminderRequest("r2", "Feed the cat", 2)), std::nullopt) << c.what;
+        EXPECT_EQ(*drawn, 0) << c.what << ": drawn before any notice";
+        advance(1);
+        ASSERT_TRUE(waitForNotifyCalls(1)) << c.what;
+        advance(1);
+        ASSERT_TRUE(waitForNotifyCalls(2)) << c.what;
+        EXPECT_EQ(*drawn, c.drawnAtTheEnd) << c.what;
+        for (const auto& call : server.notifyCalls()) {
+            EXPECT_EQ(call.appIcon, c.icon) << c.what;
+            ASSERT_EQ(call.hints.contains("image-data"), c.icon.isEmpty()) << c.what;
+            if (c.icon.isEmpty()) {
+                NotificationImage received;
+                call.hints.value("image-data").value<QDBusArgument>() >> received;
+                EXPECT_EQ(received, picture) << c.what;
+            }
         }
     }
 }
