@@ -204,16 +204,17 @@ AppMiddleware popoverPresentationMiddleware(AppWindowsStoreRef windowsStore)
                 AppWindowsAction::Popover { PopoverWindowAction { presented->value } });
             return none();
         }
-        if (caseAt<AppAction::View, ViewAction::StatusItem, StatusItemAction::DragFrame>(action)) {
-            const ViewState& view = state.view;
-            const bool opensByItself = view.popover.launchedAsLoginItem == false
-                && !view.popover.wasPresentedSinceAppLaunch && !view.onboarding.isPresented
-                && !view.whatsNew.isPresented;
-            if (opensByItself)
-                return just(actions::popoverIsPresented(true));
-        }
+        if (caseAt<AppAction::View, ViewAction::StatusItem, StatusItemAction::DragFrame>(action)
+            && popoverOpensByItself(state.view))
+            return just(actions::popoverIsPresented(true));
         return none();
     };
+}
+
+bool popoverOpensByItself(const ViewState& view)
+{
+    return view.popover.launchedAsLoginItem == false && !view.popover.wasPresentedSinceAppLaunch
+        && !view.onboarding.isPresented && !view.whatsNew.isPresented;
 }
 
 AppMiddleware whatsNewMiddleware(AppWindowsStoreRef windowsStore)
