@@ -278,6 +278,45 @@ TEST_F(AppModelTest, DidFinishLaunchingPutsTheStatusItemUpAndRecordsHowTheStartC
     }
 }
 
+TEST_F(AppModelTest, WithTheScrollEntryThePopoverDoesNotOpenByItself)
+{
+    // The scroll entry's window replaces the pull's, in which the icon is measured: after a
+    // start by the user the popover stays closed, as the measure it opens on never comes.
+    struct ScrollEntry {
+        ScrollEntry() { qputenv(scrollEntryVariable, "1"); }
+        ~ScrollEntry() { qunsetenv(scrollEntryVariable); }
+    } scrollEntry;
+    AppModelEnvironment env = environment(
+        std::make_shared<AppLaunchService>([] { return std::vector<std::string> { "tidemark" }; }));
+    UserSettings seen;
+    seen.onboarding.lastPresentedVersion = "1.2.5";
+    seen.whatsNew.lastPresentedVersion = "1.2.5";
+    env.middlewareOverrides["userSettingsMiddleware"] = answeringSettings(seen);
+    AppDelegate delegate(env);
+    AppModel& model = delegate.model();
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(model.windowsStore->state().yoyoScroll);
+    ASSERT_FALSE(m_bar.items().empty());
+    QWidget* strip = m_bar.items().front()->button()->window();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            test::mainQueue().drain();
+            return strip->windowHandle() && strip->windowHandle()->isExposed();
+        },
+        10'000))
+        << "the status item's strip was not exposed";
+    // The turns after its first frame, on which a start by the user opens the popover.
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        test::mainQueue().drain();
+    }
+    EXPECT_FALSE(model.store->state().view.popover.launchedAsLoginItem.value_or(true));
+    EXPECT_FALSE(model.store->state().view.popover.isPresented);
+    EXPECT_FALSE(model.windowsStore->state().popover->window->isVisible());
+    delegate.applicationWillTerminate();
+}
+
 TEST_F(AppModelTest, TheLaunchServiceAsksTheArgumentsAnewEachTime)
 {
     std::vector<std::string> arguments { "tidemark" };

@@ -152,7 +152,10 @@ void AppDelegate::applicationDidFinishLaunching()
         const auto& [windowsStore, mainStore] = *stores;
         const auto& popover = windowsStore->state().popover;
         QWidget* panel = popover && popover->window ? popover->window.get() : nullptr;
-        if (!panel || !popoverOpensByItself(mainStore->state().view)) {
+        // It opens on the icon's measure in the pull's windows: where the scroll entry's
+        // window replaces them there is no such measure, and it does not open by itself.
+        const bool pulls = !windowsStore->state().yoyoScroll;
+        if (!panel || !pulls || !popoverOpensByItself(mainStore->state().view)) {
             prepareDragOverlays(windows, store);
             return;
         }
