@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes src/app/startup.order: the program's own functions that its starts run, one
-# mangled name a line, in the order they were first met. The build lays them out together
+# symbol a line, in the order they were first met. The build lays them out together
 # at the front of the program's code (src/app/CMakeLists.txt), so that a start touches a few
 # hundred KiB of it instead of most of its pages (the kernel maps a touched page's
 # neighbours with it, 64 KiB at a time). Names that no longer exist are ignored by the
@@ -32,6 +32,7 @@ if [[ -z ${TIDEMARK_ORDER_INNER:-} ]]; then
 import re, sys
 program = sys.argv[1]
 seen, order = set(), []
+symbol = re.compile(r"^[A-Za-z_][A-Za-z0-9_.$]*$")
 for path in sys.argv[2:]:
     objects, functions, current = {}, {}, None
     for line in open(path, errors="replace"):
@@ -46,8 +47,11 @@ for path in sys.argv[2:]:
         if m:
             if m.group(3):
                 functions[m.group(2)] = m.group(3)
-            name = functions.get(m.group(2), "")
-            if m.group(1) == "fn" and current == program and name.startswith("_Z") \
+            # A name callgrind marks as a recursion ("f'2") is the function's own; names it
+            # made up for code without a symbol ("0x...", "(below main)") are left out, but
+            # main and the static initialisers (_GLOBAL__sub_I_...) go in like the rest.
+            name = re.sub(r"'\d+$", "", functions.get(m.group(2), ""))
+            if m.group(1) == "fn" and current == program and symbol.match(name) \
                     and name not in seen:
                 seen.add(name)
                 order.append(name)

@@ -4,12 +4,15 @@
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/loginitems/LoginItems.hpp"
+#include "platform/ui/StatusBarButton.hpp"
+#include "platform/ui/StatusItem.hpp"
 
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -208,6 +211,27 @@ TEST_F(AppModelTest, DidFinishLaunchingPutsTheStatusItemUpAndRecordsHowTheStartC
         seen.onboarding.lastPresentedVersion = "1.2.5";
         seen.whatsNew.lastPresentedVersion = "1.2.5";
         env.middlewareOverrides["userSettingsMiddleware"] = answeringSettings(seen);
+        // What was on screen when the pull's overlay windows were made: the status item's
+        // strip, and the popover.
+        WindowRef popover;
+        const auto makePopover = env.windows.makePopoverWindow;
+        env.windows.makePopoverWindow = [&popover, makePopover](const AppStoreRef& store) {
+            PopoverWindowState made = makePopover(store);
+            popover = made.window;
+            return made;
+        };
+        const auto exposed = [](QWidget* widget) {
+            return widget && widget->windowHandle() && widget->windowHandle()->isExposed();
+        };
+        std::optional<std::pair<bool, bool>> shownAtOverlays;
+        const auto makeBack = env.windows.makeYoyoDragBackWindow;
+        env.windows.makeYoyoDragBackWindow = [&, makeBack](const AppStoreRef& store) {
+            QWidget* strip = m_bar.items().empty() || !m_bar.items().front()->button()
+                ? nullptr
+                : m_bar.items().front()->button()->window();
+            shownAtOverlays = { exposed(strip), exposed(popover.get()) };
+            return makeBack(store);
+        };
         AppDelegate delegate(env);
         AppModel& model = delegate.model();
         EXPECT_FALSE(model.store->state().view.popover.launchedAsLoginItem);
@@ -217,39 +241,80 @@ TEST_F(AppModelTest, DidFinishLaunchingPutsTheStatusItemUpAndRecordsHowTheStartC
 
         EXPECT_EQ(model.store->state().view.popover.launchedAsLoginItem, atLogin);
         EXPECT_EQ(model.windowsStore->state().store, model.store);
-        EXPECT_TRUE(model.windowsStore->state().popover);
+        ASSERT_TRUE(model.windowsStore->state().popover);
+        EXPECT_EQ(model.windowsStore->state().popover->window, popover);
         ASSERT_EQ(m_bar.items().size(), 1u);
         EXPECT_EQ(
             m_bar.items().front(), model.windowsStore->state().dragDropMenuBarExtra.item.get());
-        // The pull's overlay windows come after the status item's first frame; after a start
-        // by the user the popover opens by itself before them (they come after its first
-        // frame).
+        // Nothing but the status item at first: the popover that opens by itself after a start
+        // by the user, and the pull's overlay windows, come after its first frame.
+        EXPECT_FALSE(model.store->state().view.popover.isPresented);
         EXPECT_FALSE(model.windowsStore->state().yoyoDragBack);
         EXPECT_FALSE(model.windowsStore->state().yoyoDragFront);
-        bool presentedBeforeTheOverlays = false;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 test::mainQueue().drain();
-                if (model.windowsStore->state().yoyoDragBack)
-                    return true;
-                presentedBeforeTheOverlays = model.store->state().view.popover.isPresented;
-                return false;
+                return model.windowsStore->state().yoyoDragBack.has_value();
             },
             10'000))
             << "the overlay windows were not made";
         EXPECT_TRUE(model.windowsStore->state().yoyoDragFront);
-        EXPECT_EQ(presentedBeforeTheOverlays, !atLogin);
+        // The popover opened by itself after a start by the user only, and the overlays waited
+        // for its first frame too: a start shows what it shows first.
+        EXPECT_EQ(model.store->state().view.popover.isPresented, !atLogin);
+        EXPECT_EQ(popover->isVisible(), !atLogin);
+        EXPECT_EQ(shownAtOverlays, std::make_pair(true, !atLogin));
+        // The icon was measured in them.
+        EXPECT_TRUE(model.store->state().view.statusItem.dragFrame);
 
-        // The status item reports its frame: the popover is open after a start by the user
-        // only (and opens once).
+        // Its frame reported again opens nothing more.
         model.store->dispatch(test::statusItem(StatusItemAction::DragFrame { { 10, 0, 24, 24 } }));
         test::mainQueue().drain();
         EXPECT_EQ(model.store->state().view.popover.isPresented, !atLogin);
-        EXPECT_EQ(model.windowsStore->state().popover->window->isVisible(), !atLogin);
+        EXPECT_EQ(popover->isVisible(), !atLogin);
 
         delegate.applicationWillTerminate();
         EXPECT_TRUE(m_bar.items().empty());
     }
+}
+
+TEST_F(AppModelTest, WithTheScrollEntryThePopoverDoesNotOpenByItself)
+{
+    // The scroll entry's window replaces the pull's, in which the icon is measured: after a
+    // start by the user the popover stays closed, as the measure it opens on never comes.
+    struct ScrollEntry {
+        ScrollEntry() { qputenv(scrollEntryVariable, "1"); }
+        ~ScrollEntry() { qunsetenv(scrollEntryVariable); }
+    } scrollEntry;
+    AppModelEnvironment env = environment(
+        std::make_shared<AppLaunchService>([] { return std::vector<std::string> { "tidemark" }; }));
+    UserSettings seen;
+    seen.onboarding.lastPresentedVersion = "1.2.5";
+    seen.whatsNew.lastPresentedVersion = "1.2.5";
+    env.middlewareOverrides["userSettingsMiddleware"] = answeringSettings(seen);
+    AppDelegate delegate(env);
+    AppModel& model = delegate.model();
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(model.windowsStore->state().yoyoScroll);
+    ASSERT_FALSE(m_bar.items().empty());
+    QWidget* strip = m_bar.items().front()->button()->window();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            test::mainQueue().drain();
+            return strip->windowHandle() && strip->windowHandle()->isExposed();
+        },
+        10'000))
+        << "the status item's strip was not exposed";
+    // The turns after its first frame, on which a start by the user opens the popover.
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        test::mainQueue().drain();
+    }
+    EXPECT_FALSE(model.store->state().view.popover.launchedAsLoginItem.value_or(true));
+    EXPECT_FALSE(model.store->state().view.popover.isPresented);
+    EXPECT_FALSE(model.windowsStore->state().popover->window->isVisible());
+    delegate.applicationWillTerminate();
 }
 
 TEST_F(AppModelTest, TheLaunchServiceAsksTheArgumentsAnewEachTime)

@@ -43,63 +43,80 @@ void AppDelegate::applicationWillFinishLaunching()
 
 namespace {
 
-// Runs a job once, on the turn of the event loop after a window was first exposed: after its
-// first frame.
-class AfterFirstExpose final : public QObject {
+// Runs a job once, on the turn of the event loop after a widget's window was first exposed:
+// after its first frame. A widget without its native window yet is watched until it is shown,
+// which makes it. Ends with the widget.
+class AfterFirstFrame final : public QObject {
 public:
-    AfterFirstExpose(QWindow* window, std::function<void()> job)
-        : QObject(window)
+    AfterFirstFrame(QWidget* widget, std::function<void()> job)
+        : QObject(widget)
         , m_job(std::move(job))
     {
-        window->installEventFilter(this);
+        if (QWindow* window = widget->windowHandle())
+            watch(window);
+        else
+            widget->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()
-            && m_job) {
+        if (watched == parent() && event->type() == QEvent::Show) {
+            if (QWindow* window = static_cast<QWidget*>(watched)->windowHandle()) {
+                watched->removeEventFilter(this);
+                watch(window);
+            }
+        } else if (watched != parent() && event->type() == QEvent::Expose
+            && static_cast<QWindow*>(watched)->isExposed()) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                std::exchange(m_job, nullptr)();
-                deleteLater();
-            });
+            runOnNextTurn();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void watch(QWindow* window)
+    {
+        if (window->isExposed())
+            runOnNextTurn();
+        else
+            window->installEventFilter(this);
+    }
+
+    void runOnNextTurn()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (m_job)
+                std::exchange(m_job, nullptr)();
+            deleteLater();
+        });
+    }
+
     std::function<void()> m_job;
 };
 
-// Runs `job` once `window` has shown its first frame; on the next turn of the event loop
-// where there is no window to wait for, it is hidden or it is on screen already.
-void afterFirstFrame(QWidget* window, std::function<void()> job)
+// The application's two stores, while it runs: none once either is gone or it is ending (an
+// application that is ending makes no more windows).
+std::optional<std::pair<AppWindowsStoreRef, AppStoreRef>> runningStores(
+    const std::weak_ptr<AppWindowsStore>& windows, const std::weak_ptr<AppStore>& store)
 {
-    if (window && window->isVisible()) {
-        window->winId(); // the native window exists from here on, so its exposure can be seen
-        if (QWindow* handle = window->windowHandle(); handle && !handle->isExposed()) {
-            new AfterFirstExpose(handle, std::move(job));
-            return;
-        }
-    }
-    QTimer::singleShot(0, qApp, std::move(job));
-}
-
-// Makes the pull's overlay windows and measures the icon in them (after a start by the user
-// where the popover has not opened yet, that measure opens it).
-void prepareDragOverlays(AppWindowsStore& windowsStore, AppStore& mainStore)
-{
-    windowsStore.dispatch(AppWindowsAction::PrepareDragOverlays {});
-    mainStore.dispatch(
-        actions::viewAction(ViewAction::StatusItem { StatusItemAction::UpdateDragFrame {} }));
-}
-
-// Whether the application is ending, when it makes no more windows.
-bool ending()
-{
+    auto windowsStore = windows.lock();
+    auto mainStore = store.lock();
     const Application* application = Application::shared();
-    return application && application->isTerminated();
+    if (!windowsStore || !mainStore || (application && application->isTerminated()))
+        return std::nullopt;
+    return std::pair { std::move(windowsStore), std::move(mainStore) };
+}
+
+// The pull's overlay windows, and the icon measured in them.
+void prepareDragOverlays(
+    const std::weak_ptr<AppWindowsStore>& windows, const std::weak_ptr<AppStore>& store)
+{
+    if (auto stores = runningStores(windows, store)) {
+        stores->first->dispatch(AppWindowsAction::PrepareDragOverlays {});
+        stores->second->dispatch(
+            actions::viewAction(ViewAction::StatusItem { StatusItemAction::UpdateDragFrame {} }));
+    }
 }
 
 } // namespace
@@ -125,29 +142,42 @@ void AppDelegate::applicationDidFinishLaunching()
     m_model.store->dispatch(actions::viewAction(
         ViewAction::Popover { PopoverAction::LaunchedAsLoginItem { launchedAsLoginItem } }));
     // Nothing but the status item shows at first: the overlay windows a pull draws in are
-    // made after its first frame, and the icon is measured in them then. After a start by
-    // the user the popover opens by itself first, and they come after its first frame too:
-    // it shows nothing of them. A pull that begins sooner makes them itself.
+    // made after its first frame, and the icon is measured in them then. After a start by the
+    // user the popover opens by itself first, and the overlays wait for its first frame too:
+    // what a start shows does not wait for windows it does not show. A pull that begins sooner
+    // makes them itself.
+    std::weak_ptr<AppWindowsStore> windows = m_model.windowsStore;
+    std::weak_ptr<AppStore> store = m_model.store;
+    auto job = [windows, store] {
+        auto stores = runningStores(windows, store);
+        if (!stores)
+            return;
+        const auto& [windowsStore, mainStore] = *stores;
+        const auto& popover = windowsStore->state().popover;
+        QWidget* panel = popover && popover->window ? popover->window.get() : nullptr;
+        // It opens on the icon's measure in the pull's windows: where the scroll entry's
+        // window replaces them there is no such measure, and it does not open by itself.
+        const bool pulls = !windowsStore->state().yoyoScroll;
+        if (!panel || !pulls || !popoverOpensByItself(mainStore->state().view)) {
+            prepareDragOverlays(windows, store);
+            return;
+        }
+        auto* overlays
+            = new AfterFirstFrame(panel, [windows, store] { prepareDragOverlays(windows, store); });
+        mainStore->dispatch(actions::popoverIsPresented(true));
+        // A popover that could not be placed is not shown: nothing to wait for.
+        if (!panel->isVisible()) {
+            delete overlays;
+            QTimer::singleShot(0, qApp, [windows, store] { prepareDragOverlays(windows, store); });
+        }
+    };
     const StatusItemRef& item = m_model.windowsStore->state().dragDropMenuBarExtra.item;
-    afterFirstFrame(item && item->button() ? item->button()->window() : nullptr,
-        [windows = std::weak_ptr(m_model.windowsStore), store = std::weak_ptr(m_model.store)] {
-            auto windowsStore = windows.lock();
-            auto mainStore = store.lock();
-            if (!windowsStore || !mainStore || ending())
-                return;
-            if (!popoverOpensByItself(mainStore->state().view)) {
-                prepareDragOverlays(*windowsStore, *mainStore);
-                return;
-            }
-            mainStore->dispatch(actions::popoverIsPresented(true));
-            const auto& popover = windowsStore->state().popover;
-            afterFirstFrame(popover ? popover->window.get() : nullptr, [windows, store] {
-                auto windowsStore = windows.lock();
-                auto mainStore = store.lock();
-                if (windowsStore && mainStore && !ending())
-                    prepareDragOverlays(*windowsStore, *mainStore);
-            });
-        });
+    if (QWidget* strip = item && item->button() ? item->button()->window() : nullptr) {
+        strip->winId(); // the native window exists from here on, so its exposure can be seen
+        new AfterFirstFrame(strip, std::move(job));
+    } else {
+        QTimer::singleShot(0, qApp, std::move(job));
+    }
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -66,8 +66,9 @@ AppMiddleware windowActivationMiddleware(AppWindowsStoreRef windowsStore);
 // closes, and opens it once after a start by the user when the status item has reported
 // where it is.
 AppMiddleware popoverPresentationMiddleware(AppWindowsStoreRef windowsStore);
-// Whether the popover opens by itself at this point of the start: after a start by the user,
-// once, and not over onboarding or what's new.
+// Whether the popover opens by itself once the status item is on screen: after a start by the
+// user (not at login, nor before it is known how the program started), the first time, over
+// neither onboarding nor what's new.
 bool popoverOpensByItself(const ViewState& view);
 // Shows and closes the what's-new window.
 AppMiddleware whatsNewMiddleware(AppWindowsStoreRef windowsStore);
