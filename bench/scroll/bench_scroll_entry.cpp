@@ -37,6 +37,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,16 +157,24 @@ void wheelNotches(benchmark::State& state, int gapMs)
         std::vector<double> latencies;
         std::vector<double> firsts;
         std::vector<double> others;
+        // Each notch's place in its entry and its time, for a look at which ones are slow.
+        FILE* dump = nullptr;
+        if (const char* path = std::getenv("TIDEMARK_BENCH_NOTCHES"))
+            dump = std::fopen(path, "w");
         while (latencies.size() < 1000) {
             for (int i = 0; i < 23 && latencies.size() < 1000; ++i) {
                 const double ms = entry.notch(gapMs);
                 latencies.push_back(ms);
                 (i == 0 ? firsts : others).push_back(ms);
+                if (dump)
+                    std::fprintf(dump, "%d\t%.3f\n", i, ms);
             }
             entry.front->save();
             entry.frames.runUntilIdle();
             ScrollEntry::settle();
         }
+        if (dump)
+            std::fclose(dump);
         for (auto* list : { &latencies, &firsts, &others })
             std::sort(list->begin(), list->end());
         state.counters["median_ms"] = latencies[latencies.size() / 2];
