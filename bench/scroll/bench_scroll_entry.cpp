@@ -37,8 +37,10 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,8 @@ struct ScrollEntry {
     YoyoScrollFrontWidget* front = nullptr;
     WindowRef window;
     PaintCounter counter;
+    // When the last notch began, on the monotonic clock (as perf's `-k mono` stamps samples).
+    std::int64_t startedNs = 0;
 
     ScrollEntry()
     {
@@ -114,6 +118,9 @@ struct ScrollEntry {
         const int before = counter.paints;
         QElapsedTimer timer;
         timer.start();
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        startedNs = std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
         const QPointF centre(reader->width() / 2.0, reader->height() / 2.0);
         QWheelEvent event(centre, reader->mapToGlobal(centre), QPoint(), QPoint(0, -120),
             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -167,7 +174,7 @@ void wheelNotches(benchmark::State& state, int gapMs)
                 latencies.push_back(ms);
                 (i == 0 ? firsts : others).push_back(ms);
                 if (dump)
-                    std::fprintf(dump, "%d\t%.3f\n", i, ms);
+                    std::fprintf(dump, "%d\t%.3f\t%lld\n", i, ms, (long long)entry.startedNs);
             }
             entry.front->save();
             entry.frames.runUntilIdle();
