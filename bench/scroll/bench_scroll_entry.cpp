@@ -37,6 +37,10 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +73,8 @@ struct ScrollEntry {
     YoyoScrollFrontWidget* front = nullptr;
     WindowRef window;
     PaintCounter counter;
+    // When the last notch began, on the monotonic clock (as perf's `-k mono` stamps samples).
+    std::int64_t startedNs = 0;
 
     ScrollEntry()
     {
@@ -112,6 +118,9 @@ struct ScrollEntry {
         const int before = counter.paints;
         QElapsedTimer timer;
         timer.start();
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        startedNs = std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
         const QPointF centre(reader->width() / 2.0, reader->height() / 2.0);
         QWheelEvent event(centre, reader->mapToGlobal(centre), QPoint(), QPoint(0, -120),
             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -155,16 +164,24 @@ void wheelNotches(benchmark::State& state, int gapMs)
         std::vector<double> latencies;
         std::vector<double> firsts;
         std::vector<double> others;
+        // Each notch's place in its entry and its time, for a look at which ones are slow.
+        FILE* dump = nullptr;
+        if (const char* path = std::getenv("TIDEMARK_BENCH_NOTCHES"))
+            dump = std::fopen(path, "w");
         while (latencies.size() < 1000) {
             for (int i = 0; i < 23 && latencies.size() < 1000; ++i) {
                 const double ms = entry.notch(gapMs);
                 latencies.push_back(ms);
                 (i == 0 ? firsts : others).push_back(ms);
+                if (dump)
+                    std::fprintf(dump, "%d\t%.3f\t%lld\n", i, ms, (long long)entry.startedNs);
             }
             entry.front->save();
             entry.frames.runUntilIdle();
             ScrollEntry::settle();
         }
+        if (dump)
+            std::fclose(dump);
         for (auto* list : { &latencies, &firsts, &others })
             std::sort(list->begin(), list->end());
         state.counters["median_ms"] = latencies[latencies.size() / 2];

@@ -1081,6 +1081,57 @@ TEST(TimeLines, ShapedOnceTheyDrawAsThePainterDrawsTheirText)
     EXPECT_GT(layout.size().height(), 2 * QFontMetricsF(font).height());
 }
 
+// The scroll card lays its lines out again with every notch, from runs shaped for the notches
+// before. A layout from kept runs must be the one made afresh, in its size and its every
+// pixel at ratio 1 and 2, also after the font changed under the kept runs; and texts that
+// come back add nothing to what is kept.
+TEST(TimeLines, LaidOutFromKeptRunsTheyAreTheLinesLaidOutAfresh)
+{
+    const double spacing = TimeView::lineSpacing(true);
+    const std::vector<TimeLinesText> texts {
+        { TimeView::Phrase { "in ", "5 min", "" }, TimeView::Phrase { "at ", "16:51", "" } },
+        { TimeView::Phrase { "in ", "10 min", "" }, TimeView::Phrase { "at ", "16:56", "" } },
+        { std::nullopt, TimeView::Phrase { "at ", "16:56", "" } },
+        { TimeView::Phrase { "in ", "1 hr", "" }, TimeView::Phrase { "tomorrow at ", "9:00", "" } },
+        { TimeView::Phrase { "in ", "5 min", "" }, TimeView::Phrase { "at ", "16:51", "" } },
+    };
+    const auto drawn = [](const TimeLinesLayout& layout, double ratio) {
+        QImage image(int(120 * ratio), int(60 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        layout.paint(painter, QPointF(2.5, 1), QPalette(), 1);
+        return image;
+    };
+    QFont font = timeFont(QApplication::font());
+    TimeLinesShapes shapes;
+    int keptAfterFirstPass = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TimeLinesText& text : texts) {
+            SCOPED_TRACE(text.absolute.text() + " pass " + std::to_string(pass));
+            const TimeLinesLayout kept(text, font, spacing, &shapes);
+            const TimeLinesLayout fresh(text, font, spacing);
+            EXPECT_EQ(kept.size(), fresh.size());
+            for (const double ratio : { 1.0, 2.0 })
+                EXPECT_EQ(drawn(kept, ratio), drawn(fresh, ratio)) << "at ratio " << ratio;
+        }
+        if (pass == 0)
+            keptAfterFirstPass = shapes.size();
+    }
+    EXPECT_EQ(shapes.size(), keptAfterFirstPass) << "the same texts again are shaped once";
+
+    const QSizeF before = TimeLinesLayout(texts[0], font, spacing, &shapes).size();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 2);
+    else
+        font.setPointSizeF(font.pointSizeF() * 2);
+    const TimeLinesLayout kept(texts[0], font, spacing, &shapes);
+    const TimeLinesLayout fresh(texts[0], font, spacing);
+    EXPECT_EQ(kept.size(), fresh.size()) << "runs shaped in the old font are not taken";
+    EXPECT_GT(kept.size().width(), before.width());
+    EXPECT_EQ(drawn(kept, 2.0), drawn(fresh, 2.0));
+}
+
 // Every time of day the program shows is written alike, in the short time style of the
 // user's locale (the C locale's is a 24-hour one): the label beside the pulled blob, the card
 // the pull leaves, the scroll card, a popover row and the settings' removal time.

@@ -290,10 +290,4 @@ void ScrollDataEntryWidget::paintEvent(QPaintEvent* event)
     }
 }
 
-void ScrollDataEntryWidget::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_surface.release();
-}
-
 } // namespace tidemark

@@ -26,25 +26,66 @@ TimeLinesText TimeLinesText::of(Date startDate, TimeInterval timeInterval, Date 
         TimeView::absoluteLine(startDate, timeInterval) };
 }
 
-TimeLinesLayout::TimeLinesLayout(const TimeLinesText& text, const QFont& font, double lineSpacing)
+void TimeLinesShapes::use(const QFont& font)
+{
+    if (m_hasFont && font == m_font && m_runs.size() + m_advances.size() < most)
+        return;
+    m_runs.clear();
+    m_advances.clear();
+    m_lineHeight = -1;
+    m_font = font;
+    m_hasFont = true;
+}
+
+const TimeLinesShapes::Shaped& TimeLinesShapes::run(const QString& text, const QFont& font)
+{
+    use(font);
+    auto found = m_runs.find(text);
+    if (found == m_runs.end()) {
+        Shaped shaped { QStaticText(text), QFontMetricsF(font).horizontalAdvance(text) };
+        shaped.text.setTextFormat(Qt::PlainText);
+        shaped.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        shaped.text.prepare(QTransform(), font);
+        found = m_runs.insert(text, std::move(shaped));
+    }
+    return *found;
+}
+
+double TimeLinesShapes::advance(const QString& text, const QFont& font)
+{
+    use(font);
+    auto found = m_advances.find(text);
+    if (found == m_advances.end())
+        found = m_advances.insert(text, QFontMetricsF(font).horizontalAdvance(text));
+    return *found;
+}
+
+double TimeLinesShapes::lineHeight(const QFont& font)
+{
+    use(font);
+    if (m_lineHeight < 0)
+        m_lineHeight = QFontMetricsF(font).height();
+    return m_lineHeight;
+}
+
+TimeLinesLayout::TimeLinesLayout(
+    const TimeLinesText& text, const QFont& font, double lineSpacing, TimeLinesShapes* shapes)
     : m_font(font)
 {
-    const QFontMetricsF metrics(font);
-    const double lineHeight = std::ceil(metrics.height()) + 2 * runPaddingY;
+    TimeLinesShapes own;
+    TimeLinesShapes& kept = shapes ? *shapes : own;
+    const double lineHeight = std::ceil(kept.lineHeight(font)) + 2 * runPaddingY;
     double width = 0;
     double y = 0;
     auto line = [&](const TimeView::Phrase& phrase) {
         double x = runPaddingX;
         for (const TimeView::Phrase::Run& part : phrase.runs()) {
             const QString s = QString::fromUtf8(part.text.data(), qsizetype(part.text.size()));
-            Run run { QStaticText(s), QPointF(x, y + runPaddingY), part.primary };
-            run.text.setTextFormat(Qt::PlainText);
-            run.text.setPerformanceHint(QStaticText::AggressiveCaching);
-            run.text.prepare(QTransform(), font);
-            m_runs.push_back(std::move(run));
-            x += metrics.horizontalAdvance(s);
+            const TimeLinesShapes::Shaped& shaped = kept.run(s, font);
+            m_runs.push_back({ shaped.text, QPointF(x, y + runPaddingY), part.primary });
+            x += shaped.advance;
         }
-        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(phrase.text())));
+        width = std::max(width, kept.advance(QString::fromStdString(phrase.text()), font));
         y += lineHeight + lineSpacing;
     };
     int lines = 1;

@@ -42,7 +42,7 @@ public:
         if (changed) {
             m_layout.reset();
             if (m_text)
-                m_layout.emplace(*m_text, timeFont(font()), m_lineSpacing);
+                m_layout.emplace(*m_text, timeFont(font()), m_lineSpacing, &m_shapes);
             updateGeometry();
             update();
         }
@@ -64,7 +64,7 @@ protected:
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::FontChange && m_text) {
-            m_layout.emplace(*m_text, timeFont(font()), m_lineSpacing);
+            m_layout.emplace(*m_text, timeFont(font()), m_lineSpacing, &m_shapes);
             updateGeometry();
         }
         QWidget::changeEvent(event);
@@ -81,6 +81,7 @@ protected:
 private:
     std::optional<TimeLinesText> m_text;
     std::optional<TimeLinesLayout> m_layout;
+    TimeLinesShapes m_shapes;
     double m_lineSpacing = 2;
     double m_opacity = 1;
 };
