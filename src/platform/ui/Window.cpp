@@ -194,11 +194,8 @@ void Window::makeKeyAndOrderFront()
     raiseChildren();
     // X ignores a focus change asked for while the pointer is grabbed (a window made key at
     // the end of a drag, while the button is still held), and without a window manager
-    // nobody gives the focus later: ask once more, once the answer to this request has had
-    // time to arrive. Asked at once, the window is not yet active (the server's answer is
-    // still on its way), and each request costs a round trip (Qt waits for the server after
-    // it): a card made key with a wheel notch paid two in that notch.
-    QTimer::singleShot(focusRetryDelay, this, [this] {
+    // nobody gives the focus later: ask once more when the event loop is back.
+    QTimer::singleShot(0, this, [this] {
         if (isVisible() && !isActiveWindow())
             activateWindow();
     });

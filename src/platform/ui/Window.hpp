@@ -209,9 +209,6 @@ private:
     // How long after a showing whether anything composes the window is asked again: long
     // enough for the server's answer to have come, so taking it waits for nothing.
     static constexpr std::chrono::milliseconds compositingCheckDelay { 100 };
-    // How long after asking for the keyboard it is asked for once more, if not given by then:
-    // less than a keystroke follows a release, more than the server takes to answer.
-    static constexpr std::chrono::milliseconds focusRetryDelay { 30 };
     bool m_releasesWhenHidden = false;
     bool m_drawsItself = false;
     // The native window whose background the server clears to transparent.
