@@ -290,4 +290,10 @@ void ScrollDataEntryWidget::paintEvent(QPaintEvent* event)
     }
 }
 
+void ScrollDataEntryWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_surface.release();
+}
+
 } // namespace tidemark

@@ -81,6 +81,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -105,9 +106,7 @@ private:
     bool m_movePending = false;
     std::function<bool()> m_onFrame;
     QRectF m_capsule;
-    // The card's surface, stretched to its size in each frame it grows. Kept while the window
-    // is hidden between entries, as the window keeps its own image: made again, its fresh
-    // pages were each a fault in the next entry's first notches.
+    // The card's surface, stretched to its size in each frame it grows.
     SurfaceCanvas m_surface;
 };
 
