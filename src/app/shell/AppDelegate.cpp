@@ -362,6 +362,7 @@ int runAppEntryPoint(int argc, char** argv)
     }
     if (fonts)
         fonts->wait();
+    spareFontConfigurationLoadAtExit();
     QApplication::setApplicationName(QString::fromStdString(AppInfo::name()));
     QApplication::setApplicationVersion(
         QString::fromStdString(AppInfo::shortVersion().value_or("")));

@@ -4,6 +4,8 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <QCoreApplication>
+
 #include <system_error>
 
 namespace tidemark {
@@ -33,6 +35,30 @@ bool FontConfigLoader::wait()
             m_thread.join();
     }
     return m_loaded;
+}
+
+namespace {
+
+// Runs as the Qt application ends, after its windows and before its font database: nothing
+// draws text from here on. Where no configuration was loaded, the empty one becomes the one
+// Qt finds and destroys; where one was, it is destroyed as it is replaced.
+void replaceFontConfigurationWithEmptyOne()
+{
+#ifdef TIDEMARK_HAVE_FONTCONFIG
+    if (FcConfig* empty = FcConfigCreate()) {
+        FcConfigSetCurrent(empty); // takes a reference of its own
+        FcConfigDestroy(empty);
+    }
+#endif
+}
+
+} // namespace
+
+void spareFontConfigurationLoadAtExit()
+{
+    // Once per application: its routines are called and forgotten as it ends.
+    qRemovePostRoutine(replaceFontConfigurationWithEmptyOne);
+    qAddPostRoutine(replaceFontConfigurationWithEmptyOne);
 }
 
 } // namespace tidemark
