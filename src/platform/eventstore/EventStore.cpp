@@ -47,7 +47,6 @@ EventStore::EventStore(Options options, QObject* parent)
         refreshWatches();
         scheduleChange();
     });
-    refreshWatches();
 }
 
 EventStore::~EventStore() = default;

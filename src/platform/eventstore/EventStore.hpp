@@ -114,7 +114,9 @@ public:
     // next request puts the question once more. A grant, and a question open now, stay.
     void forgetRefusal(EntityType type);
 
-    // The change signal as a publisher (values on the main thread).
+    // The change signal as a publisher (values on the main thread). The tree is watched from
+    // the first time either is asked for: most runs use no task list, and a watch costs the
+    // end of the program the kernel's grace period for it.
     rx::Publisher<rx::Unit> changes() const;
 
 Q_SIGNALS:
@@ -122,7 +124,11 @@ Q_SIGNALS:
 
 private:
     struct Private;
+    void connectNotify(const QMetaMethod& signal) override;
     void scheduleChange();
+    // Begins watching the tree, on the store's thread, unless it does already.
+    void watchFromNowOn() const;
+    Q_INVOKABLE void beginWatching();
     void refreshWatches();
     void deliverChange();
     // After this store's own commit: on the next turn of the main loop, new folders are
@@ -135,6 +141,7 @@ private:
     QTimer* m_coalesce;
     rx::Cancellable m_coalesceTimer; // with `coalesceTimers`: the wait under way, if any
     bool m_changePending = false;
+    bool m_watching = false; // on the store's thread only
 };
 
 } // namespace tidemark

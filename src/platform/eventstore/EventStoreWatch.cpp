@@ -1,7 +1,11 @@
 #include "platform/eventstore/EventStorePrivate.hpp"
 
 #include "platform/eventstore/DirectoryWatcher.hpp"
+#include <QMetaMethod>
+#include <QThread>
 #include <QTimer>
+
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -11,7 +15,33 @@ using namespace eventstore;
 
 rx::Publisher<rx::Unit> EventStore::changes() const
 {
+    watchFromNowOn();
     return d->subject.publisher();
+}
+
+void EventStore::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&EventStore::changed))
+        watchFromNowOn();
+    QObject::connectNotify(signal);
+}
+
+void EventStore::watchFromNowOn() const
+{
+    // Asked for on another thread (a connection may be made anywhere): by name, as the
+    // commit's turn below, so that nothing made there crosses with the event.
+    auto* self = const_cast<EventStore*>(this);
+    if (QThread::currentThread() != thread())
+        QMetaObject::invokeMethod(self, "beginWatching", Qt::QueuedConnection);
+    else
+        self->beginWatching();
+}
+
+void EventStore::beginWatching()
+{
+    if (std::exchange(m_watching, true))
+        return;
+    refreshWatches();
 }
 
 void EventStore::scheduleChange()
@@ -43,7 +73,8 @@ void EventStore::watchAfterCommit()
 
 void EventStore::afterCommit()
 {
-    refreshWatches();
+    if (m_watching)
+        refreshWatches();
     scheduleChange();
 }
 

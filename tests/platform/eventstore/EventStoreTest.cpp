@@ -492,6 +492,56 @@ TEST_F(EventStoreChangesTest, signalsChangesOfItsOwnAndOfOtherPrograms)
     token.cancel();
 }
 
+// The folders the process's inotify descriptors watch, all of them.
+int inotifyWatches()
+{
+    int count = 0;
+    QDirIterator fds("/proc/self/fdinfo");
+    while (fds.hasNext()) {
+        QFile info(fds.next());
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n'))
+            count += line.startsWith("inotify wd:") ? 1 : 0;
+    }
+    return count;
+}
+
+// Most runs use no task list: a store nobody listens to watches no folder (the watches
+// would cost the end of the program the kernel's grace period), and the first listener,
+// by the publisher or the signal, has the whole tree watched from then on.
+TEST_F(EventStoreChangesTest, watchesTheTreeFromItsFirstListenerOn)
+{
+    makeUsualTree();
+    const int before = inotifyWatches();
+    auto store = makeStore(AuthorizationStatus::fullAccess, 200, &m_timers);
+    Reminder r = Reminder::create();
+    r.setTitle("Ours");
+    store->saveReminder(r, true);
+    QCoreApplication::processEvents();
+    m_timers.fire(); // the wait for its own commit's news ends, unheard
+    ASSERT_EQ(m_timers.running(), 0u);
+    EXPECT_EQ(inotifyWatches(), before) << "a store nobody listens to watches nothing";
+
+    int published = 0;
+    auto token = store->changes().sink([&published](const rx::Unit&) { ++published; });
+    // The root, its two sources and the two lists in them.
+    EXPECT_EQ(inotifyWatches(), before + 5);
+    writeFile("personal/work/other.ics", todoFile("UID:o\r\n"));
+    ASSERT_TRUE(changeNoticed("the first listener hears of another program's file"));
+    QSignalSpy spy(store.get(), &EventStore::changed);
+    endWait(spy);
+    EXPECT_EQ(published, 1);
+    token.cancel();
+
+    // The signal alone, connected on another thread, starts the watch on the store's thread.
+    auto quiet = makeStore(AuthorizationStatus::fullAccess, 200, &m_timers);
+    const int withOne = inotifyWatches();
+    std::thread([&quiet] { QObject::connect(quiet.get(), &EventStore::changed, [] {}); }).join();
+    ASSERT_TRUE(settleUntil([&] { return inotifyWatches() == withOne + 5; },
+        "a connection to the signal made on another thread has the tree watched"));
+}
+
 // Commits on another thread (the task lists' queue) are announced on the store's thread,
 // and the news of the first is handled there while that thread still runs, so that its end
 // hands nothing over: the store itself brings the news across. (A functor in Qt's event
