@@ -41,6 +41,9 @@ if [[ -z ${TIDEMARK_PACKAGE_STAGE:-} ]]; then
     # The update check's network module, which the program loads at its first check.
     [[ -n $(find "$prefix" -path '*/tidemark/tidemark-updater-network.so' -type f) ]] ||
         { echo "package: the updater's network module was not installed" >&2; exit 1; }
+    # The task lists' iCalendar module, which the program loads at the first task file.
+    [[ -n $(find "$prefix" -path '*/tidemark/tidemark-ical.so' -type f) ]] ||
+        { echo "package: the task lists' iCalendar module was not installed" >&2; exit 1; }
     # The user's guide that Help opens: a page for people, covering every road.
     guide=$prefix/share/doc/tidemark/guide.html
     for topic in 'id="pull"' 'id="scroll"' 'id="card"' 'id="snooze"' 'id="popover"' \

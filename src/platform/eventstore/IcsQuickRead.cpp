@@ -1,9 +1,8 @@
 #include "platform/eventstore/IcsQuickRead.hpp"
 
 #include "platform/eventstore/ComponentsDate.hpp"
+#include "platform/eventstore/IcalFunctions.hpp"
 #include "platform/foundation/UserDefaults.hpp"
-
-#include <libical/ical.h>
 
 #include <array>
 #include <cctype>
@@ -520,8 +519,15 @@ bool readTrigger(const Split& s, std::optional<Alarm>& alarm)
     // Without VALUE=DATE-TIME libical takes the value for a duration and drops the line.
     if (related || kind != "DATE-TIME" || !readDateTime(value, m) || !m.utc)
         return false;
-    // The moment as libical's own conversion makes it, as the full reader does.
-    icaltimetype t = icaltime_null_time();
+    // The moment as libical's own conversion makes it, as the full reader does. Without
+    // libical the full reader takes the file and says why it cannot read it.
+    const IcalFunctions* ical = nullptr;
+    try {
+        ical = &libical();
+    } catch (const IcalUnavailable&) {
+        return false;
+    }
+    icaltimetype t = ical->icaltime_null_time();
     t.year = m.year;
     t.month = m.month;
     t.day = m.day;
@@ -529,9 +535,9 @@ bool readTrigger(const Split& s, std::optional<Alarm>& alarm)
     t.minute = m.minute;
     t.second = m.second;
     t.is_date = 0;
-    t.zone = icaltimezone_get_utc_timezone();
+    t.zone = ical->icaltimezone_get_utc_timezone();
     const auto at = checkedDateFromTimeIntervalSince1970(
-        static_cast<TimeInterval>(icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone())));
+        static_cast<TimeInterval>(ical->icaltime_as_timet_with_zone(t, t.zone)));
     if (!at)
         return false;
     alarm = Alarm::withAbsoluteDate(*at);

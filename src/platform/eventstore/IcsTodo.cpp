@@ -1,11 +1,10 @@
 #include "platform/eventstore/IcsTodo.hpp"
 
 #include "platform/eventstore/ComponentsDate.hpp"
+#include "platform/eventstore/IcalFunctions.hpp"
 #include "platform/eventstore/IcsQuickRead.hpp"
 #include "platform/eventstore/IcsText.hpp"
 #include "platform/foundation/UserDefaults.hpp"
-
-#include <libical/ical.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,7 +22,7 @@ constexpr std::size_t none = static_cast<std::size_t>(-1);
 constexpr int deepestNesting = 32;
 
 struct ComponentDeleter {
-    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+    void operator()(icalcomponent* c) const { libical().icalcomponent_free(c); }
 };
 using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
 
@@ -43,19 +42,19 @@ icaltimetype utcTime(Date date)
 {
     const auto seconds
         = std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch()).count();
-    return icaltime_from_timet_with_zone(
-        static_cast<time_t>(seconds), 0, icaltimezone_get_utc_timezone());
+    return libical().icaltime_from_timet_with_zone(
+        static_cast<time_t>(seconds), 0, libical().icaltimezone_get_utc_timezone());
 }
 
 const char* tzidOf(icalproperty* property)
 {
-    icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
-    return tzid ? icalparameter_get_tzid(tzid) : nullptr;
+    icalparameter* tzid = libical().icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    return tzid ? libical().icalparameter_get_tzid(tzid) : nullptr;
 }
 
 std::string nameOf(icalproperty* property)
 {
-    return icalproperty_kind_to_string(icalproperty_isa(property));
+    return libical().icalproperty_kind_to_string(libical().icalproperty_isa(property));
 }
 
 // The date components a DTSTART, DUE or COMPLETED property names, whether a `Date` can
@@ -63,15 +62,15 @@ std::string nameOf(icalproperty* property)
 std::optional<DateComponents> componentsOf(
     icalproperty* property, icalcomponent* calendar, std::vector<std::string>& problems)
 {
-    icalvalue* value = icalproperty_get_value(property);
+    icalvalue* value = libical().icalproperty_get_value(property);
     if (!value)
         return std::nullopt;
-    const icalvalue_kind kind = icalvalue_isa(value);
+    const icalvalue_kind kind = libical().icalvalue_isa(value);
     if (kind != ICAL_DATETIME_VALUE && kind != ICAL_DATE_VALUE)
         return std::nullopt;
-    icaltimetype time
-        = kind == ICAL_DATE_VALUE ? icalvalue_get_date(value) : icalvalue_get_datetime(value);
-    if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
+    icaltimetype time = kind == ICAL_DATE_VALUE ? libical().icalvalue_get_date(value)
+                                                : libical().icalvalue_get_datetime(value);
+    if (libical().icaltime_is_null_time(time) || !libical().icaltime_is_valid_time(time))
         return std::nullopt;
 
     DateComponents c;
@@ -80,10 +79,12 @@ std::optional<DateComponents> componentsOf(
         if (auto zone = eventstore::resolveTimeZone(tzid)) {
             c.timeZone = *zone;
         } else {
-            icaltimezone* own = calendar ? icalcomponent_get_timezone(calendar, tzid) : nullptr;
+            icaltimezone* own
+                = calendar ? libical().icalcomponent_get_timezone(calendar, tzid) : nullptr;
             if (own) {
                 time.zone = own;
-                time = icaltime_convert_to_zone(time, icaltimezone_get_utc_timezone());
+                time = libical().icaltime_convert_to_zone(
+                    time, libical().icaltimezone_get_utc_timezone());
                 problems.push_back(std::string("time zone \"") + textOf(tzid)
                     + "\" is not known here; read through the file's own definition, as UTC");
             } else {
@@ -92,7 +93,7 @@ std::optional<DateComponents> componentsOf(
             }
             c.timeZone = "UTC";
         }
-    } else if (icaltime_is_utc(time)) {
+    } else if (libical().icaltime_is_utc(time)) {
         c.timeZone = "UTC";
     }
     c.year = time.year;
@@ -129,16 +130,16 @@ Todo readTodo(icalcomponent* todo, icalcomponent* calendar, std::vector<std::str
 {
     Todo result;
     int uids = 0;
-    for (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_ANY_PROPERTY); p;
-         p = icalcomponent_get_next_property(todo, ICAL_ANY_PROPERTY)) {
-        switch (icalproperty_isa(p)) {
+    for (icalproperty* p = libical().icalcomponent_get_first_property(todo, ICAL_ANY_PROPERTY); p;
+         p = libical().icalcomponent_get_next_property(todo, ICAL_ANY_PROPERTY)) {
+        switch (libical().icalproperty_isa(p)) {
         case ICAL_UID_PROPERTY:
-            if (uids++ == 0 && icalproperty_get_uid(p))
-                result.uid = textOf(icalproperty_get_uid(p));
+            if (uids++ == 0 && libical().icalproperty_get_uid(p))
+                result.uid = textOf(libical().icalproperty_get_uid(p));
             break;
         case ICAL_SUMMARY_PROPERTY:
-            if (!result.title && icalproperty_get_summary(p))
-                result.title = textOf(icalproperty_get_summary(p));
+            if (!result.title && libical().icalproperty_get_summary(p))
+                result.title = textOf(libical().icalproperty_get_summary(p));
             break;
         case ICAL_DTSTART_PROPERTY:
             if (!result.start)
@@ -159,7 +160,7 @@ Todo readTodo(icalcomponent* todo, icalcomponent* calendar, std::vector<std::str
             }
             break;
         case ICAL_STATUS_PROPERTY: {
-            const icalproperty_status status = icalproperty_get_status(p);
+            const icalproperty_status status = libical().icalproperty_get_status(p);
             if (status == ICAL_STATUS_COMPLETED)
                 result.completed = true;
             else if (status == ICAL_STATUS_CANCELLED)
@@ -167,7 +168,7 @@ Todo readTodo(icalcomponent* todo, icalcomponent* calendar, std::vector<std::str
             break;
         }
         case ICAL_XLICERROR_PROPERTY:
-            if (const char* text = icalproperty_get_xlicerror(p))
+            if (const char* text = libical().icalproperty_get_xlicerror(p))
                 problems.push_back("ignored: " + textOf(text));
             break;
         default:
@@ -176,16 +177,19 @@ Todo readTodo(icalcomponent* todo, icalcomponent* calendar, std::vector<std::str
     }
     if (uids > 1)
         problems.push_back("several UIDs in one task; the first one counts");
-    for (icalcomponent* alarm = icalcomponent_get_first_component(todo, ICAL_VALARM_COMPONENT);
-         alarm; alarm = icalcomponent_get_next_component(todo, ICAL_VALARM_COMPONENT)) {
-        icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    for (icalcomponent* alarm
+         = libical().icalcomponent_get_first_component(todo, ICAL_VALARM_COMPONENT);
+         alarm; alarm = libical().icalcomponent_get_next_component(todo, ICAL_VALARM_COMPONENT)) {
+        icalproperty* trigger
+            = libical().icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
         if (!trigger)
             continue;
-        const icaltriggertype t = icalproperty_get_trigger(trigger);
-        if (icaltime_is_null_time(t.time))
+        const icaltriggertype t = libical().icalproperty_get_trigger(trigger);
+        if (libical().icaltime_is_null_time(t.time))
             continue;
-        const auto at = checkedDateFromTimeIntervalSince1970(static_cast<TimeInterval>(
-            icaltime_as_timet_with_zone(t.time, icaltimezone_get_utc_timezone())));
+        const auto at = checkedDateFromTimeIntervalSince1970(
+            static_cast<TimeInterval>(libical().icaltime_as_timet_with_zone(
+                t.time, libical().icaltimezone_get_utc_timezone())));
         if (!at) {
             problems.push_back(std::string("an alarm ") + outOfRange + "; ignored");
             continue;
@@ -251,8 +255,10 @@ bool pair(Structure& s, std::size_t node, icalcomponent* component)
 {
     s.nodes[node].component = component;
     std::size_t k = 0;
-    for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
-         child; child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT), ++k) {
+    for (icalcomponent* child
+         = libical().icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         child;
+         child = libical().icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT), ++k) {
         if (k >= s.nodes[node].children.size() || !pair(s, s.nodes[node].children[k], child))
             return false;
     }
@@ -267,9 +273,9 @@ Structure structureOf(const Document& document)
     Structure s;
     const auto& lines = document.lines;
     s.owner.assign(lines.size(), none);
-    icalparser* parser = icalparser_new();
-    const icalerrorstate errors = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
-    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+    icalparser* parser = libical().icalparser_new();
+    const icalerrorstate errors = libical().icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
+    libical().icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
     std::vector<std::size_t> open;
     std::string buffer;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -278,10 +284,10 @@ Structure structureOf(const Document& document)
             continue;
         }
         buffer = lines[i].text;
-        icalcomponent* done = icalparser_add_line(parser, buffer.data());
+        icalcomponent* done = libical().icalparser_add_line(parser, buffer.data());
         if (done)
             s.components.emplace_back(done);
-        switch (icalparser_get_state(parser)) {
+        switch (libical().icalparser_get_state(parser)) {
         case ICALPARSER_BEGIN_COMP:
             s.nodes.push_back(Node { nullptr, i, i, {} });
             open.push_back(s.nodes.size() - 1);
@@ -312,8 +318,8 @@ Structure structureOf(const Document& document)
             break;
         }
     }
-    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, errors);
-    icalparser_free(parser);
+    libical().icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, errors);
+    libical().icalparser_free(parser);
     s.unclosed = !open.empty();
     if (s.consistent && s.roots.size() == s.components.size()) {
         for (std::size_t k = 0; k < s.roots.size() && s.consistent; ++k)
@@ -326,7 +332,7 @@ Structure structureOf(const Document& document)
 
 icalcomponent_kind kindOf(const Structure& s, std::size_t node)
 {
-    return icalcomponent_isa(s.nodes[node].component);
+    return libical().icalcomponent_isa(s.nodes[node].component);
 }
 
 // The lines of a component that are its own properties: not its BEGIN and END, and not
@@ -360,8 +366,8 @@ struct Analysis {
 
 std::string firstUid(icalcomponent* component)
 {
-    icalproperty* uid = icalcomponent_get_first_property(component, ICAL_UID_PROPERTY);
-    return uid ? textOf(icalproperty_get_uid(uid)) : std::string();
+    icalproperty* uid = libical().icalcomponent_get_first_property(component, ICAL_UID_PROPERTY);
+    return uid ? textOf(libical().icalproperty_get_uid(uid)) : std::string();
 }
 
 // The VTODOs of the file: those at the top, and those in a calendar at the top.
@@ -449,6 +455,15 @@ Analysis analyse(std::string_view bytes, bool forWriting)
             "components nest deeper than " + std::to_string(deepestNesting) + " levels");
         return a;
     }
+    try {
+        libical();
+    } catch (const IcalUnavailable& error) {
+        // Nothing is written to a file that cannot be read.
+        if (forWriting)
+            throw WriteError(error.what());
+        file.problems.push_back(error.what());
+        return a;
+    }
     a.structure = structureOf(a.document);
     if (a.structure.unclosed) {
         file.problems.push_back("cut off: a component is never closed");
@@ -496,8 +511,8 @@ namespace {
 
 std::string lineOf(icalproperty* property)
 {
-    std::string text = takeString(icalproperty_as_ical_string_r(property));
-    icalproperty_free(property);
+    std::string text = takeString(libical().icalproperty_as_ical_string_r(property));
+    libical().icalproperty_free(property);
     std::vector<std::string> lines = contentLines(text);
     return lines.empty() ? std::string() : lines.front();
 }
@@ -510,7 +525,7 @@ struct TimeLine {
 TimeLine timeLine(
     icalproperty_kind kind, const DateComponents& c, const std::optional<std::string>& fallbackZone)
 {
-    icaltimetype t = icaltime_null_time();
+    icaltimetype t = libical().icaltime_null_time();
     t.year = c.year.value_or(1970);
     t.month = c.month.value_or(1);
     t.day = c.day.value_or(1);
@@ -527,12 +542,12 @@ TimeLine timeLine(
     }
     const bool utc = zone && *zone == "UTC";
     if (utc && !t.is_date)
-        t.zone = icaltimezone_get_utc_timezone();
-    icalproperty* p
-        = kind == ICAL_DUE_PROPERTY ? icalproperty_new_due(t) : icalproperty_new_dtstart(t);
+        t.zone = libical().icaltimezone_get_utc_timezone();
+    icalproperty* p = kind == ICAL_DUE_PROPERTY ? libical().icalproperty_new_due(t)
+                                                : libical().icalproperty_new_dtstart(t);
     TimeLine result;
     if (zone && !utc && !t.is_date) {
-        icalproperty_add_parameter(p, icalparameter_new_tzid(zone->c_str()));
+        libical().icalproperty_add_parameter(p, libical().icalparameter_new_tzid(zone->c_str()));
         result.tzid = zone;
     }
     result.line = lineOf(p);
@@ -543,19 +558,20 @@ TimeLine timeLine(
 // the year before `fromYear` on; empty when the zone is not known.
 std::vector<std::string> timeZoneBlock(const std::string& tzid, int fromYear)
 {
-    icaltimezone* zone = icaltimezone_get_builtin_timezone(tzid.c_str());
-    icalcomponent* builtin = zone ? icaltimezone_get_component(zone) : nullptr;
+    icaltimezone* zone = libical().icaltimezone_get_builtin_timezone(tzid.c_str());
+    icalcomponent* builtin = zone ? libical().icaltimezone_get_component(zone) : nullptr;
     if (!builtin)
         return {};
-    ComponentPtr component(icalcomponent_new_clone(builtin));
-    icaltimetype start = icaltime_null_time();
+    ComponentPtr component(libical().icalcomponent_new_clone(builtin));
+    icaltimetype start = libical().icaltime_null_time();
     start.year = fromYear - 1;
     start.month = 1;
     start.day = 1;
-    start.zone = icaltimezone_get_utc_timezone();
-    icaltimezone_truncate_vtimezone(component.get(), start, icaltime_null_time(), 1);
+    start.zone = libical().icaltimezone_get_utc_timezone();
+    libical().icaltimezone_truncate_vtimezone(
+        component.get(), start, libical().icaltime_null_time(), 1);
     std::vector<std::string> lines
-        = contentLines(takeString(icalcomponent_as_ical_string_r(component.get())));
+        = contentLines(takeString(libical().icalcomponent_as_ical_string_r(component.get())));
     int depth = 0;
     for (std::string& line : lines) {
         if (line.rfind("BEGIN:", 0) == 0)
@@ -563,26 +579,26 @@ std::vector<std::string> timeZoneBlock(const std::string& tzid, int fromYear)
         else if (line.rfind("END:", 0) == 0)
             --depth;
         else if (depth == 1 && propertyName(line) == "TZID")
-            line = lineOf(icalproperty_new_tzid(tzid.c_str()));
+            line = lineOf(libical().icalproperty_new_tzid(tzid.c_str()));
     }
     return lines;
 }
 
 std::vector<std::string> alarmBlock(Date at, const std::string& description)
 {
-    icaltriggertype trigger = icaltriggertype_from_int(0);
+    icaltriggertype trigger = libical().icaltriggertype_from_int(0);
     trigger.time = utcTime(at);
-    trigger.duration = icaldurationtype_null_duration();
-    return { "BEGIN:VALARM", lineOf(icalproperty_new_action(ICAL_ACTION_DISPLAY)),
-        lineOf(icalproperty_new_description(description.c_str())),
-        lineOf(icalproperty_new_trigger(trigger)), "END:VALARM" };
+    trigger.duration = libical().icaldurationtype_null_duration();
+    return { "BEGIN:VALARM", lineOf(libical().icalproperty_new_action(ICAL_ACTION_DISPLAY)),
+        lineOf(libical().icalproperty_new_description(description.c_str())),
+        lineOf(libical().icalproperty_new_trigger(trigger)), "END:VALARM" };
 }
 
 std::vector<std::string> newCalendar(const std::string& uid, Date now)
 {
     return { "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Tidemark//Tidemark//EN", "BEGIN:VTODO",
-        lineOf(icalproperty_new_uid(uid.c_str())), lineOf(icalproperty_new_created(utcTime(now))),
-        "END:VTODO", "END:VCALENDAR" };
+        lineOf(libical().icalproperty_new_uid(uid.c_str())),
+        lineOf(libical().icalproperty_new_created(utcTime(now))), "END:VTODO", "END:VCALENDAR" };
 }
 
 // The property lines a write puts into the task, in the order in which those the task
@@ -610,11 +626,12 @@ void addStampLines(const std::vector<std::string>& own, bool readWithUid,
             sequence = std::atoi(std::string(propertyValue(line)).c_str());
     }
     if (!readWithUid && !changes.uid.empty())
-        fields.set("UID", lineOf(icalproperty_new_uid(changes.uid.c_str())));
-    fields.set("DTSTAMP", lineOf(icalproperty_new_dtstamp(utcTime(changes.now))));
-    fields.set("LAST-MODIFIED", lineOf(icalproperty_new_lastmodified(utcTime(changes.now))));
+        fields.set("UID", lineOf(libical().icalproperty_new_uid(changes.uid.c_str())));
+    fields.set("DTSTAMP", lineOf(libical().icalproperty_new_dtstamp(utcTime(changes.now))));
+    fields.set(
+        "LAST-MODIFIED", lineOf(libical().icalproperty_new_lastmodified(utcTime(changes.now))));
     if (sequence)
-        fields.set("SEQUENCE", lineOf(icalproperty_new_sequence(*sequence + 1)));
+        fields.set("SEQUENCE", lineOf(libical().icalproperty_new_sequence(*sequence + 1)));
 }
 
 // DTSTART or DUE: the new value, or none to remove it.
@@ -640,12 +657,13 @@ void addCompletionLines(const std::vector<std::string>& own,
 {
     const auto& [completed, date] = completion;
     if (completed) {
-        fields.set("STATUS", lineOf(icalproperty_new_status(ICAL_STATUS_COMPLETED)));
-        fields.set("COMPLETED", lineOf(icalproperty_new_completed(utcTime(date.value_or(now)))));
-        fields.set("PERCENT-COMPLETE", lineOf(icalproperty_new_percentcomplete(100)));
+        fields.set("STATUS", lineOf(libical().icalproperty_new_status(ICAL_STATUS_COMPLETED)));
+        fields.set(
+            "COMPLETED", lineOf(libical().icalproperty_new_completed(utcTime(date.value_or(now)))));
+        fields.set("PERCENT-COMPLETE", lineOf(libical().icalproperty_new_percentcomplete(100)));
         return;
     }
-    fields.set("STATUS", lineOf(icalproperty_new_status(ICAL_STATUS_NEEDSACTION)));
+    fields.set("STATUS", lineOf(libical().icalproperty_new_status(ICAL_STATUS_NEEDSACTION)));
     fields.set("COMPLETED", std::nullopt);
     for (const std::string& line : own) {
         if (propertyName(line) == "PERCENT-COMPLETE" && propertyValue(line) == "100") {
@@ -662,9 +680,9 @@ FieldLines changedFieldLines(
     addStampLines(own, readWithUid, changes, fields);
     if (changes.title) {
         fields.set("SUMMARY",
-            *changes.title
-                ? std::optional(lineOf(icalproperty_new_summary((*changes.title)->c_str())))
-                : std::nullopt);
+            *changes.title ? std::optional(
+                lineOf(libical().icalproperty_new_summary((*changes.title)->c_str())))
+                           : std::nullopt);
     }
     if (changes.start)
         addTimeLine(ICAL_DTSTART_PROPERTY, "DTSTART", *changes.start, changes.timeZone, fields);
@@ -693,10 +711,12 @@ std::vector<std::string> dueAlarm(const std::optional<DateComponents>& due,
 bool isAbsoluteAlarm(const Structure& s, std::size_t node)
 {
     icalcomponent* alarm = s.nodes[node].component;
-    if (icalcomponent_isa(alarm) != ICAL_VALARM_COMPONENT)
+    if (libical().icalcomponent_isa(alarm) != ICAL_VALARM_COMPONENT)
         return false;
-    icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
-    return trigger && !icaltime_is_null_time(icalproperty_get_trigger(trigger).time);
+    icalproperty* trigger
+        = libical().icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    return trigger
+        && !libical().icaltime_is_null_time(libical().icalproperty_get_trigger(trigger).time);
 }
 
 // Changes to a document's lines: lines replaced (none: removed) and lines put before one.
@@ -933,7 +953,12 @@ std::optional<std::string> write(
 {
     if (!original.empty())
         return writeInto(analyse(original, true), changes, matchFirstWithoutUid);
-    const std::string fresh = serialize(newCalendar(changes.uid, changes.now));
+    std::string fresh;
+    try {
+        fresh = serialize(newCalendar(changes.uid, changes.now));
+    } catch (const IcalUnavailable& error) {
+        throw WriteError(error.what());
+    }
     return writeInto(analyse(fresh, true), changes, matchFirstWithoutUid);
 }
 

@@ -32,7 +32,9 @@ struct Todo {
 // writer below works on the same components, so that a task read can be written. Text
 // (titles, UIDs) is made valid UTF-8 (U+FFFD for each bad sequence); a date that a `Date`
 // cannot hold (before 1678 or after 2261) reads as none, with a problem line; a COMPLETED
-// property with such a date still marks the task completed.
+// property with such a date still marks the task completed. libical is loaded at the first
+// file that needs it (IcalFunctions.hpp); where it cannot be, such a file is not readable
+// and its problem says why, and a write or removal throws WriteError, writing nothing.
 struct File {
     bool readable = false;
     std::vector<Todo> todos;
