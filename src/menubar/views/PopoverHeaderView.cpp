@@ -204,7 +204,7 @@ void PopoverHeaderView::refresh()
 
 void PopoverHeaderView::applyFonts()
 {
-    m_title->setFont(popoverFonts(font()).headline);
+    m_title->setFont(popoverHeadlineFont(font()));
 }
 
 void PopoverHeaderView::changeEvent(QEvent* event)
