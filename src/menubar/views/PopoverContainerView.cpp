@@ -26,9 +26,20 @@ PopoverContainerView::PopoverContainerView(
     auto* list = new PopoverListContainerWidget(std::move(listStore), clock);
     m_view = new PopoverViewWidget(
         std::move(viewStore), list, [] { return writeReviewUrl(); }, this);
-    m_view->setAccessView(
-        new TaskListsAccessView(store->connect(Connectors::AppleRemindersConnector {}),
-            TaskListsAccessView::Placement::popover, m_view));
+    // What stands in the way of the task lists is made the first time there is something to
+    // say: at most starts nothing is, and its texts, button and scroll area would be laid out
+    // before the first frame for nothing.
+    auto access = store->connect(Connectors::AppleRemindersConnector {});
+    auto makeAccessView = [this, access] {
+        if (m_view->accessView() || !taskListsAreUnusable(access->state()))
+            return;
+        // Once made, the view follows the store itself.
+        m_view->setAccessView(
+            new TaskListsAccessView(access, TaskListsAccessView::Placement::popover, m_view));
+    };
+    m_accessState = access->statePublisher().sink(
+        [makeAccessView](const AppleRemindersConnectingView::State&) { makeAccessView(); });
+    makeAccessView();
     addPinnedSubview(this, m_view);
     setFocusProxy(list);
 
@@ -55,6 +66,7 @@ PopoverContainerView::PopoverContainerView(
 PopoverContainerView::~PopoverContainerView()
 {
     m_mainState.cancel();
+    m_accessState.cancel();
 }
 
 void PopoverContainerView::windowResignedKey(QWidget* window)

@@ -15,8 +15,9 @@ class OpenSettingsViewModifier;
 
 // The root of the popover panel's content: binds the application store to the popover view
 // (its own store and the list's, both derived from the application store), opens the settings
-// window when the settings slice asks for it, and closes the popover when the panel stops
-// being the active window (a menu, a context menu or the title editor of the panel's own do
+// window when the settings slice asks for it, shows what stands in the way of the task lists
+// once there is something to say (the view is made then), and closes the popover when the panel
+// stops being the active window (a menu, a context menu or the title editor of the panel's own do
 // not count).
 class PopoverContainerView final : public QWidget {
 public:
@@ -33,6 +34,7 @@ private:
     PopoverViewWidget* m_view;
     OpenSettingsViewModifier* m_openSettings;
     rx::Cancellable m_mainState;
+    rx::Cancellable m_accessState;
 };
 
 } // namespace tidemark

@@ -8,6 +8,7 @@
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -16,6 +17,9 @@
 #include <QPainter>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
 
 namespace tidemark {
 
@@ -27,18 +31,35 @@ QString qText(const std::string& text)
 }
 
 // A header button that opens its menu at a press and shows one glyph, drawn in the palette's
-// text colour, over a faint plate while hovered, pressed or open.
+// text colour, over a faint plate while hovered, pressed or open. Its menu is made by
+// `makeMenu` when first wanted: the first press (by the mouse, the keyboard or an assistive
+// tool, all of which press the button) opens it as soon as it is made.
 class GlyphMenuButton final : public QToolButton {
 public:
-    GlyphMenuButton(PopoverGlyph glyph, QWidget* parent)
+    GlyphMenuButton(PopoverGlyph glyph, std::function<QMenu*()> makeMenu, QWidget* parent)
         : QToolButton(parent)
         , m_glyph(glyph)
+        , m_makeMenu(std::move(makeMenu))
     {
         setPopupMode(QToolButton::InstantPopup);
         setAutoRaise(true);
         setFocusPolicy(Qt::TabFocus);
         setFixedSize(28, 24);
         setCursor(Qt::ArrowCursor);
+        // The button's own answer to a press comes first and finds no menu yet.
+        connect(this, &QAbstractButton::pressed, this, [this] {
+            if (!menu()) {
+                ensureMenu();
+                showMenu();
+            }
+        });
+    }
+
+    QMenu* ensureMenu()
+    {
+        if (!menu() && m_makeMenu)
+            setMenu(m_makeMenu());
+        return menu();
     }
 
 protected:
@@ -84,6 +105,7 @@ protected:
 
 private:
     PopoverGlyph m_glyph;
+    std::function<QMenu*()> m_makeMenu;
     bool m_keyboardFocus = false;
 };
 
@@ -104,42 +126,71 @@ PopoverHeaderView::PopoverHeaderView(PopoverToolbarViewModelBridge* bridge, QWid
     layout->addStretch(1);
 
     const QString actionLabel = qText(localized("MainMenu", "action_menu_label"));
-    m_actionButton = new GlyphMenuButton(PopoverGlyph::ellipsis, this);
+    m_actionButton = new GlyphMenuButton(
+        PopoverGlyph::ellipsis, [this] { return makeActionMenu(); }, this);
     m_actionButton->setAccessibleName(actionLabel);
     m_actionButton->setToolTip(qText(localized("MainMenu", "action_menu_help")));
-    m_actionMenu = new QMenu(actionLabel, m_actionButton);
-    m_undo = m_actionMenu->addAction(QString(), [this] { m_bridge->undo(); });
-    m_redo = m_actionMenu->addAction(QString(), [this] { m_bridge->redo(); });
-    m_actionMenu->addSeparator();
-    m_remove = m_actionMenu->addAction(QString(), [this] { m_bridge->removeSelected(); });
-    m_actionMenu->addSeparator();
-    m_selectAll = m_actionMenu->addAction(QString(), [this] { m_bridge->selectAll(); });
-    m_actionButton->setMenu(m_actionMenu);
     layout->addWidget(m_actionButton);
 
     const QString moreLabel = qText(localized("MainMenu", "more_menu_label"));
-    m_moreButton = new GlyphMenuButton(PopoverGlyph::gear, this);
+    m_moreButton = new GlyphMenuButton(
+        PopoverGlyph::gear, [this] { return makeMoreMenu(); }, this);
     m_moreButton->setAccessibleName(moreLabel);
     m_moreButton->setToolTip(moreLabel);
-    m_moreMenu = new QMenu(moreLabel, m_moreButton);
-    const PopoverMoreMenu& more = m_bridge->moreMenu();
-    m_moreMenu->addAction(qText(more.settingsTitle), [this] { m_bridge->openSettings(); });
-    m_moreMenu->addSeparator();
-    m_moreMenu->addAction(qText(more.whatsNewTitle), [this] { m_bridge->openWhatsNew(); });
-    m_moreMenu->addAction(qText(more.helpTitle), [this] { m_bridge->openHelp(); });
-    m_moreMenu->addSeparator();
-    m_moreMenu->addAction(qText(more.quitTitle), [this] { m_bridge->quit(); });
-    m_moreButton->setMenu(m_moreMenu);
     layout->addWidget(m_moreButton);
 
+    // The menus wait for their first use, which the first frame does not need; an assistive
+    // tool that runs already sees them from the start, as every button that has one.
+    if (QAccessible::isActive()) {
+        actionMenu();
+        moreMenu();
+    }
     setTabOrder(m_actionButton, m_moreButton);
     applyFonts();
     refresh();
     m_changes = m_bridge->onChange([this] { refresh(); });
 }
 
+QMenu* PopoverHeaderView::actionMenu() const
+{
+    return static_cast<GlyphMenuButton*>(m_actionButton)->ensureMenu();
+}
+
+QMenu* PopoverHeaderView::moreMenu() const
+{
+    return static_cast<GlyphMenuButton*>(m_moreButton)->ensureMenu();
+}
+
+QMenu* PopoverHeaderView::makeActionMenu()
+{
+    auto* menu = new QMenu(m_actionButton->accessibleName(), m_actionButton);
+    m_undo = menu->addAction(QString(), [this] { m_bridge->undo(); });
+    m_redo = menu->addAction(QString(), [this] { m_bridge->redo(); });
+    menu->addSeparator();
+    m_remove = menu->addAction(QString(), [this] { m_bridge->removeSelected(); });
+    menu->addSeparator();
+    m_selectAll = menu->addAction(QString(), [this] { m_bridge->selectAll(); });
+    refresh();
+    return menu;
+}
+
+QMenu* PopoverHeaderView::makeMoreMenu()
+{
+    auto* menu = new QMenu(m_moreButton->accessibleName(), m_moreButton);
+    const PopoverMoreMenu& more = m_bridge->moreMenu();
+    menu->addAction(qText(more.settingsTitle), [this] { m_bridge->openSettings(); });
+    menu->addSeparator();
+    menu->addAction(qText(more.whatsNewTitle), [this] { m_bridge->openWhatsNew(); });
+    menu->addAction(qText(more.helpTitle), [this] { m_bridge->openHelp(); });
+    menu->addSeparator();
+    menu->addAction(qText(more.quitTitle), [this] { m_bridge->quit(); });
+    return menu;
+}
+
 void PopoverHeaderView::refresh()
 {
+    if (!m_undo)
+        return; // the action menu is not made yet: it reads the entries as it is made
     const PopoverActionMenu& menu = m_bridge->actionMenu();
     m_undo->setText(qText(menu.undoTitle));
     m_undo->setEnabled(menu.canUndo);
@@ -153,7 +204,7 @@ void PopoverHeaderView::refresh()
 
 void PopoverHeaderView::applyFonts()
 {
-    m_title->setFont(popoverFonts(font()).headline);
+    m_title->setFont(popoverHeadlineFont(font()));
 }
 
 void PopoverHeaderView::changeEvent(QEvent* event)

@@ -18,9 +18,32 @@ PopoverListContainerWidget::PopoverListContainerWidget(
     : QWidget(parent)
     , m_store(std::move(store))
     , m_clock(std::move(clock))
-    , m_list(new PopoverListView(m_clock, this))
 {
+    m_subscription = m_store->statePublisher().sink(
+        [this](const PopoverListContainerView::State& state) { render(state); });
+}
+
+PopoverListContainerWidget::~PopoverListContainerWidget()
+{
+    // The list outlives this part of the widget (its base deletes it): a title field it
+    // closes on the way, as the window hides, must find nobody to tell.
+    if (m_list)
+        m_list->setCallbacks({});
+    m_subscription.cancel();
+    m_ticks.cancel();
+}
+
+PopoverListView* PopoverListContainerWidget::list() const
+{
+    return const_cast<PopoverListContainerWidget*>(this)->makeList();
+}
+
+PopoverListView* PopoverListContainerWidget::makeList()
+{
+    if (m_list)
+        return m_list;
     using Action = PopoverListContainerView::Action;
+    m_list = new PopoverListView(m_clock, this);
     addPinnedSubview(this, m_list);
     m_list->setAccessibleName(
         QString::fromStdString(localized("Reminders", "all_reminders_label")));
@@ -50,21 +73,13 @@ PopoverListContainerWidget::PopoverListContainerWidget(
     m_list->setCallbacks(std::move(callbacks));
 
     render(m_store->state());
-    m_subscription = m_store->statePublisher().sink(
-        [this](const PopoverListContainerView::State& state) { render(state); });
-}
-
-PopoverListContainerWidget::~PopoverListContainerWidget()
-{
-    // The list outlives this part of the widget (its base deletes it): a title field it
-    // closes on the way, as the window hides, must find nobody to tell.
-    m_list->setCallbacks({});
-    m_subscription.cancel();
-    m_ticks.cancel();
+    return m_list;
 }
 
 void PopoverListContainerWidget::render(const PopoverListContainerView::State& state)
 {
+    if (!m_list)
+        return; // it reads the state as it is made
     m_list->setFormatter(state.formatter);
     // The store's state is never changed once made: the list shares its reminders rather
     // than copying them.
@@ -119,6 +134,7 @@ void PopoverListContainerWidget::handUndoManager()
 
 void PopoverListContainerWidget::showEvent(QShowEvent* event)
 {
+    makeList();
     QWidget::showEvent(event);
     // Each time the list comes on screen its window's undo manager becomes the store's.
     m_handedOnce = false;

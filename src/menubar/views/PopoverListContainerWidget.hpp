@@ -24,13 +24,17 @@ using PopoverListStore = Store<PopoverListContainerView::State, PopoverListConta
 // edited title when its field loses the keyboard, removals (by the removal mode, the undo
 // step named "Remove") and, when the list comes on screen or its window's undo manager
 // changes, that undo manager. The rows' relative lines count on with the state's timer.
+// The list itself is made as this widget first comes on screen (or is asked for): while there
+// is nothing to list the empty view stands in its place, and the list's views, model and
+// selection would be made for nothing before the popover's first frame.
 class PopoverListContainerWidget final : public QWidget {
 public:
     PopoverListContainerWidget(std::shared_ptr<PopoverListStore> store,
         std::shared_ptr<const Clock> clock = Clock::system(), QWidget* parent = nullptr);
     ~PopoverListContainerWidget() override;
 
-    PopoverListView* list() const { return m_list; }
+    // The list, made now if it was not yet.
+    PopoverListView* list() const;
     const std::shared_ptr<PopoverListStore>& store() const { return m_store; }
 
     // A removal from the list: delete or archive as the removal mode says; the undo step it
@@ -45,12 +49,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    PopoverListView* makeList();
     void render(const PopoverListContainerView::State& state);
     void handUndoManager();
 
     std::shared_ptr<PopoverListStore> m_store;
     std::shared_ptr<const Clock> m_clock;
-    PopoverListView* m_list;
+    PopoverListView* m_list = nullptr;
     RemovalUndoNamer m_namer;
     std::string m_timerID;
     std::weak_ptr<UndoManager> m_handedUndoManager;

@@ -14,9 +14,16 @@ PopoverFonts popoverFonts(const QFont& body)
         .time = timeFont(body),
         .title = scaledFont(body, 1.0, QFont::Light),
         .sectionHeader = scaledFont(body, textScale::subheadline, QFont::DemiBold),
-        .headline = scaledFont(body, 1.0, QFont::DemiBold),
+        .headline = popoverHeadlineFont(body),
         .callout = scaledFont(body, textScale::callout, QFont::Normal),
     };
+}
+
+QFont popoverHeadlineFont(const QFont& body)
+{
+    QFont font = body;
+    font.setWeight(QFont::DemiBold);
+    return font;
 }
 
 } // namespace tidemark

@@ -42,6 +42,10 @@ struct PopoverFonts {
     bool operator==(const PopoverFonts&) const = default;
 };
 PopoverFonts popoverFonts(const QFont& body);
+// The headline alone (the header's title): the body's own size, demibold. Kept at the body's
+// size as given rather than measured in whole pixels, it draws the same, and asks for no face
+// but its own: the header is the only text of the first frame of an empty popover.
+QFont popoverHeadlineFont(const QFont& body);
 
 // The text colours (primary, secondary), the accent and the destructive red of the remove
 // button are the shared ones of toolkit/Style.hpp.

@@ -5,12 +5,14 @@
 #include "core/state/ViewMiddleware.hpp"
 #include "menubar/views/PopoverBannersView.hpp"
 #include "menubar/views/PopoverContainerView.hpp"
+#include "menubar/views/PopoverEmptyView.hpp"
 #include "menubar/views/PopoverEnvironment.hpp"
 #include "menubar/views/PopoverHeaderView.hpp"
 #include "menubar/views/PopoverListContainerWidget.hpp"
 #include "menubar/views/PopoverListModel.hpp"
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/PopoverPanelContent.hpp"
+#include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/PopoverToolbarViewModelBridge.hpp"
 #include "menubar/views/RemoveSelectedCommand.hpp"
@@ -19,6 +21,7 @@
 #include "platform/foundation/UndoManager.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/Environment.hpp"
+#include "reminders/views/TaskListsAccessView.hpp"
 #include "support/AppTestStore.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
@@ -184,6 +187,150 @@ TEST_F(PopoverViews, UndoAndRedoFollowEachNewManagerAndEachOfItsChanges)
     m_store->dispatch(setUndoManager(nullptr));
     test::drainMainQueue();
     EXPECT_EQ(entries(), std::make_tuple("Undo", false, "Redo", false));
+}
+
+// Each header menu opens at the first press of its button, by the mouse or the keyboard, with
+// all its entries, the undo entries as the manager stands at that moment.
+TEST_F(PopoverViews, EachHeaderMenuOpensAtTheFirstPressOfItsButtonWithItsEntries)
+{
+    makeStore({ reminder("a", 60) });
+    auto manager = std::make_shared<UndoManager>();
+    manager->setGroupsByEvent(false);
+    registerReversible(*manager);
+    manager->setActionName("Remove");
+    m_store->dispatch(setUndoManager(manager));
+    test::drainMainQueue();
+
+    // A menu that shows is read and closed on the next turn, which ends its own loop.
+    struct MenuWatch final : QObject {
+        std::vector<std::string> entries;
+        QMenu* shown = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* menu = qobject_cast<QMenu*>(watched);
+            if (menu && event->type() == QEvent::Show && !shown) {
+                shown = menu;
+                for (QAction* action : menu->actions())
+                    entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+                QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+            }
+            return false;
+        }
+    };
+    struct Case {
+        const char* name;
+        bool more;
+        bool byKeyboard;
+        std::vector<std::string> entries;
+    };
+    auto titles = PopoverToolbarDelegate::make(m_store);
+    const std::vector<std::string> actionEntries { "Undo Remove", "Redo", "-",
+        titles->bridge->actionMenu().removeTitle, "-", "Select All" };
+    const PopoverMoreMenu& more = titles->bridge->moreMenu();
+    const std::vector<std::string> moreEntries { more.settingsTitle, "-", more.whatsNewTitle,
+        more.helpTitle, "-", more.quitTitle };
+    const Case cases[] = {
+        { "action menu, clicked", false, false, actionEntries },
+        { "action menu, space", false, true, actionEntries },
+        { "more menu, clicked", true, false, moreEntries },
+        { "more menu, space", true, true, moreEntries },
+    };
+    for (const Case& c : cases) {
+        auto toolbar = PopoverToolbarDelegate::make(m_store);
+        PopoverHeaderView header(toolbar->bridge.get());
+        show(&header, QSize(230, 36));
+        QToolButton* button = c.more ? header.moreButton() : header.actionButton();
+        MenuWatch watch;
+        qApp->installEventFilter(&watch);
+        if (c.byKeyboard) {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        EXPECT_TRUE(test::settleUntil(
+            [&] { return watch.shown && !watch.shown->isVisible(); }, "the menu shown and closed"))
+            << c.name;
+        qApp->removeEventFilter(&watch);
+        EXPECT_EQ(watch.shown, c.more ? header.moreMenu() : header.actionMenu()) << c.name;
+        EXPECT_EQ(watch.entries, c.entries) << c.name;
+    }
+}
+
+// The headline keeps the body's size: it draws as the body measured in whole pixels would.
+TEST_F(PopoverViews, TheHeadlineDrawsAtTheBodysSizeInWholePixels)
+{
+    struct Case {
+        const char* name;
+        double points;
+        int pixels;
+    };
+    const Case cases[] = {
+        { "9 pt", 9, -1 },
+        { "10.5 pt", 10.5, -1 },
+        { "11 pt", 11, -1 },
+        { "13.3 pt", 13.3, -1 },
+        { "15 px", -1, 15 },
+    };
+    for (const Case& c : cases) {
+        QFont body = QApplication::font();
+        if (c.pixels > 0)
+            body.setPixelSize(c.pixels);
+        else
+            body.setPointSizeF(c.points);
+        const QFont headline = popoverHeadlineFont(body);
+        const QFont whole = scaledFont(body, 1.0, QFont::DemiBold);
+        EXPECT_EQ(QFontInfo(headline).pixelSize(), QFontInfo(whole).pixelSize()) << c.name;
+        EXPECT_EQ(QFontInfo(headline).weight(), QFontInfo(whole).weight()) << c.name;
+        const QString text = QStringLiteral("Tidemark");
+        EXPECT_EQ(QFontMetricsF(headline).horizontalAdvance(text),
+            QFontMetricsF(whole).horizontalAdvance(text))
+            << c.name;
+        EXPECT_EQ(QFontMetricsF(headline).height(), QFontMetricsF(whole).height()) << c.name;
+    }
+}
+
+// --- What an empty popover makes -----------------------------------------------------------
+
+// Over an empty list the popover shows its empty view and makes neither the list nor the view
+// that says why the task lists cannot be used; each is made, and shown, once it has something
+// to show.
+TEST_F(PopoverViews, AnEmptyPopoverMakesItsListAndItsAccessViewOnceEachHasSomethingToShow)
+{
+    makeStore({});
+    PopoverContainerView view(m_store, m_clock);
+    show(&view, QSize(230, 270));
+    PopoverViewWidget* popover = view.popoverView();
+    EXPECT_TRUE(popover->emptyView()->isVisible());
+    EXPECT_FALSE(view.findChild<PopoverListView*>());
+    EXPECT_FALSE(popover->accessView());
+
+    // A reminder arrives: the list is made and fades in with its row.
+    m_store->dispatch(actions::itemsAction(RemindersItemsAction::read(
+        RemindersItemsAction::ReadAction::success({ reminder("a", 600, "Tea") }))));
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return popover->listOpacity() >= 1 && !popover->emptyView()->isVisible(); },
+        "the list faded in"));
+    auto* list = view.findChild<PopoverListView*>();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(popover->listContainer()->list(), list);
+    EXPECT_EQ(list->listModel()->rowOf("a"), 1) << "under its section's header";
+    EXPECT_FALSE(popover->accessView());
+
+    // The task lists become the data source and their access is refused: the access view is
+    // made and stands in place of the list.
+    m_store->dispatch(AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::DataSource { RemindersDataSource::appleReminders } } });
+    m_store->dispatch(AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::AppleReminders { AppleRemindersAction::Authorization {
+            AppleRemindersAuthorization::denied, "/home/ada/.local/share/calendars" } } } });
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return popover->accessView() && popover->accessView()->isVisible(); },
+        "the access view shown"));
+    EXPECT_TRUE(popover->accessView()->isShowing());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(popover->emptyView()->isVisible());
 }
 
 // --- Removal from the list ---------------------------------------------------------------
