@@ -5,6 +5,7 @@
 
 #include "support/SettleUntil.hpp"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QBackingStore>
 #include <QCursor>
@@ -418,6 +419,196 @@ TEST(WindowX11, AShownOverlayKeepsOutOfTheTaskbarAndAboveOthers)
         overlay.hide();
         ASSERT_TRUE(settleUntilIdle("the overlay hidden"));
     }
+}
+
+namespace {
+
+// Another client of the X server, as a window manager is: it watches a window's _NET_WM_STATE
+// and can delete it.
+class StateWatcher {
+public:
+    explicit StateWatcher(xcb_window_t window)
+        : m_c(xcb_connect(nullptr, nullptr))
+        , m_window(window)
+    {
+        const char* name = "_NET_WM_STATE";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        m_state = atom->atom;
+        std::free(atom);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_c, m_window, XCB_CW_EVENT_MASK, &mask);
+        roundTrip();
+    }
+    ~StateWatcher() { xcb_disconnect(m_c); }
+    StateWatcher(const StateWatcher&) = delete;
+    StateWatcher& operator=(const StateWatcher&) = delete;
+
+    // What a window manager does to a window it withdraws.
+    void deleteState()
+    {
+        xcb_delete_property(m_c, m_window, m_state);
+        roundTrip();
+    }
+
+    // The writes of the state the server has made since the last call.
+    int writesSince()
+    {
+        roundTrip();
+        int writes = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+            if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+                const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (notify->atom == m_state && notify->state == XCB_PROPERTY_NEW_VALUE)
+                    ++writes;
+            }
+            std::free(event);
+        }
+        return writes;
+    }
+
+private:
+    // Events the server sent before answering are read with the answer.
+    void roundTrip()
+    {
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_window;
+    xcb_atom_t m_state = XCB_ATOM_NONE;
+};
+
+// Whether the program has handled the deletion of a window's property.
+class DeletionHeard final : public QAbstractNativeEventFilter {
+public:
+    DeletionHeard(xcb_window_t window, xcb_atom_t property)
+        : m_window(window)
+        , m_property(property)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            heard = heard
+                || (notify->window == m_window && notify->atom == m_property
+                    && notify->state == XCB_PROPERTY_DELETE);
+        }
+        return false;
+    }
+
+    bool heard = false;
+
+private:
+    xcb_window_t m_window;
+    xcb_atom_t m_property;
+};
+
+// Whether a window manager takes requests for the keyboard (_NET_ACTIVE_WINDOW).
+bool windowManagerActivates(xcb_connection_t* c)
+{
+    const xcb_atom_t supported = x11::atom(c, "_NET_SUPPORTED");
+    const xcb_atom_t activation = x11::atom(c, "_NET_ACTIVE_WINDOW");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (!reply)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / 4;
+    const bool found = std::find(atoms, atoms + count, activation) != atoms + count;
+    std::free(reply);
+    return found;
+}
+
+} // namespace
+
+// Qt reads the window's state back after each write to it, a round trip in every showing. A
+// window shown again finds the taskbar hints of its last showing still in the property, where
+// Qt merges its own states into them, and leaves them; where a window manager deleted the
+// property as it withdrew the window, they are written again.
+TEST(WindowX11, AWindowShownAgainWritesItsTaskbarHintsOnlyWhereTheyWereDropped)
+{
+    TIDEMARK_ON_X11();
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    Window overlay(WindowKind::overlay);
+    overlay.setFrame(Rect(0, 0, 200, 100));
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    overlay.hide();
+    ASSERT_TRUE(settleUntilIdle("the overlay hidden"));
+    StateWatcher watcher(xcb_window_t(overlay.winId()));
+
+    struct Case {
+        const char* name;
+        bool deleted;
+        int writes; // Qt's merge, after the hints where they are written
+    };
+    for (const Case& step : { Case { "kept since the last showing", false, 1 },
+             Case { "deleted by a window manager", true, 2 } }) {
+        if (step.deleted) {
+            DeletionHeard heard(xcb_window_t(overlay.winId()), x11::atom(c, "_NET_WM_STATE"));
+            watcher.deleteState();
+            // The deletion reaches the program before the window shows again.
+            ASSERT_TRUE(settleUntil([&] { return heard.heard; }, "the deletion heard of"));
+        }
+        watcher.writesSince();
+        overlay.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        EXPECT_EQ(watcher.writesSince(), step.writes) << step.name;
+        const std::vector<std::string> state = netWmState(overlay);
+        for (const char* wanted :
+            { "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE" })
+            EXPECT_NE(std::find(state.begin(), state.end(), wanted), state.end())
+                << wanted << ", " << step.name;
+        overlay.hide();
+        ASSERT_TRUE(settleUntilIdle("the overlay hidden"));
+    }
+}
+
+// Without a window manager, a window made key asks the server for the keyboard once and waits
+// for no answer: it sends what raising it sends, the request, and the question whether a
+// window manager has come since. (Qt marks the window's user time, asks, and waits for a round
+// trip after it, four requests, and the window asked again on the next turn: four more.) Its
+// focus event makes it key.
+TEST(WindowX11, AWindowMadeKeyAsksForTheKeyboardOnceAndWaitsForNoAnswer)
+{
+    TIDEMARK_ON_X11();
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    if (windowManagerActivates(c))
+        GTEST_SKIP() << "a window manager takes the requests for the keyboard";
+    Window first(WindowKind::panel);
+    Window card(WindowKind::overlay);
+    card.setCanBecomeKey(true);
+    for (Window* window : { &first, &card }) {
+        window->setFrame(Rect(0, 0, 200, 100));
+        window->orderFrontRegardless();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    // Whether a window manager takes them is first asked, and waited for, here.
+    first.makeKeyAndOrderFront();
+    ASSERT_TRUE(settleUntil([&] { return first.isKeyWindow(); }, "the first window key"));
+    ASSERT_TRUE(settleUntilIdle("the first window shown"));
+
+    const unsigned raising = requestsDuring(c, [&] { card.raise(); });
+    EXPECT_EQ(requestsDuring(c, [&] { card.makeKeyAndOrderFront(); }), raising + 2)
+        << "raising, the question and the request";
+    EXPECT_EQ(requestsDuring(c, [&] { QCoreApplication::sendPostedEvents(&card); }), 0U)
+        << "asked again on the next turn";
+    ASSERT_TRUE(settleUntil([&] { return card.isKeyWindow(); }, "the card key"));
+    xcb_get_input_focus_reply_t* focus
+        = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->focus, xcb_window_t(card.winId())) << "the server's keyboard";
+    std::free(focus);
+    EXPECT_FALSE(first.isKeyWindow());
 }
 #endif
 
