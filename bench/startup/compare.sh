@@ -8,7 +8,9 @@
 # Compare two programs by running the script once for each. Needs xvfb, xauth, dbus and time
 # (scripts/setup installs them). With TIDEMARK_BENCH_TSV set, the two medians are also
 # appended to that file as "measure<TAB>value<TAB>unit" lines named after
-# TIDEMARK_BENCH_LABEL (default: the program's name), for bench/report.
+# TIDEMARK_BENCH_LABEL (default: the program's name), for bench/report. With
+# TIDEMARK_COMPARE_STORE naming a folder (bench_startup_store makes one), its files are the
+# local store of the home the runs share.
 set -euo pipefail
 
 runs=10
@@ -55,6 +57,10 @@ cat >"$XDG_CONFIG_HOME/tidemark/com.tidemark.Tidemark.settings.json" <<'JSON'
     "onboarding": {"lastPresentedVersion": "1.2.5"},
     "whatsNew": {"lastPresentedVersion": "1.2.5"}}}
 JSON
+if [[ -n ${TIDEMARK_COMPARE_STORE:-} ]]; then
+    mkdir -p "$XDG_DATA_HOME/tidemark"
+    cp -r "$TIDEMARK_COMPARE_STORE"/. "$XDG_DATA_HOME/tidemark/"
+fi
 failures=0
 : >"$work/wall"
 for ((i = 1; i <= runs; i++)); do
