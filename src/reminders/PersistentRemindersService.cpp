@@ -42,6 +42,18 @@ void writeChangedFields(CDReminder& object, const AnyReminder& stored, const Any
 // Enough for the dates of tens of thousands of reminders; past it the cache starts anew.
 constexpr std::size_t componentCacheLimit = 1 << 17;
 
+// The components of a stored date, from `cache` or computed into it (by whole second).
+const DateComponents& componentsOf(
+    std::unordered_map<std::int64_t, DateComponents>& cache, Date date)
+{
+    const auto second = std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count();
+    if (auto known = cache.find(second); known != cache.end())
+        return known->second;
+    if (cache.size() >= componentCacheLimit)
+        cache.clear();
+    return cache.emplace(second, reminderComponents(date)).first->second;
+}
+
 } // namespace
 
 AnyReminder anyReminder(const CDReminder& object)
@@ -89,8 +101,21 @@ std::set<AnyReminder> PersistentRemindersService::create(const std::set<AnyRemin
 std::set<AnyReminder> PersistentRemindersService::read()
 {
     std::set<AnyReminder> reminders;
-    for (const auto& object : m_persistenceController.fetchIncompleteReminders())
-        reminders.insert(convert(object));
+    const auto objects = m_persistenceController.fetchIncompleteReminders();
+    if (m_hasRead) {
+        for (const auto& object : objects)
+            reminders.insert(convert(object));
+        return reminders;
+    }
+    // The first read, the one a start makes, keeps its dates only while it runs: held on,
+    // they would add to the start's peak while the reminders read are passed on to the
+    // state. The reads after a change keep them.
+    m_hasRead = true;
+    std::unordered_map<std::int64_t, DateComponents> components;
+    for (const auto& object : objects) {
+        reminders.insert(makeReminder(
+            object, [&components](Date date) { return componentsOf(components, date); }));
+    }
     return reminders;
 }
 
@@ -150,17 +175,7 @@ void PersistentRemindersService::delete_(const std::set<std::string>& identifier
 
 AnyReminder PersistentRemindersService::convert(const CDReminder& object)
 {
-    return makeReminder(object, [this](Date date) { return componentsOf(date); });
-}
-
-const DateComponents& PersistentRemindersService::componentsOf(Date date)
-{
-    const auto second = std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count();
-    if (auto known = m_components.find(second); known != m_components.end())
-        return known->second;
-    if (m_components.size() >= componentCacheLimit)
-        m_components.clear();
-    return m_components.emplace(second, reminderComponents(date)).first->second;
+    return makeReminder(object, [this](Date date) { return componentsOf(m_components, date); });
 }
 
 void PersistentRemindersService::deleteAll()

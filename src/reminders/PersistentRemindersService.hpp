@@ -48,13 +48,13 @@ public:
 private:
     void nameUndoStep(const char* key) const;
     AnyReminder convert(const CDReminder& object);
-    const DateComponents& componentsOf(Date date);
 
     // The components of stored dates, by whole second. Every change brings a read of all
     // open reminders, mostly of the same dates, and a conversion costs a calendar
     // computation; the reminders' calendar is fixed for the process, so an entry never
-    // goes stale.
+    // goes stale. The first read fills a cache of its own instead (see `read`).
     std::unordered_map<std::int64_t, DateComponents> m_components;
+    bool m_hasRead = false;
 
     PersistenceController m_persistenceController;
     Unsubscriber<rx::Unit> m_unsubscriber;

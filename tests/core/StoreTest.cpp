@@ -1,4 +1,5 @@
 #include "core/Store.hpp"
+#include "support/CopyCounter.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <gmock/gmock.h>
@@ -126,6 +127,42 @@ TEST(Store, FollowUpActionsArriveLaterInEmissionOrder)
     EXPECT_THAT(seen, ElementsAre("start", "first", "second"));
     EXPECT_EQ(store->state().label, "second");
     EXPECT_EQ(store->liveSubscriptions(), 0u) << "a finished publisher's token is dropped";
+}
+
+// A middleware's answer carrying a large value (a read of every reminder) reaches the state
+// with one copy for the main queue and the one the reducer keeps: no other stage copies it.
+TEST(Store, AnAnswersValueIsCopiedOnlyForTheQueueAndTheState)
+{
+    using test::CopyCounter;
+    struct State {
+        CopyCounter payload;
+        int answers = 0;
+        bool operator==(const State&) const = default;
+    };
+    struct Action {
+        bool isAnswer = false;
+        CopyCounter payload;
+    };
+    using PayloadStore = Store<State, Action>;
+    auto reducer = [](State& state, const Action& action) {
+        if (!action.isAnswer)
+            return;
+        state.payload = action.payload;
+        ++state.answers;
+    };
+    PayloadStore::Middleware answer
+        = [](const State&, const Action& action) -> std::optional<rx::Publisher<Action>> {
+        if (action.isAnswer)
+            return rx::Empty<Action>();
+        return rx::Just(Action { true, CopyCounter {} });
+    };
+    auto store = PayloadStore::make({}, reducer, { answer });
+
+    CopyCounter::copies = 0;
+    store->dispatch(Action {});
+    test::drainMainQueue();
+    EXPECT_EQ(store->state().answers, 1) << "the answer did not arrive";
+    EXPECT_EQ(CopyCounter::copies, 2);
 }
 
 TEST(Store, TokensStayUntilTheirPublisherFinishes)

@@ -220,14 +220,18 @@ public:
             [upstream = *this, &scheduler](Subscriber<T, E> subscriber) {
                 auto cancelled = std::make_shared<std::atomic<bool>>(false);
                 auto shared = std::make_shared<Subscriber<T, E>>(std::move(subscriber));
+                // The posted work holds the one copy of each event: captured as a value of
+                // its own (not a const one), it moves into the queue instead of being copied
+                // a second time.
                 auto token = upstream.subscribe({ [&scheduler, cancelled, shared](const T& value) {
-                                                     scheduler.post([cancelled, shared, value] {
-                                                         if (!cancelled->load())
-                                                             shared->receive(value);
-                                                     });
+                                                     scheduler.post(
+                                                         [cancelled, shared, value = T(value)] {
+                                                             if (!cancelled->load())
+                                                                 shared->receive(value);
+                                                         });
                                                  },
                     [&scheduler, cancelled, shared](const Completion<E>& completion) {
-                        scheduler.post([cancelled, shared, completion] {
+                        scheduler.post([cancelled, shared, completion = Completion<E>(completion)] {
                             if (!cancelled->load())
                                 shared->complete(completion);
                         });

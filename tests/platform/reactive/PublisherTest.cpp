@@ -2,6 +2,7 @@
 #include "platform/reactive/Executor.hpp"
 #include "platform/reactive/Future.hpp"
 #include "platform/reactive/Timer.hpp"
+#include "support/CopyCounter.hpp"
 #include "support/JoiningScheduler.hpp"
 #include "support/TestMainQueue.hpp"
 
@@ -218,6 +219,34 @@ TEST(Publisher, ReceiveOnDeliversLaterInOrderAndNotAfterCancel)
     recorder.token.cancel();
     queue.drain();
     EXPECT_THAT(recorder.values, ElementsAre(1, 2));
+}
+
+// A value on its way to another queue is copied once, into the work posted there, and handed
+// on from it by reference: a large value (a read of every reminder) is not held twice more.
+TEST(Publisher, ReceiveOnCopiesAValueOnceForItsQueue)
+{
+    using test::CopyCounter;
+    PassthroughSubject<CopyCounter> subject;
+    const struct {
+        const char* name;
+        std::function<Publisher<CopyCounter>()> make;
+        std::function<void()> emit;
+    } cases[] = {
+        { "a subject's value", [&] { return subject.publisher(); },
+            [&] { subject.send(CopyCounter {}); } },
+        { "a value moved into Just", [] { return Just(CopyCounter {}); }, [] {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int received = 0;
+        CopyCounter::copies = 0;
+        auto token = c.make().receiveOnMain().sink([&](const CopyCounter&) { ++received; });
+        c.emit();
+        EXPECT_EQ(CopyCounter::copies, 1) << "one copy for the posted work, none more";
+        test::drainMainQueue();
+        EXPECT_EQ(received, 1);
+        EXPECT_EQ(CopyCounter::copies, 1) << "the delivery copies nothing";
+    }
 }
 
 TEST(Publisher, ShareRunsOneUpstreamForAllSubscribers)
