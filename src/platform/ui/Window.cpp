@@ -5,7 +5,6 @@
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/X11Hints.hpp"
 
-#include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -191,27 +190,15 @@ void Window::makeKeyAndOrderFront()
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     show();
     raise();
-    askForKeyboard();
+    activateWindow();
     raiseChildren();
     // X ignores a focus change asked for while the pointer is grabbed (a window made key at
-    // the end of a drag, while the button is still held, or over an open popup), and without
-    // a window manager nobody gives the focus later: ask once more when the event loop is
-    // back. Nothing grabs the pointer otherwise, and a request asked again late could take
-    // the keyboard from a window shown since.
-    if (QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activePopupWidget())
-        return;
+    // the end of a drag, while the button is still held), and without a window manager
+    // nobody gives the focus later: ask once more when the event loop is back.
     QTimer::singleShot(0, this, [this] {
         if (isVisible() && !isActiveWindow())
-            askForKeyboard();
+            activateWindow();
     });
-}
-
-void Window::askForKeyboard()
-{
-    // Qt waits for a round trip to the X server after its request; the card made key with a
-    // wheel notch would pay it in that notch's frame.
-    if (!x11::requestKeyboard(this))
-        activateWindow();
 }
 
 void Window::orderFrontRegardless()

@@ -183,9 +183,6 @@ protected:
 
 private:
     void applyTraits(const WindowTraits& traits);
-    // Asks the window system for the keyboard: straight to the X server where it can, without
-    // waiting for it, else through Qt.
-    void askForKeyboard();
     void raiseChildren();
     void applyShapes();
     void dropMaskStandIn();

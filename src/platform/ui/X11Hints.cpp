@@ -1,6 +1,5 @@
 #include "platform/ui/X11Hints.hpp"
 
-#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -20,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 #endif
 
@@ -177,60 +175,6 @@ bool wasCompositing()
     return owned;
 }
 
-namespace {
-
-bool supportsActivation(xcb_connection_t* c, xcb_get_property_reply_t* reply)
-{
-    if (!reply)
-        return false;
-    bool found = false;
-    if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        const xcb_atom_t activation = atom(c, "_NET_ACTIVE_WINDOW");
-        found = std::find(atoms, atoms + count, activation) != atoms + count;
-    }
-    std::free(reply);
-    return found;
-}
-
-// Whether a window manager takes requests for the keyboard: the answer to the question sent on
-// the last call (the first call asks and waits).
-bool windowManagerActivates(xcb_connection_t* c)
-{
-    static xcb_connection_t* askedOn = nullptr;
-    static std::optional<xcb_get_property_cookie_t> asked;
-    if (askedOn != c)
-        asked.reset();
-    const auto ask = [c] {
-        // The list of what the window manager supports runs to a few hundred atoms.
-        return xcb_get_property(
-            c, 0, rootWindow(c), atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096);
-    };
-    const xcb_get_property_cookie_t question = asked ? *asked : ask();
-    const bool activates = supportsActivation(c, xcb_get_property_reply(c, question, nullptr));
-    asked = ask();
-    askedOn = c;
-    return activates;
-}
-
-} // namespace
-
-bool requestKeyboard(QWidget* window)
-{
-    xcb_connection_t* c = connection();
-    const xcb_window_t w = c ? nativeWindow(window) : noWindow;
-    if (w == XCB_WINDOW_NONE || windowManagerActivates(c))
-        return false;
-    // A window the server cannot focus (unmapped since, by another request) answers with an
-    // error, which nobody waits for: it is dropped.
-    const xcb_void_cookie_t request
-        = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME);
-    xcb_discard_reply(c, request.sequence);
-    xcb_flush(c);
-    return true;
-}
-
 void setDockWindowType(QWidget* window)
 {
     xcb_connection_t* c = connection();
@@ -255,75 +199,12 @@ void setOnAllDesktops(QWidget* window)
     xcb_flush(c);
 }
 
-namespace {
-
-// The windows whose _NET_WM_STATE holds what setSkipTaskbar wrote to it unmapped, and whether
-// that was to skip the taskbar. A window leaves the list when the property is deleted (by a
-// window manager withdrawing it, or by Qt finding no state to write) or the window destroyed.
-class WrittenStates final : public QAbstractNativeEventFilter {
-public:
-    // Whether the window's property still holds `skip`, as written last.
-    bool holds(xcb_connection_t* c, xcb_window_t w, bool skip)
-    {
-        watch(c);
-        const auto found = m_written.find(w);
-        return found != m_written.end() && found->second == skip;
-    }
-
-    void wrote(xcb_window_t w, bool skip) { m_written[w] = skip; }
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        if (m_written.empty() || type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        switch (event->response_type & 0x7F) {
-        case XCB_PROPERTY_NOTIFY: {
-            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (notify->atom == m_state && notify->state == XCB_PROPERTY_DELETE)
-                m_written.erase(notify->window);
-            break;
-        }
-        case XCB_DESTROY_NOTIFY:
-            m_written.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    void watch(xcb_connection_t* c)
-    {
-        if (c == m_connection)
-            return;
-        m_written.clear();
-        m_connection = c;
-        m_state = atom(c, "_NET_WM_STATE");
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-
-    xcb_connection_t* m_connection = nullptr;
-    xcb_atom_t m_state = XCB_ATOM_NONE;
-    std::unordered_map<xcb_window_t, bool> m_written;
-};
-
-WrittenStates& writtenStates()
-{
-    static WrittenStates states;
-    return states;
-}
-
-} // namespace
-
 void setSkipTaskbar(QWidget* window, bool skip, bool mapped)
 {
     xcb_connection_t* c = connection();
     const xcb_window_t w = c ? nativeWindow(window) : noWindow;
     if (w == XCB_WINDOW_NONE)
         return;
-    WrittenStates& written = writtenStates();
     const xcb_atom_t state = atom(c, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
     const xcb_atom_t skipPager = atom(c, "_NET_WM_STATE_SKIP_PAGER");
@@ -342,12 +223,8 @@ void setSkipTaskbar(QWidget* window, bool skip, bool mapped)
             XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
             reinterpret_cast<const char*>(&event));
         xcb_flush(c);
-        // Asked of a window manager, if any, which deletes the property as it withdraws the
-        // window; without one, the property keeps what was written before.
         return;
     }
-    if (written.holds(c, w, skip))
-        return;
     // Unmapped: the window is withdrawn, and the window manager drops the state of a withdrawn
     // window. What the property still holds is Qt's, from the last mapping, and Qt merges its
     // states into whatever it finds as it maps the window again: the property is written
@@ -360,7 +237,6 @@ void setSkipTaskbar(QWidget* window, bool skip, bool mapped)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32,
         static_cast<uint32_t>(atoms.size()), atoms.data());
     xcb_flush(c);
-    written.wrote(w, skip);
 }
 
 bool setTransparentBackground(QWidget* window)
@@ -466,10 +342,6 @@ bool wasCompositing()
 void setDockWindowType(QWidget*) { }
 void setOnAllDesktops(QWidget*) { }
 void setSkipTaskbar(QWidget*, bool, bool) { }
-bool requestKeyboard(QWidget*)
-{
-    return false;
-}
 void setAspectRatio(QWidget*, int, int) { }
 bool setTransparentBackground(QWidget*)
 {

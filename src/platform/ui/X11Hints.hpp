@@ -35,24 +35,13 @@ bool isCompositing();
 // last call; a window shown with it asks again a little later.
 bool wasCompositing();
 
-// Asks the X server to give the keyboard to the window, without waiting for an answer: the
-// window becomes active when the focus event arrives. Only where no window manager takes such
-// requests (_NET_ACTIVE_WINDOW): where one does, the request goes to it with the window's user
-// time, as Qt sends it. Whether one does is the answer to the question sent on the last call,
-// as wasCompositing's is. False where it did not ask: ask through Qt then. The window must be
-// mapped, or its map request sent before this one.
-bool requestKeyboard(QWidget* window);
-
 // _NET_WM_WINDOW_TYPE_DOCK: a desktop strip, kept above normal windows on every desktop.
 void setDockWindowType(QWidget* window);
 // _NET_WM_DESKTOP 0xFFFFFFFF: the window shows on every virtual desktop.
 void setOnAllDesktops(QWidget* window);
 // _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER: the window has no taskbar entry. Before the
 // window is mapped this edits the property (kept where Qt merges its own states into it);
-// once mapped, it asks the window manager, which owns the state of mapped windows. Unmapped,
-// a window whose property still holds what was written at its last showing is left alone:
-// each write makes Qt read the property back, a round trip on every showing. A window manager
-// deletes the property of a window it withdraws; that deletion is watched for.
+// once mapped, it asks the window manager, which owns the state of mapped windows.
 void setSkipTaskbar(QWidget* window, bool skip, bool mapped);
 // WM_NORMAL_HINTS' aspect ratio (PAspect): the window manager keeps width : height at
 // `width` : `height` while the user resizes. Qt writes the size hints afresh whenever it
