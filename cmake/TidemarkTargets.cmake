@@ -2,6 +2,41 @@
 
 set(TIDEMARK_WARNINGS -Wall -Wextra -pedantic)
 
+# tidemark_loadable_module(<target> NAME <file name> HEADER <template> GENERATED <header>
+#     VARIABLE <prefix> SOURCES <files…> LIBS <libraries…> [DEFINITIONS <definitions…>])
+# A shared object the program loads the first time it needs it, so that a start neither maps
+# nor relocates what it links: `<NAME>.so`, installed in <libdir>/tidemark/. It is linked with
+# --no-as-needed, so every library it is linked with stays its dependency (the C library too:
+# a shared object that does not name it is an error to the Debian package's checks). The
+# header template gets @<VARIABLE>_FROM_APPLICATION@, its place relative to the installed
+# program, and @<VARIABLE>_IN_BUILD_TREE@, and becomes generated/<GENERATED>. Call it before
+# the folder's libraries, which then leave its sources out; the library that loads it adds
+# it to its dependencies, so that it is built first.
+function(tidemark_loadable_module target)
+    cmake_parse_arguments(ARG "" "NAME;HEADER;GENERATED;VARIABLE" "SOURCES;LIBS;DEFINITIONS"
+        ${ARGN})
+    set(directory "${CMAKE_INSTALL_LIBDIR}/tidemark")
+    list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+    set_property(DIRECTORY APPEND PROPERTY TIDEMARK_NAMED_FILES ${ARG_SOURCES})
+    add_library(${target} MODULE ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES
+        PREFIX "" OUTPUT_NAME "${ARG_NAME}"
+        LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_options(${target} PRIVATE ${TIDEMARK_WARNINGS})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+    if(ARG_DEFINITIONS)
+        target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
+    endif()
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    target_link_options(${target} PRIVATE LINKER:--no-as-needed)
+    install(TARGETS ${target} LIBRARY DESTINATION "${directory}")
+    file(RELATIVE_PATH ${ARG_VARIABLE}_FROM_APPLICATION "/prefix/${CMAKE_INSTALL_BINDIR}"
+        "/prefix/${directory}/${ARG_NAME}.so")
+    set(${ARG_VARIABLE}_IN_BUILD_TREE "${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.so")
+    configure_file(${ARG_HEADER} "${PROJECT_BINARY_DIR}/generated/${ARG_GENERATED}" @ONLY)
+endfunction()
+
 # tidemark_library(<target> [FLAT] [PURE] [FILES <files…>] [DEPS <targets…>])
 # A static library, its headers reachable as "<folder>/<Header>.hpp" from src/. A library
 # of headers alone is an interface library.
