@@ -52,9 +52,8 @@ protected:
         QWidget::showEvent(event);
         if (!event->spontaneous()) {
             x11::setDockWindowType(this);
-            x11::setOnAllDesktops(this);
-            x11::setSkipTaskbar(this, true, false);
-            QTimer::singleShot(0, this, [this] { x11::setSkipTaskbar(this, true, true); });
+            x11::setInitialState(this, { .skipTaskbar = true, .allDesktops = true });
+            QTimer::singleShot(0, this, [this] { x11::setSkipTaskbar(this, true); });
         }
     }
 
@@ -69,6 +68,7 @@ private:
 StatusBar::StatusBar()
     : m_window(new StatusBarWindow([this] { onStripMoved(); }))
 {
+    Window::setPanelOwner(m_window);
     auto relayout = [this] { layoutNow(); };
     auto watchScreen = [this, relayout](QScreen* screen) {
         if (screen) {

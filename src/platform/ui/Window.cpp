@@ -25,6 +25,12 @@ std::vector<Window*>& registry()
     return windows;
 }
 
+QPointer<QWidget>& panelOwner()
+{
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
 WindowTraits defaultTraits(WindowKind kind)
 {
     switch (kind) {
@@ -187,6 +193,10 @@ void Window::makeKeyAndOrderFront()
         raiseChildren();
         return;
     }
+    // Still shown on a workspace the user has left: it comes to the one they are on, rather
+    // than taking them away to it (or, under some window managers, staying out of sight).
+    if (isVisible() && !m_joinsAllSpaces)
+        x11::moveToCurrentDesktop(this);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     show();
     raise();
@@ -403,7 +413,12 @@ bool Window::appearsInTaskbar() const
 void Window::updateTaskbarPresence()
 {
     if (isVisible())
-        x11::setSkipTaskbar(this, !appearsInTaskbar(), true);
+        x11::setSkipTaskbar(this, !appearsInTaskbar());
+}
+
+void Window::setPanelOwner(QWidget* owner)
+{
+    panelOwner() = owner;
 }
 
 void Window::addChildWindow(Window* child)
@@ -464,16 +479,17 @@ void Window::raiseChildren()
 
 void Window::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange) {
-        const bool key = isActiveWindow();
-        if (key != m_wasKey) {
-            m_wasKey = key;
-            if (key)
-                Q_EMIT didBecomeKey();
-            else
-                Q_EMIT didResignKey();
+    if (event->type() == QEvent::ActivationChange)
+        if (event->type() == QEvent::ActivationChange) {
+            const bool key = isActiveWindow();
+            if (key != m_wasKey) {
+                m_wasKey = key;
+                if (key)
+                    Q_EMIT didBecomeKey();
+                else
+                    Q_EMIT didResignKey();
+            }
         }
-    }
     QWidget::changeEvent(event);
 }
 
@@ -504,8 +520,16 @@ void Window::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
+        if (m_traits.kind != WindowKind::normal) {
+            QWidget* owner = panelOwner();
+            QWindow* ownerWindow
+                = owner && owner != this && owner->isVisible() ? owner->windowHandle() : nullptr;
+            if (windowHandle() && windowHandle()->transientParent() != ownerWindow)
+                windowHandle()->setTransientParent(ownerWindow);
+        }
         // The native window exists but is not mapped yet: the moment for window-manager hints.
-        x11::setSkipTaskbar(this, !appearsInTaskbar(), false);
+        x11::setInitialState(
+            this, { .skipTaskbar = !appearsInTaskbar(), .allDesktops = m_joinsAllSpaces });
         if (m_traits.kind != WindowKind::normal) {
             // Without X the platform composes translucent windows itself. With X, the answer
             // asked for at the last showing: asking now would hold up every showing by a
@@ -519,8 +543,6 @@ void Window::showEvent(QShowEvent* event)
             if (x11::isAvailable())
                 QTimer::singleShot(compositingCheckDelay, this, [this] { checkCompositing(); });
         }
-        if (m_joinsAllSpaces)
-            x11::setOnAllDesktops(this);
         // The native window may be new.
         updateQtPainting();
         // Qt rewrites the state as it maps the window; ask again once it is mapped.

@@ -162,6 +162,12 @@ public:
     // Applies the application's activation policy; called by the application.
     void updateTaskbarPresence();
 
+    // The window that panels and overlays belong to (the status strip, which is always shown):
+    // the window manager is told they are its transients. Without one they would be transients
+    // of the whole application, and kwin minimises a transient none of whose main windows
+    // shows. Null: none.
+    static void setPanelOwner(QWidget* owner);
+
 Q_SIGNALS:
     void didBecomeKey();
     void didResignKey();

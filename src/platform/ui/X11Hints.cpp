@@ -1,6 +1,10 @@
 #include "platform/ui/X11Hints.hpp"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,10 +19,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 #endif
 
@@ -187,56 +193,247 @@ void setDockWindowType(QWidget* window)
     xcb_flush(c);
 }
 
-void setOnAllDesktops(QWidget* window)
+namespace {
+
+constexpr uint32_t allDesktops = 0xFFFFFFFF;
+
+void sendToRoot(
+    xcb_connection_t* c, xcb_window_t w, xcb_atom_t type, std::initializer_list<uint32_t> data)
 {
-    xcb_connection_t* c = connection();
-    const xcb_window_t w = c ? nativeWindow(window) : noWindow;
-    if (w == XCB_WINDOW_NONE)
-        return;
-    const uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
-        32, 1, &allDesktops);
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = w;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(c, 0, rootWindow(c),
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&event));
     xcb_flush(c);
 }
 
-void setSkipTaskbar(QWidget* window, bool skip, bool mapped)
+std::optional<uint32_t> cardinalOf(xcb_connection_t* c, xcb_get_property_cookie_t cookie)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (!reply)
+        return std::nullopt;
+    std::optional<uint32_t> value;
+    if (reply->type == XCB_ATOM_CARDINAL && reply->format == 32
+        && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+xcb_get_property_cookie_t askDesktop(xcb_connection_t* c, xcb_window_t w)
+{
+    return xcb_get_property(c, 0, w, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+}
+
+// ICCCM's withdrawal: unmapped, and a synthetic UnmapNotify to the root for a window manager
+// that never saw it mapped. Qt's hide sends the same.
+void withdraw(xcb_connection_t* c, xcb_window_t w)
+{
+    xcb_unmap_window(c, w);
+    xcb_unmap_notify_event_t event {};
+    event.response_type = XCB_UNMAP_NOTIFY;
+    event.event = rootWindow(c);
+    event.window = w;
+    event.from_configure = 0;
+    xcb_send_event(c, 0, rootWindow(c),
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+// The program's top-level widget on native window `w`, if any.
+QWidget* topLevelOf(xcb_window_t w)
+{
+    QWidget* widget = QWidget::find(static_cast<WId>(w));
+    return widget && widget->isWindow() ? widget : nullptr;
+}
+
+class WindowManagerWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit WindowManagerWatch(xcb_connection_t* c)
+        : m_connection(c)
+        , m_desktop(atom(c, "_NET_WM_DESKTOP"))
+    {
+    }
+
+    // The next mapping of `w` is to end on every workspace (or not).
+    void expect(xcb_window_t w, bool onAllDesktops)
+    {
+        if (onAllDesktops)
+            m_sticky[w] = Mapping {};
+        else
+            m_sticky.erase(w);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY: {
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            if (map->event == map->window)
+                mapped(map->window);
+            break;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            const auto* unmap = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+            if (unmap->event == unmap->window)
+                if (auto found = m_sticky.find(unmap->window); found != m_sticky.end())
+                    found->second = Mapping {};
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (property->atom == m_desktop && property->state == XCB_PROPERTY_NEW_VALUE)
+                desktopSet(property->window);
+            break;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+            if (destroyed->event == destroyed->window)
+                m_sticky.erase(destroyed->window);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    struct Mapping {
+        // Asked onto every workspace already in this mapping: a window manager that puts it
+        // back on one has refused, and is not asked again until the next mapping.
+        bool asked = false;
+        // A question of where the window manager put it, not answered yet.
+        bool reading = false;
+    };
+
+    void mapped(xcb_window_t w)
+    {
+        QWidget* widget = topLevelOf(w);
+        if (!widget || widget->isVisible())
+            return;
+        // Hidden since it was shown, and the window manager mapped it after all: nobody sees
+        // it as shown, yet it covers what lies beneath and may take clicks and the keyboard.
+        withdraw(m_connection, w);
+    }
+
+    void desktopSet(xcb_window_t w)
+    {
+        auto found = m_sticky.find(w);
+        if (found == m_sticky.end() || found->second.asked || found->second.reading)
+            return;
+        found->second.reading = true;
+        // Read on the next turn, when the answer has come: the window manager sets the
+        // workspace as it maps a window, in the middle of a showing that waits for nothing.
+        const xcb_get_property_cookie_t cookie = askDesktop(m_connection, w);
+        xcb_flush(m_connection);
+        QTimer::singleShot(0, qApp, [this, w, cookie, c = m_connection] {
+            const std::optional<uint32_t> desktop = cardinalOf(c, cookie);
+            auto found = m_sticky.find(w);
+            if (found == m_sticky.end())
+                return;
+            found->second.reading = false;
+            QWidget* widget = topLevelOf(w);
+            if (!desktop || *desktop == allDesktops || !widget || !widget->isVisible())
+                return;
+            found->second.asked = true;
+            // Source indication 1: a normal application.
+            sendToRoot(c, w, m_desktop, { allDesktops, 1 });
+        });
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_desktop;
+    std::unordered_map<xcb_window_t, Mapping> m_sticky;
+};
+
+WindowManagerWatch* theWatch()
+{
+    static QPointer<QCoreApplication> installedIn;
+    static WindowManagerWatch* watch = nullptr;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return nullptr;
+    if (!watch || installedIn != QCoreApplication::instance()) {
+        // A new application (tests make several, one after the other) has a new connection.
+        watch = new WindowManagerWatch(c);
+        installedIn = QCoreApplication::instance();
+        QCoreApplication::instance()->installNativeEventFilter(watch);
+        QObject::connect(
+            QCoreApplication::instance(), &QObject::destroyed, [w = watch] { delete w; });
+    }
+    return watch;
+}
+
+} // namespace
+
+void watchWindowManager()
+{
+    theWatch();
+}
+
+void setInitialState(QWidget* window, InitialState state)
 {
     xcb_connection_t* c = connection();
     const xcb_window_t w = c ? nativeWindow(window) : noWindow;
     if (w == XCB_WINDOW_NONE)
         return;
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skipTaskbar = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-    const xcb_atom_t skipPager = atom(c, "_NET_WM_STATE_SKIP_PAGER");
-    if (mapped) {
-        // A mapped window's state belongs to the window manager: ask it by a client message.
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = w;
-        event.type = state;
-        event.data.data32[0] = skip ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
-        event.data.data32[1] = skipTaskbar;
-        event.data.data32[2] = skipPager;
-        event.data.data32[3] = 1; // from a normal application
-        xcb_send_event(c, 0, rootWindow(c),
-            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char*>(&event));
-        xcb_flush(c);
-        return;
-    }
-    // Unmapped: the window is withdrawn, and the window manager drops the state of a withdrawn
-    // window. What the property still holds is Qt's, from the last mapping, and Qt merges its
-    // states into whatever it finds as it maps the window again: the property is written
-    // without reading it first, which would cost a round trip on every show.
+    if (WindowManagerWatch* watch = theWatch())
+        watch->expect(w, state.allDesktops);
+    // A withdrawn window's properties are the program's: the window manager reads what it
+    // finds as it maps the window. What _NET_WM_STATE holds is Qt's, from the last mapping,
+    // and Qt merges its states into whatever it finds: it is written without reading it
+    // first, which would cost a round trip on every show. A workspace is never written:
+    // xfwm4 reads 0xFFFFFFFF as its last workspace, and one left from an earlier mapping would
+    // show the window where the user no longer is.
     std::vector<xcb_atom_t> atoms;
-    if (skip) {
-        atoms.push_back(skipTaskbar);
-        atoms.push_back(skipPager);
+    if (state.skipTaskbar) {
+        atoms.push_back(atom(c, "_NET_WM_STATE_SKIP_TASKBAR"));
+        atoms.push_back(atom(c, "_NET_WM_STATE_SKIP_PAGER"));
     }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32,
+    if (state.allDesktops)
+        atoms.push_back(atom(c, "_NET_WM_STATE_STICKY"));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
         static_cast<uint32_t>(atoms.size()), atoms.data());
+    xcb_delete_property(c, w, atom(c, "_NET_WM_DESKTOP"));
     xcb_flush(c);
+}
+
+void setSkipTaskbar(QWidget* window, bool skip)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c ? nativeWindow(window) : noWindow;
+    if (w == XCB_WINDOW_NONE)
+        return;
+    // _NET_WM_STATE_ADD or _REMOVE, both states, from a normal application.
+    sendToRoot(c, w, atom(c, "_NET_WM_STATE"),
+        { skip ? 1u : 0u, atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+            atom(c, "_NET_WM_STATE_SKIP_PAGER"), 1u });
+}
+
+void moveToCurrentDesktop(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c ? nativeWindow(window) : noWindow;
+    if (w == XCB_WINDOW_NONE)
+        return;
+    const xcb_get_property_cookie_t current = xcb_get_property(
+        c, 0, rootWindow(c), atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+    const xcb_get_property_cookie_t own = askDesktop(c, w);
+    const std::optional<uint32_t> here = cardinalOf(c, current);
+    const std::optional<uint32_t> there = cardinalOf(c, own);
+    if (!here || !there || *there == allDesktops || *there == *here)
+        return;
+    sendToRoot(c, w, atom(c, "_NET_WM_DESKTOP"), { *here, 1 });
 }
 
 bool setTransparentBackground(QWidget* window)
@@ -340,8 +537,10 @@ bool wasCompositing()
     return false;
 }
 void setDockWindowType(QWidget*) { }
-void setOnAllDesktops(QWidget*) { }
-void setSkipTaskbar(QWidget*, bool, bool) { }
+void setInitialState(QWidget*, InitialState) { }
+void setSkipTaskbar(QWidget*, bool) { }
+void moveToCurrentDesktop(QWidget*) { }
+void watchWindowManager() { }
 void setAspectRatio(QWidget*, int, int) { }
 bool setTransparentBackground(QWidget*)
 {

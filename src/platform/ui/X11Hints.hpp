@@ -37,12 +37,38 @@ bool wasCompositing();
 
 // _NET_WM_WINDOW_TYPE_DOCK: a desktop strip, kept above normal windows on every desktop.
 void setDockWindowType(QWidget* window);
-// _NET_WM_DESKTOP 0xFFFFFFFF: the window shows on every virtual desktop.
-void setOnAllDesktops(QWidget* window);
-// _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER: the window has no taskbar entry. Before the
-// window is mapped this edits the property (kept where Qt merges its own states into it);
-// once mapped, it asks the window manager, which owns the state of mapped windows.
-void setSkipTaskbar(QWidget* window, bool skip, bool mapped);
+// Before a window is mapped (from its show event): the state it starts in, written as the
+// window's own property, which Qt merges its own states into as it maps the window. Any
+// workspace left on the window from an earlier mapping goes, so that the window manager puts
+// it where the user is now. A window meant for every workspace starts sticky, and the window
+// manager's answer is read back once it has mapped it: xfwm4 and mutter take the sticky
+// state, kwin and openbox put the window on the current workspace, and those are then asked
+// by a client message to put it on all of them.
+struct InitialState {
+    // _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER: no taskbar or pager entry.
+    bool skipTaskbar = false;
+    // _NET_WM_STATE_STICKY: on every workspace.
+    bool allDesktops = false;
+};
+void setInitialState(QWidget* window, InitialState state);
+// A mapped window's taskbar and pager state, asked of the window manager (which owns the
+// state of mapped windows) by a client message.
+void setSkipTaskbar(QWidget* window, bool skip);
+// A mapped window that the window manager keeps on a workspace other than the current one
+// is asked onto the current one by a client message; one on every workspace stays. Waits
+// for the server's answer of where both are (two round trips): for windows shown seldom.
+void moveToCurrentDesktop(QWidget* window);
+
+// Starts reading back, from the X server's events about the program's windows, what the
+// window manager did with them, and putting right what went against what the program asked:
+//  - a window the program hid before the window manager got to its map (its map request
+//    still waiting, its withdrawal lost on the way: xfwm4 ignores a withdrawal that comes
+//    while it maps the window, kwin minimises it) is withdrawn again once it shows mapped;
+//  - a window meant for every workspace that the window manager put on one is asked onto
+//    all of them, once per mapping.
+// Once per application; setInitialState starts it too. Does nothing off X11.
+void watchWindowManager();
+
 // WM_NORMAL_HINTS' aspect ratio (PAspect): the window manager keeps width : height at
 // `width` : `height` while the user resizes. Qt writes the size hints afresh whenever it
 // moves, resizes or constrains the window itself, dropping this one, so a window that wants
