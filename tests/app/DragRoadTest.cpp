@@ -380,22 +380,22 @@ TEST_F(DragRoad, TheIconRepaintsBehindTheOverlaysFrameOfTheSameMove)
     settle();
 }
 
-// The press readies both windows for the pull it may become: shown, showing nothing, taking
-// neither the pointer nor the keyboard. They go again when the press ends unless something
-// still holds them (a pull's animate-out, a card), and an animate-out that ends while a press
-// is held leaves them to that press.
-TEST_F(DragRoad, APressShowsBothWindowsEmptyAndWhatEndsItLastHidesThem)
+// The press readies the blob's window for the pull it may become: shown, showing nothing,
+// taking neither the pointer nor the keyboard. The card's window waits for the pull's begin,
+// where it takes the keyboard: shown for a click, a window manager would give it the focus.
+// They go again when the press ends unless something still holds them (a pull's animate-out,
+// a card), and an animate-out that ends while a press is held leaves them to that press.
+TEST_F(DragRoad, APressReadiesTheBlobsWindowAndWhatEndsItLastHidesThem)
 {
     const auto readyAndEmpty = [&]() -> testing::AssertionResult {
-        if (!m_back->isVisible() || !m_front->isVisible())
-            return testing::AssertionFailure() << "not both shown";
-        if (m_front->isActiveWindow())
-            return testing::AssertionFailure() << "the front window took the keyboard";
-        if (!back()->paintedRegion().isEmpty() || !front()->paintedRegion().isEmpty())
+        if (!m_back->isVisible())
+            return testing::AssertionFailure() << "the blob's window not shown";
+        if (m_front->isVisible())
+            return testing::AssertionFailure() << "the card's window shown before a pull";
+        if (!back()->paintedRegion().isEmpty())
             return testing::AssertionFailure() << "something is painted";
-        if (!m_back->ignoresMouseEvents() || !m_front->inputRegion()
-            || !m_front->inputRegion()->isEmpty())
-            return testing::AssertionFailure() << "a window takes the pointer";
+        if (!m_back->ignoresMouseEvents())
+            return testing::AssertionFailure() << "the blob's window takes the pointer";
         return testing::AssertionSuccess();
     };
 
@@ -411,6 +411,7 @@ TEST_F(DragRoad, APressShowsBothWindowsEmptyAndWhatEndsItLastHidesThem)
         SCOPED_TRACE("a pull begun and ended without a change");
         press();
         begin(40);
+        EXPECT_TRUE(m_front->isVisible()) << "the begin shows the card's window";
         release();
         EXPECT_TRUE(m_back->isVisible() && m_front->isVisible()) << "the press still holds them";
         EXPECT_TRUE(back()->paintedRegion().isEmpty()) << "a begin alone draws nothing";
@@ -728,11 +729,12 @@ int inputRectangles(const WindowRef& window)
 }
 #endif
 
-// The press maps both overlays before the pull's first move, so that move only sends a frame:
-// mapped, they take no input, not the keyboard and show nothing (the screen is as it was). A
-// press released without a move (a click, which opens the popover) leaves neither mapped, and
-// a later pull still draws through the same windows.
-TEST_F(DragRoadX11, ThePressMapsTheOverlaysEmptyAndAClickLeavesNoneMapped)
+// The press maps the blob's window before the pull's first move, so that move only sends a
+// frame: mapped, it takes no input, not the keyboard and shows nothing (the screen is as it
+// was); the card's window stays unmapped until a pull begins. A press released without a
+// move (a click, which opens the popover) leaves neither mapped, and a later pull still draws
+// through the same windows.
+TEST_F(DragRoadX11, ThePressMapsTheBlobsWindowEmptyAndAClickLeavesNoneMapped)
 {
     if (!test::runsOnX11Here())
         return;
@@ -757,10 +759,9 @@ TEST_F(DragRoadX11, ThePressMapsTheOverlaysEmptyAndAClickLeavesNoneMapped)
         test::syncWithServer();
         test::processEvents();
         EXPECT_TRUE(mappedOnServer(m_back));
-        EXPECT_TRUE(mappedOnServer(m_front));
+        EXPECT_FALSE(mappedOnServer(m_front)) << "the card's window waits for a pull";
 #ifdef TIDEMARK_HAVE_XCB_SHAPE
         EXPECT_EQ(inputRectangles(m_back), 0) << "the blob's window takes no input";
-        EXPECT_EQ(inputRectangles(m_front), 0) << "the card's window takes none without a card";
 #endif
         EXPECT_EQ(focusOnServer(), focusBefore) << "the keyboard stays where it was";
         // On a loaded machine the server can be a step behind Qt's view of the screen: the

@@ -237,12 +237,16 @@ AppMiddleware makeDragGestureMiddleware(AppWindowsStoreRef windowsStore)
             = caseAt<AppAction::View, ViewAction::StatusItem, StatusItemAction::IsPressed>(
                 action)) {
             if (pressed->value) {
-                // A press on the icon may become a pull. Showing a window costs Qt round trips
-                // to the X server (and the window manager its map): paid now, the pull's
-                // first change only sends its frame. Until then both windows show nothing
-                // (the back one stands by), take no pointer (the back one ignores it, the
-                // front one takes it only over a card) and no keyboard. Windows a card or an
-                // animate-out still shows stay as they are.
+                // A press on the icon may become a pull. Showing the blob's window costs Qt
+                // round trips to the X server (and the window manager its map): paid now, the
+                // pull's first change only sends its frame. Until then it stands by, showing
+                // nothing and taking neither the pointer nor the keyboard. The card's window
+                // waits for the pull to begin: it takes the keyboard, and a window manager
+                // gives such a window the focus as it maps it, so shown for a press that ends
+                // as a click it would take the focus from the window the person was in, and
+                // hidden again hand it on to whichever window the window manager picks
+                // (rather than the popover the click opens). Windows a card or an animate-out
+                // still shows stay as they are.
                 const Rect icon = state.view.statusItem.zevovozo.frame;
                 dispatchWindows(windowsStore, AppWindowsAction::PrepareDragOverlays {});
                 dispatchWindows(windowsStore,
@@ -250,8 +254,6 @@ AppMiddleware makeDragGestureMiddleware(AppWindowsStoreRef windowsStore)
                         icon.isEmpty() ? std::nullopt : std::optional<Point>(icon.center()) } });
                 dispatchWindows(windowsStore,
                     AppWindowsAction::YoyoDragBack { YoyoDragBackWindowAction::StandBy {} });
-                dispatchWindows(windowsStore,
-                    AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { true, false } });
             } else if (state.view.yoyo.drag.semaphore == 0) {
                 // The press ended as a click, or as a pull without a change: nothing holds the
                 // windows it showed.
@@ -263,9 +265,9 @@ AppMiddleware makeDragGestureMiddleware(AppWindowsStoreRef windowsStore)
             const auto* phase = caseOf<DragGestureAction::Phase>(drag->action);
             // A pull that comes before the start made its windows makes them now, before the
             // status item's drag middleware measures the icon in them.
-            // Where the press showed them, the front one takes the keyboard with the begin: a
-            // request Qt follows with a round trip, paid by the move that begins the pull,
-            // which draws nothing, rather than by the first change and its frame.
+            // Where the press readied the back one, the front one comes with the begin and
+            // takes the keyboard: Qt's round trips for it are paid by the move that begins the
+            // pull, which draws nothing, rather than by the first change and its frame.
             const bool shownAtPress = state.view.statusItem.isPressed;
             if (phase && phase->phase == DragGesturePhase::begin) {
                 dispatchWindows(windowsStore, AppWindowsAction::PrepareDragOverlays {});

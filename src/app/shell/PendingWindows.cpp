@@ -67,12 +67,10 @@ void YoyoDragFrontWindowState::reduce(const YoyoDragFrontWindowAction& action)
 {
     if (!window)
         return;
-    if (!action.isPresented)
-        window->orderOut();
-    else if (action.takesKeyboard)
+    if (action.isPresented)
         window->makeKeyAndOrderFront();
-    else if (!window->isVisible())
-        window->orderFrontRegardless();
+    else
+        window->orderOut();
 }
 
 } // namespace tidemark

@@ -38,9 +38,6 @@ struct YoyoDragBackWindowAction : ActionOf<YoyoDragBackWindowActionCases> {
 
 struct YoyoDragFrontWindowAction {
     bool isPresented;
-    // Without the keyboard, a hidden window is shown ahead of a pull (at the press that may
-    // begin one) and a shown one stays as it is; presented again with it, it takes it.
-    bool takesKeyboard = true;
     bool operator==(const YoyoDragFrontWindowAction&) const = default;
 };
 
@@ -58,7 +55,7 @@ struct YoyoDragBackWindowState {
 
 // In front of the blob, over the same part of the screen as the back window (the windows
 // store moves it along): `isPresented(true)` shows it and takes the keyboard (the card is
-// typed into), or only shows it where it is not to take the keyboard yet; `false` hides it.
+// typed into); `false` hides it.
 struct YoyoDragFrontWindowState {
     WindowRef window;
     bool operator==(const YoyoDragFrontWindowState&) const = default;
