@@ -26,7 +26,8 @@ WindowNotificationsViewModifier* onWindowNotification(
     QWidget* view, WindowNotification notification, std::function<void(QWidget* window)> perform);
 
 // Escape and Ctrl+W close the window `view` is shown in, as people expect of a dialog: its
-// close button's way, so the window's closing is reported as usual.
+// close button's way, so the window's closing is reported as usual. Escape closes it only
+// where nothing inside takes the key: in an open drop-down or menu it closes that alone.
 void closeWindowOnEscapeAndCtrlW(QWidget* view);
 
 } // namespace tidemark

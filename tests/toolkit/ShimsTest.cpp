@@ -10,10 +10,12 @@
 #include "toolkit/OpenSettingsViewModifier.hpp"
 #include "toolkit/WindowNotificationsViewModifier.hpp"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -340,6 +342,60 @@ TEST(WindowNotifications, TellKeyChangesAndClosing)
     closing.second.close();
     EXPECT_EQ(closing.secondHeard, (std::vector<QWidget*> { &closing.second }));
     EXPECT_TRUE(closing.firstHeard.empty());
+}
+
+// Escape closes a dialog-like window, but in a drop-down or a menu open over it the key is
+// theirs: it closes them alone, and the next Escape closes the window. The view is made
+// before it is put in its window, as the windows' contents are.
+TEST(WindowNotifications, EscapeInAnOpenDropDownOrMenuClosesItAlone)
+{
+    enum class Open { nothing, dropDown, menu };
+    struct Case {
+        const char* name;
+        Open open;
+    };
+    for (const Case& c : { Case { "nothing open", Open::nothing },
+             Case { "a combo box's drop-down", Open::dropDown }, Case { "a menu", Open::menu } }) {
+        SCOPED_TRACE(c.name);
+        auto* view = new QWidget;
+        closeWindowOnEscapeAndCtrlW(view);
+        auto* combo = new QComboBox(view);
+        combo->addItems({ QStringLiteral("Errands"), QStringLiteral("Groceries") });
+        auto* field = new QLineEdit(view);
+        auto* layout = new QVBoxLayout(view);
+        layout->addWidget(combo);
+        layout->addWidget(field);
+        QWidget window;
+        auto* outer = new QVBoxLayout(&window);
+        outer->addWidget(view);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Settings…"));
+        bool closed = false;
+        onWindowNotification(view, WindowNotification::willClose, [&](QWidget*) { closed = true; });
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+
+        if (c.open == Open::dropDown)
+            combo->showPopup();
+        else if (c.open == Open::menu)
+            menu.popup(window.mapToGlobal(QPoint(10, 10)));
+        if (c.open != Open::nothing) {
+            ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+            // The key goes where a person's would: to the open popup.
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+            ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; }))
+                << "the popup closing on Escape";
+            EXPECT_TRUE(window.isVisible()) << "Escape closed the window under the popup";
+            EXPECT_FALSE(closed);
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        }
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible()) << "Escape with nothing open over the window";
+        EXPECT_TRUE(closed) << "the closing reported as a close";
+    }
 }
 
 TEST(OpenSettings, OpensOnceWhenTheBooleanTurnsTrue)
