@@ -459,3 +459,92 @@ e2e_grant_task_lists() {
     mkdir -p "$XDG_STATE_HOME/tidemark"
     echo "reminders=fullAccess" >"$XDG_STATE_HOME/tidemark/eventstore-access"
 }
+
+# --- A window manager with workspaces -----------------------------------------------------
+
+# e2e_window_manager NAME: starts NAME (xfwm4, kwin_x11, mutter or openbox) on the display as
+# a person's desktop runs it, with its own configuration in the test's home and its default
+# compositing, gives it four workspaces, and waits until it manages windows and switches
+# workspaces when asked. Call it after e2e_begin, before the program starts.
+e2e_window_manager() {
+    E2E_WM=$1
+    e2e_require wmctrl xprop
+    "$E2E_PYTHON" -c "import Xlib" 2>/dev/null \
+        || e2e_fail "python3-xlib is missing (scripts/setup installs it)"
+    case $E2E_WM in
+        xfwm4) e2e_require xfwm4; e2e_start wm xfwm4 ;;
+        kwin_x11) e2e_require kwin_x11; e2e_start wm kwin_x11 --replace ;;
+        mutter) e2e_require mutter; e2e_start wm mutter --x11 --replace ;;
+        openbox) e2e_require openbox; e2e_start wm openbox ;;
+        *) e2e_fail "unknown window manager $E2E_WM" ;;
+    esac
+    E2E_WM_PID=$E2E_PID
+    _e2e_wm_manages() {
+        e2e_running "$E2E_WM_PID" || e2e_fail "$E2E_WM ended as it started"
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+    }
+    e2e_wait 90 "$E2E_WM managing the screen" _e2e_wm_manages
+    _e2e_four_workspaces() {
+        [[ $(xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null) == *"= 4" ]] && return 0
+        wmctrl -n 4
+        return 1
+    }
+    e2e_wait 60 "four workspaces" _e2e_four_workspaces
+    # A window manager that is still reading its configuration may undo a switch asked for
+    # meanwhile: it is ready once a switch there and back holds.
+    e2e_switch_workspace 1
+    e2e_switch_workspace 0
+    e2e_say "$E2E_WM manages the screen, with four workspaces"
+}
+
+# The workspace the user is on.
+e2e_current_workspace() { xprop -root _NET_CURRENT_DESKTOP 2>/dev/null | sed -n 's/.*= //p'; }
+
+# e2e_switch_workspace N: goes to workspace N (from 0) as the pager or a shortcut would, and
+# waits until the window manager is there.
+e2e_switch_workspace() {
+    local n=$1
+    _e2e_on_workspace() {
+        [[ $(e2e_current_workspace) == "$n" ]] && return 0
+        wmctrl -s "$n"
+        return 1
+    }
+    e2e_wait 60 "workspace $n" _e2e_on_workspace
+}
+
+e2e_x11_probe() { "$E2E_PYTHON" "$E2E_LIB/x11_probe.py" "$@"; }
+
+# e2e_probe_until SECONDS WHAT PROBE_ARGS…: polls x11_probe.py until it answers yes; fails
+# with WHAT and what the probe printed last.
+e2e_probe_until() {
+    local seconds=$1 what=$2 out
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    while ! out=$(e2e_x11_probe "$@" 2>&1); do
+        ((SECONDS < deadline)) || e2e_fail "$what: not within $seconds s${out:+: $out}"
+        sleep 0.1
+    done
+}
+
+# After a road, the state a person expects: no window of program PID kept on a workspace
+# other than the current one, none shown but the status strip (and those whose names match
+# the optional KEEP regular expression), no grab of the pointer or the keyboard held, and the
+# pointer, moved over WINDOW (another program's, decimal id) when one is given, over that
+# window and nothing of the program's. WHAT names the road in a failure.
+e2e_nothing_left_behind() {
+    local pid=$1 what=$2 window=${3:-} keep=${4:-}
+    local keep_shown="^Tidemark status bar$"
+    [[ -n $keep ]] && keep_shown="$keep_shown|$keep"
+    e2e_probe_until 30 "after $what, a window of the program on another workspace" \
+        misplaced "$pid"
+    e2e_probe_until 30 "after $what, a window of the program still shown" \
+        shown "$pid" "$keep_shown"
+    e2e_probe_until 30 "after $what, a grab still held" grabs
+    if [[ -n $window ]]; then
+        local X Y WIDTH HEIGHT SCREEN WINDOW
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+        e2e_probe_until 30 "after $what, the pointer over the other program's window" \
+            pointer-in "$window"
+    fi
+}

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The main road under a real window manager with four workspaces, as on a person's desktop:
+# the program starts at login on the first workspace, the person works on WORKSPACE (0 or 1)
+# in another program's window (xev, which takes the keyboard as it appears), and there
+#   1. pulls from the icon, types a title at once and presses Return: one reminder, so named;
+#   2. pulls again and lets it go with Escape: nothing more saved;
+#   3. clicks the icon: the popover shows; a second click closes it; opened again, a click on
+#      the other program's window closes it, and so does Escape.
+# After each road: no window of the program on another workspace or still shown, no grab
+# held, and the pointer over the other program's window is over it, not over the program.
+#
+#   tests/e2e/desktop_roads.sh PATH_TO_TIDEMARK xfwm4|kwin_x11|mutter|openbox WORKSPACE
+set -euo pipefail
+
+app=${1:?usage: desktop_roads.sh PATH_TO_TIDEMARK WINDOW_MANAGER WORKSPACE}
+wm=${2:?usage: desktop_roads.sh PATH_TO_TIDEMARK WINDOW_MANAGER WORKSPACE}
+workspace=${3:?usage: desktop_roads.sh PATH_TO_TIDEMARK WINDOW_MANAGER WORKSPACE}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/e2e.sh"
+e2e_require xev
+E2E_SCREEN=1440x900x24
+e2e_begin "$@"
+E2E_NAME="desktop_roads ($wm, workspace $((workspace + 1)))"
+
+e2e_window_manager "$wm"
+mkdir -p "$(dirname "$E2E_SETTINGS")"
+cp "$here/onboarding_seen.json" "$E2E_SETTINGS"
+
+e2e_start app "$app" --launched-at-login
+app_pid=$E2E_PID
+e2e_wait_for_status_bar "$app_pid"
+e2e_switch_workspace "$workspace"
+
+# Another program, where the person was typing before they pulled.
+e2e_start xev xev -geometry 600x400+200+200 -name "Other program" -event keyboard -event button
+other_shown() { e2e_shown "^Other program$"; }
+e2e_wait 60 "the other program's window" other_shown
+other=$(e2e_windows "^Other program$" | head -n 1)
+e2e_probe_until 60 "the other program taking the keyboard" focused "^Other program$"
+e2e_shot other-program
+
+_alive_and() {
+    e2e_running "$app_pid" || e2e_fail "the program ended"
+    "$@"
+}
+rows() { e2e_sql "SELECT count(*) FROM CDReminder" 2>/dev/null || echo 0; }
+titled() { [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$1'" 2>/dev/null) == 1 ]]; }
+keys_to_other() { grep -c "^KeyPress" "$E2E_HOME/xev.out" || true; }
+card_shown() { e2e_shown "^Tidemark reminder$"; }
+
+# 1. Pull, type at once, Return.
+keys_before=$(keys_to_other)
+e2e_pull 100 pulled
+xdotool type --delay 30 "Buy milk"
+e2e_shot typed
+e2e_keys Return
+e2e_wait 60 'the reminder "Buy milk" saved' _alive_and titled "Buy milk"
+[[ $(rows) == 1 ]] || e2e_fail "$(rows) reminders saved, not one"
+[[ $(keys_to_other) == "$keys_before" ]] || e2e_fail "keys typed after the release reached the other program"
+e2e_shot saved
+e2e_nothing_left_behind "$app_pid" "the pull saved" "$other"
+e2e_say "pulled, typed at once and saved"
+
+# 2. Pull, Escape.
+e2e_pull 100
+e2e_wait 60 "the card after the pull" _alive_and card_shown
+e2e_probe_until 60 "the card taking the keyboard" focused "^Tidemark reminder$" "$app_pid"
+e2e_probe_until 10 "the card on the current workspace" misplaced "$app_pid"
+e2e_shot card
+e2e_keys Escape
+e2e_nothing_left_behind "$app_pid" "the pull let go with Escape" "$other"
+[[ $(rows) == 1 ]] || e2e_fail "Escape saved a reminder"
+e2e_say "a pull let go with Escape saved nothing"
+
+# 3. The popover: a click opens it, a second one closes it; a click elsewhere and Escape too.
+popover_shown() { e2e_shown "^Tidemark$"; }
+popover_hidden() { e2e_hidden "^Tidemark$"; }
+click_icon() {
+    e2e_locate_icon
+    e2e_click_at "$E2E_ICON_X" "$E2E_ICON_Y"
+}
+open_popover() {
+    click_icon
+    e2e_wait 60 "the popover after a click on the icon ($1)" _alive_and popover_shown
+    e2e_probe_until 30 "the popover on the current workspace ($1)" misplaced "$app_pid"
+    e2e_probe_until 30 "the popover taking the keyboard ($1)" focused "^Tidemark$" "$app_pid"
+}
+open_popover "first"
+e2e_shot popover
+click_icon
+e2e_wait 60 "the popover closing on a second click" _alive_and popover_hidden
+e2e_nothing_left_behind "$app_pid" "the popover closed by a click on the icon" "$other"
+e2e_say "a click opened the popover and a second one closed it"
+
+open_popover "again"
+clicks_before=$(grep -c "^ButtonPress" "$E2E_HOME/xev.out" || true)
+e2e_click_in "^Other program$" 300 200
+e2e_wait 60 "the popover closing on a click elsewhere" _alive_and popover_hidden
+clicked_other() { (($(grep -c "^ButtonPress" "$E2E_HOME/xev.out" || true) > clicks_before)); }
+e2e_wait 30 "the click elsewhere reaching the other program" clicked_other
+e2e_nothing_left_behind "$app_pid" "the popover closed by a click elsewhere" "$other"
+
+open_popover "for Escape"
+e2e_keys Escape
+e2e_wait 60 "the popover closing on Escape" _alive_and popover_hidden
+e2e_nothing_left_behind "$app_pid" "the popover closed with Escape" "$other"
+e2e_say "a click elsewhere and Escape closed the popover"
+
+e2e_stop "$app_pid"
+e2e_say "the main road holds under $wm on workspace $((workspace + 1))"
