@@ -176,11 +176,18 @@ PopoverListContainerView::Action popoverListRemoval(const PopoverListContainerVi
     if (state.removalMode == ReminderRemovalMode::delete_)
         return Action::Delete { ids };
     std::vector<AnyReminder> removed;
+    std::set<std::string_view> listed;
     for (const auto* list : { &state.currentItems, &state.pastItems }) {
         for (const auto& reminder : *list) {
-            if (ids.contains(reminder.id))
+            if (ids.contains(reminder.id)) {
                 removed.push_back(reminder);
+                listed.insert(reminder.id);
+            }
         }
+    }
+    for (const auto& reminder : state.selectedItems) {
+        if (ids.contains(reminder.id) && !listed.contains(reminder.id))
+            removed.push_back(reminder);
     }
     return Action::Update { archivedCopies(removed, clock) };
 }

@@ -90,6 +90,10 @@ struct PopoverListContainerView {
         bool hideItemsWithNoDueDate = false; // the root flag acts through the split alone
         // The changes the data source refused, by reminder id: their rows say so.
         std::map<std::string, FailedReminderChange> failures;
+        // The stored reminders whose ids are selected, listed or not: Select All takes every
+        // stored one, undated ones the list hides among them, and removing the selection
+        // archives them all.
+        std::set<AnyReminder> selectedItems;
 
         bool operator==(const State&) const = default;
     };
@@ -151,9 +155,9 @@ std::optional<Date> popoverListNextTransition(
 std::optional<Date> popoverListNextTransition(const RemindersStore& store,
     const std::optional<std::set<AnyReminder>>& editing, Date listedAt);
 
-// A row's removal: the ids as they are in delete mode; in archive mode the listed
-// reminders with those ids, completed at the clock's now (an empty set too: the view still
-// names the undo step).
+// A removal from the list, of a row or of the selection: the ids as they are in delete mode;
+// in archive mode the reminders with those ids, as listed (an edit in progress with them),
+// else as stored among the selected ones, completed at the clock's now (an empty set too).
 PopoverListContainerView::Action popoverListRemoval(const PopoverListContainerView::State& state,
     const std::set<std::string>& ids, const Clock& clock);
 

@@ -40,15 +40,35 @@ const std::string& Email::body()
     return text;
 }
 
+const std::string& Email::bugReportSubject()
+{
+    static const std::string text = localized("Support", "bug_report_subject %@", AppInfo::name());
+    return text;
+}
+
+const std::string& Email::feedbackSubject()
+{
+    static const std::string text = localized("Support", "feedback_subject %@", AppInfo::name());
+    return text;
+}
+
 namespace {
 
-rx::Result<MailComposition, Error> compose(Workspace& workspace, const MailMessage& message)
+rx::Publisher<MailComposition, Error> compose(Workspace& workspace, const MailMessage& message)
 {
     auto composed = workspace.composeEmail(message);
-    if (!composed.isSuccess())
-        return rx::Result<MailComposition, Error>::failure(
-            Error(composed.error().localizedDescription()));
-    return rx::Result<MailComposition, Error>::success(composed.value());
+    return rx::Publisher<MailComposition, Error>(
+        [composed](rx::Subscriber<MailComposition, Error> subscriber) {
+            return composed.subscribe({ std::move(subscriber.receive),
+                [complete = std::move(subscriber.complete)](
+                    const rx::Completion<WorkspaceError>& completion) {
+                    if (completion.failure)
+                        complete(rx::Completion<Error>::failed(
+                            Error(completion.failure->localizedDescription())));
+                    else
+                        complete(rx::Completion<Error>::finished());
+                } });
+        });
 }
 
 } // namespace
@@ -60,27 +80,29 @@ std::vector<std::string> supportRecipients(const std::string& mailbox)
     return { mailbox };
 }
 
-rx::Result<MailComposition, Error> composeSupportEmail(Workspace& workspace,
+rx::Publisher<MailComposition, Error> composeSupportEmail(Workspace& workspace,
     const std::vector<std::filesystem::path>& attachments, const std::string& mailbox)
 {
-    return compose(
-        workspace, MailMessage { supportRecipients(mailbox), {}, Email::body(), attachments });
+    return compose(workspace,
+        MailMessage {
+            supportRecipients(mailbox), Email::bugReportSubject(), Email::body(), attachments });
 }
 
-rx::Result<MailComposition, Error> composeSupportEmail(
+rx::Publisher<MailComposition, Error> composeSupportEmail(
     Workspace& workspace, const std::vector<std::filesystem::path>& attachments)
 {
     return composeSupportEmail(workspace, attachments, AppInfo::bugReportEmail());
 }
 
-rx::Result<MailComposition, Error> composeFeedbackEmail(
+rx::Publisher<MailComposition, Error> composeFeedbackEmail(
     Workspace& workspace, const std::string& mailbox)
 {
     return compose(workspace,
-        MailMessage { supportRecipients(mailbox), {}, "\n\n" + Email::systemInfo(), {} });
+        MailMessage { supportRecipients(mailbox), Email::feedbackSubject(),
+            "\n\n" + Email::systemInfo(), {} });
 }
 
-rx::Result<MailComposition, Error> composeFeedbackEmail(Workspace& workspace)
+rx::Publisher<MailComposition, Error> composeFeedbackEmail(Workspace& workspace)
 {
     return composeFeedbackEmail(workspace, AppInfo::feedbackEmail());
 }

@@ -18,6 +18,10 @@ struct Email {
     static const std::string& systemInfo();
     // The body text, an empty line, the system information.
     static const std::string& body();
+    // The subject lines, after the application's name: "Tidemark Bug Report", "Tidemark
+    // Feedback". A subject tells the mailbox's readers what a message is before they open it.
+    static const std::string& bugReportSubject();
+    static const std::string& feedbackSubject();
 
     // The system information for a given name, version text and system version.
     static std::string systemInfo(
@@ -32,17 +36,18 @@ std::string applicationVersionText();
 // was built without one, for the user to address.
 std::vector<std::string> supportRecipients(const std::string& mailbox);
 
-// The bug-report message: the body and the attachments in their order, to `mailbox` (the
-// bug-report mailbox the program was built with by default), opened in the user's mail
-// program. Fails when no mail program can be reached.
-rx::Result<MailComposition, Error> composeSupportEmail(Workspace& workspace,
+// The bug-report message: its subject, the body and the attachments in their order, to
+// `mailbox` (the bug-report mailbox the program was built with by default), opened in the
+// user's mail program. Answers once the mail program has it (`Workspace::composeEmail`);
+// fails when no mail program can be reached or the opener ends with a failure.
+rx::Publisher<MailComposition, Error> composeSupportEmail(Workspace& workspace,
     const std::vector<std::filesystem::path>& attachments, const std::string& mailbox);
-rx::Result<MailComposition, Error> composeSupportEmail(
+rx::Publisher<MailComposition, Error> composeSupportEmail(
     Workspace& workspace, const std::vector<std::filesystem::path>& attachments);
-// The feedback message: two empty lines, then the system information; to `mailbox` (the
-// feedback mailbox by default).
-rx::Result<MailComposition, Error> composeFeedbackEmail(
+// The feedback message: its subject, then a body of two empty lines and the system
+// information; to `mailbox` (the feedback mailbox by default).
+rx::Publisher<MailComposition, Error> composeFeedbackEmail(
     Workspace& workspace, const std::string& mailbox);
-rx::Result<MailComposition, Error> composeFeedbackEmail(Workspace& workspace);
+rx::Publisher<MailComposition, Error> composeFeedbackEmail(Workspace& workspace);
 
 } // namespace tidemark

@@ -2,8 +2,9 @@
 # The popover's list end to end, on a virtual X display with its own session and
 # accessibility buses, in a new home: a reminder seeded in the local store is listed (its row
 # found by its accessible name over AT-SPI) after a click on the status icon; Delete completes
-# it in the store, Ctrl+Z brings it back, Ctrl+Shift+Z completes it again, and a click
-# elsewhere closes the panel.
+# it in the store, Ctrl+Z brings it back, Ctrl+Shift+Z completes it again; Select All and
+# Remove All from the header's action menu complete it and a second one in one step that
+# Ctrl+Z takes back; a click elsewhere closes the panel.
 #
 #   tests/e2e/popover_list.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -31,6 +32,8 @@ CREATE INDEX CDReminder_identifier ON CDReminder (identifier);
 PRAGMA user_version = 1;
 INSERT INTO CDReminder (identifier, title, startDate, dueDate)
     VALUES ('e2e-popover-1', '$title', $((now - 60)), $((now + 7200)));
+INSERT INTO CDReminder (identifier, title, startDate, dueDate)
+    VALUES ('e2e-popover-2', 'Post the letters', $((now - 60)), $((now + 9000)));
 SQL
 
 completed() {
@@ -97,6 +100,39 @@ echo "e2e: Ctrl+Z brought it back"
 xdotool key ctrl+shift+z
 e2e_wait 30 "Ctrl+Shift+Z completing the reminder again" completed
 echo "e2e: Ctrl+Shift+Z completed it again"
+
+# Select All, then Remove All, from the header's action menu (by its keys: Qt leaves a menu
+# out of the accessibility tree, so its entries cannot be clicked by name): both reminders
+# completed in one step that Ctrl+Z takes back whole; the menu then reads "Undo Remove" (in
+# the screenshot; that name is held by the removal tests of test_menubar_views).
+xdotool key ctrl+z
+e2e_wait 30 "Ctrl+Z bringing the reminder back once more" not_completed
+completed_count() {
+    [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE completionDate IS NOT NULL" 2>/dev/null) == "$1" ]]
+}
+open_actions() {
+    xdotool mousemove $((button_x + button_w / 2)) $((button_y + button_h / 2)) click 1
+    e2e_wait 30 "the action menu opening" menu_open
+}
+selected() { /usr/bin/python3 "$here/atspi_find.py" "$1" "" selected >/dev/null 2>&1; }
+# Up from no entry is the last, Select All; Remove All is the one above it.
+open_actions
+xdotool key Up Return
+e2e_wait 30 "the action menu closing after Select All" menu_closed
+e2e_wait 30 "Select All selecting the first reminder" selected "$title"
+e2e_wait 30 "Select All selecting the second reminder" selected "Post the letters"
+open_actions
+e2e_shot remove-all-offered
+xdotool key Up Up Return
+e2e_wait 30 "Remove All completing both reminders" completed_count 2
+e2e_wait 30 "the action menu closing after Remove All" menu_closed
+open_actions
+e2e_shot undo-remove-after-remove-all
+xdotool key Escape
+e2e_wait 30 "Escape closing the action menu" menu_closed
+xdotool key ctrl+z
+e2e_wait 30 "Ctrl+Z bringing both reminders back" completed_count 0
+echo "e2e: Remove All completed both reminders in one undoable step"
 
 # Elsewhere: another program's window. Without a window manager nothing gives it the
 # keyboard on a click, so the click is followed by what a click-to-focus manager does.

@@ -26,6 +26,12 @@ public:
         started.push_back({ program.string(), arguments });
         return rx::Result<int, WorkspaceError>::success(4242);
     }
+    rx::Publisher<ProcessEnd, WorkspaceError> run(
+        const std::filesystem::path& program, const std::vector<std::string>&) override
+    {
+        ADD_FAILURE() << "a settings page is opened, never waited for: " << program;
+        return rx::Fail<ProcessEnd, WorkspaceError>({ "unexpected" });
+    }
     std::vector<SystemSettingsCommand> started;
 
 private:

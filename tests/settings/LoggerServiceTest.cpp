@@ -5,6 +5,7 @@
 #include "settings/Description.hpp"
 #include "settings/LoggerService.hpp"
 #include "settings/SupportEmail.hpp"
+#include "support/TestMainQueue.hpp"
 
 #include <unistd.h>
 
@@ -133,6 +134,31 @@ TEST(RedactionTest, hidesTitlesOnlyAndOnlyOnce)
     }
 }
 
+// Whether a message was opened, once the main queue has run dry; none while it is awaited.
+std::optional<bool> opened(const rx::Publisher<MailComposition, Error>& message)
+{
+    auto result = std::make_shared<std::optional<bool>>();
+    auto token = message.sink([result](const MailComposition&) { *result = true; },
+        [result](const rx::Completion<Error>& completion) {
+            if (completion.failure)
+                *result = false;
+        });
+    test::drainMainQueue();
+    return *result;
+}
+
+std::optional<std::string> failureOf(const rx::Publisher<MailComposition, Error>& message)
+{
+    std::optional<std::string> failure;
+    auto token = message.sink([](const MailComposition&) {},
+        [&failure](const rx::Completion<Error>& completion) {
+            if (completion.failure)
+                failure = completion.failure->description;
+        });
+    test::drainMainQueue();
+    return failure;
+}
+
 TEST(SupportEmailTest, composesBothMessagesAndFailsClearlyWithoutAMailProgram)
 {
     EXPECT_EQ(Email::systemInfo("Tidemark", "1.2.5 (125)", "Debian GNU/Linux 12"),
@@ -141,6 +167,8 @@ TEST(SupportEmailTest, composesBothMessagesAndFailsClearlyWithoutAMailProgram)
     EXPECT_EQ(Email::body(), Email::bodyText() + "\n\n" + Email::systemInfo());
     EXPECT_EQ(
         applicationVersionText(), *AppInfo::shortVersion() + " (" + AppInfo::buildVersion() + ")");
+    EXPECT_EQ(Email::bugReportSubject(), AppInfo::name() + " Bug Report");
+    EXPECT_EQ(Email::feedbackSubject(), AppInfo::name() + " Feedback");
 
     TemporaryFolder folder;
     test::writeFile(folder / "logs", "l");
@@ -148,15 +176,14 @@ TEST(SupportEmailTest, composesBothMessagesAndFailsClearlyWithoutAMailProgram)
     auto launcher = std::make_shared<test::RecordingLauncher>();
     Workspace workspace(launcher);
 
-    auto none = composeSupportEmail(workspace, { folder / "logs" });
-    ASSERT_FALSE(none.isSuccess()) << "no mail program is not a sent message";
-    EXPECT_NE(none.error().description.find("No mail program"), std::string::npos)
-        << none.error().description;
-    EXPECT_FALSE(composeFeedbackEmail(workspace).isSuccess());
+    auto none = failureOf(composeSupportEmail(workspace, { folder / "logs" }));
+    ASSERT_TRUE(none) << "no mail program is not a sent message";
+    EXPECT_NE(none->find("No mail program"), std::string::npos) << *none;
+    EXPECT_EQ(opened(composeFeedbackEmail(workspace)), false);
 
     launcher->installed = { "xdg-email" };
-    auto sent = composeSupportEmail(workspace, { folder / "logs", folder / "settings" });
-    ASSERT_TRUE(sent.isSuccess());
+    ASSERT_EQ(
+        opened(composeSupportEmail(workspace, { folder / "logs", folder / "settings" })), true);
     const auto& arguments = launcher->starts.back().arguments;
     auto logs = std::find(arguments.begin(), arguments.end(), (folder / "logs").string());
     auto settings = std::find(arguments.begin(), arguments.end(), (folder / "settings").string());
@@ -166,7 +193,7 @@ TEST(SupportEmailTest, composesBothMessagesAndFailsClearlyWithoutAMailProgram)
         << "the built-in bug-report mailbox, if any, after the attachments";
     EXPECT_NE(std::find(arguments.begin(), arguments.end(), Email::body()), arguments.end());
 
-    ASSERT_TRUE(composeFeedbackEmail(workspace).isSuccess());
+    ASSERT_EQ(opened(composeFeedbackEmail(workspace)), true);
     const auto& feedback = launcher->starts.back().arguments;
     auto feedbackBody = std::find(feedback.begin(), feedback.end(), "\n\n" + Email::systemInfo());
     ASSERT_NE(feedbackBody, feedback.end());
@@ -174,25 +201,31 @@ TEST(SupportEmailTest, composesBothMessagesAndFailsClearlyWithoutAMailProgram)
         supportRecipients(AppInfo::feedbackEmail()));
 
     // With a mailbox the message goes to it; without one it goes to nobody yet, with the same
-    // body and attachments, for the user to address.
+    // subject, body and attachments, for the user to address.
     for (const std::string mailbox : { "bugs@tidemark.test", "" }) {
-        ASSERT_TRUE(composeSupportEmail(workspace, { folder / "logs" }, mailbox).isSuccess());
+        ASSERT_EQ(opened(composeSupportEmail(workspace, { folder / "logs" }, mailbox)), true);
         const auto& report = launcher->starts.back().arguments;
-        const std::vector<std::string> expected = mailbox.empty()
-            ? std::vector<std::string> { "--utf8", "--body", Email::body(), "--attach",
-                  (folder / "logs").string() }
-            : std::vector<std::string> { "--utf8", "--body", Email::body(), "--attach",
-                  (folder / "logs").string(), mailbox };
+        std::vector<std::string> expected { "--utf8", "--subject", Email::bugReportSubject(),
+            "--body", Email::body(), "--attach", (folder / "logs").string() };
+        if (!mailbox.empty())
+            expected.push_back(mailbox);
         EXPECT_EQ(report, expected) << "mailbox \"" << mailbox << "\"";
 
-        ASSERT_TRUE(composeFeedbackEmail(workspace, mailbox).isSuccess());
-        std::vector<std::string> note { "--utf8", "--body", "\n\n" + Email::systemInfo() };
+        ASSERT_EQ(opened(composeFeedbackEmail(workspace, mailbox)), true);
+        std::vector<std::string> note { "--utf8", "--subject", Email::feedbackSubject(), "--body",
+            "\n\n" + Email::systemInfo() };
         if (!mailbox.empty())
             note.push_back(mailbox);
         EXPECT_EQ(launcher->starts.back().arguments, note) << "mailbox \"" << mailbox << "\"";
     }
     EXPECT_EQ(supportRecipients(""), std::vector<std::string> {});
     EXPECT_EQ(supportRecipients("a@b.test"), std::vector<std::string> { "a@b.test" });
+
+    // The mail opener's own failure is the message's, in its words.
+    launcher->ends = { { "xdg-email", { 3, std::nullopt } } };
+    auto refused = failureOf(composeFeedbackEmail(workspace));
+    ASSERT_TRUE(refused) << "an opener that ended with status 3 opened nothing";
+    EXPECT_EQ(*refused, mailOpenerFailure("xdg-email", { 3, std::nullopt }));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -53,7 +54,9 @@ inline std::vector<std::string> lines(const std::string& text)
     return result;
 }
 
-// Knows the programs it is told of, records every start and starts nothing.
+// Knows the programs it is told of, records every start and starts nothing. A program run
+// for its answer exits 0 on the next main-queue turn, unless `ends` says otherwise (by its
+// name); one in `keepsRunning` never ends, one in `failing` cannot be started.
 class RecordingLauncher : public ProcessLauncher {
 public:
     struct Start {
@@ -61,6 +64,9 @@ public:
         std::vector<std::string> arguments;
     };
     std::set<std::string> installed;
+    std::map<std::string, ProcessEnd> ends;
+    std::set<std::string> keepsRunning;
+    std::set<std::string> failing;
     std::vector<Start> starts;
 
     std::optional<fs::path> findExecutable(const std::string& name) const override
@@ -74,6 +80,19 @@ public:
     {
         starts.push_back({ program, arguments });
         return rx::Result<int, WorkspaceError>::success(4242);
+    }
+    rx::Publisher<ProcessEnd, WorkspaceError> run(
+        const fs::path& program, const std::vector<std::string>& arguments) override
+    {
+        const std::string name = program.filename().string();
+        if (failing.count(name))
+            return rx::Fail<ProcessEnd, WorkspaceError>({ "Could not start " + program.string() });
+        starts.push_back({ program, arguments });
+        if (keepsRunning.count(name))
+            return rx::Silent<ProcessEnd, WorkspaceError>();
+        const auto told = ends.find(name);
+        ProcessEnd end = told == ends.end() ? ProcessEnd { 0, std::nullopt } : told->second;
+        return rx::Just<ProcessEnd, WorkspaceError>(std::move(end)).receiveOnMain();
     }
 };
 

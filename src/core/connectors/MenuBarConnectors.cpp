@@ -8,6 +8,24 @@
 
 namespace tidemark::Connectors {
 
+namespace {
+
+// The stored reminders whose ids are selected; nothing is looked at without a selection.
+std::set<AnyReminder> selectedStoredItems(
+    const std::set<AnyReminder>& items, const std::set<std::string>& selection)
+{
+    std::set<AnyReminder> selected;
+    if (selection.empty())
+        return selected;
+    for (const auto& reminder : items) {
+        if (selection.contains(reminder.id))
+            selected.insert(selected.end(), reminder);
+    }
+    return selected;
+}
+
+} // namespace
+
 std::optional<AnyReminder> CountdownConnector::nextReminder(const AppState& state, Date now)
 {
     return countdownReminder(state.remindersStore.items.value, state.countdown.reminderID, now);
@@ -93,6 +111,7 @@ PopoverListContainerView::State PopoverListConnector::mapState(const AppState& s
         .formatter = state.settings.general.relativeTimeFormatter,
         .hideItemsWithNoDueDate = false,
         .failures = failures,
+        .selectedItems = selectedStoredItems(items.value, state.reminders.selection),
     };
 }
 
@@ -208,16 +227,10 @@ PopoverToolbar::State PopoverToolbarConnector::mapState(const AppState& state) c
         .selectedList = state.reminders.selectedList,
         .selectionCount = static_cast<int>(selection.size()),
         .selection = selection,
-        .selectedItems = {},
+        .selectedItems = selectedStoredItems(items, selection),
         .sources = std::nullopt,
         .undoManager = state.undoManager.undoManager,
     };
-    if (!selection.empty()) {
-        for (const auto& reminder : items) {
-            if (selection.contains(reminder.id))
-                toolbar.selectedItems.insert(toolbar.selectedItems.end(), reminder);
-        }
-    }
     if (const auto& sources = state.remindersStore.sources.value)
         toolbar.sources.emplace(sources->begin(), sources->end());
     return toolbar;

@@ -18,7 +18,7 @@ inline const EnvironmentKey<std::shared_ptr<UndoManager>> undoManagerKey { "undo
     [] { return std::shared_ptr<UndoManager>(); } };
 
 // The popover's command that removes the selected reminders, which the rows' context menu
-// shows; none outside the popover.
+// shows and the header's remove entry triggers; none outside the popover.
 inline const EnvironmentKey<QPointer<QAction>> removeSelectedCommandKey { "removeSelectedCommand",
     [] { return QPointer<QAction>(); } };
 

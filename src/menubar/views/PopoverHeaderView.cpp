@@ -1,5 +1,6 @@
 #include "menubar/views/PopoverHeaderView.hpp"
 
+#include "menubar/views/PopoverEnvironment.hpp"
 #include "menubar/views/PopoverGlyphs.hpp"
 #include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverToolbarViewModelBridge.hpp"
@@ -167,7 +168,16 @@ QMenu* PopoverHeaderView::makeActionMenu()
     m_undo = menu->addAction(QString(), [this] { m_bridge->undo(); });
     m_redo = menu->addAction(QString(), [this] { m_bridge->redo(); });
     menu->addSeparator();
-    m_remove = menu->addAction(QString(), [this] { m_bridge->removeSelected(); });
+    m_remove = menu->addAction(QString(), [this] {
+        // The window's remove command, where there is one, so that this entry removes as
+        // every other way does (through the list, the undo step named "Remove").
+        if (QAction* command = environmentValue(this, removeSelectedCommandKey)) {
+            if (command->isEnabled())
+                command->trigger();
+            return;
+        }
+        m_bridge->removeSelected();
+    });
     menu->addSeparator();
     m_selectAll = menu->addAction(QString(), [this] { m_bridge->selectAll(); });
     refresh();

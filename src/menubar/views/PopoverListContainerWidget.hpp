@@ -37,8 +37,9 @@ public:
     PopoverListView* list() const;
     const std::shared_ptr<PopoverListStore>& store() const { return m_store; }
 
-    // A removal from the list: delete or archive as the removal mode says; the undo step it
-    // makes is named "Remove".
+    // Every removal from the popover comes here, a row's button and the remove command
+    // alike: a failed creation's row is let go, the rest deleted or archived as the removal
+    // mode says, and the undo step that makes is named "Remove".
     void remove(const std::set<std::string>& ids);
     // The data source answered the last request: a removal's undo step not registered by
     // now never will be.

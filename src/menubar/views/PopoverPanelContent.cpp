@@ -5,8 +5,10 @@
 #include "menubar/views/PopoverEnvironment.hpp"
 #include "menubar/views/PopoverHeaderView.hpp"
 #include "menubar/views/PopoverKeys.hpp"
+#include "menubar/views/PopoverListContainerWidget.hpp"
 #include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverToolbarViewModelBridge.hpp"
+#include "menubar/views/PopoverViewWidget.hpp"
 #include "menubar/views/RemoveSelectedCommand.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/ListRowDivider.hpp"
@@ -26,10 +28,17 @@ PopoverPanelContent::PopoverPanelContent(const AppStoreRef& store,
     , m_store(store)
     , m_toolbar(std::move(toolbar))
     , m_material(new MaterialView(Material::fullScreenUI, BlendingMode::behindWindow, this))
-    , m_removeSelected(new RemoveSelectedCommand(store, clock, this))
+    , m_removeSelected(new RemoveSelectedCommand(
+          store, clock,
+          [this](const std::set<std::string>& ids) {
+              if (m_container)
+                  m_container->popoverView()->listContainer()->remove(ids);
+          },
+          this))
 {
-    // One command for the whole window: its shortcut, and the rows' context menus, which
-    // find it here.
+    // One command for the whole window: its shortcut, the Delete key, the header's remove
+    // entry and the rows' context menus, which find it here. It removes through the list, as
+    // a row's own button does, so that every removal names its undo step alike.
     addAction(m_removeSelected);
     setEnvironmentValue(this, removeSelectedCommandKey, QPointer<QAction>(m_removeSelected));
     auto* layout = new QVBoxLayout(this);

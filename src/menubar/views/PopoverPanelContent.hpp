@@ -16,11 +16,11 @@ class PopoverHeaderView;
 class RemoveSelectedCommand;
 
 // What the popover panel holds: the header over the popover's view, on the panel's material.
-// It carries the popover's remove command (Ctrl+Delete anywhere in the window, and the rows'
-// context menu), and takes the popover's keys that no view inside used: Escape closes the
-// popover, Ctrl+Z and Ctrl+Shift+Z undo and redo, Delete runs the remove command too.
-// Translucent, it draws round corners over a compositor's blending; opaque, it fills every
-// pixel.
+// It carries the popover's remove command (Ctrl+Delete anywhere in the window, the rows'
+// context menu and the header's remove entry), which removes through the list, and takes the
+// popover's keys that no view inside used: Escape closes the popover, Ctrl+Z and Ctrl+Shift+Z undo
+// and redo, Delete runs the remove command too. Translucent, it draws round corners over a
+// compositor's blending; opaque, it fills every pixel.
 class PopoverPanelContent final : public QWidget {
 public:
     PopoverPanelContent(const AppStoreRef& store, std::shared_ptr<PopoverToolbarDelegate> toolbar,
@@ -47,8 +47,8 @@ private:
     std::shared_ptr<PopoverToolbarDelegate> m_toolbar;
     MaterialView* m_material;
     RemoveSelectedCommand* m_removeSelected;
-    PopoverHeaderView* m_header;
-    PopoverContainerView* m_container;
+    PopoverHeaderView* m_header = nullptr;
+    PopoverContainerView* m_container = nullptr;
     bool m_translucent = true;
 };
 

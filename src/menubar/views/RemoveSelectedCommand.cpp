@@ -10,9 +10,10 @@
 namespace tidemark {
 
 RemoveSelectedCommand::RemoveSelectedCommand(
-    std::shared_ptr<RemoveSelectedCommandStore> store, QObject* parent)
+    std::shared_ptr<RemoveSelectedCommandStore> store, Removal removal, QObject* parent)
     : QAction(parent)
     , m_store(std::move(store))
+    , m_removal(std::move(removal))
 {
     setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     // Anywhere in the popover, also while a menu of it is open.
@@ -20,7 +21,11 @@ RemoveSelectedCommand::RemoveSelectedCommand(
     setShortcutVisibleInContextMenu(true);
     connect(this, &QAction::triggered, this, [this] {
         const auto& state = m_store->state();
-        if (!state.isDisabled())
+        if (state.isDisabled())
+            return;
+        if (m_removal)
+            m_removal(state.selection);
+        else
             m_store->dispatch(RemoveSelectedCommandView::action(state));
     });
     render(m_store->state());
@@ -28,10 +33,11 @@ RemoveSelectedCommand::RemoveSelectedCommand(
         [this](const RemoveSelectedCommandView::State& state) { render(state); });
 }
 
-RemoveSelectedCommand::RemoveSelectedCommand(
-    const AppStoreRef& mainStore, std::shared_ptr<const Clock> clock, QObject* parent)
+RemoveSelectedCommand::RemoveSelectedCommand(const AppStoreRef& mainStore,
+    std::shared_ptr<const Clock> clock, Removal removal, QObject* parent)
     : RemoveSelectedCommand(
-        mainStore->connect(Connectors::RemoveSelectedCommandConnector { std::move(clock) }), parent)
+        mainStore->connect(Connectors::RemoveSelectedCommandConnector { std::move(clock) }),
+        std::move(removal), parent)
 {
 }
 

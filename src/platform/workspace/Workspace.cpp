@@ -1,10 +1,24 @@
 #include "platform/workspace/Workspace.hpp"
 
+#include "platform/reactive/Timer.hpp"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace tidemark {
 
@@ -58,12 +72,142 @@ bool isPlainAddress(const std::string& address)
     return true;
 }
 
+std::vector<char*> pointersTo(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (std::string& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts `program` as a child in a session of its own (a terminal's Ctrl+C or hang-up meant
+// for this program does not reach it), from the home folder, with /dev/null to read, the
+// default handling of the signals a program may expect, and none of this program's other
+// files. Gives its process identifier, or why it could not be started.
+rx::Result<pid_t, WorkspaceError> spawn(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments)
+{
+    using R = rx::Result<pid_t, WorkspaceError>;
+    std::vector<std::string> argv { program.string() };
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    auto argvPointers = pointersTo(argv);
+    const std::string home = QDir::homePath().toStdString();
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : { SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+    flags |= POSIX_SPAWN_SETSID;
+#endif
+    posix_spawnattr_setflags(&attributes, flags);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 29))
+    if (!home.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
+#endif
+
+    pid_t pid = -1;
+    const int failed
+        = ::posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, argvPointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0)
+        return R::failure({ "Could not start " + program.string() + ": " + std::strerror(failed) });
+    return R::success(pid);
+}
+
+// One started program's end, on its way to the main queue. The waiting thread tells only
+// while somebody listens; the subscriber is let go on the main thread, where it was made.
+struct ProcessWatch {
+    std::mutex mutex;
+    bool cancelled = false;
+    rx::Subscriber<ProcessEnd, WorkspaceError> subscriber;
+
+    rx::Subscriber<ProcessEnd, WorkspaceError> takeSubscriber()
+    {
+        std::lock_guard lock(mutex);
+        cancelled = true;
+        return std::exchange(subscriber, {});
+    }
+};
+
+ProcessEnd waitForEnd(pid_t pid)
+{
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    ProcessEnd end;
+    if (waited != pid)
+        return end; // reaped elsewhere (SIGCHLD ignored): how it ended is not known
+    if (WIFEXITED(status))
+        end.exitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        end.signal = WTERMSIG(status);
+    return end;
+}
+
 } // namespace
+
+std::string mailOpenerFailure(const std::string& opener, const ProcessEnd& end)
+{
+    if (end.signal)
+        return "The mail program could not be opened: " + opener + " was ended by signal "
+            + std::to_string(*end.signal) + ".";
+    if (!end.exitStatus || *end.exitStatus == 0)
+        return {};
+    const std::string status
+        = "(" + opener + " ended with status " + std::to_string(*end.exitStatus) + ")";
+    switch (*end.exitStatus) {
+    case 3:
+        return "No mail program is set up to open the message " + status
+            + ". Choose a default mail application in the desktop’s settings, then try again.";
+    case 2:
+    case 5:
+        return "The mail program could not be given the message’s attachments " + status + ".";
+    case 4:
+        return "The mail program could not open the message " + status + ".";
+    default:
+        return "The mail program could not be opened " + status + ".";
+    }
+}
+
+std::string noMailOpenerFailure()
+{
+    return std::string("No mail program could be opened: neither xdg-email nor xdg-open was "
+                       "found. ")
+        + xdgUtilsHint + ", then choose a default mail application.";
+}
+
+SystemProcessLauncher::SystemProcessLauncher(std::vector<std::filesystem::path> searchPaths)
+    : m_searchPaths(std::move(searchPaths))
+{
+}
 
 std::optional<std::filesystem::path> SystemProcessLauncher::findExecutable(
     const std::string& name) const
 {
-    auto found = QStandardPaths::findExecutable(qString(name));
+    QStringList paths;
+    for (const auto& path : m_searchPaths)
+        paths << QString::fromStdString(path.string());
+    auto found = QStandardPaths::findExecutable(qString(name), paths);
     if (found.isEmpty())
         return std::nullopt;
     return std::filesystem::path(found.toStdString());
@@ -87,6 +231,38 @@ rx::Result<int, WorkspaceError> SystemProcessLauncher::startDetached(
     return rx::Result<int, WorkspaceError>::success(static_cast<int>(pid));
 }
 
+rx::Publisher<ProcessEnd, WorkspaceError> SystemProcessLauncher::run(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments)
+{
+    return rx::Publisher<ProcessEnd, WorkspaceError>(
+        [program, arguments](rx::Subscriber<ProcessEnd, WorkspaceError> subscriber) {
+            auto started = spawn(program, arguments);
+            if (!started.isSuccess()) {
+                subscriber.complete(rx::Completion<WorkspaceError>::failed(started.error()));
+                return rx::Cancellable();
+            }
+            auto watch = std::make_shared<ProcessWatch>();
+            watch->subscriber = std::move(subscriber);
+            rx::Scheduler* queue = &rx::mainQueue();
+            // The thread reaps the child whether or not anybody still listens, so that none is
+            // left a zombie; it touches nothing but the watch.
+            std::thread([pid = started.value(), watch, queue] {
+                const ProcessEnd end = waitForEnd(pid);
+                std::lock_guard lock(watch->mutex);
+                if (watch->cancelled)
+                    return;
+                queue->post([watch, end] {
+                    auto subscriber = watch->takeSubscriber();
+                    if (!subscriber.receive)
+                        return;
+                    subscriber.receive(end);
+                    subscriber.complete(rx::Completion<WorkspaceError>::finished());
+                });
+            }).detach();
+            return rx::Cancellable([watch] { watch->takeSubscriber(); });
+        });
+}
+
 std::string mailtoAddress(const MailMessage& message)
 {
     std::string address = "mailto:";
@@ -105,8 +281,10 @@ std::string mailtoAddress(const MailMessage& message)
     return address;
 }
 
-Workspace::Workspace(std::shared_ptr<ProcessLauncher> launcher)
+Workspace::Workspace(
+    std::shared_ptr<ProcessLauncher> launcher, std::chrono::milliseconds mailOpenerPatience)
     : m_launcher(std::move(launcher))
+    , m_mailOpenerPatience(mailOpenerPatience)
 {
 }
 
@@ -143,20 +321,110 @@ bool Workspace::canComposeEmail() const
     return m_launcher->findExecutable("xdg-email") || m_launcher->findExecutable("xdg-open");
 }
 
-rx::Result<MailComposition, WorkspaceError> Workspace::composeEmail(const MailMessage& message)
+namespace {
+
+// One way of opening the message: a program, its arguments and what it carries over.
+struct MailOpener {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    MailComposition composition;
+};
+
+// The openers tried in turn, each only when the one before could not be started; the first
+// that starts gives the answer. Everything runs on the main thread.
+struct MailOpening : std::enable_shared_from_this<MailOpening> {
+    std::shared_ptr<ProcessLauncher> launcher;
+    std::chrono::milliseconds patience;
+    std::vector<MailOpener> openers;
+    rx::Subscriber<MailComposition, WorkspaceError> downstream;
+    std::size_t current = 0; // the opener being tried, one past the last once all were
+    std::string reasons; // why openers could not be started
+    rx::Cancellable process;
+    rx::Cancellable patienceTimer;
+    bool ended = false;
+
+    void end(const rx::Result<MailComposition, WorkspaceError>& result)
+    {
+        if (ended)
+            return;
+        ended = true;
+        // Taken out first: cancelling may release what called this.
+        auto process = std::move(this->process);
+        auto timer = std::move(patienceTimer);
+        auto subscriber = std::exchange(downstream, {});
+        process.cancel();
+        timer.cancel();
+        if (result.isSuccess()) {
+            subscriber.receive(result.value());
+            subscriber.complete(rx::Completion<WorkspaceError>::finished());
+        } else {
+            subscriber.complete(rx::Completion<WorkspaceError>::failed(result.error()));
+        }
+    }
+
+    void tryOpener(std::size_t index)
+    {
+        using Outcome = rx::Result<MailComposition, WorkspaceError>;
+        if (ended)
+            return;
+        current = index;
+        if (index >= openers.size()) {
+            end(Outcome::failure({ "No mail program could be opened." + reasons
+                + " Then choose a default mail application." }));
+            return;
+        }
+        const MailOpener& opener = openers[index];
+        std::weak_ptr<MailOpening> weak = weak_from_this();
+        const std::string name = opener.program.filename().string();
+        auto token
+            = launcher->run(opener.program, opener.arguments)
+                  .subscribe({ [weak, index, name](const ProcessEnd& finished) {
+                                  auto self = weak.lock();
+                                  if (!self || self->current != index)
+                                      return;
+                                  const auto failure = mailOpenerFailure(name, finished);
+                                  if (failure.empty())
+                                      self->end(Outcome::success(self->openers[index].composition));
+                                  else
+                                      self->end(Outcome::failure({ failure }));
+                              },
+                      [weak, index](const rx::Completion<WorkspaceError>& completion) {
+                          auto self = weak.lock();
+                          if (!self || self->current != index || !completion.failure)
+                              return;
+                          // Not started: the next opener, if any.
+                          self->reasons += " " + completion.failure->message;
+                          self->tryOpener(index + 1);
+                      } });
+        // Told already (a launcher that answers at once), or gone on to the next opener.
+        if (ended || current != index)
+            return;
+        process = std::move(token);
+        patienceTimer = rx::timerSource().start(patience, [weak, index] {
+            auto self = weak.lock();
+            if (self && self->current == index)
+                self->end(Outcome::success(self->openers[index].composition));
+        });
+    }
+};
+
+} // namespace
+
+rx::Publisher<MailComposition, WorkspaceError> Workspace::composeEmail(const MailMessage& message)
 {
-    using Outcome = rx::Result<MailComposition, WorkspaceError>;
+    using Outcome = rx::Publisher<MailComposition, WorkspaceError>;
     for (const auto& recipient : message.recipients) {
         if (!isPlainAddress(recipient))
-            return Outcome::failure({ "\"" + recipient + "\" is not a plain e-mail address." });
+            return rx::Fail<MailComposition, WorkspaceError>(
+                { "\"" + recipient + "\" is not a plain e-mail address." });
     }
     for (const auto& attachment : message.attachments) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(attachment, error))
-            return Outcome::failure(
+            return rx::Fail<MailComposition, WorkspaceError>(
                 { "The attachment " + attachment.string() + " was not found." });
     }
-    std::string reasons;
+    std::vector<MailOpener> openers;
     if (auto composer = m_launcher->findExecutable("xdg-email")) {
         std::vector<std::string> arguments { "--utf8" };
         if (!message.subject.empty())
@@ -168,16 +436,28 @@ rx::Result<MailComposition, WorkspaceError> Workspace::composeEmail(const MailMe
             arguments.insert(arguments.end(), { "--attach", absolute.string() });
         }
         arguments.insert(arguments.end(), message.recipients.begin(), message.recipients.end());
-        auto started = m_launcher->startDetached(*composer, arguments);
-        if (started.isSuccess())
-            return Outcome::success(MailComposition::withAttachments);
-        reasons = " " + started.error().message;
+        openers.push_back({ *composer, std::move(arguments), MailComposition::withAttachments });
     }
-    auto opened = openUrl(mailtoAddress(message));
-    if (opened.isSuccess())
-        return Outcome::success(MailComposition::mailtoWithoutAttachments);
-    return Outcome::failure({ "No mail program could be opened." + reasons + " "
-        + opened.error().message + " Then choose a default mail application." });
+    if (auto opener = m_launcher->findExecutable("xdg-open"))
+        openers.push_back(
+            { *opener, { mailtoAddress(message) }, MailComposition::mailtoWithoutAttachments });
+    if (openers.empty())
+        return rx::Fail<MailComposition, WorkspaceError>({ noMailOpenerFailure() });
+    return Outcome([launcher = m_launcher, patience = m_mailOpenerPatience, openers](
+                       rx::Subscriber<MailComposition, WorkspaceError> subscriber) {
+        auto opening = std::make_shared<MailOpening>();
+        opening->launcher = launcher;
+        opening->patience = patience;
+        opening->openers = openers;
+        opening->downstream = std::move(subscriber);
+        opening->tryOpener(0);
+        return rx::Cancellable([opening] {
+            opening->ended = true;
+            opening->downstream = {};
+            opening->process.cancel();
+            opening->patienceTimer.cancel();
+        });
+    });
 }
 
 } // namespace tidemark

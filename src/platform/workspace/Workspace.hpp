@@ -4,6 +4,7 @@
 #include "platform/reactive/Result.hpp"
 #include "platform/workspace/RunningApplications.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,6 +20,15 @@ struct WorkspaceError {
     bool operator==(const WorkspaceError&) const = default;
 };
 
+// How a program started with `ProcessLauncher::run` ended: its exit status, or the signal
+// that ended it; neither when that could not be learnt.
+struct ProcessEnd {
+    std::optional<int> exitStatus;
+    std::optional<int> signal;
+
+    bool operator==(const ProcessEnd&) const = default;
+};
+
 // Starts other programs. The system's one starts them detached from this process; tests
 // put a recording one in its place so nothing real opens.
 class ProcessLauncher {
@@ -29,14 +39,30 @@ public:
     virtual rx::Result<int, WorkspaceError> startDetached(
         const std::filesystem::path& program, const std::vector<std::string>& arguments)
         = 0;
+    // Starts a program whose answer matters and tells, once and on the main queue, how it
+    // ended; fails at once when it could not be started. The program is not bound to this
+    // one: it goes on when this one ends, and cancelling only stops the telling.
+    virtual rx::Publisher<ProcessEnd, WorkspaceError> run(
+        const std::filesystem::path& program, const std::vector<std::string>& arguments)
+        = 0;
 };
 
 class SystemProcessLauncher : public ProcessLauncher {
 public:
+    // Programs are looked for in `searchPaths`, or on PATH when there are none.
+    explicit SystemProcessLauncher(std::vector<std::filesystem::path> searchPaths = {});
+
     std::optional<std::filesystem::path> findExecutable(const std::string& name) const override;
     // The result is the started process's identifier.
     rx::Result<int, WorkspaceError> startDetached(
         const std::filesystem::path& program, const std::vector<std::string>& arguments) override;
+    // In a session of its own, from the home folder, with nothing to read and this
+    // program's output streams; a thread waits for its end.
+    rx::Publisher<ProcessEnd, WorkspaceError> run(
+        const std::filesystem::path& program, const std::vector<std::string>& arguments) override;
+
+private:
+    std::vector<std::filesystem::path> m_searchPaths;
 };
 
 struct MailMessage {
@@ -60,11 +86,23 @@ enum class MailComposition {
 // and body, encoded so '&', '?', '#', line breaks and non-ASCII text arrive unchanged.
 std::string mailtoAddress(const MailMessage& message);
 
+// What the user is told of a mail opener's end (xdg-email's or xdg-open's exit status, as
+// xdg-utils documents them); empty for an end that is no failure.
+std::string mailOpenerFailure(const std::string& opener, const ProcessEnd& end);
+// What the user is told where neither xdg-email nor xdg-open is installed.
+std::string noMailOpenerFailure();
+
 // The desktop's ways to open things: addresses, programs, mail.
 class Workspace {
 public:
+    // How long a mail opener may run before the message counts as opened: xdg-email answers
+    // at once when it hands the message over, but a mail program it starts (Thunderbird, say,
+    // when it was not running) keeps it waiting until that program is closed.
+    static constexpr std::chrono::milliseconds defaultMailOpenerPatience = std::chrono::seconds(10);
+
     explicit Workspace(
-        std::shared_ptr<ProcessLauncher> launcher = std::make_shared<SystemProcessLauncher>());
+        std::shared_ptr<ProcessLauncher> launcher = std::make_shared<SystemProcessLauncher>(),
+        std::chrono::milliseconds mailOpenerPatience = defaultMailOpenerPatience);
 
     // Opens an address (https:, mailto:, file: …) in the user's preferred program.
     rx::Result<rx::Unit, WorkspaceError> openUrl(const std::string& url);
@@ -74,15 +112,19 @@ public:
     std::vector<RunningApplication> runningApplications() const;
 
     // Opens a new message in the user's mail program. Nothing is sent: the user sends it
-    // there. Fails when there is no way to reach a mail program, a recipient is not a
-    // plain address, or an attachment is missing.
-    rx::Result<MailComposition, WorkspaceError> composeEmail(const MailMessage& message);
+    // there. Answers once, on the main thread: how the message reached the mail program, once
+    // the opener said it did (or still runs after the patience above); a failure when a
+    // recipient is not a plain address, an attachment is missing, no opener could be started
+    // or the opener ended with a failure (no mail program set up, say). xdg-email comes
+    // first; xdg-open, with a mailto: address, only where xdg-email could not be started.
+    rx::Publisher<MailComposition, WorkspaceError> composeEmail(const MailMessage& message);
     // Whether a new message can be opened at all (the stand-in for asking for the
     // compose-e-mail sharing service).
     bool canComposeEmail() const;
 
 private:
     std::shared_ptr<ProcessLauncher> m_launcher;
+    std::chrono::milliseconds m_mailOpenerPatience;
 };
 
 } // namespace tidemark

@@ -17,6 +17,72 @@ std::string currentCalendarDescription()
         + ", autoupdating: true)";
 }
 
+// The publisher `next` makes of the one value `first` delivers, once it has: its values and
+// its end are passed on; a failure of `first` ends the stream with that failure, and a
+// `first` that ends without a value ends it too.
+template <class T, class U, class E, class F>
+rx::Publisher<U, E> andThen(const rx::Publisher<T, E>& first, F next)
+{
+    return rx::Publisher<U, E>([first, next](rx::Subscriber<U, E> subscriber) {
+        struct Chain {
+            rx::Subscriber<U, E> downstream;
+            rx::Cancellable first;
+            rx::Cancellable second;
+            bool started = false; // the second publisher was made
+            bool ended = false;
+
+            void end(const rx::Completion<E>& completion)
+            {
+                if (ended)
+                    return;
+                ended = true;
+                auto complete = std::move(downstream.complete);
+                downstream = {};
+                complete(completion);
+            }
+        };
+        auto chain = std::make_shared<Chain>();
+        chain->downstream = std::move(subscriber);
+        std::weak_ptr<Chain> weak = chain;
+        auto token = first.subscribe({ [weak, next](const T& value) {
+                                          auto self = weak.lock();
+                                          if (!self || self->ended || self->started)
+                                              return;
+                                          self->started = true;
+                                          self->second = next(value).subscribe(
+                                              { [weak](const U& result) {
+                                                   auto self = weak.lock();
+                                                   if (self && !self->ended)
+                                                       self->downstream.receive(result);
+                                               },
+                                                  [weak](const rx::Completion<E>& completion) {
+                                                      if (auto self = weak.lock())
+                                                          self->end(completion);
+                                                  } });
+                                      },
+            [weak](const rx::Completion<E>& completion) {
+                auto self = weak.lock();
+                if (self && (completion.failure || !self->started))
+                    self->end(completion);
+            } });
+        if (!chain->ended)
+            chain->first = std::move(token);
+        return rx::Cancellable([chain] {
+            chain->ended = true;
+            chain->downstream = {};
+            chain->first.cancel();
+            chain->second.cancel();
+        });
+    });
+}
+
+std::string compositionText(MailComposition composition)
+{
+    return composition == MailComposition::withAttachments
+        ? "with xdg-email"
+        : "with xdg-open, as a mailto: address that carries no attachments";
+}
+
 } // namespace
 
 std::string actionLogLine(const std::string& description)
@@ -82,13 +148,22 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
         if (!logger)
             return rx::Empty<AppAction>();
         if (caseOf<LoggerAction::SendFeedback>(logger->action)) {
-            auto sent = composeFeedbackEmail(*env->workspace);
-            if (sent.isSuccess())
-                return rx::Empty<AppAction>();
-            env->reportFeedbackFailure(sent.error());
-            // The pane says so too: a button that silently does nothing looks broken.
-            return rx::Just<AppAction>(
-                AppAction::Logger { LoggerAction::SendFeedbackFailed { sent.error() } });
+            // Answered once the mail program has the message or the opener has failed: a
+            // button that silently does nothing looks broken, so the pane says so too.
+            return rx::mapResult(composeFeedbackEmail(*env->workspace),
+                [env, logging = state.logger.isEnabled](
+                    const rx::Result<MailComposition, Error>& sent) -> std::optional<AppAction> {
+                    if (sent.isSuccess()) {
+                        if (logging)
+                            env->logger->logger().notice("Opened the feedback e-mail "
+                                + compositionText(sent.value()) + ".");
+                        return std::nullopt;
+                    }
+                    env->reportFeedbackFailure(sent.error());
+                    return AppAction::Logger { LoggerAction::SendFeedbackFailed { sent.error() } };
+                })
+                .filter([](const std::optional<AppAction>& action) { return action.has_value(); })
+                .map([](const std::optional<AppAction>& action) { return *action; });
         }
         auto report = caseOf<LoggerAction::SubmitBugReport>(logger->action);
         if (!report || !report->action.asSubmit())
@@ -101,22 +176,26 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
                     copy, *env->logger, *env->settings, env->calendarDescription());
             },
             *env->queue);
-        auto answer = [](BugReportAction result) -> AppAction {
-            return AppAction::Logger { LoggerAction::SubmitBugReport { std::move(result) } };
-        };
-        // The message is opened on the main thread; a message that could not be opened is
-        // the report's failure, not a success.
-        return rx::mapResult(attachments.receiveOnMain(),
-            [env, answer](
-                const rx::Result<std::vector<std::filesystem::path>, Error>& files) -> AppAction {
-                if (!files.isSuccess())
-                    return answer(BugReportAction::failure(files.error()));
-                auto sent = composeSupportEmail(*env->workspace, files.value());
-                if (!sent.isSuccess()) {
+        // The message is opened on the main thread; the report is answered once the mail
+        // program has it, and a message that could not be opened is the report's failure.
+        auto sent = andThen<std::vector<std::filesystem::path>, MailComposition, Error>(
+            attachments.receiveOnMain(), [env](const std::vector<std::filesystem::path>& files) {
+                return composeSupportEmail(*env->workspace, files);
+            });
+        return rx::mapResult(sent,
+            [env, logging = state.logger.isEnabled](
+                const rx::Result<MailComposition, Error>& result) -> AppAction {
+                auto answer = [](BugReportAction step) -> AppAction {
+                    return AppAction::Logger { LoggerAction::SubmitBugReport { std::move(step) } };
+                };
+                if (!result.isSuccess()) {
                     env->logger->logger().fault(
-                        "Unable to open the bug report e-mail: " + sent.error().description);
-                    return answer(BugReportAction::failure(sent.error()));
+                        "Unable to open the bug report e-mail: " + result.error().description);
+                    return answer(BugReportAction::failure(result.error()));
                 }
+                if (logging)
+                    env->logger->logger().notice(
+                        "Opened the bug report e-mail " + compositionText(result.value()) + ".");
                 return answer(BugReportAction::success(EquatableVoid {}));
             });
     };

@@ -27,8 +27,10 @@ struct LoggerMiddlewareEnvironment {
 };
 
 // Logs every action while logging is on, hides reminder titles in the log while asked to,
-// prepares a bug report (log and settings files) and opens it as an e-mail, and opens the
-// feedback e-mail, answering `sendFeedbackFailed` when it cannot be opened.
+// prepares a bug report (log and settings files) and opens it as an e-mail, answered once
+// the mail program has it or the opener failed, and opens the feedback e-mail, answering
+// `sendFeedbackFailed` when it could not be opened. A failure is logged as a failure,
+// always; an opened message, with the way it went, while logging is on.
 AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment);
 
 // Writes the bug report's files into the documents folder and gives them in order: the

@@ -14,6 +14,7 @@
 #include "toolkit/WindowNotifications.hpp"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QShortcut>
@@ -128,6 +129,8 @@ SettingsContainerView::SettingsContainerView(
         if (pane->accessibleName().isEmpty())
             pane->setAccessibleName(tabTitle);
         m_panes[tab] = pane;
+        // A pane that grows while open (a failure shown under its button) refits the window.
+        pane->installEventFilter(this);
         const int index = m_tabs->addTab(pane, tabIcon(tab), tabMnemonics.mark(tabTitle));
         m_tabs->tabBar()->setAccessibleTabName(index, tabTitle);
     }
@@ -205,6 +208,13 @@ void SettingsContainerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     fitToSelectedPane();
+}
+
+bool SettingsContainerView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && watched == m_tabs->currentWidget())
+        fitToSelectedPane();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsContainerView::showSelection()

@@ -34,8 +34,9 @@ using SettingsContainerStore = Store<SettingsContainer::State, SettingsContainer
 // panes, each built once. The selected tab is the settings slice's: a pick is sent as one
 // `selectedTab` and shown as the store then says, so it is kept after closing and reopening.
 // The content takes the selected pane's size (at least 500 × 309.017) and fixes its window to
-// it. It tells the store when its window becomes key and, once, when it closes. Ctrl+Page Up
-// and Ctrl+Page Down go through the tabs, Ctrl+W and Escape close the window.
+// it, again whenever that pane's size changes while it is shown. It tells the store when its window
+// becomes key and, once, when it closes. Ctrl+Page Up and Ctrl+Page Down go through the tabs,
+// Ctrl+W and Escape close the window.
 class SettingsContainerView final : public QWidget {
 public:
     // With a parent, the form style follows the parent's surroundings (the preview version),
@@ -59,6 +60,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showSelection();

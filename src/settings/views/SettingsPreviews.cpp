@@ -3,6 +3,7 @@
 #include "core/state/AppState.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
+#include "platform/workspace/Workspace.hpp"
 #include "settings/views/SettingsContainerView.hpp"
 #include "toolkit/Availability.hpp"
 #include "toolkit/PreviewRegistry.hpp"
@@ -74,12 +75,16 @@ void registerSettingsPreviews(PreviewRegistry& registry)
             s.logger.submit.status = Status::loading;
             s.update.canCheck = false;
         });
+    // As they read where xdg-email finds no mail program set up, and where xdg-utils is not
+    // installed at all.
     addBothStyles(
         states, "Other, bug report and feedback failed", SettingsTabs::other, [](AppState& s) {
-            s.logger.submit
-                = { Error("No mail program could be started (xdg-email)."), Status::completed };
-            s.logger.feedbackError = Error("No mail program could be started (xdg-email).");
+            const Error noMailProgram(mailOpenerFailure("xdg-email", { 3, std::nullopt }));
+            s.logger.submit = { noMailProgram, Status::completed };
+            s.logger.feedbackError = noMailProgram;
         });
+    addBothStyles(states, "Other, feedback failed without xdg-utils", SettingsTabs::other,
+        [](AppState& s) { s.logger.feedbackError = Error(noMailOpenerFailure()); });
     addBothStyles(states, "Notifications (placeholder)", SettingsTabs::notifications);
     registry.add({ "Settings", std::move(states) });
 }

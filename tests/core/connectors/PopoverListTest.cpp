@@ -252,6 +252,19 @@ TEST_F(PopoverList, ARowsRemovalFollowsTheRemovalMode)
     c.completionDate = now();
     p.completionDate = now();
     EXPECT_EQ(popoverListRemoval(state, { "c", "p" }, *clock), A(A::Update { { c, p } }));
+
+    // A selection holds stored reminders the list does not show (Select All takes undated
+    // ones too): removing it archives those as stored, and a listed one as listed, once.
+    AnyReminder undated;
+    undated.id = "u";
+    undated.title = "undated";
+    AnyReminder storedC = state.currentItems[0];
+    storedC.title = "before the edit";
+    state.selectedItems = { undated, storedC };
+    AnyReminder archivedUndated = undated;
+    archivedUndated.completionDate = now();
+    EXPECT_EQ(
+        popoverListRemoval(state, { "c", "u" }, *clock), A(A::Update { { c, archivedUndated } }));
 }
 
 TEST_F(PopoverList, EachListActionBecomesOneRootAction)

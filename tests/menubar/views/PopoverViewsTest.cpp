@@ -3,6 +3,7 @@
 #include "core/state/AppReducer.hpp"
 #include "core/state/AppState.hpp"
 #include "core/state/ViewMiddleware.hpp"
+#include "menubar/ArchivedReminders.hpp"
 #include "menubar/views/PopoverBannersView.hpp"
 #include "menubar/views/PopoverContainerView.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
@@ -887,7 +888,7 @@ TEST_F(PopoverPanelKeys, TheRemoveCommandFollowsTheSelectionAndSendsWhatTheRemov
         const AppStoreRef popover = m_store;
         const auto stored = reminder("a", 600, "Tea", 600);
         makeStore({ stored }, ReminderRemovalMode::archive);
-        RemoveSelectedCommand archiving(m_store, m_clock, nullptr);
+        RemoveSelectedCommand archiving(m_store, m_clock, {}, nullptr);
         m_store->dispatch(AppAction::Reminders { RemindersAction::Selection { { "a", "gone" } } });
         test::drainMainQueue();
         m_sent.clear();
@@ -941,6 +942,223 @@ TEST_F(PopoverPanelKeys, ARowsContextMenuShowsTheRemoveCommandItself)
     EXPECT_THAT(sent<AppAction::RemindersStore>(),
         testing::ElementsAre(Connectors::RemoveSelectedCommandConnector { m_clock }.mapAction(
             RemoveSelectedCommandView::Action::Delete { { "a" } })));
+}
+
+// --- Every way of removing ---------------------------------------------------------------
+
+// The popover panel over three reminders, in the care of its window's undo manager, with a
+// stand-in for the data source that registers each removal's undo step under its own name:
+// at once, as the local store does, or on a later turn, as the task lists do after their
+// write.
+class PopoverRemovals : public PopoverViews {
+public:
+    // Public: each way of removing is a function of the fixture, listed in a table.
+    void open(ReminderRemovalMode mode, bool registersLater)
+    {
+        m_content.reset();
+        m_manager = std::make_shared<UndoManager>();
+        const auto manager = m_manager;
+        makeStore(m_reminders, mode, [manager, registersLater](const AppAction& action) {
+            const auto* store = caseOf<AppAction::RemindersStore>(action);
+            const auto* items
+                = store ? caseOf<RemindersStoreAction::Items>(store->action) : nullptr;
+            if (!items)
+                return;
+            const auto* update = items->action.asUpdate();
+            const auto* remove = items->action.asDelete();
+            if (!(update && update->asSubmit()) && !(remove && remove->asSubmit()))
+                return;
+            auto step = [manager, name = update ? "Update Reminder" : "Delete Reminder"] {
+                registerReversible(*manager);
+                manager->setActionName(name);
+            };
+            if (registersLater)
+                rx::mainQueue().post(step);
+            else
+                step();
+        });
+        m_content = std::make_unique<PopoverPanelContent>(
+            m_store, PopoverToolbarDelegate::make(m_store), m_clock);
+        setEnvironmentValue<std::shared_ptr<UndoManager>>(m_content.get(), undoManagerKey, manager);
+        show(m_content.get(), m_content->sizeHint());
+        m_content->activateWindow();
+        QApplication::setActiveWindow(m_content.get());
+        test::drainMainQueue();
+        m_list = m_content->container()->popoverView()->listContainer()->list();
+        m_list->setFocus(Qt::OtherFocusReason);
+    }
+    void TearDown() override
+    {
+        m_content.reset();
+        PopoverViews::TearDown();
+    }
+
+    void select(const std::set<std::string>& ids)
+    {
+        m_store->dispatch(AppAction::Reminders { RemindersAction::Selection { ids } });
+        ASSERT_TRUE(test::settleUntilIdle("the selection shown"));
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : m_list;
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        test::drainMainQueue();
+    }
+    // The header's action menu entry that reads `text` now.
+    QAction* headerEntry(const std::string& text) const
+    {
+        for (QAction* action : m_content->header()->actionMenu()->actions()) {
+            if (action->text().toStdString() == text)
+                return action;
+        }
+        ADD_FAILURE() << "no entry \"" << text << "\" in the header's action menu";
+        return nullptr;
+    }
+    std::string headerUndoTitle() const
+    {
+        return m_content->header()->actionMenu()->actions().at(0)->text().toStdString();
+    }
+    std::string headerRedoTitle() const
+    {
+        return m_content->header()->actionMenu()->actions().at(1)->text().toStdString();
+    }
+
+    const std::vector<AnyReminder> m_reminders { reminder("a", 600, "Tea", 600),
+        reminder("b", 1200, "Bread", 1200), reminder("c", 1800, "Post", 1800) };
+    std::shared_ptr<UndoManager> m_manager;
+    std::unique_ptr<PopoverPanelContent> m_content;
+    PopoverListView* m_list = nullptr;
+};
+
+// However a reminder is removed, the undo step reads "Undo Remove" and then "Redo Remove",
+// never the data source's own "Delete Reminder" or "Update Reminder", and the removal sent is
+// the one the removal mode says.
+TEST_F(PopoverRemovals, EveryWayOfRemovingNamesItsUndoStepRemove)
+{
+    using Ids = std::set<std::string>;
+    struct Way {
+        const char* name;
+        Ids removed;
+        std::function<void(PopoverRemovals&)> remove;
+    };
+    const Way ways[] = {
+        { "the row's button", { "b" },
+            [](PopoverRemovals& t) {
+                PopoverListView* list = t.m_list;
+                const int row = list->listModel()->rowOf("b");
+                const AnyReminder* shown = list->listModel()->reminder(row);
+                const auto g = list->rowDelegate()->geometry(
+                    list->visualRect(list->listModel()->index(row)), *shown, false);
+                QTest::mouseClick(
+                    list->viewport(), Qt::LeftButton, {}, g.removeButton.center().toPoint());
+                test::drainMainQueue();
+            } },
+        { "Delete", { "b" },
+            [](PopoverRemovals& t) {
+                t.select({ "b" });
+                t.press(Qt::Key_Delete);
+            } },
+        { "Ctrl+Delete", { "b", "c" },
+            [](PopoverRemovals& t) {
+                t.select({ "b", "c" });
+                t.press(Qt::Key_Delete, Qt::ControlModifier);
+            } },
+        { "the row's context menu", { "b" },
+            [](PopoverRemovals& t) {
+                std::unique_ptr<QMenu> menu(
+                    t.m_list->makeContextMenu(t.m_list->listModel()->rowOf("b")));
+                ASSERT_TRUE(menu);
+                ASSERT_TRUE(test::settleUntilIdle("the row selected"));
+                menu->actions().front()->trigger();
+                test::drainMainQueue();
+            } },
+        { "Select All, then Remove All", { "a", "b", "c" },
+            [](PopoverRemovals& t) {
+                if (QAction* all = t.headerEntry("Select All"))
+                    all->trigger();
+                ASSERT_TRUE(test::settleUntilIdle("everything selected"));
+                if (QAction* removeAll = t.headerEntry("Remove All"))
+                    removeAll->trigger();
+                test::drainMainQueue();
+            } },
+    };
+    struct Mode {
+        const char* name;
+        ReminderRemovalMode mode;
+        bool registersLater;
+    };
+    const Mode modes[] = {
+        { "deleted, the step registered at once", ReminderRemovalMode::delete_, false },
+        { "archived, the step registered after the write", ReminderRemovalMode::archive, true },
+    };
+    for (const Mode& mode : modes) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + ", " + mode.name);
+            open(mode.mode, mode.registersLater);
+            m_sent.clear();
+            way.remove(*this);
+            ASSERT_TRUE(test::settleUntilIdle("the removal's step registered"));
+
+            std::set<AnyReminder> archived;
+            for (const auto& stored : m_reminders) {
+                if (way.removed.contains(stored.id))
+                    archived.insert(stored);
+            }
+            const AppAction expected = mode.mode == ReminderRemovalMode::delete_
+                ? Connectors::PopoverListConnector {}.mapAction(
+                    PopoverListContainerView::Action::Delete { way.removed })
+                : Connectors::PopoverListConnector {}.mapAction(
+                    PopoverListContainerView::Action::Update {
+                        archivedCopies(archived, *m_clock) });
+            EXPECT_THAT(sent<AppAction::RemindersStore>(), testing::ElementsAre(expected));
+
+            EXPECT_EQ(m_manager->undoActionName(), "Remove");
+            EXPECT_EQ(headerUndoTitle(), "Undo Remove");
+            press(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(headerRedoTitle(), "Redo Remove");
+        }
+    }
+}
+
+// A removal of a selection that holds a failed creation lets that row go, as the row's own
+// button does, and asks the data source to remove only what it stored.
+TEST_F(PopoverRemovals, TheRemoveCommandLetsAFailedCreationGo)
+{
+    using Ids = std::set<std::string>;
+    const AnyReminder typed = reminder("typed", 900, "Typed but not saved", 900);
+    struct Way {
+        const char* name;
+        std::function<void(PopoverRemovals&)> remove;
+    };
+    const Way ways[] = {
+        { "Delete", [](PopoverRemovals& t) { t.press(Qt::Key_Delete); } },
+        { "Ctrl+Delete", [](PopoverRemovals& t) { t.press(Qt::Key_Delete, Qt::ControlModifier); } },
+        { "the header's remove entry",
+            [](PopoverRemovals& t) {
+                if (QAction* remove = t.headerEntry("Remove 2 Reminders"))
+                    remove->trigger();
+                test::drainMainQueue();
+            } },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        open(ReminderRemovalMode::delete_, false);
+        m_store->dispatch(actions::itemsAction(
+            RemindersItemsAction::create(RemindersItemsAction::CreateAction::submit({ typed }))));
+        m_store->dispatch(actions::itemsAction(RemindersItemsAction::create(
+            RemindersItemsAction::CreateAction::failure(Error("the list is read-only")))));
+        select({ "a", "typed" });
+        ASSERT_EQ(m_list->selectedIDs(), (Ids { "a", "typed" }));
+        m_sent.clear();
+        way.remove(*this);
+        ASSERT_TRUE(test::settleUntilIdle("the removal sent"));
+        EXPECT_THAT(sent<AppAction::RemindersStore>(),
+            testing::ElementsAre(AppAction(AppAction::RemindersStore {
+                                     RemindersStoreAction::DiscardFailed { { "typed" } } }),
+                Connectors::PopoverListConnector {}.mapAction(
+                    PopoverListContainerView::Action::Delete { { "a" } })));
+        EXPECT_EQ(m_list->listModel()->rowOf("typed"), -1);
+    }
 }
 
 TEST_F(PopoverPanelKeys, TabReachesTheHeaderAndComesBackToTheList)

@@ -86,6 +86,12 @@ public:
         started.push_back(call);
         return rx::Result<int, WorkspaceError>::success(42);
     }
+    rx::Publisher<ProcessEnd, WorkspaceError> run(
+        const std::filesystem::path& program, const std::vector<std::string>&) override
+    {
+        ADD_FAILURE() << "a settings page is opened, never waited for: " << program;
+        return rx::Fail<ProcessEnd, WorkspaceError>({ "unexpected" });
+    }
 };
 
 Pane::State allowed()

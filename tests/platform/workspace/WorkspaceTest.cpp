@@ -1,14 +1,22 @@
 #include "platform/workspace/Workspace.hpp"
 #include "platform/workspace/RunningApplications.hpp"
 #include "platform/workspace/SystemInformation.hpp"
+#include "support/TestMainQueue.hpp"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tidemark {
@@ -16,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Knows the programs it is told of, records every start and starts nothing.
+// Knows the programs it is told of, records every start and starts nothing. A program run
+// for its answer ends as `ends` says (by its name; exit status 0 when it says nothing), on
+// the next main-queue turn; one in `keepsRunning` never ends.
 class RecordingLauncher : public ProcessLauncher {
 public:
     struct Start {
@@ -27,6 +37,8 @@ public:
 
     std::set<std::string> installed;
     std::set<std::string> failing;
+    std::map<std::string, ProcessEnd> ends;
+    std::set<std::string> keepsRunning;
     std::vector<Start> starts;
 
     std::optional<fs::path> findExecutable(const std::string& name) const override
@@ -44,7 +56,51 @@ public:
         starts.push_back({ program, arguments });
         return rx::Result<int, WorkspaceError>::success(4242);
     }
+    rx::Publisher<ProcessEnd, WorkspaceError> run(
+        const fs::path& program, const std::vector<std::string>& arguments) override
+    {
+        const std::string name = program.filename().string();
+        if (failing.count(name))
+            return rx::Fail<ProcessEnd, WorkspaceError>({ "Could not start " + program.string() });
+        starts.push_back({ program, arguments });
+        if (keepsRunning.count(name))
+            return rx::Silent<ProcessEnd, WorkspaceError>();
+        const auto told = ends.find(name);
+        ProcessEnd end = told == ends.end() ? ProcessEnd { 0, std::nullopt } : told->second;
+        return rx::Just<ProcessEnd, WorkspaceError>(std::move(end)).receiveOnMain();
+    }
 };
+
+using MailResult = rx::Result<MailComposition, WorkspaceError>;
+
+// The answer of a message being opened, as it stands: none while it is awaited.
+class MailAnswer {
+public:
+    explicit MailAnswer(const rx::Publisher<MailComposition, WorkspaceError>& publisher)
+        : m_result(std::make_shared<std::optional<MailResult>>())
+    {
+        auto result = m_result;
+        m_token = publisher.sink(
+            [result](const MailComposition& how) { *result = MailResult::success(how); },
+            [result](const rx::Completion<WorkspaceError>& completion) {
+                if (completion.failure)
+                    *result = MailResult::failure(*completion.failure);
+            });
+    }
+    const std::optional<MailResult>& result() const { return *m_result; }
+
+private:
+    std::shared_ptr<std::optional<MailResult>> m_result;
+    rx::Cancellable m_token;
+};
+
+// The answer once the main queue has run dry.
+std::optional<MailResult> answerOf(const rx::Publisher<MailComposition, WorkspaceError>& publisher)
+{
+    MailAnswer answer(publisher);
+    test::drainMainQueue();
+    return answer.result();
+}
 
 class MailTest : public testing::Test {
 protected:
@@ -71,9 +127,9 @@ protected:
 TEST_F(MailTest, xdgEmailGetsEveryAttachmentInOrder)
 {
     launcher->installed = { "xdg-email", "xdg-open" };
-    auto result = workspace.composeEmail(message);
-    ASSERT_TRUE(result.isSuccess());
-    EXPECT_EQ(result.value(), MailComposition::withAttachments);
+    auto result = answerOf(workspace.composeEmail(message));
+    ASSERT_TRUE(result && result->isSuccess());
+    EXPECT_EQ(result->value(), MailComposition::withAttachments);
     ASSERT_EQ(launcher->starts.size(), 1u);
     EXPECT_EQ(launcher->starts[0],
         (RecordingLauncher::Start { "/usr/bin/xdg-email",
@@ -96,9 +152,9 @@ TEST_F(MailTest, fallsBackToAMailtoAddressWithoutAttachments)
         launcher->installed = c.installed;
         launcher->failing = c.failing;
         launcher->starts.clear();
-        auto result = workspace.composeEmail(message);
-        ASSERT_TRUE(result.isSuccess()) << c.name;
-        EXPECT_EQ(result.value(), MailComposition::mailtoWithoutAttachments) << c.name;
+        auto result = answerOf(workspace.composeEmail(message));
+        ASSERT_TRUE(result && result->isSuccess()) << c.name;
+        EXPECT_EQ(result->value(), MailComposition::mailtoWithoutAttachments) << c.name;
         ASSERT_EQ(launcher->starts.size(), 1u) << c.name;
         EXPECT_EQ(launcher->starts[0],
             (RecordingLauncher::Start { "/usr/bin/xdg-open",
@@ -137,10 +193,11 @@ TEST_F(MailTest, failuresAreReportedAndNothingIsOpened)
         launcher->installed = c.installed;
         launcher->failing = c.failing;
         launcher->starts.clear();
-        auto result = workspace.composeEmail(c.message);
-        EXPECT_FALSE(result.isSuccess()) << c.name;
-        if (!result.isSuccess()) {
-            EXPECT_FALSE(result.error().message.empty()) << c.name;
+        auto result = answerOf(workspace.composeEmail(c.message));
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_FALSE(result->isSuccess()) << c.name;
+        if (!result->isSuccess()) {
+            EXPECT_FALSE(result->error().message.empty()) << c.name;
         }
         EXPECT_TRUE(launcher->starts.empty()) << c.name;
     }
@@ -148,6 +205,252 @@ TEST_F(MailTest, failuresAreReportedAndNothingIsOpened)
     EXPECT_FALSE(workspace.canComposeEmail());
     launcher->installed = { "xdg-open" };
     EXPECT_TRUE(workspace.canComposeEmail());
+}
+
+// The opener's own answer decides: a status other than 0 is the failure, told in words a
+// user can act on, and no second opener is tried after it (xdg-email asked the desktop's
+// mail handler already); an opener still running after the patience has handed the message
+// over to a mail program that keeps it waiting.
+TEST_F(MailTest, theOpenersEndIsTheAnswer)
+{
+    struct Case {
+        const char* name;
+        ProcessEnd end;
+        bool opened;
+        std::vector<std::string> saying;
+    };
+    const Case cases[] = {
+        { "status 0", { 0, std::nullopt }, true, {} },
+        { "no mail program set up", { 3, std::nullopt }, false,
+            { "No mail program is set up", "xdg-email ended with status 3",
+                "default mail application" } },
+        { "the action failed", { 4, std::nullopt }, false,
+            { "could not open the message", "status 4" } },
+        { "an attachment missing by then", { 2, std::nullopt }, false,
+            { "attachments", "status 2" } },
+        { "a syntax error", { 1, std::nullopt }, false, { "status 1" } },
+        { "ended by a signal", { std::nullopt, SIGTERM }, false,
+            { "xdg-email was ended by signal 15" } },
+        { "reaped elsewhere, end unknown", {}, true, {} },
+    };
+    launcher->installed = { "xdg-email", "xdg-open" };
+    for (const auto& c : cases) {
+        launcher->starts.clear();
+        launcher->ends = { { "xdg-email", c.end } };
+        MailAnswer answer(workspace.composeEmail(message));
+        EXPECT_FALSE(answer.result()) << c.name << ": not before the opener ended";
+        test::drainMainQueue();
+        ASSERT_TRUE(answer.result()) << c.name;
+        EXPECT_EQ(answer.result()->isSuccess(), c.opened) << c.name;
+        if (!answer.result()->isSuccess()) {
+            for (const auto& words : c.saying)
+                EXPECT_NE(answer.result()->error().message.find(words), std::string::npos)
+                    << c.name << ": " << answer.result()->error().message;
+        }
+        EXPECT_EQ(launcher->starts.size(), 1u) << c.name << ": xdg-open is not tried after it";
+    }
+    EXPECT_EQ(mailOpenerFailure("xdg-email", { 0, std::nullopt }), "");
+
+    // Still running: nothing is said until the patience runs out, then it counts as opened.
+    launcher->keepsRunning = { "xdg-email" };
+    MailAnswer waiting(workspace.composeEmail(message));
+    test::drainMainQueue();
+    EXPECT_FALSE(waiting.result());
+    test::timers().fire();
+    ASSERT_TRUE(waiting.result());
+    EXPECT_TRUE(waiting.result()->isSuccess());
+    EXPECT_EQ(test::timers().running(), 0u) << "the patience timer ends with the answer";
+
+    // A listener that leaves stops the patience timer with it.
+    {
+        MailAnswer leaving(workspace.composeEmail(message));
+        EXPECT_EQ(test::timers().running(), 1u);
+    }
+    EXPECT_EQ(test::timers().running(), 0u);
+}
+
+// --- Real programs ------------------------------------------------------------------------
+
+// A folder of programs that stand in for xdg-utils, searched instead of PATH.
+class FakeOpeners : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        fs::create_directories(bin);
+        std::ofstream(logs) << "line";
+    }
+
+    // A shell script named `name` in the folder, executable.
+    void script(const std::string& name, const std::string& body)
+    {
+        const auto path = bin / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    fs::path file(const std::string& name) const { return bin.parent_path() / name; }
+
+    // Runs the main queue until the answer came, for as long as a loaded machine may need.
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < limit) {
+            test::drainMainQueue();
+            if (condition())
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    QTemporaryDir m_dir;
+    fs::path bin = fs::path(m_dir.path().toStdString()) / "bin";
+    fs::path logs = fs::path(m_dir.path().toStdString()) / "logs";
+    Workspace workspace { std::make_shared<SystemProcessLauncher>(std::vector<fs::path> { bin }) };
+};
+
+TEST_F(FakeOpeners, anOpenerThatEndsInFailureIsTheMessagesFailure)
+{
+    struct Case {
+        const char* name;
+        const char* xdgEmail; // the script, or none
+        const char* xdgOpen;
+        std::optional<MailComposition> opened;
+        std::string saying;
+    };
+    const Case cases[] = {
+        { "xdg-email opens it", "exit 0", nullptr, MailComposition::withAttachments, "" },
+        { "no mail program set up", "echo 'xdg-email: no method available' >&2; exit 3", "exit 0",
+            std::nullopt, "No mail program is set up" },
+        { "ended by a signal", "kill -TERM $$", nullptr, std::nullopt, "signal 15" },
+        // Found but not startable (its interpreter is gone): the mailto: address instead.
+        { "xdg-email cannot start", nullptr, "exit 0", MailComposition::mailtoWithoutAttachments,
+            "" },
+        { "xdg-open fails as well", nullptr, "exit 4", std::nullopt,
+            "xdg-open ended with status 4" },
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(bin);
+        fs::create_directories(bin);
+        if (c.xdgEmail) {
+            script("xdg-email", c.xdgEmail);
+        } else {
+            std::ofstream(bin / "xdg-email") << "#!/nonexistent/interpreter\n";
+            fs::permissions(bin / "xdg-email", fs::perms::owner_all);
+        }
+        if (c.xdgOpen)
+            script("xdg-open", c.xdgOpen);
+        MailAnswer answer(workspace.composeEmail({ {}, "Subject", "Body", { logs } }));
+        ASSERT_TRUE(waitFor([&] { return answer.result().has_value(); })) << c.name;
+        EXPECT_EQ(answer.result()->isSuccess(), c.opened.has_value()) << c.name;
+        if (answer.result()->isSuccess()) {
+            EXPECT_EQ(answer.result()->value(), *c.opened) << c.name;
+        } else {
+            EXPECT_NE(answer.result()->error().message.find(c.saying), std::string::npos)
+                << c.name << ": " << answer.result()->error().message;
+        }
+    }
+
+    // Neither opener there at all: how to get them.
+    fs::remove_all(bin);
+    fs::create_directories(bin);
+    auto none = answerOf(workspace.composeEmail({ {}, "Subject", "Body", {} }));
+    ASSERT_TRUE(none && !none->isSuccess());
+    EXPECT_NE(none->error().message.find("sudo apt install xdg-utils"), std::string::npos)
+        << none->error().message;
+}
+
+TEST_F(FakeOpeners, theOpenerGetsTheMessageFromTheHomeFolderInASessionOfItsOwn)
+{
+    script("xdg-email",
+        "printf '%s\\n' \"$@\" > '" + file("arguments").string()
+            + "'\n"
+              "pwd > '"
+            + file("folder").string()
+            + "'\n"
+              "echo $$ $(cut -d' ' -f6 /proc/$$/stat) > '"
+            + file("session").string()
+            + "'\n"
+              "read nothing; echo \"read: $?\" > '"
+            + file("input").string() + "'");
+    MailAnswer answer(workspace.composeEmail(
+        { { "bugs@tidemark.test" }, "Tidemark Bug Report", "Body", { logs } }));
+    ASSERT_TRUE(waitFor([&] { return answer.result().has_value(); }));
+    ASSERT_TRUE(answer.result()->isSuccess()) << answer.result()->error().message;
+    auto read = [&](const std::string& name) {
+        std::ifstream in(file(name));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ(read("arguments"),
+        "--utf8\n--subject\nTidemark Bug Report\n--body\nBody\n--attach\n" + logs.string()
+            + "\nbugs@tidemark.test\n");
+    EXPECT_EQ(read("folder"), QDir::homePath().toStdString() + "\n");
+    std::istringstream session(read("session"));
+    std::string pid, leader;
+    session >> pid >> leader;
+    EXPECT_EQ(pid, leader) << "a session of its own: a terminal's Ctrl+C is not for it";
+    EXPECT_EQ(read("input"), "read: 1\n") << "nothing to read";
+}
+
+// One that keeps running (a mail program started in its place) gives no answer until the
+// patience runs out; once it ends, nobody is told any more, and it is reaped all the same.
+TEST_F(FakeOpeners, anOpenerStillRunningAfterThePatienceHasOpenedTheMessage)
+{
+    const auto fifo = file("go");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    script("xdg-email",
+        "echo started > '" + file("started").string()
+            + "'\n"
+              "cat '"
+            + fifo.string()
+            + "' > /dev/null\n"
+              "echo ended > '"
+            + file("ended").string() + "'\nexit 3");
+    MailAnswer answer(workspace.composeEmail({ {}, "Subject", "Body", {} }));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(file("started")); }));
+    test::drainMainQueue();
+    EXPECT_FALSE(answer.result()) << "no answer while it runs, within the patience";
+    test::timers().fire();
+    ASSERT_TRUE(answer.result());
+    EXPECT_TRUE(answer.result()->isSuccess());
+
+    std::ofstream(fifo) << "go";
+    ASSERT_TRUE(waitFor([&] { return fs::exists(file("ended")); }));
+    EXPECT_TRUE(answer.result()->isSuccess()) << "its later end is not the message's";
+}
+
+TEST_F(FakeOpeners, runTellsHowAProgramEnded)
+{
+    SystemProcessLauncher launcher({ bin });
+    script("seven", "exit 7");
+    script("killed", "kill -KILL $$");
+    struct Case {
+        const char* program;
+        ProcessEnd end;
+    };
+    for (const Case& c :
+        { Case { "seven", { 7, std::nullopt } }, Case { "killed", { std::nullopt, SIGKILL } } }) {
+        std::optional<ProcessEnd> told;
+        bool finished = false;
+        auto token = launcher.run(*launcher.findExecutable(c.program), {})
+                         .sink([&](const ProcessEnd& end) { told = end; },
+                             [&](const rx::Completion<WorkspaceError>& completion) {
+                                 finished = completion.isFinished();
+                             });
+        ASSERT_TRUE(waitFor([&] { return finished; })) << c.program;
+        EXPECT_EQ(told, c.end) << c.program;
+    }
+
+    std::optional<WorkspaceError> refused;
+    auto token = launcher.run(bin / "missing", {})
+                     .sink([](const ProcessEnd&) {},
+                         [&](const rx::Completion<WorkspaceError>& completion) {
+                             refused = completion.failure;
+                         });
+    ASSERT_TRUE(refused) << "told at once";
+    EXPECT_NE(refused->message.find("Could not start"), std::string::npos) << refused->message;
 }
 
 TEST(MailtoTest, encodesEveryPartSoItArrivesUnchanged)

@@ -1,7 +1,11 @@
 #include "MiddlewareTestSupport.hpp"
 
+#include "core/connectors/SettingsConnectors.hpp"
 #include "settings/SupportEmail.hpp"
 #include "settings/middleware/LoggerMiddleware.hpp"
+
+#include <chrono>
+#include <thread>
 
 namespace tidemark {
 namespace {
@@ -47,12 +51,14 @@ struct LoggerMiddlewareFixture : testing::Test {
     std::vector<Error> feedbackFailures;
     std::optional<AppTestStore> store;
 
-    void SetUp() override
+    void SetUp() override { makeStore(std::make_shared<Workspace>(launcher)); }
+    void makeStore(std::shared_ptr<Workspace> workspace)
     {
+        store.reset();
         LoggerMiddlewareEnvironment environment;
         environment.logger = logger;
         environment.settings = settings.service;
-        environment.workspace = std::make_shared<Workspace>(launcher);
+        environment.workspace = std::move(workspace);
         environment.calendarDescription = [] { return std::string("Calendar(Europe/Berlin)"); };
         environment.reportFeedbackFailure
             = [this](const Error& error) { feedbackFailures.push_back(error); };
@@ -65,6 +71,23 @@ struct LoggerMiddlewareFixture : testing::Test {
     void TearDown() override { store.reset(); }
 
     std::string logged() const { return logger->logText().value(); }
+    bool hasLogged(const std::string& text) const
+    {
+        return logged().find(text) != std::string::npos;
+    }
+    // Runs the main queue until the middlewares' follow-ups have ended: a real mail opener
+    // answers from a thread of its own, when its process has ended.
+    bool settleFollowUps()
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < limit) {
+            drainMainQueue();
+            if (store->runningFollowUps() == 0)
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
     // The attachments of the last message the mail program was asked to open.
     std::vector<std::string> attachments() const
     {
@@ -166,6 +189,8 @@ TEST_F(LoggerMiddlewareFixture, aMessageThatCouldNotBeOpenedIsReportedNotSent)
     launcher->installed = { "xdg-email" };
     store->send(loggerAction(LoggerAction::SendFeedback {}),
         [](AppState& s) { s.logger.feedbackError.reset(); });
+    drainMainQueue(); // xdg-email's end: opened, nothing to answer
+    EXPECT_EQ(store->runningFollowUps(), 0u);
     EXPECT_EQ(feedbackFailures.size(), 1u);
     ASSERT_EQ(launcher->starts.size(), 1u);
     EXPECT_EQ(launcher->starts.back().arguments.back(),
@@ -180,6 +205,149 @@ TEST_F(LoggerMiddlewareFixture, aMessageThatCouldNotBeOpenedIsReportedNotSent)
     store->receive(bugReport(BugReportAction::success(EquatableVoid {})),
         [](AppState& s) { s.logger.submit.status = Status::completed; });
     EXPECT_FALSE(store->state().logger.submit.error);
+}
+
+// Each request is answered by what the mail opener says, and logged as it went: a failure as
+// a failure, never as a message sent.
+TEST_F(LoggerMiddlewareFixture, theMailOpenersAnswerIsEachRequestsAnswer)
+{
+    struct Case {
+        const char* name;
+        std::optional<ProcessEnd> end; // none: still running, until the patience runs out
+        bool opened;
+    };
+    const Case cases[] = {
+        { "opened", ProcessEnd { 0, std::nullopt }, true },
+        { "no mail program set up", ProcessEnd { 3, std::nullopt }, false },
+        { "ended by a signal", ProcessEnd { std::nullopt, 9 }, false },
+        { "still running after the patience", std::nullopt, true },
+    };
+    launcher->installed = { "xdg-email", "xdg-open" };
+    store->send(loggerAction(LoggerAction::IsEnabled { true }),
+        [](AppState& s) { s.logger.isEnabled = true; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher->ends.clear();
+        launcher->keepsRunning.clear();
+        if (c.end)
+            launcher->ends = { { "xdg-email", *c.end } };
+        else
+            launcher->keepsRunning = { "xdg-email" };
+        const Error failure(c.end ? mailOpenerFailure("xdg-email", *c.end) : std::string());
+        const auto patience = [&] {
+            if (c.end)
+                return;
+            drainMainQueue();
+            EXPECT_EQ(store->runningFollowUps(), 1u) << "no answer while the opener runs";
+            timers().fire();
+        };
+
+        // Feedback: a failure goes to the pane and the reporter; nothing when opened.
+        feedbackFailures.clear();
+        store->send(loggerAction(LoggerAction::SendFeedback {}),
+            [](AppState& s) { s.logger.feedbackError.reset(); });
+        ASSERT_EQ(launcher->starts.size() > 0, true);
+        const auto& feedback = launcher->starts.back().arguments;
+        ASSERT_GE(feedback.size(), 3u);
+        EXPECT_EQ(feedback[1], "--subject");
+        EXPECT_EQ(feedback[2], Email::feedbackSubject());
+        patience();
+        if (c.opened) {
+            drainMainQueue();
+            EXPECT_TRUE(feedbackFailures.empty());
+            EXPECT_TRUE(hasLogged("Opened the feedback e-mail with xdg-email.")) << logged();
+        } else {
+            store->receive(loggerAction(LoggerAction::SendFeedbackFailed { failure }),
+                [&](AppState& s) { s.logger.feedbackError = failure; });
+            EXPECT_EQ(feedbackFailures, std::vector<Error> { failure });
+        }
+
+        // The bug report: its status ends in the opener's answer, not before.
+        store->send(submitBugReport(), [](AppState& s) {
+            s.logger.submit.error.reset();
+            s.logger.submit.status = Status::loading;
+        });
+        patience();
+        if (c.opened) {
+            store->receive(bugReport(BugReportAction::success(EquatableVoid {})),
+                [](AppState& s) { s.logger.submit.status = Status::completed; });
+            EXPECT_TRUE(hasLogged("Opened the bug report e-mail with xdg-email.")) << logged();
+        } else {
+            store->receive(bugReport(BugReportAction::failure(failure)), [&](AppState& s) {
+                s.logger.submit = { failure, Status::completed };
+            });
+            EXPECT_TRUE(hasLogged("Unable to open the bug report e-mail: " + failure.description))
+                << logged();
+        }
+        const auto& report = launcher->starts.back().arguments;
+        ASSERT_GE(report.size(), 3u);
+        EXPECT_EQ(report[2], Email::bugReportSubject());
+        EXPECT_EQ(store->runningFollowUps(), 0u);
+        EXPECT_EQ(timers().running(), 0u);
+    }
+}
+
+// The same roads with real programs in place of xdg-utils: an xdg-email that exits with
+// status 3 (no mail program set up) and none at all. The failure reaches the state, and the
+// pane's state says it under each button.
+TEST_F(LoggerMiddlewareFixture, aRealOpenerThatFailsOrIsMissingFailsBothRequests)
+{
+    TemporaryFolder bin;
+    makeStore(std::make_shared<Workspace>(
+        std::make_shared<SystemProcessLauncher>(std::vector<fs::path> { bin.path() })));
+    struct Case {
+        const char* name;
+        const char* xdgEmail; // the script, or none
+        std::string saying;
+    };
+    const Case cases[] = {
+        { "exits with status 3", "echo 'xdg-email: no method available' >&2\nexit 3",
+            "No mail program is set up" },
+        { "missing", nullptr, "Install xdg-utils" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(bin / "xdg-email");
+        if (c.xdgEmail) {
+            writeFile(bin / "xdg-email", std::string("#!/bin/sh\n") + c.xdgEmail + "\n");
+            fs::permissions(bin / "xdg-email", fs::perms::owner_all);
+        }
+        feedbackFailures.clear();
+        store->send(loggerAction(LoggerAction::SendFeedback {}),
+            [](AppState& s) { s.logger.feedbackError.reset(); });
+        ASSERT_TRUE(settleFollowUps());
+        store->receiveMatching(
+            "the feedback's failure",
+            [](const AppAction& action) {
+                return caseAt<AppAction::Logger, LoggerAction::SendFeedbackFailed>(action);
+            },
+            [](AppState& s, const AppState& actual) {
+                s.logger.feedbackError = actual.logger.feedbackError;
+            });
+        ASSERT_TRUE(store->state().logger.feedbackError);
+        EXPECT_NE(
+            store->state().logger.feedbackError->description.find(c.saying), std::string::npos)
+            << store->state().logger.feedbackError->description;
+        EXPECT_EQ(feedbackFailures.size(), 1u) << "reported as a failure";
+
+        store->send(submitBugReport(), [](AppState& s) {
+            s.logger.submit.error.reset();
+            s.logger.submit.status = Status::loading;
+        });
+        ASSERT_TRUE(settleFollowUps());
+        store->receiveMatching(
+            "the bug report's failure", isFailedBugReport, [](AppState& s, const AppState& actual) {
+                s.logger.submit = { actual.logger.submit.error, Status::completed };
+            });
+
+        const auto pane = Connectors::LoggingConnector {}.mapState(store->state());
+        ASSERT_TRUE(pane.feedbackFailure && pane.bugReportFailure);
+        EXPECT_NE(pane.feedbackFailure->find(c.saying), std::string::npos) << *pane.feedbackFailure;
+        EXPECT_NE(pane.bugReportFailure->find(c.saying), std::string::npos)
+            << *pane.bugReportFailure;
+        EXPECT_TRUE(hasLogged("Unable to open the bug report e-mail: ")) << logged();
+        EXPECT_FALSE(hasLogged("Opened the")) << logged();
+    }
 }
 
 } // namespace

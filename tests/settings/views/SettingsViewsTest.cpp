@@ -243,6 +243,65 @@ TEST_F(SettingsViewsTest, TheTitleIsTheNameAndVersionAndTheWindowFitsItsPane)
     EXPECT_GE(view->height(), 310);
 }
 
+// A failure that appears under its button while the window is open gets the room its lines
+// need: the window grows with its pane, and no line of the failure, nor of the texts around
+// it, is cut off.
+TEST_F(SettingsViewsTest, AFailureShownWhileOpenGrowsTheWindowAndIsReadInFull)
+{
+    const std::string long_
+        = "No mail program is set up to open the message (xdg-email ended with status 3). "
+          "Choose a default mail application in the desktop's settings, then try again.";
+    struct Case {
+        const char* name;
+        SettingsTabs tab;
+        AppAction failure;
+        std::function<QLabel*(SettingsContainerView&)> label;
+    };
+    const Case cases[] = {
+        { "feedback", SettingsTabs::other,
+            AppAction::Logger { LoggerAction::SendFeedbackFailed { Error(long_) } },
+            [](SettingsContainerView& v) {
+                return static_cast<OtherSettingsView*>(v.pane(SettingsTabs::other))
+                    ->logging()
+                    ->feedbackFailure();
+            } },
+        { "bug report", SettingsTabs::other,
+            AppAction::Logger {
+                LoggerAction::SubmitBugReport { BugReportAction::failure(Error(long_)) } },
+            [](SettingsContainerView& v) {
+                return static_cast<OtherSettingsView*>(v.pane(SettingsTabs::other))
+                    ->logging()
+                    ->bugReportFailure();
+            } },
+        { "open at login", SettingsTabs::general,
+            AppAction::Settings { SettingsAction::OpenAtLoginFailed { long_ } },
+            [](SettingsContainerView& v) {
+                return static_cast<GeneralSettingsView*>(v.pane(SettingsTabs::general))
+                    ->openAtLoginFailure();
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        store->dispatch(AppAction::Settings { SettingsAction::SelectedTab { c.tab } });
+        auto view = container();
+        const int before = view->height();
+        store->dispatch(c.failure);
+        QLabel* label = c.label(*view);
+        settleUntil([&] { return !label->isHidden(); }, "the failure shown");
+        settleIdle("the window fitted");
+        EXPECT_GT(view->height(), before) << "the window grows with its pane";
+        ASSERT_TRUE(label->hasHeightForWidth());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << "every line of the failure shows";
+        for (QLabel* text : view->pane(c.tab)->findChildren<QLabel*>()) {
+            if (text->isVisible() && text->hasHeightForWidth() && text->wordWrap())
+                EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+                    << text->text().toStdString();
+        }
+    }
+}
+
 TEST_F(SettingsViewsTest, EveryControlHasANameAndAMnemonic)
 {
     auto view = container();

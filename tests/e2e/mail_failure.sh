@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Mail that could not be opened is told as a failure, never as sent: the settings' Other tab,
+# with stand-ins for xdg-utils on the program's PATH (and nothing else there).
+#   - xdg-email exits with status 3 (no mail program set up, as xdg-email says it): "Send
+#     Feedback" and "Report a Bug" each show the failure under their button, and the log
+#     records both as failures;
+#   - neither xdg-email nor xdg-open there: the failure says how to get them;
+#   - xdg-email opens the message: no failure shown, and the message it got has its subject.
+# The failures are read over AT-SPI.
+#
+#   tests/e2e/mail_failure.sh PATH_TO_TIDEMARK
+set -euo pipefail
+
+app=${1:?usage: mail_failure.sh PATH_TO_TIDEMARK}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/e2e.sh"
+
+e2e_require_atspi
+e2e_begin "$@"
+
+# --- The world before the start ---------------------------------------------------------
+
+e2e_settings_seen
+fakes=$E2E_HOME/fake-xdg-utils
+mkdir -p "$fakes"
+received=$E2E_HOME/xdg-email-arguments
+
+# fake NAME BODY: a stand-in program NAME on the program's PATH.
+fake() {
+    printf '#!/bin/sh\n%s\n' "$2" >"$fakes/$1"
+    chmod +x "$fakes/$1"
+}
+fake xdg-email "echo 'xdg-email: no method available for opening mailto:' >&2; exit 3"
+
+settings_shown() { e2e_shown "^Tidemark [0-9]"; }
+# A menu is one more window on screen.
+shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
+before_click=""
+popup=""
+windows_before_click() { before_click=$(shown_windows); }
+popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
+
+# --- The program --------------------------------------------------------------------------
+
+e2e_start_atspi
+# Only the stand-ins are found on its PATH: no real xdg-utils, no mail program.
+e2e_start app env PATH="$fakes" "$app" --launched-at-login
+app_pid=$E2E_PID
+e2e_wait_for_status_bar "$app_pid"
+
+e2e_open_popover
+windows_before_click
+e2e_click_named More push-button
+e2e_wait 60 "the \"More\" menu" popup_open
+eval "$(xdotool getwindowgeometry --shell "$popup")"
+e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
+e2e_wait 60 "the settings window" settings_shown
+e2e_click_named Other page-tab
+e2e_wait 60 "the \"Send Feedback\" button" e2e_atspi "Send Feedback" push-button
+e2e_shot other-tab
+
+# xdg-email ends with status 3.
+e2e_click_named "Send Feedback" push-button
+e2e_wait 60 "the feedback's failure under its button" e2e_atspi "No mail program is set up"
+e2e_wait 30 "the feedback's failure in the log" e2e_log_has "No mail program is set up"
+e2e_shot feedback-failed
+e2e_say "xdg-email's status 3 is shown under Send Feedback and logged"
+
+e2e_click_named "Report a Bug" push-button
+e2e_wait 60 "the bug report's failure in the log" \
+    e2e_log_has "Unable to open the bug report e-mail: No mail program is set up"
+failures_shown() {
+    "$E2E_PYTHON" - <<'PY'
+import sys
+import pyatspi
+
+def count(node, depth=0):
+    if node is None or depth > 40:
+        return 0
+    try:
+        found = int((node.name or "").startswith("No mail program is set up")
+                    and node.getState().contains(pyatspi.STATE_SHOWING))
+        return found + sum(count(node.getChildAtIndex(i), depth + 1)
+                           for i in range(min(node.childCount, 500)))
+    except Exception:
+        return 0
+
+desktop = pyatspi.Registry.getDesktop(0)
+total = sum(count(desktop.getChildAtIndex(i)) for i in range(desktop.childCount))
+sys.exit(0 if total >= 2 else 1)
+PY
+}
+e2e_wait 60 "the failure under both buttons" failures_shown
+e2e_shot bug-report-failed
+e2e_log_has "Opened the" && e2e_fail "the log says a message was opened"
+e2e_say "the bug report's failure is shown under its button and logged as a failure"
+
+# Neither opener there: the failure says how to get them.
+rm "$fakes/xdg-email"
+e2e_click_named "Send Feedback" push-button
+e2e_wait 60 "the failure naming xdg-utils" e2e_atspi "No mail program could be opened"
+e2e_log_has "sudo apt install xdg-utils" || e2e_fail "the log does not say how to get xdg-utils"
+e2e_shot feedback-no-xdg-utils
+e2e_say "without xdg-utils the failure says how to install them"
+
+# xdg-email opens the message: the failure goes, and the message has its subject.
+fake xdg-email "printf '%s\\n' \"\$@\" >'$received'"
+e2e_click_named "Send Feedback" push-button
+e2e_wait 60 "the message handed to xdg-email" test -s "$received"
+e2e_wait 60 "the feedback's failure gone" e2e_not_atspi "No mail program could be opened"
+grep -qx -- "--subject" "$received" || e2e_fail "no subject given to xdg-email: $(cat "$received")"
+grep -qx "Tidemark Feedback" "$received" || e2e_fail "not the feedback's subject: $(cat "$received")"
+e2e_shot feedback-opened
+e2e_say "an opened message shows no failure and carries the subject \"Tidemark Feedback\""
+
+e2e_stop "$app_pid"
