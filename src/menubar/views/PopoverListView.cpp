@@ -6,6 +6,7 @@
 #include "menubar/views/PopoverListModel.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/WrappedTitle.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "toolkit/EditingViewModifier.hpp"
 #include "toolkit/ListAppearance.hpp"
 #include "toolkit/Style.hpp"
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <cmath>
@@ -54,6 +56,41 @@ private:
 
 } // namespace
 
+// The remove button at the end of the row under the pointer: one for the whole list, moved
+// to the row the pointer rests on, so that it has a tooltip and a name for assistive tools
+// as every other button has.
+class PopoverListView::RemoveButton final : public QAbstractButton {
+public:
+    explicit RemoveButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        const QString label = QString::fromStdString(localized("MainMenu", "remove_action_label"));
+        setText(label);
+        setToolTip(label);
+        setAccessibleName(label);
+        // The list keeps the keyboard: Delete removes the selected rows.
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        hide();
+    }
+
+    QSize sizeHint() const override { return { 18, 18 }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor red = destructiveColor(palette());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(underMouse() || isDown() ? red.darker(110) : red);
+        const QRectF circle = QRectF(rect());
+        painter.drawEllipse(circle);
+        paintPopoverGlyph(
+            painter, PopoverGlyph::archiveBox, circle.adjusted(4, 4, -4, -4), Qt::white);
+    }
+};
+
 PopoverListView::PopoverListView(std::shared_ptr<const Clock> clock, QWidget* parent)
     : QListView(parent)
     , m_clock(std::move(clock))
@@ -85,9 +122,40 @@ PopoverListView::PopoverListView(std::shared_ptr<const Clock> clock, QWidget* pa
     setFocusPolicy(Qt::StrongFocus);
     hideListBackground(this);
     clearTableBackground(this, Qt::transparent);
+    m_removeButton = new RemoveButton(viewport());
+    connect(m_removeButton, &QAbstractButton::clicked, this, [this] {
+        if (m_removeButtonID.empty() || !m_callbacks.remove)
+            return;
+        const std::string id = m_removeButtonID;
+        m_callbacks.remove({ id });
+    });
 }
 
 PopoverListView::~PopoverListView() = default;
+QAbstractButton* PopoverListView::removeButton() const
+{
+    return m_removeButton;
+}
+
+void PopoverListView::placeRemoveButton()
+{
+    if (!m_removeButton)
+        return; // laid out while it is being made
+    const QModelIndex index = m_hoverPoint ? indexAt(*m_hoverPoint) : QModelIndex();
+    const AnyReminder* reminder = index.isValid() ? m_model->reminder(index) : nullptr;
+    if (!reminder || isEditing(index)) {
+        m_removeButtonID.clear();
+        m_removeButton->hide();
+        return;
+    }
+    const QRectF at
+        = m_delegate->geometry(visualRect(index), *reminder, selectionModel()->isSelected(index))
+              .removeButton;
+    m_removeButtonID = reminder->id;
+    m_removeButton->setGeometry(
+        QRect(QPoint(int(std::lround(at.left())), int(std::lround(at.top()))), at.size().toSize()));
+    m_removeButton->show();
+}
 
 void PopoverListView::setLists(
     std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems)
@@ -222,6 +290,7 @@ void PopoverListView::editTitle(int row)
         m_editor->deselect();
         m_editor->end(false);
     }
+    placeRemoveButton();
 }
 
 void PopoverListView::endEditing()
@@ -251,6 +320,7 @@ void PopoverListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
     m_editedIndex = QPersistentModelIndex();
     QListView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     viewport()->update();
+    placeRemoveButton();
     // The field lost the keyboard: what was typed is committed.
     if (!quietly && left && m_callbacks.focusChange)
         m_callbacks.focusChange(left, std::nullopt);
@@ -353,6 +423,7 @@ void PopoverListView::mouseMoveEvent(QMouseEvent* event)
             viewport()->update(visualRect(before));
         if (now.isValid())
             viewport()->update(visualRect(now));
+        placeRemoveButton();
     }
     QListView::mouseMoveEvent(event);
 }
@@ -361,6 +432,7 @@ bool PopoverListView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave && m_hoverPoint) {
         m_hoverPoint.reset();
+        placeRemoveButton();
         viewport()->update();
     }
     return QListView::viewportEvent(event);
@@ -411,6 +483,27 @@ void PopoverListView::contextMenuEvent(QContextMenuEvent* event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     event->accept();
+}
+
+void PopoverListView::hideEvent(QHideEvent* event)
+{
+    // The pointer is elsewhere by the time the list shows again.
+    m_hoverPoint.reset();
+    placeRemoveButton();
+    QListView::hideEvent(event);
+}
+
+void PopoverListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // The pointer stays where it was; the row under it is another.
+    placeRemoveButton();
+}
+
+void PopoverListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    placeRemoveButton();
 }
 
 void PopoverListView::changeEvent(QEvent* event)

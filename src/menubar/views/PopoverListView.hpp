@@ -5,6 +5,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
 
+#include <QAbstractButton>
 #include <QListView>
 #include <QPointer>
 
@@ -78,6 +79,10 @@ public:
     // Ends editing as losing the keyboard does, committing what was typed.
     void endEditing();
 
+    // The remove button at the end of the row under the pointer (hidden while no row is, and
+    // while that row's title is edited).
+    QAbstractButton* removeButton() const;
+
     // Where the pointer rests, in the viewport; none when it is elsewhere.
     std::optional<QPoint> hoverPoint() const { return m_hoverPoint; }
     bool isEditing(const QModelIndex& index) const;
@@ -93,6 +98,9 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void commitData(QWidget* editor) override;
@@ -105,6 +113,8 @@ private:
     // The height the title field takes for `text` in its row.
     int editorHeightFor(const QString& text) const;
     void relayout();
+    // Puts the remove button at the end of the row under the pointer, or hides it.
+    void placeRemoveButton();
 
     std::shared_ptr<const Clock> m_clock;
     PopoverListModel* m_model;
@@ -116,6 +126,9 @@ private:
     int m_syncingSelection = 0;
     std::optional<QPoint> m_hoverPoint;
     std::map<std::string, FailedReminderChange> m_failures;
+    class RemoveButton;
+    RemoveButton* m_removeButton = nullptr;
+    std::string m_removeButtonID;
 };
 
 } // namespace tidemark

@@ -1,6 +1,5 @@
 #include "menubar/views/PopoverRowDelegate.hpp"
 
-#include "menubar/views/PopoverGlyphs.hpp"
 #include "menubar/views/PopoverListModel.hpp"
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
@@ -255,7 +254,6 @@ void PopoverRowDelegate::paintReminder(QPainter& painter, const QStyleOptionView
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const bool active = option.state.testFlag(QStyle::State_Active);
     const auto hover = m_view->hoverPoint();
-    const bool hovered = hover && option.rect.contains(*hover);
     const bool editing = m_view->isEditing(index);
     const PopoverRowGeometry g = geometry(option.rect, reminder, selected);
     const QColor primary = primaryTextColor(palette);
@@ -306,15 +304,7 @@ void PopoverRowDelegate::paintReminder(QPainter& painter, const QStyleOptionView
         painter.setRenderHint(QPainter::Antialiasing);
     }
 
-    if (hovered && !editing) {
-        const QColor red = destructiveColor(palette);
-        const bool overButton = g.removeButton.contains(*hover);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(overButton ? red.darker(110) : red);
-        painter.drawEllipse(g.removeButton);
-        paintPopoverGlyph(
-            painter, PopoverGlyph::archiveBox, g.removeButton.adjusted(4, 4, -4, -4), Qt::white);
-    }
+    // The remove button of the row under the pointer is the list's own widget.
     painter.restore();
 }
 

@@ -30,8 +30,9 @@ struct PopoverRowGeometry {
 
 // Draws each row from the time view's rules, so that a list of thousands of reminders costs
 // no widget per row: the relative line ("in 10 min", counted from now when it is drawn), the
-// absolute line ("at 9:41 AM"), the title, the selection's plate, the divider and, under the
-// pointer, the remove button. Heights come from a few measures kept per font.
+// absolute line ("at 9:41 AM"), the title, the selection's plate and the divider; the remove
+// button under the pointer is one widget of the list's, which stands where `removeButton`
+// says. Heights come from a few measures kept per font.
 class PopoverRowDelegate final : public QStyledItemDelegate {
 public:
     PopoverRowDelegate(PopoverListView* view, std::shared_ptr<const Clock> clock);

@@ -681,6 +681,48 @@ TEST_F(PopoverViews, ALongTitleWrapsWithNoLineLimitAndItsRowAndFieldGrowWithIt)
     QTRY_VERIFY_WITH_TIMEOUT(!list.titleEditor(), 5000);
 }
 
+// The remove button of the row under the pointer is a button like any other: it says what it
+// does as its tooltip and to assistive tools, removes its own row, and stands back while the
+// row's title is edited.
+TEST_F(PopoverViews, TheRowsRemoveButtonIsNamedAndRemovesItsRow)
+{
+    PopoverListView list(m_clock);
+    std::vector<std::set<std::string>> removed;
+    PopoverListCallbacks callbacks;
+    callbacks.remove = [&](const std::set<std::string>& ids) { removed.push_back(ids); };
+    list.setCallbacks(callbacks);
+    show(&list);
+    list.setLists({ reminder("a", 600, "Tea"), reminder("b", 1200, "Bread") }, {});
+    list.doItemsLayout();
+    QAbstractButton* button = list.removeButton();
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isVisible()) << "no row under the pointer";
+
+    const int row = list.listModel()->rowOf("b");
+    const QRect rowRect = list.visualRect(list.listModel()->index(row));
+    QTest::mouseMove(list.viewport(), rowRect.center());
+    ASSERT_TRUE(test::settleUntil([&] { return button->isVisible(); }, "the button at the row"));
+    const QRectF at = list.rowDelegate()
+                          ->geometry(rowRect, *list.listModel()->reminder(row), false)
+                          .removeButton;
+    EXPECT_LE(std::abs(button->geometry().center().y() - at.center().y()), 1);
+    EXPECT_LE(std::abs(button->geometry().right() - at.right()), 1);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Remove"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Remove"));
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+
+    button->click();
+    EXPECT_EQ(removed, std::vector<std::set<std::string>> { { "b" } });
+
+    list.editTitle(row);
+    ASSERT_TRUE(list.titleEditor());
+    EXPECT_FALSE(button->isVisible()) << "not while the row's title is edited";
+    list.endEditing();
+    EXPECT_TRUE(button->isVisible());
+}
+
 TEST_F(PopoverViews, FocusMovingToAnotherTitleCommitsTheRowLeftThenSelectsTheRowEntered)
 {
     makeStore({ reminder("a", 600, "Tea"), reminder("b", 1200, "Bread") });
