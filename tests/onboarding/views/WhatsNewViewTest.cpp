@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace tidemark {
 namespace {
@@ -61,6 +62,34 @@ TEST(WhatsNewPageTest, ThePictureEndsAboveTheTextBlockAndItsControls)
             const QRect chevron(back->mapTo(&view, QPoint()), back->size());
             EXPECT_GE(chevron.top(), view.height() - text.height())
                 << "the back chevron lies on the picture on page " << index;
+        }
+    }
+}
+
+// Each picture stands centred in its block and covers it: no band of the page shows beside
+// it, at the window's smallest size or a larger one; what overflows is cut off at the edges.
+TEST(WhatsNewPageTest, EachPictureIsCentredInItsBlockAndCoversIt)
+{
+    const QSize smallest = whatsNewMinimumSize();
+    for (const double grow : { 1.0, 1.3 }) {
+        WhatsNewView view;
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(QSize(int(smallest.width() * grow), int(smallest.height() * grow)));
+        view.show();
+        ASSERT_TRUE(test::settleUntilIdle("the view shown and laid out"));
+        for (int index = 1; index < view.pageCount(); ++index) {
+            SCOPED_TRACE("page " + std::to_string(index) + " at × " + std::to_string(grow));
+            view.setSelectedIndex(index);
+            ASSERT_TRUE(test::settleUntilIdle("the page selected"));
+            auto* page = dynamic_cast<WhatsNewPage*>(view.pager()->page(index));
+            ASSERT_NE(page, nullptr);
+            auto* media = dynamic_cast<WhatsNewMediaView*>(page->media());
+            ASSERT_NE(media, nullptr);
+            const QRectF block(media->rect());
+            const QRectF picture = media->pictureRect();
+            EXPECT_TRUE(picture.contains(block)) << "no band beside the picture";
+            EXPECT_NEAR(picture.center().x(), block.center().x(), 0.5);
+            EXPECT_NEAR(picture.center().y(), block.center().y(), 0.5);
         }
     }
 }
