@@ -6,6 +6,7 @@
 #include "onboarding/views/ChevronButton.hpp"
 #include "onboarding/views/OnboardingContainerView.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
+#include "onboarding/views/StyledLabel.hpp"
 #include "onboarding/views/WhatsNewContainerView.hpp"
 #include "onboarding/views/WhatsNewControls.hpp"
 #include "onboarding/views/WhatsNewMediaView.hpp"
@@ -20,6 +21,7 @@
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 #include "toolkit/PageControllerView.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -91,6 +93,26 @@ TEST(WhatsNewPageTest, EachPictureIsCentredInItsBlockAndCoversIt)
             EXPECT_NEAR(picture.center().x(), block.center().x(), 0.5);
             EXPECT_NEAR(picture.center().y(), block.center().y(), 0.5);
         }
+    }
+}
+
+// The page indicator is secondary text in the palette around it, light or dark, and follows
+// a change of it while the window is open.
+TEST(WhatsNewPageTest, ThePageIndicatorFollowsTheLightOrDarkPalette)
+{
+    WhatsNewView view;
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.setPalette(lightPalette());
+    view.show();
+    view.setSelectedIndex(1);
+    ASSERT_TRUE(test::settleUntilIdle("the view shown"));
+    auto textOf = [&] { return view.indicator()->palette().color(QPalette::WindowText); };
+    EXPECT_FALSE(view.indicator()->isHidden()) << "shown from the first page of news on";
+    for (const ColorScheme scheme : { ColorScheme::dark, ColorScheme::light, ColorScheme::dark }) {
+        const QPalette around = scheme == ColorScheme::dark ? darkPalette() : lightPalette();
+        view.setPalette(around);
+        ASSERT_TRUE(test::settleUntilIdle("the palette taken"));
+        EXPECT_EQ(textOf(), secondaryTextColor(around)) << int(scheme);
     }
 }
 
