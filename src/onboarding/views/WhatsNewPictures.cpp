@@ -146,6 +146,9 @@ QPicture redesignPicture(ColorScheme scheme)
     QPicture picture;
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The views in it are drawn at twice their size: smoothed, not sampled, where the window
+    // shows them smaller.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(bounds, Qt::IntersectClip); // glows stay inside the picture
     QLinearGradient sky(bounds.topLeft(), bounds.bottomRight());
     sky.setColorAt(0, inScheme(QColor(74, 120, 214), scheme));
@@ -193,6 +196,9 @@ QPicture remindersListPicture(ColorScheme scheme)
     QPicture picture;
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The views in it are drawn at twice their size: smoothed, not sampled, where the window
+    // shows them smaller.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(bounds, Qt::IntersectClip); // glows stay inside the picture
     // The backdrop.
     QLinearGradient sky(bounds.topLeft(), bounds.bottomLeft());
