@@ -1,12 +1,13 @@
 // The popover with many reminders: opening it to its first painted frame, the resident memory
-// its list costs per row, one scrolling frame, one tick of the one-second timer and one title
-// character typed, each with the panel on an offscreen screen at device pixel ratio 1.
+// its list costs per row, one scrolling frame, one tick of the one-second timer, one title
+// character typed and one frame of a row's motion as it is selected, each with the panel on an
+// offscreen screen at device pixel ratio 1.
 //
 //   build/bench/menubar/bench_popover --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
 //
-// Frame figures are milliseconds per frame; the scrolling benchmark reports the median and
-// the slowest of its frames as counters.
+// Frame figures are milliseconds per frame; the scrolling and selection benchmarks report the
+// median and the slowest of their frames as counters.
 
 #include "core/state/AppReducer.hpp"
 #include "core/state/AppState.hpp"
@@ -21,6 +22,7 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/reactive/Scheduler.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "support/ResidentMemory.hpp"
 #include "support/WidgetBenchmarkMain.hpp"
 
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -239,6 +242,48 @@ void BM_TypeTitleCharacter(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TypeTitleCharacter)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// One frame of a row's motion as its selection changes: the row moves between its two forms
+// on its spring, every row below it moves with it (the list is laid out again), and the rows
+// in view are painted. A row is selected, then deselected once it rests, and so on.
+void BM_SelectionFrame(benchmark::State& state)
+{
+    ManualFrameClock frames;
+    setFrameClock(&frames);
+    {
+        OpenPanel panel;
+        PopoverListView* list = panel.list();
+        const std::string id = "x-apple-reminder://1002001"; // the second row in view
+        bool select = true;
+        std::vector<double> times;
+        times.reserve(1000);
+        for (auto _ : state) {
+            if (!list->rowsAreMoving()) {
+                list->setSelectedIDs(
+                    select ? std::set<std::string> { id } : std::set<std::string> {});
+                select = !select;
+                if (!list->rowsAreMoving()) {
+                    state.SkipWithError("the row did not move");
+                    break;
+                }
+            }
+            QElapsedTimer timer;
+            timer.start();
+            frames.advance(1.0 / 60);
+            list->viewport()->repaint();
+            const double ms = milliseconds(timer);
+            times.push_back(ms);
+            state.SetIterationTime(ms / 1e3);
+        }
+        if (!times.empty()) {
+            std::sort(times.begin(), times.end());
+            state.counters["median_ms"] = times[times.size() / 2];
+            state.counters["max_ms"] = times.back();
+        }
+    }
+    setFrameClock(nullptr);
+}
+BENCHMARK(BM_SelectionFrame)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/foundation/Animation.hpp"
 #include "platform/foundation/Date.hpp"
+#include "platform/foundation/Geometry.hpp"
+#include "platform/foundation/Transition.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -51,6 +54,22 @@ struct TimeView {
     static double stackSpacing(double progress) { return progress * 8.5; }
     // Spacing between the lines.
     static double lineSpacing(bool isExpanded) { return isExpanded ? 4.0 : 2.0; }
+    // The same part way between the two forms: `expansion` 0 is the plain form, 1 the
+    // expanded one, and the expansion's spring carries it a little past either for a moment.
+    static double lineSpacingAt(double expansion)
+    {
+        return lineSpacing(false) + (lineSpacing(true) - lineSpacing(false)) * expansion;
+    }
+    // Every change between the plain and the expanded form moves on this lively spring, which
+    // overshoots a little and settles within about a second.
+    static Animation expansionAnimation() { return Animation::spring(0.4, 0.6, 0.2); }
+    // The title row comes up from below its place as it fades in, and goes back down fading
+    // out, on a curve of its own, whatever moves the rest of the view.
+    static Transition titleRowTransition()
+    {
+        return Transition::move(RectEdge::maxY).combined(Transition::fade());
+    }
+    static Animation titleRowAnimation() { return Animation::easeInOut(0.3); }
     // Invisible up to half the presentation, then rising to opaque at its end.
     static double labelsOpacity(double progress);
     // At progress 0 the labels take no room at all.

@@ -1,5 +1,7 @@
 #include "toolkit/AnimationObserverTest.hpp"
 
+#include "platform/ui/ManualFrameClock.hpp"
+
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -87,11 +89,33 @@ void AnimationObserverTest::render()
         m_caption->clear();
 }
 
-std::unique_ptr<QWidget> animationProgressTestPreviews()
+namespace {
+
+// The observer's view on a frame clock that only this preview moves.
+class AnimationProgressTestMoment final : public QWidget {
+public:
+    explicit AnimationProgressTestMoment(double seconds)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new AnimationObserverTest(this, &m_clock);
+        layout->addWidget(view);
+        resize(400, 200);
+        view->resize(size());
+        // A view not yet shown has had no resize event: its run starts here.
+        view->reload();
+        m_clock.advance(seconds);
+    }
+
+private:
+    ManualFrameClock m_clock;
+};
+
+} // namespace
+
+QWidget* animationProgressTestPreview(double seconds)
 {
-    auto view = std::make_unique<AnimationObserverTest>();
-    view->resize(400, 200);
-    return view;
+    return new AnimationProgressTestMoment(seconds);
 }
 
 } // namespace tidemark

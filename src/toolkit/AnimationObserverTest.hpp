@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <memory>
-
 class QLabel;
 
 namespace tidemark {
@@ -47,7 +45,9 @@ private:
     rx::Cancellable m_frameToken;
 };
 
-// The preview of the observer: the view above, sized for a window.
-std::unique_ptr<QWidget> animationProgressTestPreviews();
+// The preview of the observer: the view above, sized for a window, `seconds` into its run on
+// a clock of its own (the gallery shows it at a few moments; the run ends at 5 s). What the
+// observer reported by then is shown once the main queue has run.
+QWidget* animationProgressTestPreview(double seconds);
 
 } // namespace tidemark

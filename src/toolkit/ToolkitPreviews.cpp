@@ -4,6 +4,7 @@
 #include "platform/ui/ManualFrameClock.hpp"
 #include "toolkit/AlertButtonStyle.hpp"
 #include "toolkit/AlertContentView.hpp"
+#include "toolkit/AnimationObserverTest.hpp"
 #include "toolkit/AppIcon.hpp"
 #include "toolkit/Availability.hpp"
 #include "toolkit/ClockFace.hpp"
@@ -284,6 +285,13 @@ void registerToolkitPreviews(PreviewRegistry& registry)
             { "ten past ten", [] { return makeClock(49, 49); } },
             { "wide frame: the face a circle of the height", [] { return makeClock(98, 49); } },
             { "minute hand springing to a quarter past", [] { return new ClockFilmStrip; } },
+        } });
+    registry.add({ "AnimationProgressTest_Previews",
+        {
+            { "at the start", [] { return animationProgressTestPreview(0); } },
+            { "2.5 s into the run", [] { return animationProgressTestPreview(2.5); } },
+            { "4 s into the run: past halfway", [] { return animationProgressTestPreview(4); } },
+            { "done", [] { return animationProgressTestPreview(5); } },
         } });
     registry.add({ "AlertContentView",
         {

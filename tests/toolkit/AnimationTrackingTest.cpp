@@ -5,13 +5,17 @@
 #include "toolkit/AnimationCompletionObserverModifier.hpp"
 #include "toolkit/AnimationObserverModifier.hpp"
 #include "toolkit/AnimationObserverTest.hpp"
+#include "toolkit/PreviewRegistry.hpp"
 #include "toolkit/SpringAnimationContinuationModifier.hpp"
+#include "toolkit/ToolkitPreviews.hpp"
 
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -259,6 +263,55 @@ TEST_F(AnimationTracking, ObserverPreviewCountsUpAndSaysDone)
     test::drainMainQueue();
     EXPECT_FALSE(preview.isDone());
     EXPECT_TRUE(clock.isRunning());
+}
+
+// The gallery shows the observer's preview at moments of its five-second run, each on a clock
+// of its own: what each moment shows is what the observer reported by then.
+TEST_F(AnimationTracking, TheGalleryShowsTheObserverPreviewAtMomentsOfItsRun)
+{
+    PreviewRegistry registry;
+    registerToolkitPreviews(registry);
+    const auto found = std::find_if(registry.providers().begin(), registry.providers().end(),
+        [](const PreviewProvider& p) { return p.name == "AnimationProgressTest_Previews"; });
+    ASSERT_NE(found, registry.providers().end()) << "the preview is in the gallery";
+    const struct {
+        const char* state;
+        QString loading;
+        QString caption;
+    } cases[] = {
+        { "at the start", QStringLiteral("Loading: 0.000000%"), QString() },
+        { "2.5 s into the run", QString(), QString() },
+        { "4 s into the run: past halfway", QString(),
+            QString::fromLatin1(AnimationObserverTest::halfwayCaption) },
+        { "done", QStringLiteral("Loading: 100.000000%"), QStringLiteral("Done!") },
+    };
+    ASSERT_EQ(found->states.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.state);
+        EXPECT_EQ(found->states[i].name, c.state);
+        std::unique_ptr<QWidget> preview(found->states[i].make());
+        test::drainMainQueue();
+        auto* view = preview->findChild<AnimationObserverTest*>();
+        ASSERT_TRUE(view);
+        const auto labels = view->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        if (!c.loading.isEmpty()) {
+            EXPECT_EQ(labels[0]->text(), c.loading);
+        }
+        EXPECT_EQ(labels[1]->text(), c.caption);
+        EXPECT_FALSE(clock.isRunning()) << "the program's clock is not the preview's";
+    }
+    // Between the ends the run is part way, later moments further on.
+    std::vector<double> progress;
+    for (const PreviewState& state : found->states) {
+        std::unique_ptr<QWidget> preview(state.make());
+        test::drainMainQueue();
+        progress.push_back(preview->findChild<AnimationObserverTest*>()->progress());
+    }
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_GT(progress[1], 0);
+    EXPECT_LT(progress[2], 100);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "entry/views/TimeViewWidget.hpp"
 
 #include "platform/foundation/Clock.hpp"
+#include "platform/ui/TransitionPresenter.hpp"
+#include "platform/ui/Watched.hpp"
 #include "toolkit/EditingViewModifier.hpp"
 #include "toolkit/Style.hpp"
 
@@ -86,9 +88,10 @@ private:
     double m_opacity = 1;
 };
 
-TimeViewWidget::TimeViewWidget(QWidget* parent)
+TimeViewWidget::TimeViewWidget(QWidget* parent, FrameClock* clock)
     : QWidget(parent)
     , m_now([] { return SystemClock {}.now(); })
+    , m_lineSpacing(TimeView::lineSpacing(false), clock)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -111,6 +114,11 @@ TimeViewWidget::TimeViewWidget(QWidget* parent)
     m_titleRow = new EditingViewModifier(m_titleField, false, QColor(), true, m_labels);
     column->addWidget(m_titleRow);
     row->addWidget(m_labels);
+    // The effect comes off once the row rests: a field drawn through one loses its cursor's
+    // blink to whole-row repaints.
+    m_titleRowPresenter = std::make_unique<TransitionPresenter>(m_titleRow,
+        TimeView::titleRowTransition(), false, TransitionPresenter::EffectAtRest::removed, clock);
+    m_lineSpacingFrames = m_lineSpacing.onFrame([this](const double&) { relayout(); });
 
     m_plainTitle = new QLabel(this);
     m_plainTitle->setTextFormat(Qt::PlainText);
@@ -130,6 +138,23 @@ TimeViewWidget::TimeViewWidget(QWidget* parent)
 }
 
 TimeViewWidget::~TimeViewWidget() = default;
+
+QWidget* TimeViewWidget::titleRow() const
+{
+    return m_titleRow;
+}
+
+const Animated<double>& TimeViewWidget::titleRowPresence() const
+{
+    return m_titleRowPresenter->presence();
+}
+
+std::optional<Animation> TimeViewWidget::onScreen(const Animation& animation) const
+{
+    if (!changesAreWatched(this))
+        return std::nullopt;
+    return animation;
+}
 
 void TimeViewWidget::setId(const std::string& id)
 {
@@ -163,6 +188,8 @@ void TimeViewWidget::setExpanded(bool isExpanded)
         return;
     m_isExpanded = isExpanded;
     m_titleRow->setEditing(isExpanded);
+    m_lineSpacing.setTarget(
+        TimeView::lineSpacing(isExpanded), onScreen(TimeView::expansionAnimation()));
     relayout();
 }
 
@@ -258,8 +285,9 @@ void TimeViewWidget::relayout()
 {
     const bool labels = TimeView::showsLabels(m_startDate, m_timeInterval);
     layout()->setSpacing(int(std::lround(TimeView::stackSpacing(m_progress))));
-    static_cast<QVBoxLayout*>(m_labels->layout())
-        ->setSpacing(int(TimeView::lineSpacing(m_isExpanded)));
+    // The lines' spacing as the expansion's spring has it in this frame.
+    const double lineSpacing = m_lineSpacing.value();
+    static_cast<QVBoxLayout*>(m_labels->layout())->setSpacing(int(std::lround(lineSpacing)));
     m_plainTitle->setVisible(!labels);
     m_labels->setVisible(labels);
     if (!labels) {
@@ -268,9 +296,8 @@ void TimeViewWidget::relayout()
     }
     const bool collapse = TimeView::labelsCollapse(m_progress);
     m_labels->setMaximumSize(collapse ? QSize(0, 0) : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    m_lines->set(
-        shownLines(), TimeView::lineSpacing(m_isExpanded), TimeView::labelsOpacity(m_progress));
-    m_titleRow->setVisible(showsTitleRow());
+    m_lines->set(shownLines(), lineSpacing, TimeView::labelsOpacity(m_progress));
+    m_titleRowPresenter->setPresented(showsTitleRow(), onScreen(TimeView::titleRowAnimation()));
     applyTitleColour();
 }
 

@@ -5,6 +5,7 @@
 #include "entry/views/TimeLinesLayout.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/reactive/Publisher.hpp"
+#include "platform/ui/Animated.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,16 +21,20 @@ class QLineEdit;
 namespace tidemark {
 
 class EditingViewModifier;
+class FrameClock;
+class TransitionPresenter;
 
 // The shared view of a reminder's time: the two time lines and, below them, the title field
 // (or the plain title alone when there is no start or no interval). It grows in with
 // `progress`: the lines are invisible up to 0.5 and opaque at 1, collapse to nothing at 0,
 // and reaching exactly 1 moves the keyboard focus into the title field. The lines show the
-// chosen interval, or, once the timer ticks, the time left.
+// chosen interval, or, once the timer ticks, the time left. On screen, a change between the
+// plain and the expanded form moves on the expansion's spring and the title row comes and
+// goes through its transition (on `clock`, the program's frame clock when none is given).
 class TimeViewWidget final : public QWidget {
     Q_OBJECT
 public:
-    explicit TimeViewWidget(QWidget* parent = nullptr);
+    explicit TimeViewWidget(QWidget* parent = nullptr, FrameClock* clock = nullptr);
     ~TimeViewWidget() override;
 
     void setId(const std::string& id);
@@ -52,6 +57,12 @@ public:
     void setOnSubmit(std::function<void()> onSubmit);
 
     QLineEdit* titleField() const { return m_titleField; }
+    // The title row's wrapper, which its transition moves and fades.
+    QWidget* titleRow() const;
+    // The spacing between the lines as it stands in this frame of the expansion's spring.
+    const Animated<double>& lineSpacing() const { return m_lineSpacing; }
+    // How far the title row has come in (0 away, 1 in place).
+    const Animated<double>& titleRowPresence() const;
     // The lines as they are shown; none while they are not (no start or no interval).
     std::optional<TimeLinesText> shownLines() const;
     bool showsTitleRow() const;
@@ -67,6 +78,8 @@ private:
     void relayout();
     void applyTitleColour();
     void tick();
+    // The animation a change made now takes: none while nobody can watch the view.
+    std::optional<Animation> onScreen(const Animation& animation) const;
 
     std::string m_id;
     std::optional<Date> m_startDate;
@@ -88,6 +101,9 @@ private:
     QLineEdit* m_titleField = nullptr;
     QLabel* m_plainTitle = nullptr;
     bool m_settingTitle = false;
+    Animated<double> m_lineSpacing;
+    rx::Cancellable m_lineSpacingFrames;
+    std::unique_ptr<TransitionPresenter> m_titleRowPresenter;
 };
 
 } // namespace tidemark

@@ -6,6 +6,9 @@
 #include "menubar/views/PopoverListModel.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/WrappedTitle.hpp"
+#include "platform/foundation/StringTables.hpp"
+#include "platform/ui/FrameClock.hpp"
+#include "platform/ui/Watched.hpp"
 #include "toolkit/EditingViewModifier.hpp"
 #include "toolkit/ListAppearance.hpp"
 #include "toolkit/Style.hpp"
@@ -14,8 +17,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tidemark {
@@ -54,11 +59,54 @@ private:
 
 } // namespace
 
-PopoverListView::PopoverListView(std::shared_ptr<const Clock> clock, QWidget* parent)
+// The remove button at the end of the row under the pointer: one for the whole list, moved
+// to the row the pointer rests on, so that it has a tooltip and a name for assistive tools
+// as every other button has.
+class PopoverListView::RemoveButton final : public QAbstractButton {
+public:
+    explicit RemoveButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        const QString label = QString::fromStdString(localized("MainMenu", "remove_action_label"));
+        setText(label);
+        setToolTip(label);
+        setAccessibleName(label);
+        // The list keeps the keyboard: Delete removes the selected rows.
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        hide();
+    }
+
+    QSize sizeHint() const override { return { 18, 18 }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor red = destructiveColor(palette());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(underMouse() || isDown() ? red.darker(110) : red);
+        const QRectF circle = QRectF(rect());
+        painter.drawEllipse(circle);
+        paintPopoverGlyph(
+            painter, PopoverGlyph::archiveBox, circle.adjusted(4, 4, -4, -4), Qt::white);
+    }
+};
+
+PopoverListView::RowMotion::RowMotion(const PopoverRowLook& from, FrameClock* frames)
+    : expansion(from.expansion, frames)
+    , titlePresence(from.titlePresence, frames)
+{
+}
+
+PopoverListView::PopoverListView(
+    std::shared_ptr<const Clock> clock, QWidget* parent, FrameClock* frames)
     : QListView(parent)
     , m_clock(std::move(clock))
     , m_model(new PopoverListModel(this))
     , m_delegate(new PopoverRowDelegate(this, m_clock))
+    , m_frames(frames ? frames : &frameClock())
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -85,9 +133,174 @@ PopoverListView::PopoverListView(std::shared_ptr<const Clock> clock, QWidget* pa
     setFocusPolicy(Qt::StrongFocus);
     hideListBackground(this);
     clearTableBackground(this, Qt::transparent);
+    m_removeButton = new RemoveButton(viewport());
+    connect(m_removeButton, &QAbstractButton::clicked, this, [this] {
+        if (m_removeButtonID.empty() || !m_callbacks.remove)
+            return;
+        const std::string id = m_removeButtonID;
+        m_callbacks.remove({ id });
+    });
 }
 
 PopoverListView::~PopoverListView() = default;
+
+QAbstractButton* PopoverListView::removeButton() const
+{
+    return m_removeButton;
+}
+
+void PopoverListView::placeRemoveButton()
+{
+    if (!m_removeButton)
+        return; // laid out while it is being made
+    const QModelIndex index = m_hoverPoint ? indexAt(*m_hoverPoint) : QModelIndex();
+    const AnyReminder* reminder = index.isValid() ? m_model->reminder(index) : nullptr;
+    if (!reminder || isEditing(index)) {
+        m_removeButtonID.clear();
+        m_removeButton->hide();
+        return;
+    }
+    const QRectF at
+        = m_delegate->geometry(visualRect(index), *reminder, selectionModel()->isSelected(index))
+              .removeButton;
+    m_removeButtonID = reminder->id;
+    m_removeButton->setGeometry(
+        QRect(QPoint(int(std::lround(at.left())), int(std::lround(at.top()))), at.size().toSize()));
+    m_removeButton->show();
+}
+
+PopoverRowLook PopoverListView::rowLook(const AnyReminder& reminder, bool selected) const
+{
+    PopoverRowLook look = PopoverRowDelegate::restingLook(reminder, selected);
+    if (m_motions.empty())
+        return look;
+    const auto found = m_motions.find(reminder.id);
+    if (found == m_motions.end())
+        return look;
+    const RowMotion& motion = *found->second;
+    look.expansion = motion.expansion.value();
+    // A title row that the plain form shows too stays where it is. One that only the expanded
+    // form shows comes and goes with the change: the row makes room for it as it expands,
+    // and it moves in and out on its own transition.
+    if (PopoverRowDelegate::restingLook(reminder, false).titleRoom == 0) {
+        look.titleRoom = std::max(0.0, look.expansion);
+        look.titlePresence = motion.titlePresence.value();
+    }
+    return look;
+}
+
+bool PopoverListView::moveRows(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    bool allMove = true;
+    // Only what the user sees moves: a list not drawn on screen yet, or rows out of sight,
+    // take their new form at once.
+    const bool seen = m_painted && changesAreWatched(this);
+    const QRect inView = viewport()->rect();
+    for (const QItemSelection* changed : { &selected, &deselected }) {
+        for (const QItemSelectionRange& range : *changed) {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                const QModelIndex index = m_model->index(row);
+                const AnyReminder* reminder = m_model->reminder(index);
+                if (!reminder)
+                    continue;
+                auto found = m_motions.find(reminder->id);
+                if (!seen || !visualRect(index).intersects(inView)) {
+                    if (found != m_motions.end())
+                        m_motions.erase(found);
+                    allMove = false;
+                    continue;
+                }
+                const bool isSelected = selectionModel()->isSelected(index);
+                if (found == m_motions.end()) {
+                    // From where the row stood: at rest in its former form.
+                    auto motion
+                        = std::make_unique<RowMotion>(rowLook(*reminder, !isSelected), m_frames);
+                    motion->expansionFrames
+                        = motion->expansion.onFrame([this](const double&) { rowsMoving(); });
+                    motion->titleFrames
+                        = motion->titlePresence.onFrame([this](const double&) { rowsMoving(); });
+                    found = m_motions.emplace(reminder->id, std::move(motion)).first;
+                }
+                RowMotion& motion = *found->second;
+                motion.expansion.setTarget(isSelected ? 1.0 : 0.0, TimeView::expansionAnimation());
+                motion.titlePresence.setTarget(
+                    TimeView::showsTitleRow(isSelected, reminder->title) ? 1.0 : 0.0,
+                    TimeView::titleRowAnimation());
+            }
+        }
+    }
+    return allMove;
+}
+
+void PopoverListView::rowsMoving()
+{
+    if (m_rowsMovedPending)
+        return;
+    m_rowsMovedPending = true;
+    // Once a frame, when every row has taken its step.
+    m_frames->afterFrame([self = QPointer<PopoverListView>(this)] {
+        if (self)
+            self->rowsMoved();
+    });
+}
+
+void PopoverListView::rowsMoved()
+{
+    m_rowsMovedPending = false;
+    // The rows measured again: those that moved in this frame, the ones coming to rest
+    // included.
+    m_movingRows.clear();
+    for (const auto& [id, motion] : m_motions) {
+        const int row = m_model->rowOf(id);
+        if (row >= 0)
+            m_movingRows.push_back(row);
+    }
+    std::erase_if(m_motions, [](const auto& entry) {
+        return !entry.second->expansion.isAnimating() && !entry.second->titlePresence.isAnimating();
+    });
+    // The rows below a moving one move with it: the whole list is laid out again, in this
+    // frame rather than the next turn of the event loop.
+    m_layingOutMotion = true;
+    doItemsLayout();
+    m_layingOutMotion = false;
+    m_movingRows.clear();
+    placeRemoveButton();
+    viewport()->update();
+}
+
+void PopoverListView::doItemsLayout()
+{
+    const std::size_t rows = std::size_t(m_model->rowCount());
+    const int width = viewport()->width();
+    m_measuringMovingRowsOnly = m_layingOutMotion && m_keptHeights.valid
+        && m_keptHeights.width == width && m_keptHeights.byRow.size() == rows;
+    if (!m_measuringMovingRowsOnly)
+        m_keptHeights.byRow.assign(rows, -1);
+    m_keptHeights.width = width;
+    m_keepingHeights = true;
+    QListView::doItemsLayout();
+    m_keepingHeights = false;
+    m_measuringMovingRowsOnly = false;
+    m_keptHeights.valid = true;
+}
+
+std::optional<int> PopoverListView::keptHeight(int row) const
+{
+    if (!m_measuringMovingRowsOnly || row < 0 || std::size_t(row) >= m_keptHeights.byRow.size())
+        return std::nullopt;
+    if (std::find(m_movingRows.begin(), m_movingRows.end(), row) != m_movingRows.end())
+        return std::nullopt;
+    const int height = m_keptHeights.byRow[std::size_t(row)];
+    if (height < 0)
+        return std::nullopt;
+    return height;
+}
+
+void PopoverListView::keepHeight(int row, int height)
+{
+    if (m_keepingHeights && row >= 0 && std::size_t(row) < m_keptHeights.byRow.size())
+        m_keptHeights.byRow[std::size_t(row)] = height;
+}
 
 void PopoverListView::setLists(
     std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems)
@@ -129,6 +342,8 @@ const FailedReminderChange* PopoverListView::failureOf(const std::string& id) co
 
 void PopoverListView::relayout()
 {
+    // Something else changed: the heights kept for the rows' motions may be out of date.
+    m_keptHeights.valid = false;
     // Row heights follow the selection and the titles; the layout measures them again.
     scheduleDelayedItemsLayout();
 }
@@ -162,7 +377,10 @@ void PopoverListView::selectionChanged(
     const QItemSelection& selected, const QItemSelection& deselected)
 {
     QListView::selectionChanged(selected, deselected);
-    relayout();
+    // Rows that move are laid out at each frame of their motion, and no other row changes;
+    // rows that take their new form at once are laid out with the list.
+    if (!moveRows(selected, deselected))
+        relayout();
     if (m_syncingSelection == 0 && m_callbacks.selection)
         m_callbacks.selection(selectedIDs());
 }
@@ -222,6 +440,7 @@ void PopoverListView::editTitle(int row)
         m_editor->deselect();
         m_editor->end(false);
     }
+    placeRemoveButton();
 }
 
 void PopoverListView::endEditing()
@@ -251,6 +470,7 @@ void PopoverListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
     m_editedIndex = QPersistentModelIndex();
     QListView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     viewport()->update();
+    placeRemoveButton();
     // The field lost the keyboard: what was typed is committed.
     if (!quietly && left && m_callbacks.focusChange)
         m_callbacks.focusChange(left, std::nullopt);
@@ -353,6 +573,7 @@ void PopoverListView::mouseMoveEvent(QMouseEvent* event)
             viewport()->update(visualRect(before));
         if (now.isValid())
             viewport()->update(visualRect(now));
+        placeRemoveButton();
     }
     QListView::mouseMoveEvent(event);
 }
@@ -361,8 +582,11 @@ bool PopoverListView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave && m_hoverPoint) {
         m_hoverPoint.reset();
+        placeRemoveButton();
         viewport()->update();
     }
+    if (event->type() == QEvent::Paint)
+        m_painted = true;
     return QListView::viewportEvent(event);
 }
 
@@ -411,6 +635,28 @@ void PopoverListView::contextMenuEvent(QContextMenuEvent* event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     event->accept();
+}
+
+void PopoverListView::hideEvent(QHideEvent* event)
+{
+    m_painted = false;
+    // The pointer is elsewhere by the time the list shows again.
+    m_hoverPoint.reset();
+    placeRemoveButton();
+    QListView::hideEvent(event);
+}
+
+void PopoverListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // The pointer stays where it was; the row under it is another.
+    placeRemoveButton();
+}
+
+void PopoverListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    placeRemoveButton();
 }
 
 void PopoverListView::changeEvent(QEvent* event)

@@ -4,7 +4,9 @@
 #include "menubar/views/PopoverRowDelegate.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
+#include "platform/ui/Animated.hpp"
 
+#include <QAbstractButton>
 #include <QListView>
 #include <QPointer>
 
@@ -18,6 +20,7 @@
 
 namespace tidemark {
 
+class FrameClock;
 class PopoverListModel;
 class PopoverTitleField;
 
@@ -43,11 +46,14 @@ struct PopoverListCallbacks {
 // one. Arrows (with Shift and Ctrl) move and extend the selection; Ctrl+A selects all; a
 // click into a row's title, or F2, edits it in place, and the edit is committed when the field
 // loses the keyboard; the context menu and the remove button at a hovered row's end remove.
-// Keys it does not use (Delete, Escape, Ctrl+Z …) go on to its owner.
+// Keys it does not use (Delete, Escape, Ctrl+Z …) go on to its owner. A selected row is the
+// expanded form of its time view: on screen, a row whose selection changes moves between the
+// two forms on the expansion's spring, and the rows below follow it, frame by frame of
+// `frames` (the program's frame clock when none is given).
 class PopoverListView final : public QListView {
 public:
-    explicit PopoverListView(
-        std::shared_ptr<const Clock> clock = Clock::system(), QWidget* parent = nullptr);
+    explicit PopoverListView(std::shared_ptr<const Clock> clock = Clock::system(),
+        QWidget* parent = nullptr, FrameClock* frames = nullptr);
     ~PopoverListView() override;
 
     PopoverListModel* listModel() const { return m_model; }
@@ -78,6 +84,18 @@ public:
     // Ends editing as losing the keyboard does, committing what was typed.
     void endEditing();
 
+    // How the row of `reminder` stands: at rest as `selected` says, or where its motion between
+    // the two forms has it.
+    PopoverRowLook rowLook(const AnyReminder& reminder, bool selected) const;
+    // Whether some row is still on its way between the two forms.
+    bool rowsAreMoving() const { return !m_motions.empty(); }
+    // Lays the rows out; in a frame of the rows' motions, measuring only the moving ones.
+    void doItemsLayout() override;
+
+    // The remove button at the end of the row under the pointer (hidden while no row is, and
+    // while that row's title is edited).
+    QAbstractButton* removeButton() const;
+
     // Where the pointer rests, in the viewport; none when it is elsewhere.
     std::optional<QPoint> hoverPoint() const { return m_hoverPoint; }
     bool isEditing(const QModelIndex& index) const;
@@ -93,6 +111,9 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void commitData(QWidget* editor) override;
@@ -105,6 +126,29 @@ private:
     // The height the title field takes for `text` in its row.
     int editorHeightFor(const QString& text) const;
     void relayout();
+    // Sets the rows whose selection changed on their way to their new form; false when some
+    // took it at once instead.
+    bool moveRows(const QItemSelection& selected, const QItemSelection& deselected);
+    // After each frame of the rows' motions: lays the rows out where they now stand, and lets
+    // go of the motions that have come to rest.
+    void rowsMoved();
+    // A row moved in this frame.
+    void rowsMoving();
+    // The height of `row` kept from the last whole layout, while the list is laid out for a
+    // frame of the rows' motions and the row is not among the moving ones; and keeping one.
+    std::optional<int> keptHeight(int row) const;
+    void keepHeight(int row, int height);
+    // Puts the remove button at the end of the row under the pointer, or hides it.
+    void placeRemoveButton();
+
+    // A row on its way between the two forms.
+    struct RowMotion {
+        RowMotion(const PopoverRowLook& from, FrameClock* frames);
+        Animated<double> expansion;
+        Animated<double> titlePresence;
+        rx::Cancellable expansionFrames;
+        rx::Cancellable titleFrames;
+    };
 
     std::shared_ptr<const Clock> m_clock;
     PopoverListModel* m_model;
@@ -116,6 +160,29 @@ private:
     int m_syncingSelection = 0;
     std::optional<QPoint> m_hoverPoint;
     std::map<std::string, FailedReminderChange> m_failures;
+    FrameClock* m_frames;
+    std::map<std::string, std::unique_ptr<RowMotion>> m_motions;
+    bool m_rowsMovedPending = false;
+    // While rows move, each frame lays the list out again, and every row but the moving ones
+    // is as high as at the last whole layout: the heights measured then are kept (by row, for
+    // the viewport's width) and taken from here, so a frame costs little more than its moving
+    // rows whatever the length of the list. Anything else that may change a height makes them
+    // out of date (relayout), and the next layout measures every row again.
+    struct KeptHeights {
+        std::vector<int> byRow; // -1 where not measured
+        int width = 0;
+        bool valid = false;
+    };
+    KeptHeights m_keptHeights;
+    std::vector<int> m_movingRows;
+    bool m_layingOutMotion = false;
+    bool m_measuringMovingRowsOnly = false;
+    bool m_keepingHeights = false;
+    // Drawn since it was last shown: until then nothing the user could see has moved.
+    bool m_painted = false;
+    class RemoveButton;
+    RemoveButton* m_removeButton = nullptr;
+    std::string m_removeButtonID;
 };
 
 } // namespace tidemark

@@ -1,5 +1,6 @@
 #include "menubar/views/PopoverPreviews.hpp"
 
+#include "core/RelativeTimeFormatter.hpp"
 #include "menubar/views/PopoverContainerView.hpp"
 #include "menubar/views/PopoverHeaderView.hpp"
 #include "menubar/views/PopoverListContainerWidget.hpp"
@@ -7,11 +8,14 @@
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/PopoverPanelContent.hpp"
 #include "menubar/views/PopoverPreviewPanel.hpp"
+#include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "toolkit/ViewExtensions.hpp"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -103,6 +107,78 @@ void showMenuBeside(PopoverPreviewPanel& panel, QMenu* menu, int offset)
     menu->show();
     resizeToContent(&panel);
 }
+
+// A row of the list moving between its two forms as its selection changes, drawn at moments
+// of the motion: each frame is a list of its own whose motion was stopped at that moment.
+class RowMotionFilmStrip final : public QWidget {
+public:
+    explicit RowMotionFilmStrip(bool selecting)
+    {
+        auto* strip = new QHBoxLayout(this);
+        strip->setContentsMargins(0, 0, 0, 0);
+        strip->setSpacing(6);
+        const std::vector<std::pair<double, QString>> moments = { { 0, QStringLiteral("0 s") },
+            { 0.05, QStringLiteral("0.05 s") }, { 0.1, QStringLiteral("0.1 s") },
+            { 0.15, QStringLiteral("0.15 s") }, { 0.25, QStringLiteral("0.25 s") },
+            { 0.4, QStringLiteral("0.4 s") }, { -1, QStringLiteral("at rest") } };
+        for (const auto& [seconds, caption] : moments) {
+            auto* cell = new QWidget;
+            auto* column = new QVBoxLayout(cell);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(2);
+            column->addWidget(listAt(selecting, seconds));
+            auto* label = new QLabel(caption);
+            label->setAlignment(Qt::AlignHCenter);
+            column->addWidget(label);
+            strip->addWidget(cell, 0, Qt::AlignTop);
+        }
+    }
+
+private:
+    // The list with the untitled row selected (or deselected) `seconds` before (at rest: -1).
+    QWidget* listAt(bool selecting, double seconds)
+    {
+        m_clocks.push_back(std::make_unique<ManualFrameClock>());
+        ManualFrameClock& frames = *m_clocks.back();
+        auto* list = new PopoverListView(
+            std::make_shared<ManualClock>(popoverPreviewNow()), nullptr, &frames);
+        list->setFormatter(sharedRelativeTimeFormatter());
+        list->setFixedSize(popoverMetrics::contentWidth, 150);
+        const auto reminder = [](const char* id, const char* title, double dueIn) {
+            AnyReminder r;
+            r.id = id;
+            r.title = title;
+            const Date due = dateByAdding(popoverPreviewNow(), dueIn);
+            setStartDate(r, dateByAdding(due, -1800));
+            setDueDate(r, due);
+            return r;
+        };
+        list->setLists(
+            { reminder("untitled", "", 25 * 60), reminder("bread", "Take the bread out", 40 * 60) },
+            {});
+        list->setSelectedIDs(
+            selecting ? std::set<std::string> {} : std::set<std::string> { "untitled" });
+        // The motion starts where someone could watch it: on a screen, drawn once.
+        list->show();
+        list->doItemsLayout();
+        list->grab();
+        list->setSelectedIDs(
+            selecting ? std::set<std::string> { "untitled" } : std::set<std::string> {});
+        if (seconds < 0)
+            frames.runUntilIdle();
+        else
+            frames.advance(seconds);
+        auto* plate = new QWidget;
+        plate->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(plate);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(list); // no longer a window of its own, and hidden by that
+        list->show(); // shown with the strip
+        return plate;
+    }
+
+    std::vector<std::unique_ptr<ManualFrameClock>> m_clocks;
+};
 
 } // namespace
 
@@ -201,6 +277,13 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         return state;
     }));
     registry.add(std::move(provider));
+    registry.add({ "Popover row, selection",
+        {
+            { "expanding as it is selected, frame by frame",
+                [] { return new RowMotionFilmStrip(true); } },
+            { "collapsing as it is deselected, frame by frame",
+                [] { return new RowMotionFilmStrip(false); } },
+        } });
 }
 
 } // namespace tidemark

@@ -1,10 +1,10 @@
 #include "menubar/views/PopoverRowDelegate.hpp"
 
-#include "menubar/views/PopoverGlyphs.hpp"
 #include "menubar/views/PopoverListModel.hpp"
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/WrappedTitle.hpp"
+#include "platform/foundation/Transition.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/EditingHighlight.hpp"
@@ -25,6 +25,9 @@ constexpr double rowInset = 4; // the list's own inset of a row's content
 constexpr double removeButtonSize = 18;
 constexpr double plateRadius = 6;
 constexpr double failureGap = 3; // above the failure's line and between it and its buttons
+// The padding above and below a row's content, plain and expanded.
+constexpr double plainPadding = 9;
+constexpr double expandedPadding = 3.5;
 
 bool hasLabels(const AnyReminder& reminder)
 {
@@ -126,23 +129,44 @@ double PopoverRowDelegate::titleHeight(const AnyReminder& reminder, double rowWi
         + 2 * EditingViewModifier::verticalPadding;
 }
 
+double PopoverRowDelegate::verticalPadding(double expansion)
+{
+    return plainPadding + (expandedPadding - plainPadding) * expansion;
+}
+
+PopoverRowLook PopoverRowDelegate::restingLook(const AnyReminder& reminder, bool selected)
+{
+    const bool title = !hasLabels(reminder) || TimeView::showsTitleRow(selected, reminder.title);
+    return { selected ? 1.0 : 0.0, title ? 1.0 : 0.0, title ? 1.0 : 0.0 };
+}
+
 int PopoverRowDelegate::rowHeight(bool labels, bool selected, bool showsTitle) const
 {
-    const Measures& m = measures();
     int& cached = m_heights[labels][selected][showsTitle];
-    if (cached == 0) {
-        const double padding = selected ? 3.5 : 9.0;
-        const double spacing = TimeView::lineSpacing(selected);
-        double content = m.titleLine;
-        if (labels)
-            content = 2 * m.timeLine + spacing + (showsTitle ? spacing + m.titleLine : 0);
-        cached = int(std::ceil(2 * padding + content + 1));
-    }
+    if (cached == 0)
+        cached = int(
+            std::ceil(rowHeight(labels, { selected ? 1.0 : 0.0, showsTitle ? 1.0 : 0.0, 1.0 })));
     return cached;
+}
+
+double PopoverRowDelegate::rowHeight(bool labels, const PopoverRowLook& look) const
+{
+    const Measures& m = measures();
+    const double spacing = TimeView::lineSpacingAt(look.expansion);
+    double content = m.titleLine;
+    if (labels)
+        content = 2 * m.timeLine + spacing + look.titleRoom * (spacing + m.titleLine);
+    return 2 * verticalPadding(look.expansion) + content + 1;
 }
 
 PopoverRowGeometry PopoverRowDelegate::geometry(
     const QRect& rowRect, const AnyReminder& reminder, bool selected) const
+{
+    return geometry(rowRect, reminder, m_view->rowLook(reminder, selected));
+}
+
+PopoverRowGeometry PopoverRowDelegate::geometry(
+    const QRect& rowRect, const AnyReminder& reminder, const PopoverRowLook& look) const
 {
     const Measures& m = measures();
     const QRectF row(rowRect);
@@ -152,24 +176,26 @@ PopoverRowGeometry PopoverRowDelegate::geometry(
     const double left = g.plate.left() + rowLeadingPadding + rowInset;
     const double right = g.plate.right() - rowTrailingPadding - rowInset;
     const double width = std::max(0.0, right - left);
-    const double spacing = TimeView::lineSpacing(selected);
-    double y = row.top() + (selected ? 3.5 : 9.0);
+    const double spacing = TimeView::lineSpacingAt(look.expansion);
+    double y = row.top() + verticalPadding(look.expansion);
+    // Where the content ends: the title row counts for the share of it the row makes room for.
+    double bottom = y;
     if (hasLabels(reminder)) {
         g.relativeLine = QRectF(left, y, width, m.timeLine);
         y += m.timeLine + spacing;
         g.absoluteLine = QRectF(left, y, width, m.timeLine);
         y += m.timeLine;
-        if (TimeView::showsTitleRow(selected, reminder.title))
+        bottom = y;
+        if (look.titleRoom > 0 || look.titlePresence > 0) {
             g.title = QRectF(left, y + spacing, width, titleHeight(reminder, row.width()));
+            g.titlePresence = look.titlePresence;
+            bottom += std::max(0.0, look.titleRoom) * (spacing + g.title->height());
+        }
     } else {
         g.title = QRectF(left, y, width, titleHeight(reminder, row.width()));
+        bottom = g.title->bottom();
     }
     if (const FailedReminderChange* failure = m_view->failureOf(reminder.id)) {
-        double bottom = y;
-        if (g.title)
-            bottom = g.title->bottom();
-        else if (g.absoluteLine)
-            bottom = g.absoluteLine->bottom();
         // What failed and why, wrapped over at most three lines, then the two buttons.
         const QFontMetricsF metrics(m.fonts.title);
         const double textWidth = std::max(1.0, width - 2 * EditingViewModifier::horizontalPadding);
@@ -255,7 +281,6 @@ void PopoverRowDelegate::paintReminder(QPainter& painter, const QStyleOptionView
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const bool active = option.state.testFlag(QStyle::State_Active);
     const auto hover = m_view->hoverPoint();
-    const bool hovered = hover && option.rect.contains(*hover);
     const bool editing = m_view->isEditing(index);
     const PopoverRowGeometry g = geometry(option.rect, reminder, selected);
     const QColor primary = primaryTextColor(palette);
@@ -276,7 +301,17 @@ void PopoverRowDelegate::paintReminder(QPainter& painter, const QStyleOptionView
         if (auto phrase = absoluteLine(reminder))
             drawPhrase(painter, *g.absoluteLine, *phrase, m.fonts.time, secondary, primary);
     }
-    if (g.title) {
+    if (g.title && g.titlePresence > 0) {
+        painter.save();
+        if (g.titlePresence < 1) {
+            // On its way in or out: lowered and faded by its transition, and cut off where
+            // the row ends.
+            const TransitionAppearance look = TimeView::titleRowTransition().appearance(
+                g.titlePresence, { g.title->width(), g.title->height() });
+            painter.setClipRect(g.plate, Qt::IntersectClip);
+            painter.setOpacity(painter.opacity() * look.opacity);
+            painter.translate(look.offset.width, look.offset.height);
+        }
         const bool isField = hasLabels(reminder);
         const bool hoversTitle = isField && hover && g.title->contains(*hover);
         if (isField && (selected || editing || hoversTitle))
@@ -289,6 +324,7 @@ void PopoverRowDelegate::paintReminder(QPainter& painter, const QStyleOptionView
                     g.title->top() + EditingViewModifier::verticalPadding),
                 shownTitle(reminder), m.fonts.title, titleTextWidth(option.rect.width()));
         }
+        painter.restore();
     }
 
     if (const FailedReminderChange* failure = m_view->failureOf(reminder.id);
@@ -306,15 +342,7 @@ void PopoverRowDelegate::paintReminder(QPainter& painter, const QStyleOptionView
         painter.setRenderHint(QPainter::Antialiasing);
     }
 
-    if (hovered && !editing) {
-        const QColor red = destructiveColor(palette);
-        const bool overButton = g.removeButton.contains(*hover);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(overButton ? red.darker(110) : red);
-        painter.drawEllipse(g.removeButton);
-        paintPopoverGlyph(
-            painter, PopoverGlyph::archiveBox, g.removeButton.adjusted(4, 4, -4, -4), Qt::white);
-    }
+    // The remove button of the row under the pointer is the list's own widget.
     painter.restore();
 }
 
@@ -348,7 +376,18 @@ void PopoverRowDelegate::paintFailure(QPainter& painter, const PopoverRowGeometr
     button(g.discardButton, popoverDiscardLabel(), secondaryTextColor(palette));
 }
 
-QSize PopoverRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+QSize PopoverRowDelegate::sizeHint(
+    const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int width = m_view->viewport()->width();
+    if (const auto kept = m_view->keptHeight(index.row()))
+        return { width, *kept };
+    const QSize size = measuredSize(option, index);
+    m_view->keepHeight(index.row(), size.height());
+    return size;
+}
+
+QSize PopoverRowDelegate::measuredSize(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const PopoverListModel* model = m_view->listModel();
     const int width = m_view->viewport()->width();
@@ -359,19 +398,23 @@ QSize PopoverRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
         return { width, 0 };
     const bool selected = m_view->selectionModel()->isSelected(index);
     const bool labels = hasLabels(*reminder);
-    const bool showsTitle = !labels || TimeView::showsTitleRow(selected, reminder->title);
-    int height = rowHeight(labels, selected, labels && showsTitle);
+    const PopoverRowLook look = m_view->rowLook(*reminder, selected);
     // A title longer than its line adds the lines it wraps onto.
-    const double more = showsTitle ? titleHeight(*reminder, width) - measures().titleLine : 0;
-    if (more > 0)
-        height = int(std::ceil(height + more));
+    const double more
+        = look.titleRoom > 0 ? titleHeight(*reminder, width) - measures().titleLine : 0;
+    int height = 0;
+    if (look == restingLook(*reminder, selected)) {
+        height = rowHeight(labels, selected, labels && look.titleRoom > 0);
+        if (more > 0)
+            height = int(std::ceil(height + more));
+    } else {
+        height = int(std::ceil(rowHeight(labels, look) + std::max(0.0, more) * look.titleRoom));
+    }
     if (!m_view->failureOf(reminder->id))
         return { width, height };
     // The failure's lines and buttons below the row's own content.
-    const PopoverRowGeometry g = geometry(QRect(0, 0, width, height), *reminder, selected);
-    const double contentBottom = g.title ? g.title->bottom()
-        : g.absoluteLine                 ? g.absoluteLine->bottom()
-                                         : 0;
+    const PopoverRowGeometry g = geometry(QRect(0, 0, width, height), *reminder, look);
+    const double contentBottom = g.failureLine->top() - failureGap;
     return { width,
         height + int(std::ceil(g.discardButton.bottom() - contentBottom + failureGap)) };
 }

@@ -31,9 +31,10 @@ QString text(std::string_view table, std::string_view key)
     return QString::fromStdString(localized(table, key));
 }
 
-// The caption text size (callout) and the smaller one of the steps (footnote).
+// The caption text size (callout) and the smaller one of the waiting line and of the steps
+// after a refusal (footnote).
 constexpr double calloutScale = textScale::callout;
-constexpr double footnoteScale = textScale::subheadline;
+constexpr double footnoteScale = textScale::footnote;
 
 QLabel* wrappingLabel(const QString& text)
 {

@@ -2,6 +2,7 @@
 
 #include "toolkit/Style.hpp"
 
+#include <QApplication>
 #include <QEvent>
 
 #include <cmath>
@@ -56,18 +57,42 @@ void StyledLabel::setCentredWrapping()
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 }
 
+void StyledLabel::setSecondary(bool secondary)
+{
+    m_secondary = secondary;
+    if (secondary)
+        followSecondaryColour();
+}
+
 bool StyledLabel::event(QEvent* event)
 {
-    if (event->type() == QEvent::Polish) {
+    const auto type = event->type();
+    if (type == QEvent::Polish) {
         const QFont body = parentWidget() ? parentWidget()->font() : font();
         setFont(styledFont(body, m_style, m_bold));
-        if (m_secondary) {
-            QPalette colours = parentWidget() ? parentWidget()->palette() : palette();
-            colours.setColor(QPalette::WindowText, secondaryTextColor(colours));
-            setPalette(colours);
-        }
     }
+    if (m_secondary
+        && (type == QEvent::Polish || type == QEvent::PaletteChange
+            || type == QEvent::ParentChange))
+        followSecondaryColour();
     return QLabel::event(event);
+}
+
+void StyledLabel::followSecondaryColour()
+{
+    // Only the text colour is the label's own: every other role, and so every later change of
+    // the palette around it, comes from the parent, and each such change sets it again.
+    if (m_following)
+        return;
+    m_following = true;
+    const QPalette around = parentWidget() ? parentWidget()->palette() : QApplication::palette();
+    const QColor colour = secondaryTextColor(around);
+    if (palette().color(QPalette::WindowText) != colour) {
+        QPalette own;
+        own.setColor(QPalette::WindowText, colour);
+        setPalette(own);
+    }
+    m_following = false;
 }
 
 } // namespace tidemark

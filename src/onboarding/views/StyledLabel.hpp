@@ -17,13 +17,14 @@ enum class TextStyle {
 };
 
 // A label in a text style, bold or not, in the text colour or the secondary one. It takes its
-// size and colour from its parent when it is first shown, so a larger text size or a dark
-// palette set around the view reaches it as well.
+// size from its parent when it is first shown, so a larger text size set around the view
+// reaches it as well; the secondary colour follows its parent's palette whenever that changes
+// (light to dark and back).
 class StyledLabel final : public QLabel {
 public:
     StyledLabel(const QString& text, TextStyle style, bool bold, QWidget* parent = nullptr);
 
-    void setSecondary(bool secondary) { m_secondary = secondary; }
+    void setSecondary(bool secondary);
 
     // Wraps at the label's width, each line centred.
     void setCentredWrapping();
@@ -32,9 +33,12 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void followSecondaryColour();
+
     TextStyle m_style;
     bool m_bold;
     bool m_secondary = false;
+    bool m_following = false;
 };
 
 // The font of a text style for a body font.

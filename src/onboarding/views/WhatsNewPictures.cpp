@@ -18,6 +18,7 @@
 #include "toolkit/ViewExtensions.hpp"
 
 #include <QImage>
+#include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -95,6 +96,15 @@ QImage popoverPicture(ColorScheme scheme)
     panel.setPalette(schemePalette(scheme));
     panel.setAttribute(Qt::WA_DontShowOnScreen);
     panel.show();
+    // Drawn at once, without a turn of the event loop (this runs while the page paints): the
+    // layouts the showing asked for are laid out now, outer ones first, so the list made as
+    // the panel appeared has its width before its rows are laid out.
+    if (QLayout* layout = panel.layout())
+        layout->activate();
+    for (QWidget* child : panel.findChildren<QWidget*>()) {
+        if (QLayout* layout = child->layout())
+            layout->activate();
+    }
     panel.content()->container()->popoverView()->listContainer()->list()->doItemsLayout();
     const QSize size = popoverPanelSize();
     QImage image(size * pictureScale, QImage::Format_ARGB32_Premultiplied);
@@ -126,26 +136,43 @@ void paintGlow(QPainter& painter, QPointF centre, double radius, const QColor& c
 
 QPicture redesignPicture(ColorScheme scheme)
 {
+    // The picture is shown centred in its block and cut off at the block's edges, so what it
+    // is about stands in its middle: the top of a screen, its edge along the picture's upper
+    // part (out of sight in the window at its smallest), the status bar under it, and the
+    // popover hanging from its icon a little right of the middle, as the strip stands at the
+    // right of a screen.
     const QRectF bounds(0, 0, 1280, 832);
+    const double screenTop = 150;
     QPicture picture;
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The views in it are drawn at twice their size: smoothed, not sampled, where the window
+    // shows them smaller.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(bounds, Qt::IntersectClip); // glows stay inside the picture
     QLinearGradient sky(bounds.topLeft(), bounds.bottomRight());
     sky.setColorAt(0, inScheme(QColor(74, 120, 214), scheme));
     sky.setColorAt(1, inScheme(QColor(148, 104, 214), scheme));
     painter.fillRect(bounds, sky);
-    paintGlow(painter, { 1050, 420 }, 420, inScheme(QColor(255, 190, 150, 110), scheme));
-    paintGlow(painter, { 300, 700 }, 380, inScheme(QColor(120, 220, 255, 90), scheme));
+    paintGlow(painter, { 1000, 520 }, 420, inScheme(QColor(255, 190, 150, 110), scheme));
+    paintGlow(painter, { 320, 700 }, 380, inScheme(QColor(120, 220, 255, 90), scheme));
 
-    // The status bar along the top, with the icon the popover hangs from.
-    painter.fillRect(QRectF(0, 0, bounds.width(), 26),
+    // The screen's edge above its picture.
+    QLinearGradient edge(QPointF(0, 0), QPointF(0, screenTop));
+    edge.setColorAt(0, QColor(24, 25, 28));
+    edge.setColorAt(1, QColor(44, 46, 52));
+    painter.fillRect(QRectF(0, 0, bounds.width(), screenTop), edge);
+    painter.fillRect(QRectF(0, screenTop - 1, bounds.width(), 1), QColor(255, 255, 255, 28));
+
+    // The status bar along the top of the screen, with the icon the popover hangs from.
+    const double barTop = screenTop;
+    painter.fillRect(QRectF(0, barTop, bounds.width(), 26),
         scheme == ColorScheme::dark ? QColor(0, 0, 0, 110) : QColor(255, 255, 255, 90));
     for (int i = 0; i < 4; ++i)
-        paintTextBar(painter, QRectF(16 + i * 64, 9, 44, 8), QColor(255, 255, 255, 200));
+        paintTextBar(painter, QRectF(232 + i * 64, barTop + 9, 44, 8), QColor(255, 255, 255, 200));
     for (int i = 0; i < 3; ++i)
-        paintTextBar(painter, QRectF(1150 + i * 40, 9, 24, 8), QColor(255, 255, 255, 200));
-    const QRectF icon(1008, 4, 18, 18);
+        paintTextBar(painter, QRectF(896 + i * 40, barTop + 9, 24, 8), QColor(255, 255, 255, 200));
+    const QRectF icon(840, barTop + 4, 18, 18);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 255, 255, 90));
     painter.drawRoundedRect(icon.adjusted(-5, -1, 5, 1), 5, 5);
@@ -154,8 +181,8 @@ QPicture redesignPicture(ColorScheme scheme)
     // The popover, hanging from the icon, as the application draws it.
     const QImage popover = popoverPicture(scheme);
     const QSizeF popoverSize = popover.deviceIndependentSize();
-    const QRectF panel(
-        icon.center().x() - popoverSize.width() / 2, 34, popoverSize.width(), popoverSize.height());
+    const QRectF panel(icon.center().x() - popoverSize.width() / 2, barTop + 34,
+        popoverSize.width(), popoverSize.height());
     paintDropShadow(painter, panel, 10, Shadow { QColor(0, 0, 0, 70), 24, QPointF(0, 8) });
     painter.drawImage(panel, popover);
     painter.end();
@@ -169,6 +196,9 @@ QPicture remindersListPicture(ColorScheme scheme)
     QPicture picture;
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The views in it are drawn at twice their size: smoothed, not sampled, where the window
+    // shows them smaller.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(bounds, Qt::IntersectClip); // glows stay inside the picture
     // The backdrop.
     QLinearGradient sky(bounds.topLeft(), bounds.bottomLeft());
@@ -228,7 +258,7 @@ WhatsNewPictureFrame whatsNewPictureFrame(WhatsNewPicturePage page)
 {
     switch (page) {
     case WhatsNewPicturePage::redesign:
-        return { QSizeF(1280, 832), QPointF(-377, 260) };
+        return { QSizeF(1280, 832), QPointF(0, 0) };
     case WhatsNewPicturePage::remindersList:
         return { QSizeF(1504, 1504), QPointF(0, 0) };
     }

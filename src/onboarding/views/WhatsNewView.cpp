@@ -9,6 +9,7 @@
 #include "platform/foundation/StringTables.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/TransitionPresenter.hpp"
+#include "platform/ui/Watched.hpp"
 #include "toolkit/MaterialView.hpp"
 #include "toolkit/PageControllerView.hpp"
 
@@ -76,7 +77,9 @@ void WhatsNewView::setSelectedIndex(int index)
     if (index < 0 || index >= m_pageCount || index == m_selectedIndex)
         return;
     m_selectedIndex = index;
-    render(true);
+    // The page indicator fades in and out where someone sees it; elsewhere (the window not
+    // shown yet, a picture of it) it stands as the page has it.
+    render(changesAreWatched(this));
     m_pager->update();
 }
 

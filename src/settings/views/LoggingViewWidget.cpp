@@ -23,6 +23,14 @@ namespace {
 
 using LoggingAction = LoggingView::Action;
 
+// Every text of the section is the support table's.
+constexpr const char* supportTable = "Support";
+
+QString supportText(const char* key)
+{
+    return settingsText(supportTable, key);
+}
+
 // A spinner while a bug report is under way: an arc turning once a second in the text
 // colour, half the size of its 22 × 22 frame.
 class BusyIndicator final : public QWidget {
@@ -98,7 +106,7 @@ LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
     : QWidget(parent)
     , m_store(std::move(store))
 {
-    const QString title = settingsText("Support", "title_label");
+    const QString title = supportText("title_label");
     setAccessibleName(title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -108,9 +116,9 @@ LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
     const bool grouped = style == FormStyle::grouped;
 
     // Logging, and hiding reminder texts in what is logged.
-    m_logging = mnemonicToggle(settingsText("Settings", "enable_logging_toggle_label"), mnemonics);
-    m_hide = mnemonicToggle(settingsText("Settings", "redact_reminder_descriptions"), mnemonics);
-    const QString loggingDescription = settingsText("Settings", "logging_description");
+    m_logging = mnemonicToggle(supportText("enable_logging_toggle_label"), mnemonics);
+    m_hide = mnemonicToggle(supportText("redact_reminder_descriptions"), mnemonics);
+    const QString loggingDescription = supportText("logging_description");
     m_logging->setAccessibleDescription(loggingDescription);
     SettingsForm::addRow(rows, m_logging);
     SettingsForm::addRow(rows, secondaryLabel(loggingDescription));
@@ -119,10 +127,9 @@ LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
         SettingsForm::addRow(rows, divider());
 
     // The bug report: its button with a spinner while under way, its failure under it.
-    m_bugReport
-        = mnemonicButton(settingsText("Settings", "submit_bug_report_button_label"), mnemonics);
+    m_bugReport = mnemonicButton(supportText("submit_bug_report_button_label"), mnemonics);
     m_progress = new BusyIndicator;
-    m_progress->setAccessibleName(settingsText("Settings", "submit_bug_report_button_label"));
+    m_progress->setAccessibleName(supportText("submit_bug_report_button_label"));
     m_progress->hide();
     auto* bugReport = new QWidget;
     auto* bugReportLayout = new QHBoxLayout(bugReport);
@@ -130,16 +137,15 @@ LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
     bugReportLayout->setSpacing(4);
     bugReportLayout->addWidget(m_progress);
     bugReportLayout->addWidget(m_bugReport);
-    addExplainedRow(
-        style, rows, bugReport, settingsText("Settings", "submit_bug_report_description"));
+    addExplainedRow(style, rows, bugReport, supportText("submit_bug_report_description"));
     m_bugReportFailure = failureLabel();
     SettingsForm::addRow(rows, m_bugReportFailure);
     if (!grouped)
         SettingsForm::addRow(rows, divider());
 
     // Feedback.
-    m_feedback = mnemonicButton(settingsText("Settings", "send_feedback_button_label"), mnemonics);
-    addExplainedRow(style, rows, m_feedback, settingsText("Settings", "feedback_button_label"));
+    m_feedback = mnemonicButton(supportText("send_feedback_button_label"), mnemonics);
+    addExplainedRow(style, rows, m_feedback, supportText("feedback_button_label"));
     m_feedbackFailure = failureLabel();
     SettingsForm::addRow(rows, m_feedbackFailure);
     if (!grouped)
@@ -149,13 +155,12 @@ LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
     // where it was built without one.
     const bool website = !AppInfo::supportWebsite().empty();
     m_support = mnemonicButton(
-        QString::fromStdString(localized("Settings",
+        QString::fromStdString(localized(supportTable,
             website ? "app_support_website_button_label %@" : "app_user_guide_button_label %@",
             AppInfo::name())),
         mnemonics);
     addExplainedRow(style, rows, m_support,
-        settingsText("Settings",
-            website ? "app_support_website_description" : "app_user_guide_description"));
+        supportText(website ? "app_support_website_description" : "app_user_guide_description"));
     if (!grouped)
         SettingsForm::addRow(rows, divider());
 

@@ -22,6 +22,7 @@
 #include "platform/foundation/UndoManager.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/Environment.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
 #include "support/AppTestStore.hpp"
 #include "support/SettleUntil.hpp"
@@ -680,6 +681,171 @@ TEST_F(PopoverViews, ALongTitleWrapsWithNoLineLimitAndItsRowAndFieldGrowWithIt)
     // Return ends the editing as in a one-line field, and the text holds no line break.
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!list.titleEditor(), 5000);
+}
+
+// Selecting a row expands its time view on the expansion's spring, frame by frame of the
+// list's clock, and its empty title row comes up from below as it fades in, on a curve of
+// its own that ends at 0.3 s; the rows below follow it at every frame. Deselecting plays it
+// backwards. A row whose title shows in both forms keeps its title where it is.
+TEST_F(PopoverViews, ASelectedRowExpandsOnItsSpringAndItsTitleRowComesUpFromBelow)
+{
+    ManualFrameClock frames;
+    PopoverListView list(m_clock, nullptr, &frames);
+    show(&list);
+    list.setLists({ reminder("untitled", 600, ""), reminder("tea", 1200, "Tea"),
+                      reminder("below", 1800, "Bread") },
+        {});
+    list.doItemsLayout();
+    list.viewport()->repaint();
+    PopoverListModel* model = list.listModel();
+    auto rect = [&](const char* id) { return list.visualRect(model->index(model->rowOf(id))); };
+    auto look = [&](const char* id) {
+        const int row = model->rowOf(id);
+        return list.rowLook(
+            *model->reminder(row), list.selectionModel()->isSelected(model->index(row)));
+    };
+
+    struct Case {
+        const char* row;
+        bool select;
+        bool titleMoves; // the title row comes or goes with the change
+    };
+    const Case cases[] = {
+        { "untitled", true, true },
+        { "untitled", false, true },
+        { "tea", true, false },
+        { "tea", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + (c.select ? " selected" : " deselected"));
+        const int before = rect(c.row).height();
+        list.setSelectedIDs(c.select ? std::set<std::string> { c.row } : std::set<std::string> {});
+        ASSERT_TRUE(list.rowsAreMoving());
+        EXPECT_EQ(rect(c.row).height(), before) << "nothing jumps";
+
+        const double target = c.select ? 1 : 0;
+        double farthest = 0; // past the target, in the direction of travel
+        double time = 0;
+        int frameCount = 0;
+        bool between = false;
+        while (list.rowsAreMoving() && frameCount < 600) {
+            frames.advance(1.0 / 60);
+            time += 1.0 / 60;
+            ++frameCount;
+            const PopoverRowLook now = look(c.row);
+            farthest = std::max(farthest, (now.expansion - target) * (c.select ? 1 : -1));
+            // The layout is this frame's: every row is as high as it measures now, the
+            // moving one as its look has it.
+            for (const char* id : { "untitled", "tea", "below" }) {
+                EXPECT_EQ(rect(id).height(),
+                    list.rowDelegate()->sizeHint({}, model->index(model->rowOf(id))).height())
+                    << id;
+            }
+            const int height = rect(c.row).height();
+            between = between || (height != before && list.rowsAreMoving());
+            if (c.titleMoves && std::abs(time - 0.15) < 0.5 / 60) {
+                EXPECT_NEAR(now.titlePresence, 0.5, 0.06) << "half way through its curve";
+            }
+            if (!c.titleMoves) {
+                EXPECT_EQ(now.titlePresence, 1);
+                EXPECT_EQ(now.titleRoom, 1);
+            }
+            if (c.titleMoves && time > 0.3 + 0.5 / 60) {
+                EXPECT_EQ(now.titlePresence, target) << "its curve ends at 0.3 s";
+            }
+        }
+        EXPECT_FALSE(list.rowsAreMoving()) << "at rest within ten seconds";
+        EXPECT_GT(farthest, 0.03) << "the spring carries the row past its new form";
+        EXPECT_LT(farthest, 0.2);
+        EXPECT_TRUE(between) << "heights between the two forms were shown";
+        EXPECT_GT(frameCount, 20);
+        EXPECT_EQ(look(c.row).expansion, target);
+        EXPECT_EQ(rect(c.row).height(),
+            list.rowDelegate()->sizeHint({}, model->index(model->rowOf(c.row))).height());
+    }
+
+    // A change of another row while one moves (its title, a failure) is laid out with the
+    // next frame.
+    list.setSelectedIDs({ "tea" });
+    frames.advance(1.0 / 60);
+    const int shortBelow = rect("below").height();
+    list.setLists({ reminder("untitled", 600, ""), reminder("tea", 1200, "Tea"),
+                      reminder("below", 1800,
+                          "Bread, butter, milk, eggs, flour, sugar, apples and a newspaper") },
+        {});
+    frames.advance(1.0 / 60);
+    EXPECT_GT(rect("below").height(), shortBelow) << "its title wraps now";
+    EXPECT_EQ(rect("below").height(),
+        list.rowDelegate()->sizeHint({}, model->index(model->rowOf("below"))).height());
+    const int beforeFailure = rect("below").height();
+    list.setFailures({ { "below",
+        { FailedReminderChange::Operation::update, *model->reminder(model->rowOf("below")),
+            Error("the folder of the list cannot be written") } } });
+    frames.advance(1.0 / 60);
+    EXPECT_GT(rect("below").height(), beforeFailure) << "it says what failed";
+    EXPECT_EQ(rect("below").height(),
+        list.rowDelegate()->sizeHint({}, model->index(model->rowOf("below"))).height());
+    list.setFailures({});
+    frames.runUntilIdle();
+    list.setSelectedIDs({});
+    frames.runUntilIdle();
+
+    // Where nobody watches, nothing moves: a list hidden, or drawn only into images (a
+    // preview, a picture of the program), takes the new form at once.
+    const AnyReminder untitled = *model->reminder(model->rowOf("untitled"));
+    list.hide();
+    list.setSelectedIDs({ "untitled" });
+    EXPECT_FALSE(list.rowsAreMoving()) << "hidden";
+    EXPECT_EQ(look("untitled"), PopoverRowDelegate::restingLook(untitled, true));
+    list.setAttribute(Qt::WA_DontShowOnScreen);
+    list.show();
+    list.viewport()->repaint();
+    list.setSelectedIDs({});
+    EXPECT_FALSE(list.rowsAreMoving()) << "drawn into images";
+    EXPECT_EQ(look("untitled"), PopoverRowDelegate::restingLook(untitled, false));
+    EXPECT_FALSE(frames.isRunning());
+}
+
+// The remove button of the row under the pointer is a button like any other: it says what it
+// does as its tooltip and to assistive tools, removes its own row, and stands back while the
+// row's title is edited.
+TEST_F(PopoverViews, TheRowsRemoveButtonIsNamedAndRemovesItsRow)
+{
+    PopoverListView list(m_clock);
+    std::vector<std::set<std::string>> removed;
+    PopoverListCallbacks callbacks;
+    callbacks.remove = [&](const std::set<std::string>& ids) { removed.push_back(ids); };
+    list.setCallbacks(callbacks);
+    show(&list);
+    list.setLists({ reminder("a", 600, "Tea"), reminder("b", 1200, "Bread") }, {});
+    list.doItemsLayout();
+    QAbstractButton* button = list.removeButton();
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isVisible()) << "no row under the pointer";
+
+    const int row = list.listModel()->rowOf("b");
+    const QRect rowRect = list.visualRect(list.listModel()->index(row));
+    QTest::mouseMove(list.viewport(), rowRect.center());
+    ASSERT_TRUE(test::settleUntil([&] { return button->isVisible(); }, "the button at the row"));
+    const QRectF at = list.rowDelegate()
+                          ->geometry(rowRect, *list.listModel()->reminder(row), false)
+                          .removeButton;
+    EXPECT_LE(std::abs(button->geometry().center().y() - at.center().y()), 1);
+    EXPECT_LE(std::abs(button->geometry().right() - at.right()), 1);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Remove"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Remove"));
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+
+    button->click();
+    EXPECT_EQ(removed, std::vector<std::set<std::string>> { { "b" } });
+
+    list.editTitle(row);
+    ASSERT_TRUE(list.titleEditor());
+    EXPECT_FALSE(button->isVisible()) << "not while the row's title is edited";
+    list.endEditing();
+    EXPECT_TRUE(button->isVisible());
 }
 
 TEST_F(PopoverViews, FocusMovingToAnotherTitleCommitsTheRowLeftThenSelectsTheRowEntered)

@@ -9,22 +9,26 @@
 #include "notifications/UserNotificationsServicable.hpp"
 #include "notifications/UserNotificationsSettings.hpp"
 #include "notifications/middleware/UserNotificationsMiddleware.hpp"
+#include "notifications/views/SecondaryLabel.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Uuid.hpp"
 #include "support/AppTestStore.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gmock/gmock.h>
 
 #include <variant>
+#include <vector>
 
 namespace tidemark {
 namespace {
@@ -234,6 +238,49 @@ TEST_F(UserNotificationsSettingsPaneTest, ARefusalOffersTheStepsAndAskingAgain)
     EXPECT_TRUE(pane.alertStyleSection()->isVisible());
     EXPECT_TRUE(pane.alertStyleIndicator()->isGood());
     EXPECT_TRUE(pane.soundIndicator()->isGood());
+}
+
+// The waiting line and the steps after a refusal are small print beside the captions: the
+// footnote size, a step below the captions' callout size.
+TEST_F(UserNotificationsSettingsPaneTest, SmallPrintIsInTheFootnoteSizeAndCaptionsInTheCallouts)
+{
+    // A body text in points, as desktops set it, so that each size is exact.
+    const QFont before = QApplication::font();
+    QFont body = before;
+    body.setPointSizeF(13);
+    QApplication::setFont(body);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    PaneStores stores(refused());
+    UserNotificationsSettingsPane pane(stores.pane);
+    show(pane);
+    // A text's size as a share of its surroundings' (the pane's body text).
+    auto scale = [](const SecondaryLabel* label) {
+        const QFont around = label->parentWidget()->font();
+        return label->font().pointSizeF() / around.pointSizeF();
+    };
+    const struct {
+        const char* texts;
+        QWidget* within;
+        double scale;
+    } cases[] = {
+        { "the waiting line", pane.waiting(), textScale::footnote },
+        { "the steps after a refusal", pane.deniedSection(), textScale::footnote },
+        { "the alert style's captions", pane.alertStyleSection(), textScale::callout },
+        { "the sound's captions", pane.soundSection(), textScale::callout },
+        { "the missing server's explanation", pane.serverSection(), textScale::callout },
+    };
+    for (const auto& c : cases) {
+        // The secondary texts (the titles beside them are in the body size).
+        std::vector<const SecondaryLabel*> labels;
+        for (const QLabel* label : c.within->findChildren<QLabel*>()) {
+            if (const auto* secondary = dynamic_cast<const SecondaryLabel*>(label))
+                labels.push_back(secondary);
+        }
+        ASSERT_FALSE(labels.empty()) << c.texts;
+        for (const SecondaryLabel* label : labels)
+            EXPECT_NEAR(scale(label), c.scale, 0.005)
+                << c.texts << ": " << label->text().toStdString();
+    }
 }
 
 TEST_F(UserNotificationsSettingsPaneTest, WithoutAServerThePaneSaysWhatToInstall)

@@ -6,6 +6,7 @@
 #include "onboarding/views/ChevronButton.hpp"
 #include "onboarding/views/OnboardingContainerView.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
+#include "onboarding/views/StyledLabel.hpp"
 #include "onboarding/views/WhatsNewContainerView.hpp"
 #include "onboarding/views/WhatsNewControls.hpp"
 #include "onboarding/views/WhatsNewMediaView.hpp"
@@ -20,6 +21,7 @@
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 #include "toolkit/PageControllerView.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace tidemark {
 namespace {
@@ -62,6 +65,54 @@ TEST(WhatsNewPageTest, ThePictureEndsAboveTheTextBlockAndItsControls)
             EXPECT_GE(chevron.top(), view.height() - text.height())
                 << "the back chevron lies on the picture on page " << index;
         }
+    }
+}
+
+// Each picture stands centred in its block and covers it: no band of the page shows beside
+// it, at the window's smallest size or a larger one; what overflows is cut off at the edges.
+TEST(WhatsNewPageTest, EachPictureIsCentredInItsBlockAndCoversIt)
+{
+    const QSize smallest = whatsNewMinimumSize();
+    for (const double grow : { 1.0, 1.3 }) {
+        WhatsNewView view;
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(QSize(int(smallest.width() * grow), int(smallest.height() * grow)));
+        view.show();
+        ASSERT_TRUE(test::settleUntilIdle("the view shown and laid out"));
+        for (int index = 1; index < view.pageCount(); ++index) {
+            SCOPED_TRACE("page " + std::to_string(index) + " at × " + std::to_string(grow));
+            view.setSelectedIndex(index);
+            ASSERT_TRUE(test::settleUntilIdle("the page selected"));
+            auto* page = dynamic_cast<WhatsNewPage*>(view.pager()->page(index));
+            ASSERT_NE(page, nullptr);
+            auto* media = dynamic_cast<WhatsNewMediaView*>(page->media());
+            ASSERT_NE(media, nullptr);
+            const QRectF block(media->rect());
+            const QRectF picture = media->pictureRect();
+            EXPECT_TRUE(picture.contains(block)) << "no band beside the picture";
+            EXPECT_NEAR(picture.center().x(), block.center().x(), 0.5);
+            EXPECT_NEAR(picture.center().y(), block.center().y(), 0.5);
+        }
+    }
+}
+
+// The page indicator is secondary text in the palette around it, light or dark, and follows
+// a change of it while the window is open.
+TEST(WhatsNewPageTest, ThePageIndicatorFollowsTheLightOrDarkPalette)
+{
+    WhatsNewView view;
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.setPalette(lightPalette());
+    view.show();
+    view.setSelectedIndex(1);
+    ASSERT_TRUE(test::settleUntilIdle("the view shown"));
+    auto textOf = [&] { return view.indicator()->palette().color(QPalette::WindowText); };
+    EXPECT_FALSE(view.indicator()->isHidden()) << "shown from the first page of news on";
+    for (const ColorScheme scheme : { ColorScheme::dark, ColorScheme::light, ColorScheme::dark }) {
+        const QPalette around = scheme == ColorScheme::dark ? darkPalette() : lightPalette();
+        view.setPalette(around);
+        ASSERT_TRUE(test::settleUntilIdle("the palette taken"));
+        EXPECT_EQ(textOf(), secondaryTextColor(around)) << int(scheme);
     }
 }
 

@@ -4,11 +4,14 @@
 #include "core/state/AppReducer.hpp"
 #include "core/state/AppState.hpp"
 #include "menubar/views/PopoverEnvironment.hpp"
+#include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "platform/foundation/TestDates.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
+#include "settings/views/LoggingViewWidget.hpp"
 #include "settings/views/MenuBarSettingsView.hpp"
 #include "settings/views/Mnemonics.hpp"
 #include "settings/views/OtherSettingsView.hpp"
@@ -38,6 +41,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace tidemark {
@@ -514,6 +519,48 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_EQ(other->about()->icon()->size(), QSize(128, 128));
     EXPECT_EQ(other->about()->nameLabel()->text(), QStringLiteral("Tidemark"));
     EXPECT_EQ(other->about()->versionLabel()->text(), QStringLiteral("1.2.5 (125)"));
+}
+
+// The support section writes only the support table's texts, in both form styles: a key
+// that table lacks would show as the key itself, one read from another table as whatever
+// that table holds, or nothing.
+TEST_F(SettingsViewsTest, TheSupportSectionsTextsAreAllTheSupportTables)
+{
+    const std::string name = AppInfo::name();
+    std::set<QString> expected;
+    for (const char* key : { "title_label", "enable_logging_toggle_label", "logging_description",
+             "redact_reminder_descriptions", "submit_bug_report_button_label",
+             "submit_bug_report_description", "send_feedback_button_label", "feedback_button_label",
+             "app_user_guide_description", "app_support_website_description" }) {
+        const std::string text = localized("Support", key);
+        EXPECT_NE(text, key) << "the support table holds " << key;
+        expected.insert(QString::fromStdString(text));
+    }
+    for (const char* key :
+        { "app_user_guide_button_label %@", "app_support_website_button_label %@" })
+        expected.insert(QString::fromStdString(localized("Support", key, name)));
+
+    for (const std::optional<FormStyle> style :
+        { std::optional(FormStyle::grouped), std::optional<FormStyle>() }) {
+        SCOPED_TRACE(style ? "grouped" : "plain");
+        Mnemonics mnemonics;
+        LoggingViewWidget section(
+            store->connect(Connectors::LoggingConnector {}), style, mnemonics);
+        std::vector<QString> shown { section.accessibleName() };
+        for (const QLabel* label : section.findChildren<QLabel*>())
+            shown.push_back(label->text());
+        for (const QAbstractButton* button : section.findChildren<QAbstractButton*>())
+            shown.push_back(button->text());
+        int texts = 0;
+        for (QString text : shown) {
+            text.remove(QLatin1Char('&'));
+            if (text.isEmpty())
+                continue; // the failures' lines, empty until something fails
+            ++texts;
+            EXPECT_TRUE(expected.contains(text)) << text.toStdString();
+        }
+        EXPECT_GE(texts, 9) << "the title, two switches, three buttons and their captions";
+    }
 }
 
 TEST_F(SettingsViewsTest, BothFormStylesBuildEveryPane)
