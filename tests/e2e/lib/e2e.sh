@@ -49,6 +49,10 @@ e2e_begin() {
     rm -f "$E2E_SHOTS"/*.png
     trap e2e_end EXIT
     e2e_use_home "$E2E_HOME"
+    # Any scenario runs under a window manager with E2E_WM set to its name (as below).
+    if [[ -n ${E2E_WM:-} ]]; then
+        e2e_window_manager "$E2E_WM"
+    fi
 }
 
 # Points every XDG place at `home`.
