@@ -46,8 +46,8 @@ public:
         m_root = screen->root;
         const uint32_t mask
             = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_void_cookie_t taken = xcb_change_window_attributes_checked(
-            m_c, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_void_cookie_t taken
+            = xcb_change_window_attributes_checked(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_generic_error_t* error = xcb_request_check(m_c, taken);
         m_managing = error == nullptr;
         std::free(error);
@@ -97,8 +97,8 @@ public:
     std::vector<std::string> state(xcb_window_t w)
     {
         std::vector<std::string> names;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(m_c,
-            xcb_get_property(m_c, 0, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
         if (!reply)
             return names;
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
@@ -114,8 +114,8 @@ public:
 
     bool isMapped(xcb_window_t w)
     {
-        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-            m_c, xcb_get_window_attributes(m_c, w), nullptr);
+        xcb_get_window_attributes_reply_t* reply
+            = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);
         const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
         std::free(reply);
         return mapped;
