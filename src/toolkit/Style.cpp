@@ -1,6 +1,7 @@
 #include "toolkit/Style.hpp"
 
 #include <QFontInfo>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,13 @@ QColor destructiveColor(ColorScheme scheme)
 QColor destructiveColor(const QPalette& palette)
 {
     return destructiveColor(colorScheme(palette));
+}
+
+bool showsKeyboardFocus(const QWidget* widget)
+{
+    // The window is marked when Tab moves the focus in it, as QStyleOption::initFrom reads it.
+    return widget && widget->hasFocus()
+        && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 QColor blendedColor(const QColor& from, const QColor& to, double t)

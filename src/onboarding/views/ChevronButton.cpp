@@ -36,9 +36,9 @@ void ChevronButton::paintEvent(QPaintEvent*)
     const double inset = WhatsNewLayout::controlLabelPadding;
     paintSymbol(
         painter, m_chevron, QRectF(rect()).adjusted(inset, inset, -inset, -inset), secondary);
-    if (hasFocus()) {
-        strokeContinuousRoundedRect(painter, rect(), WhatsNewLayout::controlCornerRadius, 2,
-            palette().color(QPalette::Highlight));
+    if (showsKeyboardFocus(this)) {
+        strokeContinuousRoundedRect(painter, rect(), WhatsNewLayout::controlCornerRadius,
+            focusRingWidth, accentColor(palette()));
     }
 }
 
