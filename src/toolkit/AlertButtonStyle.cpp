@@ -139,6 +139,7 @@ AlertButtonStyle* AlertButtonStyle::apply(QAbstractButton* button, double progre
     if (button->style() != shared) {
         button->setStyle(shared);
         button->setAttribute(Qt::WA_Hover);
+        showKeyboardFocusOnTab(button);
     } else if (previous.isValid() && previous.toDouble() == progress) {
         return shared;
     }

@@ -39,6 +39,11 @@ QColor destructiveColor(const QPalette& palette);
 // or a click, shows nothing.
 inline constexpr double focusRingWidth = 2;
 bool showsKeyboardFocus(const QWidget* widget);
+// Makes Tab show the focus on `widget` also where it stays there: Qt marks the window only
+// when Tab moves the focus, and a window whose one control has it from the start (the
+// welcome's first page, what's new's first) would otherwise show nothing however often Tab
+// is pressed.
+void showKeyboardFocusOnTab(QWidget* widget);
 
 // `from` moved towards `to` by `t` (clamped to 0…1), each channel and the alpha alike.
 QColor blendedColor(const QColor& from, const QColor& to, double t);

@@ -21,7 +21,8 @@ inline QImage renderedArea(QWidget* widget, double ratio, QWidget* root = nullpt
     QImage whole(window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
     whole.setDevicePixelRatio(ratio);
     whole.fill(Qt::transparent);
-    window->render(&whole, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    window->render(
+        &whole, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     const QRect area(widget->mapTo(window, QPoint(0, 0)) * ratio, widget->size() * ratio);
     return whole.copy(area);
 }

@@ -17,6 +17,7 @@ ChevronButton::ChevronButton(Symbol chevron, const QString& accessibleName, QWid
     setAccessibleName(accessibleName);
     setToolTip(accessibleName);
     setFocusPolicy(Qt::TabFocus);
+    showKeyboardFocusOnTab(this);
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
 }

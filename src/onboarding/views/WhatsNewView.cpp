@@ -9,6 +9,7 @@
 #include "platform/foundation/StringTables.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/TransitionPresenter.hpp"
+#include "toolkit/ALPageController.hpp"
 #include "toolkit/MaterialView.hpp"
 #include "toolkit/PageControllerView.hpp"
 
@@ -132,6 +133,11 @@ bool WhatsNewView::event(QEvent* event)
     if (event->type() == QEvent::Show)
         layoutOverlays();
     return handled;
+}
+
+bool WhatsNewView::focusNextPrevChild(bool next)
+{
+    return focusNextPrevChildInView(this, next);
 }
 
 } // namespace tidemark

@@ -215,18 +215,23 @@ TEST_P(TabToEachButtonTest, eachButtonTabReachesShowsTheKeyboardThere)
             std::vector<QImage> plain;
             for (QAbstractButton* button : buttons)
                 plain.push_back(test::renderedArea(button, ratio));
-            // The focus the window gives as it opens shows nothing.
+            // The focus the window gives as it opens shows nothing; Tab starts from there
+            // (on a page whose one button has it, the focus stays where it is).
             buttons.front()->setFocus(Qt::ActiveWindowFocusReason);
             ASSERT_TRUE(buttons.front()->hasFocus());
             EXPECT_EQ(
                 test::differingPixels(test::renderedArea(buttons.front(), ratio), plain[0]), 0)
                 << "the window's own focus drawn";
-            buttons.front()->clearFocus();
 
             std::set<QAbstractButton*> reached;
             for (int press = 0; press < 60 && reached.size() < buttons.size(); ++press) {
                 test::pressTab(window.get());
                 ASSERT_TRUE(test::settleUntilIdle("the focus moved"));
+                ASSERT_NE(QApplication::focusWidget(), nullptr);
+                EXPECT_FALSE(QApplication::focusWidget()->visibleRegion().isEmpty())
+                    << "Tab took the keyboard out of sight, to "
+                    << QApplication::focusWidget()->metaObject()->className() << " "
+                    << QApplication::focusWidget()->accessibleName().toStdString();
                 const auto focused
                     = std::find(buttons.begin(), buttons.end(), QApplication::focusWidget());
                 if (focused == buttons.end())
@@ -255,9 +260,23 @@ TEST_P(TabToEachButtonTest, eachButtonTabReachesShowsTheKeyboardThere)
 
 INSTANTIATE_TEST_SUITE_P(Windows, TabToEachButtonTest,
     testing::Values(
+        // Get Started alone.
         TabCase { "welcome_first_page", [] { return welcomeOn(OnboardingPage::root); }, footer },
         TabCase { "welcome_notifications_page",
             [] { return welcomeOn(OnboardingPage::notifications); }, footer },
+        // The forward chevron alone.
+        TabCase { "whats_new_title_page",
+            [] {
+                auto* container = new WhatsNewContainerView;
+                container->resize(whatsNewMinimumSize());
+                return static_cast<QWidget*>(container);
+            },
+            [](QWidget& window) {
+                return std::vector<QAbstractButton*> { static_cast<WhatsNewContainerView*>(&window)
+                                                           ->view()
+                                                           ->controls()
+                                                           ->forwardButton() };
+            } },
         TabCase { "whats_new",
             [] {
                 auto* container = new WhatsNewContainerView;

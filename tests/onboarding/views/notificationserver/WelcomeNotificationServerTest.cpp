@@ -169,8 +169,8 @@ TEST_P(WelcomeWithAServerTheBusStarts, saysNothingIsMissingAndTheFirstNoticeIsSh
     // The bus has started the stand-in for the centre's first question, and holds the
     // question while it starts; or the start has failed, and the centre has heard so.
     if (held) {
-        ASSERT_TRUE(test::settleUntil([&] { return !standInLines("starts").isEmpty(); },
-            "the bus starting the stand-in"));
+        ASSERT_TRUE(test::settleUntil(
+            [&] { return !standInLines("starts").isEmpty(); }, "the bus starting the stand-in"));
         ASSERT_FALSE(m_center->isServerAvailable()) << "held, it cannot have answered";
     } else {
         ASSERT_TRUE(test::settleUntil([&] { return m_logs.count("does not answer") == 1; },

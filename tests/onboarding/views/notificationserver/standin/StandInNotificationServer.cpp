@@ -56,10 +56,7 @@ public:
     }
 
 public Q_SLOTS:
-    QStringList GetCapabilities()
-    {
-        return { QStringLiteral("actions"), QStringLiteral("body") };
-    }
+    QStringList GetCapabilities() { return { QStringLiteral("actions"), QStringLiteral("body") }; }
 
     uint Notify(const QString&, uint replacesId, const QString&, const QString& summary,
         const QString& body, const QStringList&, const QVariantMap&, int)
@@ -100,7 +97,8 @@ int main(int argc, char** argv)
         return 1;
     }
     append(starts, QStringLiteral("started"));
-    append(folder.filePath(QStringLiteral("pid")), QString::number(QCoreApplication::applicationPid()));
+    append(folder.filePath(QStringLiteral("pid")),
+        QString::number(QCoreApplication::applicationPid()));
     // The bus that started it goes with the test that made it; nothing tells a server of
     // that but its connection, which is looked at now and then.
     QTimer orphaned;
