@@ -223,4 +223,39 @@ void ALPageController::placeStrip(double position)
     m_strip->move(int(std::lround(-position * width())), 0);
 }
 
+bool ALPageController::isOnAPageOutOfView(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* strip = w->parentWidget();
+        const auto* pager
+            = strip ? dynamic_cast<const ALPageController*>(strip->parentWidget()) : nullptr;
+        if (!pager || pager->m_strip != strip)
+            continue;
+        // `w` is a page: out of view when none of it lies inside the pager.
+        if (!QRect(w->mapTo(pager, QPoint(0, 0)), w->size()).intersects(pager->rect()))
+            return true;
+    }
+    return false;
+}
+
+bool focusNextPrevChildInView(QWidget* from, bool next)
+{
+    QWidget* window = from->window();
+    QWidget* start = window->focusWidget() ? window->focusWidget() : from;
+    for (QWidget* w = start;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            break;
+        // As Qt picks the next control, and off the screen is as good as hidden.
+        if (w->isWindow() || w->window() != window || w->focusProxy() || !w->isEnabled()
+            || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isVisibleTo(window)
+            || ALPageController::isOnAPageOutOfView(w))
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    // None other: the keyboard stays where it is.
+    return start->hasFocus();
+}
+
 } // namespace tidemark

@@ -39,6 +39,9 @@ public:
     // Puts the strip exactly on the selected page, ending any slide.
     void completeTransition();
 
+    // Whether `widget` is on a page of a pager (or is one) that lies wholly beside its view.
+    static bool isOnAPageOutOfView(const QWidget* widget);
+
     // The spring pages slide with.
     static Animation pageAnimation();
     // How far a swipe must go, as a share of the page width, to turn the page.
@@ -85,5 +88,11 @@ private:
     rx::Cancellable m_positionToken;
     rx::Cancellable m_landingToken;
 };
+
+// What Tab does (Shift+Tab: `next` false) in the window of `from`, passing over the controls
+// on a page out of a pager's view: shown, they are in Qt's own order, which would take the
+// keyboard there unseen. For the focusNextPrevChild of a
+// view that holds a pager and controls beside it.
+bool focusNextPrevChildInView(QWidget* from, bool next);
 
 } // namespace tidemark

@@ -74,6 +74,20 @@ QColor alertButtonPlateColor(const AlertButtonAppearance& appearance, const QPal
     return withOpacity(Qt::black, 0.0755);
 }
 
+QColor alertButtonFocusRingColor(const AlertButtonAppearance& appearance, const QPalette& palette)
+{
+    if (appearance.isDefault)
+        return Qt::white;
+    return accentColor(palette);
+}
+
+double alertButtonFocusRingInset(const AlertButtonAppearance& appearance)
+{
+    // An accent ring at the edge of an accent plate would not show: on the default button the
+    // ring is drawn inside, with a band of the plate around it.
+    return appearance.isDefault ? focusRingWidth : 0;
+}
+
 QSizeF alertButtonSize(const QSizeF& labelSize, double progress)
 {
     const double padding = 8 * progress;
@@ -97,6 +111,12 @@ void paintAlertButtonPlate(QPainter& painter, const QRectF& rect,
     if (appearance.isPressed)
         fillContinuousRoundedRect(painter, rect, alertButtonCornerRadius,
             withOpacity(Qt::black, alertButtonPressedOverlay));
+    if (appearance.hasKeyboardFocus) {
+        const double inset = alertButtonFocusRingInset(appearance);
+        strokeContinuousRoundedRect(painter, rect.adjusted(inset, inset, -inset, -inset),
+            std::max(0.0, alertButtonCornerRadius - inset), focusRingWidth,
+            alertButtonFocusRingColor(appearance, palette));
+    }
     painter.restore();
 }
 
@@ -119,6 +139,7 @@ AlertButtonStyle* AlertButtonStyle::apply(QAbstractButton* button, double progre
     if (button->style() != shared) {
         button->setStyle(shared);
         button->setAttribute(Qt::WA_Hover);
+        showKeyboardFocusOnTab(button);
     } else if (previous.isValid() && previous.toDouble() == progress) {
         return shared;
     }
@@ -146,6 +167,10 @@ AlertButtonAppearance AlertButtonStyle::appearance(
     appearance.isPressed = option->state.testFlag(QStyle::State_Sunken);
     appearance.role = buttonRole(qobject_cast<const QAbstractButton*>(widget));
     appearance.colorScheme = colorScheme(option->palette);
+    // As Qt's styles do: the focus shows where the keyboard moved it, not where the window
+    // put it as it opened or a click left it.
+    appearance.hasKeyboardFocus = option->state.testFlag(QStyle::State_HasFocus)
+        && option->state.testFlag(QStyle::State_KeyboardFocusChange);
     return appearance;
 }
 

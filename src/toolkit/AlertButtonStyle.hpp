@@ -33,6 +33,9 @@ struct AlertButtonAppearance {
     bool isPressed = false;
     ButtonRole role = ButtonRole::none;
     ColorScheme colorScheme = ColorScheme::light;
+    // The button has the focus and the keyboard brought it there (QStyle::State_HasFocus
+    // with State_KeyboardFocusChange): the ring shows where Tab went.
+    bool hasKeyboardFocus = false;
 
     bool operator==(const AlertButtonAppearance&) const = default;
 };
@@ -44,6 +47,11 @@ QColor alertButtonLabelColor(const AlertButtonAppearance& appearance, const QPal
 // dark scheme, else black at 0.0755.
 QColor alertButtonPlateColor(const AlertButtonAppearance& appearance, const QPalette& palette);
 // A destructive label is in the shared destructive red (toolkit/Style.hpp).
+// The keyboard focus ring: the accent colour (Highlight) at the plate's edge, or, on the
+// default button, whose plate is the accent itself, the label's white just inside it.
+QColor alertButtonFocusRingColor(const AlertButtonAppearance& appearance, const QPalette& palette);
+// How far inside the plate's edge the ring lies.
+double alertButtonFocusRingInset(const AlertButtonAppearance& appearance);
 
 // The button's size for a label of `labelSize`: 8 × progress of padding on the left and the
 // right, at least 22 × progress wide and high.
@@ -53,8 +61,9 @@ inline constexpr double alertButtonCornerRadius = 6;
 inline constexpr double alertButtonPressedOverlay = 0.1;
 
 // The plate of a button filling `rect`, with the pressed darkening over it, clipped together
-// to a continuous rounded rectangle of radius 6. The default button's accent is drawn with
-// the SourceAtop composition, so it tints what lies beneath it.
+// to a continuous rounded rectangle of radius 6, and the focus ring over both when the
+// keyboard has the button. The default button's accent is drawn with the SourceAtop
+// composition, so it tints what lies beneath it.
 void paintAlertButtonPlate(QPainter& painter, const QRectF& rect,
     const AlertButtonAppearance& appearance, const QPalette& palette);
 

@@ -1,6 +1,10 @@
 #include "toolkit/Style.hpp"
 
+#include <QCoreApplication>
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +41,48 @@ QColor destructiveColor(ColorScheme scheme)
 QColor destructiveColor(const QPalette& palette)
 {
     return destructiveColor(colorScheme(palette));
+}
+
+bool showsKeyboardFocus(const QWidget* widget)
+{
+    // The window is marked when Tab moves the focus in it, as QStyleOption::initFrom reads it.
+    return widget && widget->hasFocus()
+        && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+namespace {
+
+// Marks the window of a control that Tab is pressed on: if the focus moves, Qt would mark it
+// all the same; if it stays, the control now shows it.
+class TabShowsFocus final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!tab || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            widget->update();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void showKeyboardFocusOnTab(QWidget* widget)
+{
+    // One for every such control, living with the application.
+    static QPointer<TabShowsFocus> filter;
+    if (!filter) {
+        filter = new TabShowsFocus;
+        filter->setParent(QCoreApplication::instance());
+    }
+    widget->installEventFilter(filter);
 }
 
 QColor blendedColor(const QColor& from, const QColor& to, double t)

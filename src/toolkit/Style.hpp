@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QWidget;
+
 namespace tidemark {
 
 // The look the views share: their text colours, text sizes and the font of a reminder's time.
@@ -29,6 +31,19 @@ QColor accentColor(const QPalette& palette);
 // The red of a destructive action, for light and dark schemes.
 QColor destructiveColor(ColorScheme scheme);
 QColor destructiveColor(const QPalette& palette);
+
+// Where the keyboard is, on the controls the toolkit draws itself: a ring of this width in
+// the accent colour (in the label's colour on a plate filled with the accent), shown only
+// while the control has the focus and the keyboard brought it there (Tab, Shift+Tab or a
+// shortcut), as Qt's own styles show theirs. The focus a window gives by itself as it opens,
+// or a click, shows nothing.
+inline constexpr double focusRingWidth = 2;
+bool showsKeyboardFocus(const QWidget* widget);
+// Makes Tab show the focus on `widget` also where it stays there: Qt marks the window only
+// when Tab moves the focus, and a window whose one control has it from the start (the
+// welcome's first page, what's new's first) would otherwise show nothing however often Tab
+// is pressed.
+void showKeyboardFocusOnTab(QWidget* widget);
 
 // `from` moved towards `to` by `t` (clamped to 0…1), each channel and the alpha alike.
 QColor blendedColor(const QColor& from, const QColor& to, double t);

@@ -19,6 +19,7 @@
 #include "toolkit/ListRowDivider.hpp"
 #include "toolkit/MaterialView.hpp"
 #include "toolkit/PreviewRegistry.hpp"
+#include "toolkit/UIElementPreview.hpp"
 #include "toolkit/VisualEffectBorderViewModifier.hpp"
 
 #include <QHBoxLayout>
@@ -48,8 +49,9 @@ QString text(const char* table, const char* key)
 constexpr double cardCornerRadius = 12;
 
 // A strip of material behind a few alert buttons, so the default button's accent has
-// something to tint.
-QWidget* makeButtonRow(double progress, bool enabled, bool pressed)
+// something to tint. `focused`: the button (0 cancel, 1 destructive, 2 the default) Tab has
+// reached, if any.
+QWidget* makeButtonRow(double progress, bool enabled, bool pressed, int focused = -1)
 {
     auto* row = new QWidget;
     visualEffectBackground(row, Material::popover, BlendingMode::withinWindow)
@@ -63,11 +65,15 @@ QWidget* makeButtonRow(double progress, bool enabled, bool pressed)
     setButtonRole(remove, ButtonRole::destructive);
     auto* save = new QPushButton(text("Controls", "save_label"));
     save->setDefault(true);
+    const QPushButton* buttons[] = { cancel, remove, save };
     for (QPushButton* button : { cancel, remove, save }) {
         AlertButtonStyle::apply(button, progress);
         button->setEnabled(enabled);
         button->setDown(pressed);
+        button->setFocusPolicy(Qt::TabFocus);
         layout->addWidget(button);
+        if (focused >= 0 && buttons[focused] == button)
+            previewKeyboardFocus(button);
     }
     return row;
 }
@@ -226,6 +232,11 @@ void registerToolkitPreviews(PreviewRegistry& registry)
             { "progress 0", [] { return makeButtonRow(0, true, false); } },
             { "pressed", [] { return makeButtonRow(1, true, true); } },
             { "disabled", [] { return makeButtonRow(1, false, false); } },
+            { "keyboard focus on Cancel", [] { return makeButtonRow(1, true, false, 0); } },
+            { "keyboard focus on the destructive button",
+                [] { return makeButtonRow(1, true, false, 1); } },
+            { "keyboard focus on the default button",
+                [] { return makeButtonRow(1, true, false, 2); } },
         } });
     registry.add({ "MaterialView", { { "card", [] { return makeSampleCard(); } } } });
     registry.add({ "EditingViewModifier",

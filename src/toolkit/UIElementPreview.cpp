@@ -2,6 +2,8 @@
 
 #include "platform/ui/ColorScheme.hpp"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -133,6 +135,44 @@ QWidget* UIElementPreview::make(const PreviewVariant& variant) const
     if (QWidget* view = m_viewToPreview ? m_viewToPreview() : nullptr)
         layout->addWidget(view);
     return wrapper;
+}
+
+namespace {
+
+// Gives its parent the focus each time the parent is shown.
+class KeyboardFocusOnShow final : public QObject {
+public:
+    explicit KeyboardFocusOnShow(QWidget* target)
+        : QObject(target)
+        , m_target(target)
+    {
+        target->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_target && event->type() == QEvent::Show) {
+            // The mark Qt sets on a window when Tab moves the focus in it: styles show the
+            // focus only where it is set.
+            QWidget* window = m_target->window();
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
+            m_target->setFocus(Qt::TabFocusReason);
+            // Previews are drawn, never put on a screen, where a window would become active:
+            // the application is told so itself, and hands the focus to `target`.
+            QApplication::setActiveWindow(window);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_target;
+};
+
+} // namespace
+
+void previewKeyboardFocus(QWidget* target)
+{
+    new KeyboardFocusOnShow(target);
 }
 
 } // namespace tidemark

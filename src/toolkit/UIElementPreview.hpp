@@ -76,4 +76,9 @@ private:
     std::vector<std::string> m_localizations;
 };
 
+// For a state that shows where the keyboard is: once `target` is on screen, its window is
+// active and `target` has the focus, as if Tab had brought it there (so it draws its focus as
+// it would then). Call it on the view a factory makes; the preview wraps it later.
+void previewKeyboardFocus(QWidget* target);
+
 } // namespace tidemark

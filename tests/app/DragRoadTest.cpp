@@ -21,6 +21,7 @@
 #include "platform/ui/FrameClock.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
+#include "support/KeyboardFocus.hpp"
 #include "support/ScreenMatch.hpp"
 #include "support/X11Case.hpp"
 #include "toolkit/Style.hpp"
@@ -605,6 +606,64 @@ TEST_F(DragRoad, WithoutATaskListTheCardSaysWhyAndKeepsItsText)
         ViewAction::Yoyo { YoyoAction::Drag { YoyoDragAction::IsPresented { false } } }));
     settle();
     EXPECT_EQ(count(isCreate), 1) << "hidden by something else, what it holds is submitted";
+}
+
+// Tab takes the keyboard from the title to the card's buttons, each of which shows it. There
+// the keys act at once, none kept back for a title still to come: Space and Return press the
+// button that has the keyboard, Escape cancels wherever it is.
+TEST_F(DragRoad, TabTakesTheKeyboardToTheCardsButtonsWhereTheKeysActAtOnce)
+{
+    struct Case {
+        const char* name;
+        int tabs; // 1: Cancel, 2: Save
+        Qt::Key key;
+        int created;
+    };
+    const Case cases[] = {
+        { "Space on Cancel", 1, Qt::Key_Space, 0 },
+        { "Return on Cancel", 1, Qt::Key_Return, 0 },
+        { "Space on Save", 2, Qt::Key_Space, 1 },
+        { "Return on Save", 2, Qt::Key_Return, 1 },
+        { "Escape on Save", 2, Qt::Key_Escape, 0 },
+    };
+    // An icon inside the test's screen, so the card lands where the window paints.
+    m_store->dispatch(test::statusItem(
+        StatusItemAction::Zevovozo { ZevovozoAction::Frame { Rect(300, 2, 20, 20) } }));
+    settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = count(isCreate);
+        pull(100);
+        settle();
+        ASSERT_TRUE(state().view.yoyo.drag.isPresented);
+        m_front->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_front.get()));
+        DragDataEntryView* card = front()->card()->card();
+        QLineEdit* title = card->timeView()->titleField();
+        ASSERT_EQ(QApplication::focusWidget(), title);
+        QTest::keyClicks(title, QStringLiteral("Tea"));
+        const std::vector<QPushButton*> buttons { card->controls()->cancelButton(),
+            card->controls()->saveButton() };
+        // The card drawn by itself: the overlay around it is the size of a screen.
+        std::vector<QImage> plain;
+        for (QPushButton* button : buttons)
+            plain.push_back(test::renderedArea(button, 1, card));
+        for (int tab = 0; tab < c.tabs; ++tab) {
+            test::pressTab(m_front.get());
+            QPushButton* reached = buttons[std::size_t(tab)];
+            ASSERT_EQ(QApplication::focusWidget(), reached);
+            EXPECT_GE(test::differingPixels(
+                          test::renderedArea(reached, 1, card), plain[std::size_t(tab)]),
+                reached->width() + reached->height())
+                << reached->text().toStdString() << " shows no ring";
+        }
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(front()->pendingKeys(), 0u) << "the key was kept for the title";
+        settle();
+        EXPECT_FALSE(state().view.yoyo.drag.isPresented);
+        EXPECT_EQ(count(isCreate) - before, c.created);
+        EXPECT_FALSE(windowsShown());
+    }
 }
 
 TEST_F(DragRoad, WhatIsTypedFromTheReleaseOnReachesTheTitle)

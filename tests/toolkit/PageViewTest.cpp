@@ -3,13 +3,16 @@
 #include "support/TestMainQueue.hpp"
 #include "toolkit/PageControllerView.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -304,6 +307,71 @@ TEST_F(PageViews, ValuesWithTheSameHashShareTheViewThatCameLater)
     EXPECT_EQ(view.page(0), content[2]);
     EXPECT_EQ(view.page(2), content[2]);
     EXPECT_EQ(view.page(1), content[1]);
+}
+
+// A window of a pager and a button beside it, whose Tab keeps to what is in view.
+class PagerWithAButton final : public QWidget {
+public:
+    PagerWithAButton(Binding<int> selection, std::vector<QWidget*> pages)
+        : m_pager(new PageControllerView(selection, std::move(pages), false, this))
+        , m_beside(new QPushButton(QStringLiteral("Beside"), this))
+    {
+        m_pager->setGeometry(0, 0, 300, 150);
+        m_beside->setGeometry(0, 160, 100, 30);
+        m_beside->setFocusPolicy(Qt::TabFocus);
+    }
+    PageControllerView* pager() const { return m_pager; }
+    QPushButton* beside() const { return m_beside; }
+
+protected:
+    bool focusNextPrevChild(bool next) override { return focusNextPrevChildInView(this, next); }
+
+private:
+    PageControllerView* m_pager;
+    QPushButton* m_beside;
+};
+
+// Tab goes round what a person sees: the button beside the pager and the one on the page in
+// view, and again after the pager has turned; never to the buttons of the pages beside it,
+// which are shown on the strip but out of view. A button the shown page has scrolled out of
+// sight stays within reach, as Qt leaves it.
+TEST_F(PageViews, TabPassesOverTheControlsOfThePagesOutOfView)
+{
+    std::vector<QWidget*> pages = makePages(3);
+    std::vector<QPushButton*> buttons;
+    for (QWidget* page : pages) {
+        auto* button = new QPushButton(page->objectName(), page);
+        button->setGeometry(10, 10, 100, 30);
+        buttons.push_back(button);
+    }
+    // On the last page, below what it shows.
+    auto* scrolledAway = new QPushButton(QStringLiteral("far below"), pages[2]);
+    scrolledAway->setGeometry(10, 400, 100, 30);
+
+    PagerWithAButton window(binding, pages);
+    window.resize(300, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    test::drainMainQueue();
+
+    const auto tabRound = [&] {
+        std::vector<QWidget*> visited;
+        for (int press = 0; press < 8; ++press) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
+            visited.push_back(QApplication::focusWidget());
+        }
+        return std::set<QWidget*>(visited.begin(), visited.end());
+    };
+    EXPECT_EQ(tabRound(), (std::set<QWidget*> { window.beside(), buttons[0] }));
+
+    index = 2;
+    window.pager()->update();
+    test::drainMainQueue();
+    clock.runUntilIdle();
+    ASSERT_EQ(window.pager()->selectedIndex(), 2);
+    EXPECT_EQ(tabRound(), (std::set<QWidget*> { window.beside(), buttons[2], scrolledAway }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/ui/ColorScheme.hpp"
 #include "support/ImageDifference.hpp"
+#include "support/KeyboardFocus.hpp"
 #include "toolkit/AlertButtonStyle.hpp"
 #include "toolkit/AppIconArtwork.hpp"
 #include "toolkit/AssetCatalog.hpp"
@@ -15,7 +16,9 @@
 #include "toolkit/EditingViewModifier.hpp"
 #include "toolkit/VisualEffectBorderViewModifier.hpp"
 
+#include <QApplication>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -323,6 +326,120 @@ TEST(AlertButtonStyle, ReadsDefaultEnabledAndPressedFromTheButton)
     window.setEnabled(false);
     EXPECT_TRUE(
         colorNear(sample(), over(QColor(0, 0, 0, 19), lightPalette().color(QPalette::Window)), 3));
+}
+
+// The focus ring on each kind of plate, in both schemes and at both ratios: where it runs (the
+// middle of the top edge, at its own depth) it stands out from the plate it covers, in the
+// accent's blue or, on the default button's accent, in white; the middle, where the label goes,
+// is left as it was.
+TEST(AlertButtonStyle, TheFocusRingStandsOutOnEveryPlate)
+{
+    struct Case {
+        const char* name;
+        AlertButtonAppearance appearance;
+    };
+    const Case cases[] = {
+        { "plain", {} },
+        { "destructive", { false, true, false, ButtonRole::destructive } },
+        { "pressed", { false, true, true } },
+        { "default", { true } },
+        { "pressed default", { true, true, true } },
+    };
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        const QPalette palette = scheme == ColorScheme::dark ? darkPalette() : lightPalette();
+        const QColor background = palette.color(QPalette::Window);
+        for (const double ratio : { 1.0, 2.0 }) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message()
+                    << c.name << (scheme == ColorScheme::dark ? ", dark" : ", light") << ", ratio "
+                    << ratio);
+                AlertButtonAppearance look = c.appearance;
+                look.colorScheme = scheme;
+                const QImage without = plate(look, palette, background, ratio);
+                look.hasKeyboardFocus = true;
+                const QImage with = plate(look, palette, background, ratio);
+                const double depth = alertButtonFocusRingInset(look) + focusRingWidth / 2;
+                const QColor covered = pixelAt(without, 30, depth);
+                const QColor ring = pixelAt(with, 30, depth);
+                const int apart = std::max({ std::abs(ring.red() - covered.red()),
+                    std::abs(ring.green() - covered.green()),
+                    std::abs(ring.blue() - covered.blue()) });
+                EXPECT_GE(apart, 100) << "the ring " << ring.name().toStdString() << " on "
+                                      << covered.name().toStdString();
+                EXPECT_TRUE(
+                    colorNear(ring, over(alertButtonFocusRingColor(look, palette), covered), 3));
+                EXPECT_EQ(pixelAt(with, 30, 15), pixelAt(without, 30, 15)) << "the middle";
+                EXPECT_TRUE(colorNear(pixelAt(with, 0, 0), background, 3))
+                    << "the corner stays round";
+            }
+        }
+    }
+}
+
+// Tab takes the keyboard from button to button in a row of the three kinds, and the one that
+// has it is drawn with its ring while the others are drawn as before, in both schemes and at
+// both ratios. The focus a window gives by itself, as it opens, shows nothing, as with Qt's
+// own buttons: a ring there would say the keyboard went where it never did.
+TEST(AlertButtonStyle, TabShowsWhereTheKeyboardIs)
+{
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        QWidget window;
+        window.setPalette(scheme == ColorScheme::dark ? darkPalette() : lightPalette());
+        window.setAutoFillBackground(true);
+        auto* row = new QHBoxLayout(&window);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        setButtonRole(cancel, ButtonRole::cancel);
+        auto* remove = new QPushButton(QStringLiteral("Delete"));
+        setButtonRole(remove, ButtonRole::destructive);
+        auto* save = new QPushButton(QStringLiteral("Save"));
+        save->setDefault(true);
+        const std::vector<QPushButton*> buttons { cancel, remove, save };
+        for (QPushButton* button : buttons) {
+            AlertButtonStyle::apply(button);
+            button->setFocusPolicy(Qt::TabFocus);
+            row->addWidget(button);
+        }
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(test::settleUntilIdle("the row shown"));
+
+        for (const double ratio : { 1.0, 2.0 }) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+            if (QWidget* focus = QApplication::focusWidget())
+                focus->clearFocus();
+            window.setAttribute(Qt::WA_KeyboardFocusChange, false);
+            std::vector<QImage> plain;
+            for (QPushButton* button : buttons)
+                plain.push_back(test::renderedArea(button, ratio));
+
+            cancel->setFocus(Qt::ActiveWindowFocusReason);
+            ASSERT_TRUE(cancel->hasFocus());
+            EXPECT_EQ(test::differingPixels(test::renderedArea(cancel, ratio), plain[0]), 0)
+                << "the window's own focus drawn";
+
+            // Forwards from Cancel round to it again, then backwards once.
+            const std::pair<bool, std::size_t> steps[]
+                = { { false, 1 }, { false, 2 }, { false, 0 }, { true, 2 } };
+            for (const auto& [backwards, expected] : steps) {
+                test::pressTab(&window, backwards);
+                ASSERT_EQ(QApplication::focusWidget(), buttons[expected]);
+                for (std::size_t i = 0; i < buttons.size(); ++i) {
+                    const int changed
+                        = test::differingPixels(test::renderedArea(buttons[i], ratio), plain[i]);
+                    if (i == expected) {
+                        const QSize size = buttons[i]->size() * ratio;
+                        EXPECT_GE(changed, size.width() + size.height())
+                            << buttons[i]->text().toStdString() << " shows no ring";
+                    } else {
+                        EXPECT_EQ(changed, 0)
+                            << buttons[i]->text().toStdString() << " changed without the focus";
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(VisualEffectBorder, IsAHairlineJustInsideTheEdge)

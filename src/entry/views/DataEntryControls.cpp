@@ -6,6 +6,7 @@
 #include "toolkit/AlertButtonStyle.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/MaterialView.hpp"
+#include "toolkit/Style.hpp"
 #include "toolkit/VisualEffectBorder.hpp"
 
 #include <QApplication>
@@ -39,7 +40,9 @@ DataEntryControls::DataEntryControls(QWidget* parent)
     m_save->setDefault(true);
     for (QPushButton* button : { m_cancel, m_save }) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached from the title by Tab (Space presses the one that has it); a click leaves
+        // the keyboard in the title, and Return and Escape act wherever it is.
+        button->setFocusPolicy(Qt::TabFocus);
     }
     m_reason->setWordWrap(true);
     m_reason->setTextFormat(Qt::PlainText);
@@ -62,14 +65,16 @@ DataEntryControls::DataEntryControls(QWidget* parent)
         if (m_primaryAction)
             m_primaryAction();
     });
-    // The keyboard's cancel and default actions, wherever the focus is in the window.
+    // The keyboard's cancel and default actions, wherever the focus is in the window; but on
+    // Cancel, where Tab took the keyboard, Return presses Cancel, as in the desktop's dialogs.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, m_cancel, &QPushButton::click);
     for (int key : { int(Qt::Key_Return), int(Qt::Key_Enter) }) {
         auto* enter = new QShortcut(QKeySequence(key), this);
         enter->setContext(Qt::WindowShortcut);
-        connect(enter, &QShortcut::activated, m_save, &QPushButton::click);
+        connect(enter, &QShortcut::activated, this,
+            [this] { (showsKeyboardFocus(m_cancel) ? m_cancel : m_save)->click(); });
     }
     apply();
 }

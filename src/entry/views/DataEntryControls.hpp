@@ -16,7 +16,8 @@ namespace tidemark {
 // The cancel-and-save row at the foot of a data-entry card. Everything in it follows
 // `progress`: at 0 it has no height, at 1 its buttons stand 22 points high (scaled with the
 // text) inside 11 points of padding and 4 more on top. Escape presses cancel and Return
-// presses save while the row's window has the keyboard.
+// presses save while the row's window has the keyboard (Return presses cancel where Tab took
+// the keyboard to it).
 class DataEntryControls final : public QWidget {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/ui/PinnedLayout.hpp"
+#include "toolkit/UIElementPreview.hpp"
 
 #include <QApplication>
 #include <QTimer>
@@ -171,6 +172,12 @@ void registerEntryPreviews(PreviewRegistry& registry)
             { "progress 1, no title yet", [] { return card(1, ""); } },
             { "progress 1", [] { return card(1, "Buy milk"); } },
             { "progress 1, no task list to save into", [] { return card(1, "Buy milk", true); } },
+            { "progress 1, Tab to Save",
+                [] {
+                    auto* view = static_cast<DragDataEntryConnectingWidget*>(card(1, "Buy milk"));
+                    previewKeyboardFocus(view->card()->controls()->saveButton());
+                    return static_cast<QWidget*>(view);
+                } },
         } });
     // The fixed blob at the menu-bar icon's 22 points, with the dots and bar of the icon's
     // two looks, and four times as large, where the shapes can be told apart.
@@ -199,6 +206,18 @@ void registerEntryPreviews(PreviewRegistry& registry)
         {
             { "progress 0.5", [] { return controls(0.5); } },
             { "progress 1", [] { return controls(1); } },
+            { "progress 1, keyboard focus on Cancel",
+                [] {
+                    auto* view = static_cast<DataEntryControls*>(controls(1));
+                    previewKeyboardFocus(view->cancelButton());
+                    return static_cast<QWidget*>(view);
+                } },
+            { "progress 1, keyboard focus on Save",
+                [] {
+                    auto* view = static_cast<DataEntryControls*>(controls(1));
+                    previewKeyboardFocus(view->saveButton());
+                    return static_cast<QWidget*>(view);
+                } },
         } });
 }
 

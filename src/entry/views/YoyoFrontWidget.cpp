@@ -183,11 +183,18 @@ void YoyoFrontWidget::handPendingKeys()
         Q_EMIT field->returnPressed();
 }
 
-// Until the title has the focus, Return and Escape are keys to keep in order, not the card's
-// shortcuts: a title typed just before them must reach the reminder first.
+bool YoyoFrontWidget::cardHasKeyboard() const
+{
+    const QWidget* focus = window()->focusWidget();
+    return focus && focus->isVisible() && m_card->isAncestorOf(focus);
+}
+
+// Until the card has the keyboard, Return and Escape are keys to keep in order, not the card's
+// shortcuts: a title typed just before them must reach the reminder first. Once the title has
+// had it, Tab may take the keyboard on to the card's buttons, where keys are theirs.
 bool YoyoFrontWidget::keepsKey(QEvent* event)
 {
-    if (!awaitsTitle() || titleHasFocus())
+    if (!awaitsTitle() || cardHasKeyboard())
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
         event->accept();

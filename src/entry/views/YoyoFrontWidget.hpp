@@ -82,6 +82,8 @@ private:
     void place();
     bool awaitsTitle() const;
     bool titleHasFocus() const;
+    // The title field or one of the card's buttons has the keyboard.
+    bool cardHasKeyboard() const;
     void takeKeyboard();
     void handPendingKeys();
     bool keepsKey(QEvent* event);

@@ -17,6 +17,7 @@ ChevronButton::ChevronButton(Symbol chevron, const QString& accessibleName, QWid
     setAccessibleName(accessibleName);
     setToolTip(accessibleName);
     setFocusPolicy(Qt::TabFocus);
+    showKeyboardFocusOnTab(this);
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
 }
@@ -36,9 +37,9 @@ void ChevronButton::paintEvent(QPaintEvent*)
     const double inset = WhatsNewLayout::controlLabelPadding;
     paintSymbol(
         painter, m_chevron, QRectF(rect()).adjusted(inset, inset, -inset, -inset), secondary);
-    if (hasFocus()) {
-        strokeContinuousRoundedRect(painter, rect(), WhatsNewLayout::controlCornerRadius, 2,
-            palette().color(QPalette::Highlight));
+    if (showsKeyboardFocus(this)) {
+        strokeContinuousRoundedRect(painter, rect(), WhatsNewLayout::controlCornerRadius,
+            focusRingWidth, accentColor(palette()));
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "onboarding/views/OnboardingLeadingItemsWidget.hpp"
 #include "onboarding/views/OnboardingTrailingItemsWidget.hpp"
+#include "toolkit/Style.hpp"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QShortcut>
@@ -34,8 +36,17 @@ OnboardingControlsWidget::OnboardingControlsWidget(
     for (const QKeySequence& key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(
-            shortcut, &QShortcut::activated, this, [this] { m_trailing->pressDefaultButton(); });
+        QObject::connect(shortcut, &QShortcut::activated, this, [this] {
+            // A button Tab took the keyboard to (it shows its ring) takes Return, as in the
+            // desktop's dialogs: Return on Back goes back, never on to Close. The focus the
+            // window gave a button as it opened does not count.
+            auto* focused = qobject_cast<QAbstractButton*>(window()->focusWidget());
+            if (focused && isAncestorOf(focused) && showsKeyboardFocus(focused)
+                && focused->isEnabled())
+                focused->click();
+            else
+                m_trailing->pressDefaultButton();
+        });
     }
 }
 

@@ -15,7 +15,8 @@ class OnboardingTrailingItemsWidget;
 using OnboardingControlsStore = Store<OnboardingControls::State, OnboardingControls::Action>;
 
 // The row of buttons under the pages: Set Up Later, space, Back and the primary button, in
-// the alert button style. Return presses Get Started and Close.
+// the alert button style. Return presses Get Started and Close, or the button of the row that
+// Tab took the keyboard to.
 class OnboardingControlsWidget final : public QWidget {
 public:
     explicit OnboardingControlsWidget(

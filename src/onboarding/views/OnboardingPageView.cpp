@@ -34,6 +34,8 @@ OnboardingPageView::OnboardingPageView(
     form->addStretch(1);
 
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    // Not a stop of Tab's: it would take the keyboard and show nothing of it.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A form that does not fit (a window shrunk to a small screen, a large text) shows that

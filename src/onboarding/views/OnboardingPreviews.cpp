@@ -1,14 +1,21 @@
 #include "onboarding/views/OnboardingPreviews.hpp"
 
 #include "core/state/AppState.hpp"
+#include "onboarding/views/ChevronButton.hpp"
 #include "onboarding/views/DragInteractionDemoView.hpp"
+#include "onboarding/views/FadingButton.hpp"
 #include "onboarding/views/OnboardingContainerView.hpp"
+#include "onboarding/views/OnboardingControlsWidget.hpp"
+#include "onboarding/views/OnboardingTrailingItemsWidget.hpp"
+#include "onboarding/views/OnboardingViewWidget.hpp"
 #include "onboarding/views/WhatsNewContainerView.hpp"
+#include "onboarding/views/WhatsNewControls.hpp"
 #include "onboarding/views/WhatsNewView.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "toolkit/PageControllerView.hpp"
 #include "toolkit/PreviewRegistry.hpp"
+#include "toolkit/UIElementPreview.hpp"
 
 #include <cmath>
 #include <functional>
@@ -26,6 +33,15 @@ QWidget* onboardingOn(OnboardingPage page, std::function<void(AppState&)> change
     if (change)
         change(state);
     return new OnboardingContainerView(AppStore::constant(std::move(state)));
+}
+
+// The onboarding on `page` with the keyboard on the button `pick` finds in its controls.
+QWidget* onboardingFocusedOn(
+    OnboardingPage page, std::function<QWidget*(OnboardingControlsWidget&)> pick)
+{
+    auto* container = static_cast<OnboardingContainerView*>(onboardingOn(page));
+    previewKeyboardFocus(pick(*container->view()->controls()));
+    return container;
 }
 
 QWidget* whatsNewOn(int index)
@@ -57,8 +73,23 @@ void registerOnboardingPreviews(PreviewRegistry& registry)
     registry.add({ "Onboarding",
         {
             { "Welcome", [] { return onboardingOn(OnboardingPage::root); } },
+            { "Welcome, keyboard focus on Get Started",
+                [] {
+                    return onboardingFocusedOn(
+                        OnboardingPage::root, [](OnboardingControlsWidget& controls) {
+                            return controls.trailing()->primaryButton(
+                                OnboardingPrimaryButton::getStarted);
+                        });
+                } },
             { "Notifications, not asked yet",
                 [] { return onboardingOn(OnboardingPage::notifications); } },
+            { "Notifications, keyboard focus on Back",
+                [] {
+                    return onboardingFocusedOn(
+                        OnboardingPage::notifications, [](OnboardingControlsWidget& controls) {
+                            return controls.trailing()->backButton();
+                        });
+                } },
             { "Notifications, allowed",
                 [] {
                     return onboardingOn(OnboardingPage::notifications, [](AppState& s) {
@@ -130,6 +161,12 @@ void registerOnboardingPreviews(PreviewRegistry& registry)
         {
             { "Title page", [] { return whatsNewOn(0); } },
             { "Redesign", [] { return whatsNewOn(1); } },
+            { "Redesign, keyboard focus on the forward chevron",
+                [] {
+                    auto* container = static_cast<WhatsNewContainerView*>(whatsNewOn(1));
+                    previewKeyboardFocus(container->view()->controls()->forwardButton());
+                    return container;
+                } },
             { "Reminder lists", [] { return whatsNewOn(2); } },
         } });
 }

@@ -36,9 +36,11 @@ public:
 
     QSize sizeHint() const override
     {
+        // As high as the faces are laid out (their minimum height is the controls'), or their
+        // rounded corners and focus rings would be cut off at the top and the bottom.
         int height = 0;
         for (FadingButton* face : m_faces)
-            height = std::max(height, face->sizeHint().height());
+            height = std::max(height, face->sizeHint().expandedTo(face->minimumSize()).height());
         const double width
             = m_width.isAnimating() || !m_shown ? m_width.value() : m_shown->sizeHint().width();
         return { int(std::ceil(width)), height };

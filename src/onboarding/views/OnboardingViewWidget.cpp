@@ -148,4 +148,9 @@ void OnboardingViewWidget::render(const OnboardingView::State& state)
         m_lastView->appear(isVisible());
 }
 
+bool OnboardingViewWidget::focusNextPrevChild(bool next)
+{
+    return focusNextPrevChildInView(this, next);
+}
+
 } // namespace tidemark

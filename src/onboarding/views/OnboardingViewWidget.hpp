@@ -30,6 +30,10 @@ public:
     // The view made for a page; null for a page it has none of.
     QWidget* page(OnboardingPage page) const;
 
+protected:
+    // Tab passes over the controls of the pages beside the one shown.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void render(const OnboardingView::State& state);
     Binding<OnboardingPage> selectionBinding();

@@ -10,6 +10,7 @@
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/TransitionPresenter.hpp"
 #include "platform/ui/Watched.hpp"
+#include "toolkit/ALPageController.hpp"
 #include "toolkit/MaterialView.hpp"
 #include "toolkit/PageControllerView.hpp"
 
@@ -135,6 +136,11 @@ bool WhatsNewView::event(QEvent* event)
     if (event->type() == QEvent::Show)
         layoutOverlays();
     return handled;
+}
+
+bool WhatsNewView::focusNextPrevChild(bool next)
+{
+    return focusNextPrevChildInView(this, next);
 }
 
 } // namespace tidemark

@@ -38,6 +38,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    // Tab passes over the controls of the pages beside the one shown.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void render(bool animated);

@@ -27,6 +27,9 @@ bool isSilence(const QDBusError& error)
 
 bool isUnreachable(const QDBusError& error)
 {
+    // The bus tried to start a server on demand and it did not come up (this time).
+    if (error.name().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")))
+        return true;
     switch (error.type()) {
     case QDBusError::ServiceUnknown:
     case QDBusError::NoReply:
@@ -136,19 +139,21 @@ NotificationServer::NotificationServer(
     , m_serviceName(std::move(serviceName))
     , m_timeoutMs(timeoutMs)
 {
-    if (!m_connection.isConnected())
+    if (!m_connection.isConnected()) {
+        m_activatable = false; // without a bus nothing starts one
         return;
+    }
+    // Asked before the first probe, whose answer therefore comes after this one's: where no
+    // server answers, whether the bus can start one is known by then.
+    askWhetherActivatable();
     m_watcher = new QDBusServiceWatcher(
         m_serviceName, m_connection, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
         [this](const QString&, const QString&, const QString& newOwner) {
-            if (newOwner.isEmpty()) {
-                m_silent = false;
-                m_capabilities.clear();
-                setState(State::unavailable);
-            } else {
+            if (newOwner.isEmpty())
+                becameUnreachable(false);
+            else
                 probe();
-            }
         });
     // Signals are matched on the service name, so only its current owner is heard.
     m_connection.connect(m_serviceName, objectPath, interfaceName, QStringLiteral("ActionInvoked"),
@@ -170,6 +175,34 @@ void NotificationServer::setState(State state)
     Q_EMIT availabilityChanged(state == State::available);
 }
 
+void NotificationServer::becameUnreachable(bool silent)
+{
+    m_capabilities.clear();
+    m_silent = silent;
+    setState(State::unavailable);
+    askWhetherActivatable();
+}
+
+void NotificationServer::askWhetherActivatable()
+{
+    // Asked again whenever no server answers: a server may have been installed or removed
+    // since, and the bus reads its service files again by itself.
+    const auto generation = ++m_activatableGeneration;
+    const auto message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("ListActivatableNames"));
+    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(message, m_timeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, generation](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            if (generation != m_activatableGeneration)
+                return;
+            QDBusPendingReply<QStringList> reply = *w;
+            // A bus that cannot say starts nothing that we know of.
+            m_activatable = !reply.isError() && reply.value().contains(m_serviceName);
+        });
+}
+
 void NotificationServer::probe()
 {
     if (!m_connection.isConnected()) {
@@ -188,9 +221,7 @@ void NotificationServer::probe()
                 return; // a later probe answers for the current owner
             QDBusPendingReply<QStringList> reply = *w;
             if (reply.isError()) {
-                m_capabilities.clear();
-                m_silent = isSilence(reply.error());
-                setState(State::unavailable);
+                becameUnreachable(isSilence(reply.error()));
                 return;
             }
             m_silent = false;
@@ -223,11 +254,8 @@ void NotificationServer::notify(const Notice& notice, std::function<void(NotifyO
                 return;
             }
             const bool unreachable = isUnreachable(reply.error());
-            if (unreachable) {
-                m_capabilities.clear();
-                m_silent = isSilence(reply.error());
-                setState(State::unavailable);
-            }
+            if (unreachable)
+                becameUnreachable(isSilence(reply.error()));
             done({ std::nullopt, unreachable, reply.error().message() });
         });
 }

@@ -88,9 +88,21 @@ public:
     // The server is there but its last answer did not come in time: unlike a server that is
     // gone, no change of the bus name will say when it answers again.
     bool wentSilent() const { return m_state == State::unavailable && m_silent; }
+    // The bus can start a server of this name on demand (it has a service file for it),
+    // whether or not one runs now; none while the bus has not said.
+    std::optional<bool> isActivatable() const { return m_activatable; }
+    // Known to be missing: no server answered and the bus said it cannot start one. A server
+    // the bus starts on demand is not missing even while it does not run (or failed to start
+    // the last time: the bus tries again at the next call), nor is one that has not answered
+    // yet.
+    bool isMissing() const
+    {
+        return m_state == State::unavailable && m_activatable == std::optional<bool>(false);
+    }
 
     // Asks the server what it can do; the answer (or its absence) sets the state. A server
-    // that is installed but not running is started by the bus on this call.
+    // that is installed but not running is started by the bus on this call. Asks the bus
+    // too, each time no server answers, whether it can start one.
     void probe();
     void notify(const Notice& notice, std::function<void(NotifyOutcome)> done);
     void closeNotification(quint32 id);
@@ -107,6 +119,10 @@ private Q_SLOTS:
 private:
     QDBusMessage call(const QString& method) const;
     void setState(State state);
+    // Nobody answered (`silent`: not in time); whether the bus can start a server is asked
+    // again.
+    void becameUnreachable(bool silent);
+    void askWhetherActivatable();
 
     QDBusConnection m_connection;
     QString m_serviceName;
@@ -116,6 +132,8 @@ private:
     QDBusServiceWatcher* m_watcher = nullptr;
     quint64 m_probeGeneration = 0;
     bool m_silent = false;
+    std::optional<bool> m_activatable;
+    quint64 m_activatableGeneration = 0;
 };
 
 } // namespace tidemark

@@ -221,7 +221,9 @@ struct UNNotificationSettings {
     UNNotificationSetting lockScreenSetting = UNNotificationSetting::notSupported;
     UNAlertStyle alertStyle = UNAlertStyle::none;
     UNNotificationSetting timeSensitiveSetting = UNNotificationSetting::notSupported;
-    // Whether a notification server answers on the session bus, and what it can do.
+    // Whether a notification server answers on the session bus or the bus starts one on
+    // demand (false only once the bus has said neither), and what it can do (known once one
+    // has answered).
     bool isServerAvailable = false;
     std::vector<std::string> serverCapabilities;
 

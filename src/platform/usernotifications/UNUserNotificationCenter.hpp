@@ -144,7 +144,10 @@ public:
     // Writes the pending requests now instead of at the next turn of the event loop, and
     // returns once they are on disk.
     void flush();
+    // A server answers now. One the bus starts on demand does not until it has started.
     bool isServerAvailable() const;
+    // No server answers and the bus has said it cannot start one.
+    bool isServerMissing() const;
 
 Q_SIGNALS:
     void serverAvailabilityChanged(bool available);

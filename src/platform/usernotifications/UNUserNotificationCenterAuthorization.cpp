@@ -105,7 +105,9 @@ UNNotificationSettings UNUserNotificationCenter::settings() const
 {
     UNNotificationSettings settings;
     settings.authorizationStatus = m_authorization.status;
-    settings.isServerAvailable = m_server->isAvailable();
+    // A server the bus starts on demand counts, running or not: the first notice starts it.
+    // Only what one has answered says what it can do.
+    settings.isServerAvailable = !m_server->isMissing();
     if (!settings.isServerAvailable)
         return settings;
     for (const auto& capability : m_server->capabilities())
@@ -139,6 +141,11 @@ void UNUserNotificationCenter::getNotificationSettings(
 bool UNUserNotificationCenter::isServerAvailable() const
 {
     return m_server->isAvailable();
+}
+
+bool UNUserNotificationCenter::isServerMissing() const
+{
+    return m_server->isMissing();
 }
 
 } // namespace tidemark

@@ -368,6 +368,13 @@ void UNUserNotificationCenter::reportAbsentServer()
             "next start with one");
         return;
     }
+    if (m_server->isActivatable().value_or(false)) {
+        usernotifications::logger().error("the notification server the session bus starts as "
+            + m_configuration.serviceName.toStdString()
+            + " does not answer: notifications stay pending, and the bus is asked to start it "
+              "again when one falls due");
+        return;
+    }
     usernotifications::logger().error("no notification server answers on the session bus as "
         + m_configuration.serviceName.toStdString()
         + ": notifications stay pending until one appears (desktops provide one; otherwise "

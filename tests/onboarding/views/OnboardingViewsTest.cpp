@@ -1,7 +1,9 @@
 // The onboarding's controls drive the real store: each button sends its action, and the
-// pages follow the state the store then holds.
+// pages follow the state the store then holds. Tab reaches each button of the welcome's footer
+// and of what's new, and shows where it is.
 #include "core/state/AppState.hpp"
 #include "onboarding/OnboardingLayout.hpp"
+#include "onboarding/views/ChevronButton.hpp"
 #include "onboarding/views/DragInteractionDemoView.hpp"
 #include "onboarding/views/FadingButton.hpp"
 #include "onboarding/views/OnboardingContainerView.hpp"
@@ -11,16 +13,29 @@
 #include "onboarding/views/OnboardingTrailingItemsWidget.hpp"
 #include "onboarding/views/OnboardingViewWidget.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
+#include "onboarding/views/WhatsNewContainerView.hpp"
+#include "onboarding/views/WhatsNewControls.hpp"
+#include "onboarding/views/WhatsNewView.hpp"
+#include "onboarding/views/WhatsNewWindow.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
+#include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "support/AppTestStore.hpp"
+#include "support/KeyboardFocus.hpp"
 #include "support/LabelFit.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
+#include "toolkit/PageControllerView.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QRegion>
+#include <QTest>
+
+#include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +112,187 @@ INSTANTIATE_TEST_SUITE_P(Buttons, OnboardingControlsTest,
                 ch = '_';
         return name;
     });
+
+// Return on the last page: Close, unless Tab took the keyboard to Back, which it then presses
+// (Return goes where the ring says it is, as in the desktop's dialogs).
+TEST(OnboardingReturnKey, pressesTheButtonTheKeyboardIsOnElseTheDefault)
+{
+    struct Case {
+        const char* name;
+        bool tabToBack;
+        OnboardingPage expectedPage;
+        bool expectedPresented;
+    };
+    const Case cases[] = {
+        { "nothing tabbed to: Close", false, OnboardingPage::root, false },
+        { "on Back: back", true, OnboardingPage::general, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Date now = dateFromTimeIntervalSince1970(1'700'000'000);
+        AppState state = AppState::initial(now, Calendar("UTC"));
+        state.view.onboarding.isPresented = true;
+        state.view.onboarding.selection = OnboardingPage::completion;
+        auto store
+            = AppStore::make(state, test::rootReducer(std::make_shared<ManualClock>(now)), {});
+        OnboardingContainerView view(store);
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        ASSERT_TRUE(test::settleUntilIdle("the onboarding shown"));
+        if (c.tabToBack) {
+            QWidget* back = view.view()->controls()->trailing()->backButton();
+            for (int press = 0; press < 60 && QApplication::focusWidget() != back; ++press)
+                test::pressTab(&view);
+            ASSERT_EQ(QApplication::focusWidget(), back);
+        }
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        QTest::keyClick(target, Qt::Key_Return);
+        ASSERT_TRUE(test::settleUntilIdle("Return's action taken"));
+        EXPECT_EQ(store->state().view.onboarding.selection, c.expectedPage);
+        EXPECT_EQ(store->state().view.onboarding.isPresented, c.expectedPresented);
+    }
+}
+
+// A window whose buttons Tab reaches: the welcome's footer (in the alert button style) on two
+// pages, and the chevrons of what's new.
+struct TabCase {
+    const char* name;
+    std::function<QWidget*()> make;
+    // The buttons Tab must reach, each of which shows where the keyboard is.
+    std::function<std::vector<QAbstractButton*>(QWidget&)> buttons;
+};
+
+void PrintTo(const TabCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+QWidget* welcomeOn(OnboardingPage page)
+{
+    AppState state
+        = AppState::initial(dateFromTimeIntervalSince1970(1'700'000'000), Calendar("UTC"));
+    state.view.onboarding.isPresented = true;
+    state.view.onboarding.selection = page;
+    return new OnboardingContainerView(AppStore::constant(std::move(state)));
+}
+
+std::vector<QAbstractButton*> footer(QWidget& window)
+{
+    std::vector<QAbstractButton*> shown;
+    auto* container = static_cast<OnboardingContainerView*>(&window);
+    // Those the page offers: a disabled button takes no focus.
+    for (auto* button : container->view()->controls()->findChildren<FadingButton*>()) {
+        if (button->isVisibleTo(&window) && button->isEnabled())
+            shown.push_back(button);
+    }
+    return shown;
+}
+
+class TabToEachButtonTest : public testing::TestWithParam<TabCase> { };
+
+// Tab goes round the window; each time it lands on one of the buttons, that button is drawn
+// with its ring and the others as they were, in both schemes and at both ratios. The focus
+// the window gives by itself shows nothing.
+TEST_P(TabToEachButtonTest, eachButtonTabReachesShowsTheKeyboardThere)
+{
+    const TabCase& c = GetParam();
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::unique_ptr<QWidget> window(c.make());
+        window->setPalette(dark ? darkPalette() : lightPalette());
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(test::settleUntilIdle("the window shown"));
+        const std::vector<QAbstractButton*> buttons = c.buttons(*window);
+        ASSERT_FALSE(buttons.empty());
+        for (const double ratio : { 1.0, 2.0 }) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+            if (QWidget* focus = QApplication::focusWidget())
+                focus->clearFocus();
+            window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+            std::vector<QImage> plain;
+            for (QAbstractButton* button : buttons)
+                plain.push_back(test::renderedArea(button, ratio));
+            // The focus the window gives as it opens shows nothing; Tab starts from there
+            // (on a page whose one button has it, the focus stays where it is).
+            buttons.front()->setFocus(Qt::ActiveWindowFocusReason);
+            ASSERT_TRUE(buttons.front()->hasFocus());
+            EXPECT_EQ(
+                test::differingPixels(test::renderedArea(buttons.front(), ratio), plain[0]), 0)
+                << "the window's own focus drawn";
+
+            std::set<QAbstractButton*> reached;
+            for (int press = 0; press < 60 && reached.size() < buttons.size(); ++press) {
+                test::pressTab(window.get());
+                ASSERT_TRUE(test::settleUntilIdle("the focus moved"));
+                ASSERT_NE(QApplication::focusWidget(), nullptr);
+                EXPECT_FALSE(QApplication::focusWidget()->visibleRegion().isEmpty())
+                    << "Tab took the keyboard out of sight, to "
+                    << QApplication::focusWidget()->metaObject()->className() << " "
+                    << QApplication::focusWidget()->accessibleName().toStdString();
+                const auto focused
+                    = std::find(buttons.begin(), buttons.end(), QApplication::focusWidget());
+                if (focused == buttons.end())
+                    continue;
+                reached.insert(*focused);
+                EXPECT_EQ((*focused)->visibleRegion(), QRegion((*focused)->rect()))
+                    << (*focused)->accessibleName().toStdString()
+                    << " is cut off by what holds it, and its ring with it";
+                for (std::size_t i = 0; i < buttons.size(); ++i) {
+                    const std::string label = buttons[i]->accessibleName().toStdString();
+                    const int changed
+                        = test::differingPixels(test::renderedArea(buttons[i], ratio), plain[i]);
+                    if (buttons[i] == *focused) {
+                        const QSize size = buttons[i]->size() * ratio;
+                        EXPECT_GE(changed, size.width() + size.height())
+                            << label << " shows no ring";
+                    } else {
+                        EXPECT_EQ(changed, 0) << label << " changed without the focus";
+                    }
+                }
+            }
+            EXPECT_EQ(reached.size(), buttons.size()) << "Tab did not reach every button";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TabToEachButtonTest,
+    testing::Values(
+        // Get Started alone.
+        TabCase { "welcome_first_page", [] { return welcomeOn(OnboardingPage::root); }, footer },
+        TabCase { "welcome_notifications_page",
+            [] { return welcomeOn(OnboardingPage::notifications); }, footer },
+        // The forward chevron alone.
+        TabCase { "whats_new_title_page",
+            [] {
+                auto* container = new WhatsNewContainerView;
+                container->resize(whatsNewMinimumSize());
+                return static_cast<QWidget*>(container);
+            },
+            [](QWidget& window) {
+                return std::vector<QAbstractButton*> { static_cast<WhatsNewContainerView*>(&window)
+                                                           ->view()
+                                                           ->controls()
+                                                           ->forwardButton() };
+            } },
+        TabCase { "whats_new",
+            [] {
+                auto* container = new WhatsNewContainerView;
+                container->resize(whatsNewMinimumSize());
+                container->view()->setSelectedIndex(1);
+                // Not on screen yet: the pager stands on the page at once.
+                container->view()->pager()->animateToIndex(1);
+                return static_cast<QWidget*>(container);
+            },
+            [](QWidget& window) {
+                WhatsNewControls* controls
+                    = static_cast<WhatsNewContainerView*>(&window)->view()->controls();
+                return std::vector<QAbstractButton*> { controls->backButton(),
+                    controls->forwardButton() };
+            } }),
+    [](const testing::TestParamInfo<TabCase>& info) { return std::string(info.param.name); });
 
 // A laptop's screen at a device pixel ratio of 2 has 720 × 450 logical pixels free: the window
 // takes that height instead of running off the screen, and each page, at the default and the

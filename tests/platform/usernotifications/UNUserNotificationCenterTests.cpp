@@ -122,11 +122,13 @@ protected:
         return *m_center;
     }
 
-    // Waits until the centre has asked the bus whether a server is there.
+    // Waits until the centre has asked the bus whether a server is there: until one answers,
+    // or until none did and the bus said it can start none.
     void waitForServer(bool available)
     {
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return m_center->isServerAvailable() == available; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return available ? m_center->isServerAvailable() : m_center->isServerMissing(); },
+            5000));
         QCoreApplication::processEvents();
     }
 
