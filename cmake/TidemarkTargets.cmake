@@ -286,6 +286,15 @@ function(tidemark_add_build_checks)
     add_test(NAME build_targets_link_what_they_include
         COMMAND "${CMAKE_COMMAND}" "-DGRAPH=${graph}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
                 -P "${PROJECT_SOURCE_DIR}/cmake/CheckTargetIncludes.cmake")
+    # One name per path whatever the file system's idea of letter case, and the check itself
+    # held to small trees that clash and that do not.
+    add_test(NAME build_paths_differ_beyond_letter_case
+        COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                -P "${PROJECT_SOURCE_DIR}/cmake/CheckPathCase.cmake")
+    add_test(NAME build_letter_case_check_finds_clashes
+        COMMAND "${CMAKE_COMMAND}" "-DWORK_DIR=${PROJECT_BINARY_DIR}/letter-case-trees"
+                -P "${PROJECT_SOURCE_DIR}/cmake/TestCheckPathCase.cmake")
     set_tests_properties(build_pure_targets_link_no_qt build_targets_link_what_they_include
+        build_paths_differ_beyond_letter_case build_letter_case_check_finds_clashes
         PROPERTIES LABELS build)
 endfunction()

@@ -14,7 +14,13 @@ struct PopoverNotificationsViewActionCases {
         std::set<PopoverNotification> notifications;
         bool operator==(const Notifications&) const = default;
     };
-    using Variant = std::variant<Notifications>;
+    // A banner was clicked: what it offers is asked for (the review banner's page). The
+    // banner goes once that has happened, and stays when it could not.
+    struct Accept {
+        PopoverNotification notification;
+        bool operator==(const Accept&) const = default;
+    };
+    using Variant = std::variant<Notifications, Accept>;
 };
 
 // The banners at the top of the popover, such as the review prompt.

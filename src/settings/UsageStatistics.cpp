@@ -93,6 +93,25 @@ std::optional<std::string> writeReviewUrl(const std::string& address)
     return webAddress(address);
 }
 
+ReviewPageService::ReviewPageService(
+    std::shared_ptr<Workspace> workspace, std::optional<std::string> address)
+    : m_workspace(std::move(workspace))
+    , m_address(std::move(address))
+{
+}
+
+rx::Result<rx::Unit, Error> ReviewPageService::open(const std::string& address)
+{
+    using R = rx::Result<rx::Unit, Error>;
+    const auto opened = m_workspace->openUrl(address);
+    if (opened.isSuccess())
+        return R::success(rx::Unit {});
+    const std::string reason = opened.error().localizedDescription();
+    appLogger(logcategory::settings)
+        .error("could not open the review page " + address + ": " + reason);
+    return R::failure(Error(reason));
+}
+
 std::string usageStatisticsKey()
 {
     return AppInfo::bundleIdentifier() + ".usageStatistics";

@@ -2,7 +2,9 @@
 
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Date.hpp"
+#include "platform/workspace/Workspace.hpp"
 #include "settings/PersistentUserDefaultsService.hpp"
+#include "settings/ReviewPageServicable.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -55,6 +57,21 @@ bool shouldPromptForReview(
 // not a valid web address.
 std::optional<std::string> writeReviewUrl();
 std::optional<std::string> writeReviewUrl(const std::string& address);
+
+// The review page the program was built with, opened in the desktop's browser (through
+// xdg-open); a failure is logged as well as returned.
+class ReviewPageService final : public ReviewPageServicable {
+public:
+    explicit ReviewPageService(std::shared_ptr<Workspace> workspace = std::make_shared<Workspace>(),
+        std::optional<std::string> address = writeReviewUrl());
+
+    std::optional<std::string> address() const override { return m_address; }
+    rx::Result<rx::Unit, Error> open(const std::string& address) override;
+
+private:
+    std::shared_ptr<Workspace> m_workspace;
+    std::optional<std::string> m_address;
+};
 
 // The application's bundle identifier followed by ".usageStatistics".
 std::string usageStatisticsKey();

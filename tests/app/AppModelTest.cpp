@@ -385,6 +385,36 @@ TEST_F(AppModelTest, TheUpdateStateFollowsTheUpdater)
     EXPECT_FALSE(without.updater().checksAutomatically());
 }
 
+TEST_F(AppModelTest, TheReviewBannerOpensThePageThroughTheEnvironmentsServiceAndGoes)
+{
+    struct RecordingReviewPage final : ReviewPageServicable {
+        std::vector<std::string> opened;
+        std::optional<std::string> address() const override { return "https://review.test/a"; }
+        rx::Result<rx::Unit, Error> open(const std::string& address) override
+        {
+            opened.push_back(address);
+            return rx::Result<rx::Unit, Error>::success(rx::Unit {});
+        }
+    };
+    auto page = std::make_shared<RecordingReviewPage>();
+    auto withPage = environment();
+    withPage.reviewPage = page;
+    AppModel model(withPage);
+    const auto bannerShown = [&] {
+        return model.store->state().view.popover.presentedNotification.contains(
+            PopoverNotification::review);
+    };
+    model.store->dispatch(
+        actions::viewAction(ViewAction::Popover { PopoverAction::PresentedNotification {
+            PresentedNotificationAction::Insert { PopoverNotification::review } } }));
+    ASSERT_TRUE(bannerShown());
+
+    model.store->dispatch(
+        actions::viewAction(ViewAction::OpenReviewPage { ReviewPageOrigin::popoverBanner }));
+    ASSERT_TRUE(test::settleUntil([&] { return !bannerShown(); }, "the banner gone"));
+    EXPECT_EQ(page->opened, std::vector<std::string> { "https://review.test/a" });
+}
+
 TEST(UpdateFeed, TheEnvironmentSetsTheFeedOverTheBuiltOne)
 {
     const struct {

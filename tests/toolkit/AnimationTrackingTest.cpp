@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tidemark {
@@ -184,6 +186,89 @@ TEST_F(AnimationTracking, ObserverReportsRisingValuesAndCompletesExactlyAtTheTar
     clock.runUntilIdle();
     test::drainMainQueue();
     EXPECT_EQ(completions, 1);
+}
+
+TEST_F(AnimationTracking, WorkAnObserverQueuedIsDroppedWhenTheObserverIsGone)
+{
+    // Each observer is attached to a value, which is then driven to a frame that leaves a
+    // report of the observer's on the main queue. Its owner (a widget, in the program) may be
+    // destroyed before the queue runs, taking the observer with it: what the report would
+    // reach is gone, so the report must not run. Run once with the observer kept, to show the
+    // drive does queue a report, and once with it destroyed.
+    struct Case {
+        const char* name;
+        double start;
+        // Attaches the observer; each report it runs counts one in `reports`.
+        std::function<std::shared_ptr<void>(Animated<double>&, int& reports)> attach;
+        // Drives the value to a frame after which a report waits on the main queue.
+        std::function<void(Animated<double>&, ManualFrameClock&)> drive;
+    };
+    const Case cases[] = {
+        { "a completion observer, after a jump onto its target", 0.0,
+            [](Animated<double>& value, int& reports) {
+                return std::make_shared<AnimationCompletionObserverModifier<double>>(
+                    value, [&reports] { ++reports; });
+            },
+            [](Animated<double>& value, ManualFrameClock&) { value.jump(0.0); } },
+        { "a completion observer, after the last frame of an animation", 0.0,
+            [](Animated<double>& value, int& reports) {
+                return std::make_shared<AnimationCompletionObserverModifier<double>>(
+                    value, [&reports] { ++reports; });
+            },
+            [](Animated<double>& value, ManualFrameClock& clock) {
+                value.setTarget(1.0, Animation::linear(0.5));
+                clock.advance(0.6);
+            } },
+        { "a spring continuation, on a frame past the peak", 3.0,
+            [](Animated<double>& value, int& reports) {
+                // The peak stands at 4 already, so a frame beyond the target (1) and below
+                // the peak schedules both the peak's update and the completion.
+                auto peak = std::make_shared<double>(4.0);
+                auto modifier = std::make_shared<SpringAnimationContinuationModifier<double>>(value,
+                    Binding<double> { [peak] { return *peak; },
+                        [peak, &reports](const double& v) {
+                            ++reports;
+                            *peak = v;
+                        } },
+                    [&reports] { ++reports; });
+                return std::shared_ptr<void>(modifier);
+            },
+            [](Animated<double>& value, ManualFrameClock& clock) {
+                value.setTarget(1.0, Animation::linear(1));
+                clock.advance(0.6);
+            } },
+        { "a value observer, on any frame", 0.0,
+            [](Animated<double>& value, int& reports) {
+                return std::make_shared<AnimationObserverModifier<double>>(
+                    value, [&reports](const double&) { ++reports; }, [&reports] { ++reports; });
+            },
+            [](Animated<double>& value, ManualFrameClock& clock) {
+                value.setTarget(1.0, Animation::linear(1));
+                clock.advance(0.1);
+            } },
+    };
+    for (const Case& c : cases) {
+        for (const bool destroyed : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (destroyed ? ", observer destroyed" : ", kept"));
+            Animated<double> value(c.start);
+            int reports = 0;
+            std::shared_ptr<void> observer = c.attach(value, reports);
+            test::drainMainQueue();
+            reports = 0;
+            c.drive(value, clock);
+            ASSERT_GT(test::mainQueue().pending(), 0u) << "the drive queues a report";
+            ASSERT_EQ(reports, 0) << "reports wait for the queue";
+            if (destroyed)
+                observer.reset();
+            test::drainMainQueue();
+            if (destroyed)
+                EXPECT_EQ(reports, 0) << "a report ran for an observer that is gone";
+            else
+                EXPECT_GT(reports, 0);
+            clock.runUntilIdle();
+            test::drainMainQueue();
+        }
+    }
 }
 
 TEST_F(AnimationTracking, AnimatableHeightNeverGoesBelowZeroAndClipsFromTheTop)

@@ -237,7 +237,7 @@ AppMiddleware makeLoggingMiddleware(const MiddlewareServices& services)
 //    timer: with its ticks, which tell the open popover's lists that a reminder fell due.
 // 13 settings: after 10 and 11, as they say.
 // 14 usageStatistics: its place is free. It counts successful creations, which no other
-//    middleware acts on synchronously.
+//    middleware acts on synchronously, and opens the review page, which none other reads.
 // 15 whatsNew: after the activation policy (4); like the other window middlewares, late.
 // 16 dragGesture, 17 viewAction: the drag and scroll windows take the pointer and the
 //    keyboard last, after everything that reads the drag state (5, 12) has run. A pull
@@ -277,8 +277,9 @@ NamedMiddlewares makeMiddlewareList(const MiddlewareServices& services)
         makeSettingsMiddleware(services.settingsService,
             [report = services.report](const std::string& problem) { report(problem); }));
     list.emplace_back("usageStatisticsMiddleware",
-        usageStatisticsMiddleware(
-            services.usageStatistics, services.settings, environment.clock, environment.calendar));
+        usageStatisticsMiddleware(services.usageStatistics, services.settings,
+            environment.reviewPage ? environment.reviewPage : std::make_shared<ReviewPageService>(),
+            environment.clock, environment.calendar));
     list.emplace_back("whatsNewMiddleware", whatsNewMiddleware(windowsStore));
     list.emplace_back("makeDragGestureMiddleware", makeDragGestureMiddleware(windowsStore));
     list.emplace_back("viewActionMiddleware", viewActionMiddleware(windowsStore));

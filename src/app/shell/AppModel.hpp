@@ -15,6 +15,7 @@
 #include "reminders/applereminders/AppleRemindersService.hpp"
 #include "settings/LoggerService.hpp"
 #include "settings/PersistentSettingsService.hpp"
+#include "settings/ReviewPageServicable.hpp"
 #include "settings/SettingsService.hpp"
 #include "settings/UsageStatistics.hpp"
 #include "settings/UserSettings.hpp"
@@ -82,6 +83,9 @@ struct AppModelEnvironment {
     // Opens the desktop's notification and sound settings; none: the session desktop's own
     // settings programs.
     std::shared_ptr<SystemSettingsServicable> systemSettings;
+    // Opens the page where the user can review the application; none: the page the program
+    // was built with (if any), in the desktop's browser.
+    std::shared_ptr<ReviewPageServicable> reviewPage;
     // Told about a setting that could not be applied (open at login failed, a mail could
     // not be opened); the log (and with it the standard error) when none.
     std::function<void(const std::string&)> reportProblem;

@@ -167,10 +167,19 @@ PopoverNotificationsView::State PopoverNotificationsConnector::mapState(const Ap
 
 AppAction PopoverNotificationsConnector::mapAction(const ViewAction& action) const
 {
-    const auto& shown
-        = std::get<PopoverNotificationsView::Action::Notifications>(asVariant(action));
-    return root::popover(PopoverAction::PresentedNotification {
-        PresentedNotificationAction::Update { shown.notifications } });
+    using A = PopoverNotificationsView::Action;
+    return std::visit(overloaded {
+                          [](const A::Notifications& shown) -> AppAction {
+                              return root::popover(PopoverAction::PresentedNotification {
+                                  PresentedNotificationAction::Update { shown.notifications } });
+                          },
+                          // The review banner is the only one: it offers the review page.
+                          [](const A::Accept&) -> AppAction {
+                              return root::view(tidemark::ViewAction::OpenReviewPage {
+                                  ReviewPageOrigin::popoverBanner });
+                          },
+                      },
+        asVariant(action));
 }
 
 PopoverView::State PopoverViewConnector::mapState(const AppState& state) const

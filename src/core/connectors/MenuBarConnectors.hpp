@@ -75,7 +75,7 @@ struct PopoverNotificationsConnector {
     using ViewAction = PopoverNotificationsView::Action;
 
     ViewState mapState(const AppState& state) const;
-    // Replaces the banners shown.
+    // Replaces the banners shown, or asks for what an accepted banner offers.
     AppAction mapAction(const ViewAction& action) const;
 };
 

@@ -230,6 +230,16 @@ AppAction CheckForUpdatesConnector::mapAction(const ViewAction&) const
     return AppAction::Update { UpdateAction::Check {} };
 }
 
+ReviewButtonConnectingView::State ReviewButtonConnector::mapState(const AppState&) const
+{
+    return {};
+}
+
+AppAction ReviewButtonConnector::mapAction(const ViewAction&) const
+{
+    return actions::viewAction(tidemark::ViewAction::OpenReviewPage { ReviewPageOrigin::settings });
+}
+
 DebugSettingsView::State DebugSettingsConnector::mapState(const AppState&) const
 {
     return {};

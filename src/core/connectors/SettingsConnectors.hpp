@@ -11,6 +11,7 @@
 #include "settings/GeneralSettingsConnectingView.hpp"
 #include "settings/LoggingView.hpp"
 #include "settings/MenuBarSettingsConnectingView.hpp"
+#include "settings/ReviewButtonConnectingView.hpp"
 #include "settings/SettingsWindowView.hpp"
 
 #include <memory>
@@ -106,6 +107,17 @@ struct CheckForUpdatesConnector {
     using Action = AppAction;
     using ViewState = CheckForUpdatesButton::State;
     using ViewAction = CheckForUpdatesButton::Action;
+
+    ViewState mapState(const AppState& state) const;
+    AppAction mapAction(const ViewAction& action) const;
+};
+
+// The other pane's review button: its press asks for the review page.
+struct ReviewButtonConnector {
+    using State = AppState;
+    using Action = AppAction;
+    using ViewState = ReviewButtonConnectingView::State;
+    using ViewAction = ReviewButtonConnectingView::Action;
 
     ViewState mapState(const AppState& state) const;
     AppAction mapAction(const ViewAction& action) const;

@@ -216,6 +216,7 @@ void viewStateReducer(ViewState& state, const ViewAction& action)
 {
     std::visit(overloaded {
                    [&](const ViewAction::HelpIsPresented&) -> void {},
+                   [&](const ViewAction::OpenReviewPage&) -> void {},
                    [&](const ViewAction::Onboarding& a) -> void {
                        onboardingReducer(state.onboarding, a.action);
                    },

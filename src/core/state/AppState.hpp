@@ -66,10 +66,21 @@ struct AppAction;
 
 using AppListenerAction = ListenerAction<AppState, AppAction>;
 
+// Where the review page was asked for: the popover's review banner goes once it has opened.
+enum class ReviewPageOrigin {
+    popoverBanner,
+    settings,
+};
+
 struct ViewActionCases {
     struct HelpIsPresented {
         bool value;
         bool operator==(const HelpIsPresented&) const = default;
+    };
+    // The page where the user can review the application is asked for.
+    struct OpenReviewPage {
+        ReviewPageOrigin origin;
+        bool operator==(const OpenReviewPage&) const = default;
     };
     struct Onboarding {
         OnboardingAction action;
@@ -94,8 +105,8 @@ struct ViewActionCases {
     struct Quit {
         bool operator==(const Quit&) const = default;
     };
-    using Variant
-        = std::variant<HelpIsPresented, Onboarding, Popover, StatusItem, WhatsNew, Yoyo, Quit>;
+    using Variant = std::variant<HelpIsPresented, OpenReviewPage, Onboarding, Popover, StatusItem,
+        WhatsNew, Yoyo, Quit>;
 };
 
 struct ViewAction : ActionOf<ViewActionCases> {

@@ -1,6 +1,6 @@
 #include "entry/views/BlobiconView.hpp"
 
-#include "entry/Blobicon.hpp"
+#include "entry/BlobiconShapes.hpp"
 
 #include <QPainter>
 

@@ -1,7 +1,6 @@
 #include "menubar/views/PopoverBannersView.hpp"
 
 #include "menubar/PopoverBanners.hpp"
-#include "menubar/views/PopoverEnvironment.hpp"
 #include "menubar/views/PopoverGlyphs.hpp"
 #include "menubar/views/PopoverStyle.hpp"
 #include "platform/foundation/AppInfo.hpp"
@@ -100,11 +99,9 @@ private:
 
 } // namespace
 
-PopoverBannersView::PopoverBannersView(std::shared_ptr<PopoverBannersStore> store,
-    std::function<std::optional<std::string>()> reviewAddress, QWidget* parent)
+PopoverBannersView::PopoverBannersView(std::shared_ptr<PopoverBannersStore> store, QWidget* parent)
     : QWidget(parent)
     , m_store(std::move(store))
-    , m_reviewAddress(std::move(reviewAddress))
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -138,16 +135,7 @@ void PopoverBannersView::render(const PopoverNotificationsView::State& state)
 
 void PopoverBannersView::accept(PopoverNotification notification)
 {
-    switch (notification) {
-    case PopoverNotification::review: {
-        const std::optional<std::string> address
-            = m_reviewAddress ? m_reviewAddress() : std::nullopt;
-        const bool opened = address && environmentValue(this, openURLKey)(*address);
-        if (popoverBannerGoesAfterAcceptance(address, opened))
-            dismiss(notification);
-        break;
-    }
-    }
+    m_store->dispatch(PopoverNotificationsView::Action::Accept { notification });
 }
 
 void PopoverBannersView::dismiss(PopoverNotification notification)

@@ -6,10 +6,7 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 class QVBoxLayout;
@@ -20,14 +17,13 @@ using PopoverBannersStore
     = Store<PopoverNotificationsView::State, PopoverNotificationsView::Action>;
 
 // The banners at the top of the popover, one row per notification: the review prompt, whose
-// click opens the review page (then it goes) and whose close button removes it. When the
-// page cannot be opened, or there is no address, the banner stays. The background of the
+// click asks for the review page (the store removes the banner once the page has opened, and
+// leaves it where it could not) and whose close button removes it. The background of the
 // rows is the accent colour, stronger while the pointer is over the strip.
 class PopoverBannersView final : public QWidget {
 public:
-    // `reviewAddress` gives the review page's address (none when there is none).
-    PopoverBannersView(std::shared_ptr<PopoverBannersStore> store,
-        std::function<std::optional<std::string>()> reviewAddress, QWidget* parent = nullptr);
+    explicit PopoverBannersView(
+        std::shared_ptr<PopoverBannersStore> store, QWidget* parent = nullptr);
 
     bool isHighlighted() const { return m_isHighlighted; }
     // The banner's click, and its close button.
@@ -46,7 +42,6 @@ private:
     void setHighlighted(bool highlighted);
 
     std::shared_ptr<PopoverBannersStore> m_store;
-    std::function<std::optional<std::string>()> m_reviewAddress;
     QVBoxLayout* m_layout;
     std::vector<QWidget*> m_rows;
     std::vector<PopoverNotification> m_shown;

@@ -6,7 +6,6 @@
 #include "menubar/views/PopoverListContainerWidget.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
-#include "settings/UsageStatistics.hpp"
 #include "toolkit/OpenSettingsViewModifier.hpp"
 #include "toolkit/WindowNotifications.hpp"
 
@@ -24,8 +23,7 @@ PopoverContainerView::PopoverContainerView(
     auto listStore = store->connect(Connectors::PopoverListConnector {});
     auto viewStore = store->connect(Connectors::PopoverViewConnector {});
     auto* list = new PopoverListContainerWidget(std::move(listStore), clock);
-    m_view = new PopoverViewWidget(
-        std::move(viewStore), list, [] { return writeReviewUrl(); }, this);
+    m_view = new PopoverViewWidget(std::move(viewStore), list, this);
     // What stands in the way of the task lists is made the first time there is something to
     // say: at most starts nothing is, and its texts, button and scroll area would be laid out
     // before the first frame for nothing.

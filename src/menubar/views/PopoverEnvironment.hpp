@@ -1,6 +1,5 @@
 #pragma once
 
-#include "menubar/views/OpenURLAction.hpp"
 #include "platform/ui/Environment.hpp"
 
 #include <QAction>
@@ -21,8 +20,5 @@ inline const EnvironmentKey<std::shared_ptr<UndoManager>> undoManagerKey { "undo
 // shows and the header's remove entry triggers; none outside the popover.
 inline const EnvironmentKey<QPointer<QAction>> removeSelectedCommandKey { "removeSelectedCommand",
     [] { return QPointer<QAction>(); } };
-
-// How a view opens an address; the desktop's unless a window or a test gives another.
-inline const EnvironmentKey<OpenURLAction> openURLKey { "openURL", &OpenURLAction::system };
 
 } // namespace tidemark

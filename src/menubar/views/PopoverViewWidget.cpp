@@ -42,9 +42,8 @@ void setOpacity(QWidget* widget, double opacity)
 
 } // namespace
 
-PopoverViewWidget::PopoverViewWidget(std::shared_ptr<PopoverViewStore> viewModel,
-    PopoverListContainerWidget* list, std::function<std::optional<std::string>()> reviewAddress,
-    QWidget* parent)
+PopoverViewWidget::PopoverViewWidget(
+    std::shared_ptr<PopoverViewStore> viewModel, PopoverListContainerWidget* list, QWidget* parent)
     : QWidget(parent)
     , m_viewModel(std::move(viewModel))
     , m_list(list)
@@ -59,7 +58,7 @@ PopoverViewWidget::PopoverViewWidget(std::shared_ptr<PopoverViewStore> viewModel
             [](const PopoverNotificationsView::Action& action) {
                 return PopoverView::Action(PopoverView::Action::Notifications { action });
             });
-    m_banners = new PopoverBannersView(std::move(bannersStore), std::move(reviewAddress), this);
+    m_banners = new PopoverBannersView(std::move(bannersStore), this);
     setFixedSize(popoverMetrics::contentWidth, popoverMetrics::contentHeight);
 
     m_listFrames = m_listOpacity->onFrame([this](const double&) { layoutContent(); });

@@ -6,10 +6,8 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace tidemark {
 
@@ -28,7 +26,7 @@ using PopoverViewStore = Store<PopoverView::State, PopoverView::Action>;
 class PopoverViewWidget final : public QWidget {
 public:
     PopoverViewWidget(std::shared_ptr<PopoverViewStore> viewModel, PopoverListContainerWidget* list,
-        std::function<std::optional<std::string>()> reviewAddress, QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     ~PopoverViewWidget() override;
 
     PopoverListContainerWidget* listContainer() const { return m_list; }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -34,22 +36,30 @@ struct HapticFeedbackRequest {
 };
 
 // Plays haptic taps. Linux desktops have no haptic trackpads to drive, so a tap is felt
-// nowhere; the performer keeps every request so that tests (and a debug view) can see what
-// the application asked for.
+// nowhere; the performer keeps the latest requests so that tests (and a debug view) can see
+// what the application asked for. Only the latest: a pull asks for a tap at each crossing of
+// the minimum distance, and the program runs for weeks.
 class HapticFeedbackPerformer {
 public:
+    // How many requests the performer keeps unless told otherwise.
+    static constexpr std::size_t defaultCapacity = 64;
+
+    // Keeps the latest `capacity` requests (none for 0).
+    explicit HapticFeedbackPerformer(std::size_t capacity = defaultCapacity);
     virtual ~HapticFeedbackPerformer() = default;
 
     virtual void performFeedbackPattern(
         HapticFeedbackPattern pattern, HapticFeedbackPerformanceTime performanceTime);
 
-    // Every request since the last clear, oldest first.
+    // The requests kept since the last clear, oldest first.
     std::vector<HapticFeedbackRequest> requests() const;
     void clearRequests();
+    std::size_t capacity() const { return m_capacity; }
 
 private:
+    const std::size_t m_capacity;
     mutable std::mutex m_mutex;
-    std::vector<HapticFeedbackRequest> m_requests;
+    std::deque<HapticFeedbackRequest> m_requests;
 };
 
 struct HapticFeedbackManager {

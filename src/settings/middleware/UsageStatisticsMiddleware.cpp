@@ -1,15 +1,43 @@
 #include "settings/middleware/UsageStatisticsMiddleware.hpp"
 
+#include "menubar/PopoverBanners.hpp"
 #include "platform/foundation/AppInfo.hpp"
 
 namespace tidemark {
 
+namespace {
+
+AppAction presentedNotification(PresentedNotificationAction action)
+{
+    return actions::viewAction(
+        ViewAction::Popover { PopoverAction::PresentedNotification { std::move(action) } });
+}
+
+rx::Publisher<AppAction> openingReviewPage(
+    ReviewPageServicable& reviewPage, ReviewPageOrigin origin)
+{
+    const std::optional<std::string> address = reviewPage.address();
+    const bool opened = address && reviewPage.open(*address).isSuccess();
+    if (origin == ReviewPageOrigin::popoverBanner
+        && popoverBannerGoesAfterAcceptance(address, opened)) {
+        return rx::Just<AppAction>(presentedNotification(
+            PresentedNotificationAction::Remove { PopoverNotification::review }));
+    }
+    return rx::Empty<AppAction>();
+}
+
+} // namespace
+
 AppMiddleware usageStatisticsMiddleware(std::shared_ptr<UsageStatisticsService> statistics,
-    std::shared_ptr<UserSettingsServicable> settings, std::shared_ptr<const Clock> clock,
-    Calendar calendar, ReviewAddress reviewAddress)
+    std::shared_ptr<UserSettingsServicable> settings,
+    std::shared_ptr<ReviewPageServicable> reviewPage, std::shared_ptr<const Clock> clock,
+    Calendar calendar)
 {
     return
         [=](const AppState&, const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+            if (const auto* open = caseAt<AppAction::View, ViewAction::OpenReviewPage>(action))
+                return openingReviewPage(*reviewPage, open->origin);
+
             auto items = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action);
             auto create = items ? items->action.asCreate() : nullptr;
             // Counted when the creation succeeded: a request that failed created nothing.
@@ -20,7 +48,7 @@ AppMiddleware usageStatisticsMiddleware(std::shared_ptr<UsageStatisticsService> 
             (void)statistics->save(counted);
 
             // A banner that opens nothing when accepted is not shown.
-            if (!reviewAddress || !reviewAddress())
+            if (!reviewPage->address())
                 return rx::Empty<AppAction>();
             auto stored = settings->data();
             if (!shouldPromptForReview(statistics->data(), stored.review.lastVersionPrompted))
@@ -29,9 +57,8 @@ AppMiddleware usageStatisticsMiddleware(std::shared_ptr<UsageStatisticsService> 
             stored.review.lastVersionPrompted
                 = AppInfo::shortVersion().value_or(AppInfo::buildVersion());
             (void)settings->save(stored);
-            return rx::Just<AppAction>(
-                actions::viewAction(ViewAction::Popover { PopoverAction::PresentedNotification {
-                    PresentedNotificationAction::Insert { PopoverNotification::review } } }));
+            return rx::Just<AppAction>(presentedNotification(
+                PresentedNotificationAction::Insert { PopoverNotification::review }));
         };
 }
 

@@ -8,10 +8,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tidemark {
 
 OtherSettingsView::OtherSettingsView(std::shared_ptr<LoggingViewStore> loggingViewModel,
-    std::shared_ptr<CheckForUpdatesStore> updates, std::optional<FormStyle> style, QWidget* parent)
+    std::shared_ptr<CheckForUpdatesStore> updates, std::shared_ptr<ReviewButtonStore> review,
+    std::optional<FormStyle> style, QWidget* parent)
     : QWidget(parent)
 {
     setAccessibleName(settingsText("Settings", "misc_settings_label"));
@@ -27,16 +30,16 @@ OtherSettingsView::OtherSettingsView(std::shared_ptr<LoggingViewStore> loggingVi
     m_logging = new LoggingViewWidget(std::move(loggingViewModel), style, mnemonics);
     form->addContent(m_logging);
     // The review button, where there is a page to review the application on.
-    QGroupBox* review = form->addSection();
-    review->setVisible(writeReviewUrl().has_value());
-    m_review = new ReviewButton(
+    QGroupBox* reviewSection = form->addSection();
+    reviewSection->setVisible(writeReviewUrl().has_value());
+    m_review = new ReviewButton(std::move(review),
         mnemonics.mark(settingsText("Notifications", "app_review_button_label")));
     auto* reviewRow = new QWidget;
     auto* reviewLayout = new QHBoxLayout(reviewRow);
     reviewLayout->setContentsMargins(0, 0, 0, 0);
     reviewLayout->addWidget(m_review);
     reviewLayout->addStretch(1);
-    SettingsForm::addRow(review, reviewRow);
+    SettingsForm::addRow(reviewSection, reviewRow);
 }
 
 } // namespace tidemark

@@ -16,8 +16,8 @@ namespace tidemark {
 class OtherSettingsView final : public QWidget {
 public:
     OtherSettingsView(std::shared_ptr<LoggingViewStore> loggingViewModel,
-        std::shared_ptr<CheckForUpdatesStore> updates, std::optional<FormStyle> style,
-        QWidget* parent = nullptr);
+        std::shared_ptr<CheckForUpdatesStore> updates, std::shared_ptr<ReviewButtonStore> review,
+        std::optional<FormStyle> style, QWidget* parent = nullptr);
 
     AboutView* about() const { return m_about; }
     LoggingViewWidget* logging() const { return m_logging; }

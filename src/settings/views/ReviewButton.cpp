@@ -1,14 +1,11 @@
 #include "settings/views/ReviewButton.hpp"
 
-#include "menubar/views/PopoverEnvironment.hpp"
-#include "platform/ui/Environment.hpp"
-#include "settings/UsageStatistics.hpp"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 #include <cmath>
+#include <utility>
 
 namespace tidemark {
 
@@ -40,24 +37,14 @@ QIcon starIcon()
 
 } // namespace
 
-ReviewButton::ReviewButton(const QString& title, QWidget* parent)
+ReviewButton::ReviewButton(
+    std::shared_ptr<ReviewButtonStore> store, const QString& title, QWidget* parent)
     : QPushButton(starIcon(), title, parent)
-    , m_address([] { return writeReviewUrl(); })
+    , m_store(std::move(store))
 {
     setAccessibleName(QString(title).remove(QLatin1Char('&')));
-    connect(this, &QPushButton::clicked, this, [this] { openReviewPage(); });
-}
-
-void ReviewButton::setAddress(std::function<std::optional<std::string>()> address)
-{
-    m_address = std::move(address);
-}
-
-void ReviewButton::openReviewPage()
-{
-    const auto address = m_address ? m_address() : std::nullopt;
-    if (address)
-        (void)environmentValue(this, openURLKey)(*address);
+    connect(this, &QPushButton::clicked, this,
+        [this] { m_store->dispatch(ReviewButtonConnectingView::Action::OpenReviewPage {}); });
 }
 
 } // namespace tidemark

@@ -1,25 +1,26 @@
 #pragma once
 
+#include "core/Store.hpp"
+#include "settings/ReviewButtonConnectingView.hpp"
+
 #include <QPushButton>
 
-#include <functional>
-#include <optional>
-#include <string>
+#include <memory>
 
 namespace tidemark {
 
-// Opens the page where the user can review the application, through the environment's
-// open-URL action; an address that is not valid opens nothing. Dispatches nothing.
+using ReviewButtonStore
+    = Store<ReviewButtonConnectingView::State, ReviewButtonConnectingView::Action>;
+
+// The button that asks for the page where the user can review the application: a yellow
+// star and its title. A press sends the request; opening the page is the store's.
 class ReviewButton final : public QPushButton {
 public:
-    explicit ReviewButton(const QString& title, QWidget* parent = nullptr);
-
-    // The review address; by default the application's.
-    void setAddress(std::function<std::optional<std::string>()> address);
-    void openReviewPage();
+    ReviewButton(
+        std::shared_ptr<ReviewButtonStore> store, const QString& title, QWidget* parent = nullptr);
 
 private:
-    std::function<std::optional<std::string>()> m_address;
+    std::shared_ptr<ReviewButtonStore> m_store;
 };
 
 } // namespace tidemark

@@ -118,7 +118,8 @@ SettingsContainerView::SettingsContainerView(
             break;
         case SettingsTabs::other:
             pane = new OtherSettingsView(store->connect(Connectors::LoggingConnector {}),
-                store->connect(Connectors::CheckForUpdatesConnector {}), m_style);
+                store->connect(Connectors::CheckForUpdatesConnector {}),
+                store->connect(Connectors::ReviewButtonConnector {}), m_style);
             break;
         case SettingsTabs::appearance:
         case SettingsTabs::debug:

@@ -282,7 +282,7 @@ TEST_F(MenuBarConnectors, TheIconsOtherActionsReachTheirSlices)
     EXPECT_EQ(view.countdown, CountdownConnector { clock }.mapState(store->state()));
 }
 
-TEST_F(MenuBarConnectors, ThePopoverIsEmptyWithoutListedRemindersAndReplacesItsBanners)
+TEST_F(MenuBarConnectors, ThePopoverIsEmptyWithoutListedRemindersAndReplacesAndAcceptsItsBanners)
 {
     AppState state = initialState();
     const PopoverViewConnector popover {};
@@ -302,6 +302,12 @@ TEST_F(MenuBarConnectors, ThePopoverIsEmptyWithoutListedRemindersAndReplacesItsB
     store->dispatch(popover.mapAction(PopoverViewActionCases::Notifications {
         PopoverNotificationsViewActionCases::Notifications { {} } }));
     EXPECT_TRUE(store->state().view.popover.presentedNotification.empty());
+
+    // An accepted banner asks for its page, saying where from: the banner goes only once
+    // the page has opened, which is not the view's to know.
+    EXPECT_EQ(popover.mapAction(PopoverViewActionCases::Notifications {
+                  PopoverNotificationsViewActionCases::Accept { PopoverNotification::review } }),
+        actions::viewAction(ViewAction::OpenReviewPage { ReviewPageOrigin::popoverBanner }));
 }
 
 TEST_F(MenuBarConnectors, TheToolbarSeesTheStoreAndSendsOneRootActionPerCommand)

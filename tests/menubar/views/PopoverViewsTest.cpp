@@ -885,45 +885,43 @@ TEST_F(PopoverViews, FocusMovingToAnotherTitleCommitsTheRowLeftThenSelectsTheRow
 
 // --- Banners -----------------------------------------------------------------------------
 
-TEST_F(PopoverViews, AClickedBannerGoesOnlyWhenItsAddressWasOpened)
+TEST_F(PopoverViews, AClickedBannerAsksForItsPageAndItsCloseButtonRemovesIt)
 {
-    struct Case {
-        const char* name;
-        std::optional<std::string> address;
-        bool opens;
-        bool stays;
+    makeStore({});
+    m_store->dispatch(AppAction::View { ViewAction::Popover { PopoverAction::PresentedNotification {
+        PresentedNotificationAction::Insert { PopoverNotification::review } } } });
+    QWidget window;
+    auto* banners = new PopoverBannersView(
+        m_store->connect(Connectors::PopoverNotificationsConnector {}), &window);
+    show(&window);
+    banners->setGeometry(0, 0, 230, banners->sizeHint().height());
+    ASSERT_EQ(banners->rows().size(), 1u);
+    QWidget* row = banners->rows().front();
+    const auto reviewShown = [&] {
+        return m_store->state().view.popover.presentedNotification.contains(
+            PopoverNotification::review);
     };
-    const Case cases[] = {
-        { "opened", "https://example.org/review", true, false },
-        { "nothing could open it", "https://example.org/review", false, true },
-        { "no address", std::nullopt, true, true },
-    };
-    for (const auto& c : cases) {
-        makeStore({});
-        m_store->dispatch(
-            AppAction::View { ViewAction::Popover { PopoverAction::PresentedNotification {
-                PresentedNotificationAction::Insert { PopoverNotification::review } } } });
-        std::vector<std::string> opened;
-        QWidget window;
-        setEnvironmentValue(&window, openURLKey, OpenURLAction([&](const std::string& url) {
-            opened.push_back(url);
-            return c.opens;
-        }));
-        auto* banners = new PopoverBannersView(
-            m_store->connect(Connectors::PopoverNotificationsConnector {}),
-            [&c] { return c.address; }, &window);
-        show(&window);
-        banners->setGeometry(0, 0, 230, banners->sizeHint().height());
-        ASSERT_EQ(banners->rows().size(), 1u) << c.name;
-        QWidget* row = banners->rows().front();
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
-        test::drainMainQueue();
-        EXPECT_EQ(m_store->state().view.popover.presentedNotification.contains(
-                      PopoverNotification::review),
-            c.stays)
-            << c.name;
-        EXPECT_EQ(opened.size(), c.address ? 1u : 0u) << c.name;
-    }
+
+    // The click asks for the page and opens nothing itself: the banner goes when the store
+    // has opened the page (the usage statistics' middleware, not here).
+    m_sent.clear();
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    test::drainMainQueue();
+    EXPECT_EQ(m_sent,
+        std::vector<AppAction> {
+            actions::viewAction(ViewAction::OpenReviewPage { ReviewPageOrigin::popoverBanner }) });
+    EXPECT_TRUE(reviewShown());
+
+    auto* close = row->findChild<QAbstractButton*>();
+    ASSERT_TRUE(close);
+    m_sent.clear();
+    close->click();
+    test::drainMainQueue();
+    EXPECT_FALSE(reviewShown());
+    ASSERT_EQ(m_sent.size(), 1u);
+    const bool asksForPage
+        = caseAt<AppAction::View, ViewAction::OpenReviewPage>(m_sent.front()) != nullptr;
+    EXPECT_FALSE(asksForPage) << "closing asks for no page";
 }
 
 // --- The panel's keys, names and colours -------------------------------------------------

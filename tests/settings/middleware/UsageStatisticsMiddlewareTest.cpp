@@ -15,15 +15,33 @@ AppAction created(bool succeeded)
     return actions::itemsAction(RemindersItemsAction::create(create));
 }
 
+// The review page the program was built with, and the desktop's browser: it records what it
+// was asked to open and answers as the test says. An open the test did not expect fails it.
+struct FakeReviewPage final : ReviewPageServicable {
+    std::optional<std::string> page = "https://review.test/tidemark?action=write-review";
+    bool expectsOpen = false;
+    bool opens = true;
+    std::vector<std::string> opened;
+
+    std::optional<std::string> address() const override { return page; }
+    rx::Result<rx::Unit, Error> open(const std::string& address) override
+    {
+        if (!expectsOpen)
+            ADD_FAILURE() << "opened " << address << " unasked";
+        opened.push_back(address);
+        using R = rx::Result<rx::Unit, Error>;
+        return opens ? R::success(rx::Unit {}) : R::failure(Error("no browser"));
+    }
+};
+
 struct UsageFixture : testing::Test {
     StoredSettings settings;
     std::shared_ptr<UsageStatisticsService> statistics = std::make_shared<UsageStatisticsService>(
         UserDefaults::suite("stats", settings.folder.path()));
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(testStart());
-    // The review page the program was built with; none by default.
-    std::optional<std::string> reviewPage = "https://review.test/tidemark?action=write-review";
+    std::shared_ptr<FakeReviewPage> reviewPage = std::make_shared<FakeReviewPage>();
     std::shared_ptr<AppStore> store = makeAppStore({ usageStatisticsMiddleware(
-        statistics, settings.service, clock, testCalendar(), [this] { return reviewPage; }) });
+        statistics, settings.service, reviewPage, clock, testCalendar()) });
 
     // Creations enough for the banner: six a day, the 40th on the 7th day.
     void createFortyOnSevenDays()
@@ -93,7 +111,7 @@ TEST_F(UsageFixture, theBannerComesOnceAfterFortyCreationsOnSevenDays)
 
 TEST_F(UsageFixture, withoutAReviewPageTheBannerNeverComesAndNoPromptIsRecorded)
 {
-    reviewPage.reset();
+    reviewPage->page.reset();
     createFortyOnSevenDays();
     EXPECT_EQ(statistics->data().reminders.createdCount, 40) << "use is still counted";
     EXPECT_FALSE(bannerShown());
@@ -101,10 +119,59 @@ TEST_F(UsageFixture, withoutAReviewPageTheBannerNeverComesAndNoPromptIsRecorded)
         << "a later build with a review page may still ask";
 
     // The same counts with a page: the next creation raises it.
-    reviewPage = "https://review.test/tidemark";
+    reviewPage->page = "https://review.test/tidemark";
     store->dispatch(created(true));
     drainMainQueue();
     EXPECT_TRUE(bannerShown());
+}
+
+TEST_F(UsageFixture, theReviewPageOpensWhenAskedAndItsBannerGoesOnceItHas)
+{
+    using Origin = ReviewPageOrigin;
+    const AppAction removeBanner
+        = actions::viewAction(ViewAction::Popover { PopoverAction::PresentedNotification {
+            PresentedNotificationAction::Remove { PopoverNotification::review } } });
+    const struct {
+        const char* name;
+        Origin origin;
+        std::optional<std::string> page;
+        bool opens;
+        // The banner goes (the middleware answers with its removal).
+        bool bannerGoes;
+    } cases[] = {
+        { "the banner, the page opened", Origin::popoverBanner, "https://review.test/a", true,
+            true },
+        { "the banner, nothing could open it", Origin::popoverBanner, "https://review.test/a",
+            false, false },
+        { "the banner, a program without a page", Origin::popoverBanner, std::nullopt, true,
+            false },
+        { "the settings' button, the page opened", Origin::settings, "https://review.test/a", true,
+            false },
+        { "the settings' button, nothing could open it", Origin::settings, "https://review.test/a",
+            false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = std::make_shared<FakeReviewPage>();
+        page->page = c.page;
+        page->opens = c.opens;
+        page->expectsOpen = c.page.has_value();
+        AppState shown = AppState::initial(testStart(), testCalendar());
+        shown.view.popover.presentedNotification = { PopoverNotification::review };
+        AppTestStore test(shown, rootReducer(clock),
+            { usageStatisticsMiddleware(
+                statistics, settings.service, page, clock, testCalendar()) });
+
+        test.send(actions::viewAction(ViewAction::OpenReviewPage { c.origin }));
+        EXPECT_EQ(page->opened,
+            c.page ? std::vector<std::string> { *c.page } : std::vector<std::string> {});
+        if (c.bannerGoes) {
+            test.receive(
+                removeBanner, [](AppState& s) { s.view.popover.presentedNotification.clear(); });
+        }
+        test.finish();
+    }
+    EXPECT_EQ(statistics->data(), UsageStatistics {}) << "asking for the page is no use counted";
 }
 
 } // namespace

@@ -500,20 +500,12 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_EQ(other->about()->packageManagerLabel()->text(),
         QStringLiteral("Updates come through your system’s package manager."));
 
-    // The review button opens the review page and sends nothing.
-    std::vector<std::string> opened;
-    setEnvironmentValue(view.get(), openURLKey, OpenURLAction([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    }));
+    // The review button opens nothing itself: it asks the store for the review page.
     sent.clear();
-    other->reviewButton()->setAddress(
-        [] { return std::optional<std::string>("https://example.org/review"); });
     other->reviewButton()->click();
-    other->reviewButton()->setAddress([] { return std::optional<std::string>(); });
-    other->reviewButton()->click();
-    EXPECT_EQ(opened, std::vector<std::string> { "https://example.org/review" });
-    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(sent,
+        std::vector<AppAction> {
+            actions::viewAction(ViewAction::OpenReviewPage { ReviewPageOrigin::settings }) });
 
     // The about section: the icon at 128, the name and the version.
     EXPECT_EQ(other->about()->icon()->size(), QSize(128, 128));

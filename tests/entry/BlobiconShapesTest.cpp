@@ -1,4 +1,4 @@
-#include "entry/Blobicon.hpp"
+#include "entry/BlobiconShapes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "entry/Blobicon.hpp"
+#include "entry/BlobiconShapes.hpp"
 
 namespace tidemark {
 
