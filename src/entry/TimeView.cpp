@@ -64,16 +64,18 @@ std::optional<TimeView::Phrase> TimeView::relativeLine(Date startDate, TimeInter
         isPast ? "past_relative_time_phrase %@" : "future_relative_time_phrase %@", *value);
 }
 
-TimeView::Phrase TimeView::absoluteLine(Date startDate, TimeInterval timeInterval)
+TimeView::Phrase TimeView::absoluteLine(Date startDate, TimeInterval timeInterval, Date now)
 {
-    return phrase("at_time_phrase %@", timeOfDayText(dateByAdding(startDate, timeInterval)));
+    return absoluteLine(startDate, timeInterval, now, timeOfDayLocale());
 }
 
-TimeView::Phrase TimeView::absoluteLine(Date startDate, TimeInterval timeInterval,
+TimeView::Phrase TimeView::absoluteLine(Date startDate, TimeInterval timeInterval, Date now,
     const std::string& locale, const std::string& timeZone)
 {
-    return phrase("at_time_phrase %@",
-        shortTimeText(dateByAdding(startDate, timeInterval), locale, timeZone));
+    const Date due = dateByAdding(startDate, timeInterval);
+    if (auto withDay = dayAndTimeText(due, now, locale, timeZone))
+        return phrase("on_day_phrase %@", *withDay);
+    return phrase("at_time_phrase %@", shortTimeText(due, locale, timeZone));
 }
 
 std::string TimeView::titlePlaceholder()

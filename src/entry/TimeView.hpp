@@ -103,11 +103,13 @@ struct TimeView {
     static std::optional<std::string> relativeTimeOnTick(
         Date startDate, TimeInterval timeInterval, Date now, DateComponentsFormatter& formatter);
     // The absolute line: the due time of day as the program writes every time of day (the
-    // short time style of the user's locale).
-    static Phrase absoluteLine(Date startDate, TimeInterval timeInterval);
+    // short time style of the user's locale), "at 9:41 AM". A due date on another day than
+    // `now`'s names that day with it, "on Fri 9:41 AM": a time of day alone would read as
+    // today's.
+    static Phrase absoluteLine(Date startDate, TimeInterval timeInterval, Date now);
     // The same in a given locale's style and zone ("" for the system's).
-    static Phrase absoluteLine(Date startDate, TimeInterval timeInterval, const std::string& locale,
-        const std::string& timeZone = std::string());
+    static Phrase absoluteLine(Date startDate, TimeInterval timeInterval, Date now,
+        const std::string& locale, const std::string& timeZone = std::string());
     // The title field's placeholder.
     static std::string titlePlaceholder();
 };

@@ -48,12 +48,13 @@ struct AppleRemindersConnectingView {
         // What stands in the way is left out where nothing does (previews, pictures).
         State(bool isEnabled, std::optional<AnyList> selectedList, std::vector<AnySource> sources,
             TaskListsAvailability availability = TaskListsAvailability::lists,
-            std::string folder = {})
+            std::string folder = {}, std::optional<Date> automaticRemoval = std::nullopt)
             : isEnabled(isEnabled)
             , selectedList(std::move(selectedList))
             , sources(std::move(sources))
             , availability(availability)
             , folder(std::move(folder))
+            , automaticRemoval(automaticRemoval)
         {
         }
 
@@ -63,6 +64,9 @@ struct AppleRemindersConnectingView {
         TaskListsAvailability availability = TaskListsAvailability::lists;
         // Where the task lists are read from; empty until access was answered.
         std::string folder;
+        // While automatic removal is on, its time (only the time of day counts); none while
+        // it is off.
+        std::optional<Date> automaticRemoval;
 
         bool operator==(const State&) const = default;
     };
@@ -78,5 +82,10 @@ struct AppleRemindersConnectingView {
 // Whether the task lists are chosen but cannot be used: what the popover shows instead of
 // an empty list.
 bool taskListsAreUnusable(const AppleRemindersConnectingView::State& state);
+
+// While the task lists are chosen and automatic removal is on, the line that says what it does
+// to their tasks (other programs' too: it completes them in their files) and where it is
+// switched off, with its time of day as the program writes every one; none otherwise.
+std::optional<std::string> automaticRemovalNotice(const AppleRemindersConnectingView::State& state);
 
 } // namespace tidemark

@@ -16,6 +16,7 @@
 #include "entry/views/YoyoFrontWidget.hpp"
 #include "menubar/views/PopoverListView.hpp"
 #include "menubar/views/StatusItemView.hpp"
+#include "platform/foundation/Clock.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
 #include "platform/foundation/TimeOfDayText.hpp"
 #include "platform/ui/FrameClock.hpp"
@@ -1220,11 +1221,14 @@ TEST_F(DragRoad, EveryPlaceWritesTheTimeOfDayInTheStyleOfTheUsersLocale)
         ASSERT_TRUE(state().dataEntry.editing);
         const AnyReminder entered = *state().dataEntry.editing;
         const Date due = *dueDate(entered);
-        const std::string expected = timeOfDayText(due);
         EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.shape))
-                        .match(QString::fromStdString(expected))
+                        .match(QString::fromStdString(timeOfDayText(due)))
                         .hasMatch())
-            << expected;
+            << timeOfDayText(due);
+        // The views read the system's clock, which the store's manual one need not agree with:
+        // a due time on another day than the clock's names that day, in every place alike.
+        const std::string expected
+            = dayAndTimeOfDayText(due, SystemClock {}.now()).value_or(timeOfDayText(due));
         EXPECT_EQ(label, expected) << "the pull's label";
         const auto card = front()->card()->card()->timeView()->shownLines();
         ASSERT_TRUE(card);
@@ -1240,7 +1244,7 @@ TEST_F(DragRoad, EveryPlaceWritesTheTimeOfDayInTheStyleOfTheUsersLocale)
         EXPECT_EQ(scrolled->absolute.value, expected) << "the scroll card";
 
         PopoverListView list;
-        const auto row = list.rowDelegate()->absoluteLine(entered);
+        const auto row = list.rowDelegate()->absoluteLine(entered, list.rowDelegate()->now());
         ASSERT_TRUE(row);
         EXPECT_EQ(row->value, expected) << "a popover row";
 
@@ -1249,7 +1253,7 @@ TEST_F(DragRoad, EveryPlaceWritesTheTimeOfDayInTheStyleOfTheUsersLocale)
         auto fixed = AppStore::constant(withRemoval);
         GeneralSettingsView settings(fixed->connect(Connectors::GeneralSettingsConnector {}),
             std::nullopt, Calendar::autoupdatingCurrent());
-        EXPECT_EQ(settings.removalTimeEdit()->text().toStdString(), expected)
+        EXPECT_EQ(settings.removalTimeEdit()->text().toStdString(), timeOfDayText(due))
             << "the settings' removal time";
     }
     setTimeOfDayLocale(std::nullopt);

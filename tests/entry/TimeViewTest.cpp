@@ -97,13 +97,40 @@ TEST(TimeView, RelativeLineCountsDownAndThenUp)
 
 TEST(TimeView, AbsoluteLineIsTheDueTimeOfDay)
 {
-    const auto line = TimeView::absoluteLine(start, 5400, "de_DE", "Europe/Berlin");
+    const auto line = TimeView::absoluteLine(start, 5400, start, "de_DE", "Europe/Berlin");
     EXPECT_EQ(line.value, "10:30") << "08:00 UTC + 1:30, Berlin winter time";
     EXPECT_EQ(line.before, "at ");
-    EXPECT_EQ(TimeView::absoluteLine(start, 0, "en_US", "UTC").text().substr(0, 7), "at 8:00");
-    EXPECT_EQ(TimeView::absoluteLine(start, 0, "en_US", "No/Such_Zone").value,
-        TimeView::absoluteLine(start, 0, "en_US", "UTC").value)
+    EXPECT_EQ(
+        TimeView::absoluteLine(start, 0, start, "en_US", "UTC").text().substr(0, 7), "at 8:00");
+    EXPECT_EQ(TimeView::absoluteLine(start, 0, start, "en_US", "No/Such_Zone").value,
+        TimeView::absoluteLine(start, 0, start, "en_US", "UTC").value)
         << "an unknown zone reads as UTC";
+}
+
+// A due time on another day than the one the line is read on names that day: the time of day
+// alone would read as today's. Whether it does is the day of the moment of reading, not of the
+// start (a task made days ago and due today says "at").
+TEST(TimeView, AbsoluteLineNamesTheDueDayWhenItIsNotToday)
+{
+    const TimeInterval day = 86400;
+    struct Case {
+        const char* name;
+        TimeInterval interval; // from the start, Friday 15 January 2027 08:00 UTC
+        TimeInterval read; // when the line is read, from the start
+        TimeView::Phrase expected;
+    };
+    const Case cases[] = {
+        { "due today", 5400, 0, { "at ", "09:30", "" } },
+        { "due in three days", 3 * day + 2820, 0, { "on ", "Mo., 08:47", "" } },
+        { "made days ago, due today", 3 * day, 3 * day - 60, { "at ", "08:00", "" } },
+        { "overdue since yesterday", 3600, day + 60, { "on ", "15. Jan., 09:00", "" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            TimeView::absoluteLine(start, c.interval, dateByAdding(start, c.read), "de_DE", "UTC"),
+            c.expected);
+    }
 }
 
 TEST(TimeView, APhraseIsWrittenAsItsValueInThePrimaryColourAndTheRestInTheSecondary)
@@ -138,7 +165,7 @@ TEST(TimeView, APhraseIsWrittenAsItsValueInThePrimaryColourAndTheRestInTheSecond
         start, 600, dateByAdding(start, 900), std::string("5 min"), *formatter);
     ASSERT_TRUE(past);
     EXPECT_EQ(past->runs(), (std::vector<Run> { { "5 min", true }, { " ago", false } }));
-    const auto at = TimeView::absoluteLine(start, 5400, "de_DE", "Europe/Berlin");
+    const auto at = TimeView::absoluteLine(start, 5400, start, "de_DE", "Europe/Berlin");
     EXPECT_EQ(at.runs(), (std::vector<Run> { { "at ", false }, { "10:30", true } }));
 }
 

@@ -121,10 +121,12 @@ TaskListsAvailability taskListsAvailability(const AppleRemindersState& access,
 AppleRemindersConnectingView::State AppleRemindersConnector::mapState(const AppState& state) const
 {
     const AppleRemindersState& access = state.reminders.services.appleReminders;
+    const AutomaticRemovalState& removal = state.reminders.automaticRemoval;
     AppleRemindersConnectingView::State view(
         state.reminders.services.dataSource == RemindersDataSource::appleReminders,
         state.reminders.selectedList, {},
-        taskListsAvailability(access, state.remindersStore.sources), access.folder);
+        taskListsAvailability(access, state.remindersStore.sources), access.folder,
+        removal.isEnabled ? std::optional<Date>(removal.date) : std::nullopt);
     if (const auto& sources = state.remindersStore.sources.value)
         view.sources.assign(sources->begin(), sources->end());
     return view;

@@ -42,6 +42,11 @@ std::optional<std::string> dataEntryCannotSaveReason(const AppState& state)
 {
     if (state.reminders.services.dataSource != RemindersDataSource::appleReminders)
         return std::nullopt;
+    // Refused, the lists cannot be read, and that is no fault to describe: the way on is to
+    // ask again.
+    if (state.reminders.services.appleReminders.authorization
+        == AppleRemindersAuthorization::denied)
+        return localized("Controls", "cannot_save_refused_label");
     const auto& sources = state.remindersStore.sources;
     if (!sources.value) {
         if (sources.error)

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,14 +61,15 @@ AppState pulling(double dx, double dy)
     return state;
 }
 
-// A pull of 100 points released: its reminder in the card (presented or not), the blob back
-// at the icon.
-AppState released(bool cardPresented, std::string title)
+// A pull of 100 points released: its reminder (of `interval` seconds) in the card, presented
+// or not, the blob back at the icon.
+AppState released(bool cardPresented, std::string title, TimeInterval interval = 600)
 {
     AppState state = pulling(0, 100);
     state.dragGesture.phase = Phase::ended;
     state.dragGesture.didEndTranslation = Size { 0, 1 };
-    AnyReminder reminder = CreateReminder(previewStart(), 600, std::move(title)).toAnyReminder();
+    AnyReminder reminder
+        = CreateReminder(previewStart(), interval, std::move(title)).toAnyReminder();
     state.dataEntry.editing = reminder;
     state.view.yoyo.drag.isPresented = cardPresented;
     return state;
@@ -106,11 +108,20 @@ AppState withoutTaskList(AppState state)
     return state;
 }
 
-QWidget* card(double progress, std::string title, bool withoutList = false)
+// The task lists chosen, and access to them refused.
+AppState refused(AppState state)
 {
-    AppState state = released(true, std::move(title));
-    if (withoutList)
-        state = withoutTaskList(std::move(state));
+    state.reminders.services.dataSource = RemindersDataSource::appleReminders;
+    state.reminders.services.appleReminders.authorization = AppleRemindersAuthorization::denied;
+    return state;
+}
+
+QWidget* card(double progress, std::string title,
+    const std::function<AppState(AppState)>& world = {}, TimeInterval interval = 600)
+{
+    AppState state = released(true, std::move(title), interval);
+    if (world)
+        state = world(std::move(state));
     auto store
         = Store<DragDataEntryConnectingView::State, DragDataEntryConnectingView::Action>::constant(
             Connectors::DragDataEntryConnector {}.mapState(state));
@@ -171,13 +182,19 @@ void registerEntryPreviews(PreviewRegistry& registry)
             { "progress 0.5", [] { return card(0.5, "Buy milk"); } },
             { "progress 1, no title yet", [] { return card(1, ""); } },
             { "progress 1", [] { return card(1, "Buy milk"); } },
-            { "progress 1, no task list to save into", [] { return card(1, "Buy milk", true); } },
             { "progress 1, Tab to Save",
                 [] {
                     auto* view = static_cast<DragDataEntryConnectingWidget*>(card(1, "Buy milk"));
                     previewKeyboardFocus(view->card()->controls()->saveButton());
                     return static_cast<QWidget*>(view);
                 } },
+            { "progress 1, no task list to save into",
+                [] { return card(1, "Buy milk", withoutTaskList); } },
+            { "progress 1, access to the task lists refused",
+                [] { return card(1, "Buy milk", refused); } },
+            // A pull this long ends on another day: the card names it.
+            { "progress 1, due in three days",
+                [] { return card(1, "Renew the passport", {}, 3 * 86400 + 47 * 60); } },
         } });
     // The fixed blob at the menu-bar icon's 22 points, with the dots and bar of the icon's
     // two looks, and four times as large, where the shapes can be told apart.

@@ -3,6 +3,7 @@
 #include "core/RelativeTimeFormatter.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/ScrollDataEntryWidget.hpp"
+#include "entry/views/TimeViewWidget.hpp"
 #include "platform/foundation/StringTables.hpp"
 
 #include <functional>
@@ -39,7 +40,10 @@ QWidget* card(Model model, const std::optional<std::string>& cannotSave = std::n
 {
     auto* view = new ScrollDataEntryWidget;
     view->setFormatter(sharedRelativeTimeFormatter());
-    view->setTimes(dateFromTimeIntervalSince1970(36000), 420);
+    const Date start = dateFromTimeIntervalSince1970(36000);
+    view->setTimes(start, 420);
+    // Seen on the day it is due, as an entry is: its time of day alone.
+    view->timeView()->setClock([start] { return start; });
     view->setTitle("Call back");
     if (cannotSave) {
         const Model opened = Model::expanded(Model::infinity);
@@ -82,6 +86,8 @@ void registerScrollEntryPreviews(PreviewRegistry& registry)
         provider.states.push_back({ name, [model = model] { return card(model); } });
     provider.states.push_back({ "controls shown, no task list to save into",
         [open] { return card(open, localized("Controls", "cannot_save_no_list_label")); } });
+    provider.states.push_back({ "controls shown, access to the task lists refused",
+        [open] { return card(open, localized("Controls", "cannot_save_refused_label")); } });
     registry.add(std::move(provider));
 }
 

@@ -23,7 +23,7 @@ TimeLinesText TimeLinesText::of(Date startDate, TimeInterval timeInterval, Date 
     const std::optional<std::string>& timerRelativeTime, DateComponentsFormatter& formatter)
 {
     return { TimeView::relativeLine(startDate, timeInterval, now, timerRelativeTime, formatter),
-        TimeView::absoluteLine(startDate, timeInterval) };
+        TimeView::absoluteLine(startDate, timeInterval, now) };
 }
 
 void TimeLinesShapes::use(const QFont& font)

@@ -111,8 +111,9 @@ PopoverListView::PopoverListView(
     setModel(m_model);
     setItemDelegate(m_delegate);
     m_model->setAccessibleText([this](const AnyReminder& reminder) {
+        const Date now = m_clock->now();
         std::string text = popoverRowAccessibleText(reminder.title,
-            m_delegate->relativeLine(reminder, m_clock->now()), m_delegate->absoluteLine(reminder));
+            m_delegate->relativeLine(reminder, now), m_delegate->absoluteLine(reminder, now));
         if (const FailedReminderChange* failure = failureOf(reminder.id))
             text += ". " + popoverFailureText(*failure);
         return text;

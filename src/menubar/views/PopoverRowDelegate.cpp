@@ -237,13 +237,14 @@ std::optional<TimeView::Phrase> PopoverRowDelegate::relativeLine(
     return TimeView::relativeLine(*start, *interval, now, left, *m_formatter);
 }
 
-std::optional<TimeView::Phrase> PopoverRowDelegate::absoluteLine(const AnyReminder& reminder) const
+std::optional<TimeView::Phrase> PopoverRowDelegate::absoluteLine(
+    const AnyReminder& reminder, Date now) const
 {
     const auto start = startDate(reminder);
     const auto interval = duration(reminder);
     if (!start || !interval)
         return std::nullopt;
-    return TimeView::absoluteLine(*start, *interval);
+    return TimeView::absoluteLine(*start, *interval, now);
 }
 
 void PopoverRowDelegate::paint(
@@ -298,7 +299,7 @@ void PopoverRowDelegate::paintReminder(QPainter& painter, const QStyleOptionView
             drawPhrase(painter, *g.relativeLine, *phrase, m.fonts.time, secondary, primary);
     }
     if (g.absoluteLine) {
-        if (auto phrase = absoluteLine(reminder))
+        if (auto phrase = absoluteLine(reminder, now()))
             drawPhrase(painter, *g.absoluteLine, *phrase, m.fonts.time, secondary, primary);
     }
     if (g.title && g.titlePresence > 0) {

@@ -64,7 +64,7 @@ public:
     static PopoverRowLook restingLook(const AnyReminder& reminder, bool selected);
     // The texts of a row's lines at `now`.
     std::optional<TimeView::Phrase> relativeLine(const AnyReminder& reminder, Date now) const;
-    std::optional<TimeView::Phrase> absoluteLine(const AnyReminder& reminder) const;
+    std::optional<TimeView::Phrase> absoluteLine(const AnyReminder& reminder, Date now) const;
     Date now() const { return m_clock->now(); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -139,6 +139,22 @@ void registerOnboardingPreviews(PreviewRegistry& registry)
                         s.remindersStore.sources.status = Status::completed;
                     });
                 } },
+            // As on a first start, where the default settings have automatic removal on.
+            { "Sync, task lists found, automatic removal on",
+                [] {
+                    return onboardingOn(OnboardingPage::sync, [](AppState& s) {
+                        const AnyList home { "personal/home", "Home" };
+                        s.reminders.services.dataSource = RemindersDataSource::appleReminders;
+                        s.reminders.services.appleReminders
+                            = { {}, AppleRemindersAuthorization::fullAccess,
+                                  "/home/ada/.local/share/calendars" };
+                        s.reminders.selectedList = home;
+                        s.remindersStore.sources.value
+                            = std::set<AnySource> { { "personal", "Personal", { home } } };
+                        s.remindersStore.sources.status = Status::completed;
+                        s.reminders.automaticRemoval.isEnabled = true;
+                    });
+                } },
             { "General, open at login off", [] { return onboardingOn(OnboardingPage::general); } },
             { "General, open at login on",
                 [] {

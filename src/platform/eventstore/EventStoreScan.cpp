@@ -383,6 +383,7 @@ Reminder EventStore::Private::makeReminder(const Found& f)
     r.m_due = f.todo->due;
     r.m_completed = f.todo->completed;
     r.m_completionDate = f.todo->completionDate;
+    r.m_creationDate = f.todo->created ? f.todo->created : f.todo->stamp;
     r.m_calendar = *f.calendar;
     r.m_alarms = f.todo->alarms;
     r.m_record = std::make_shared<const detail::ReminderRecord>(detail::ReminderRecord {

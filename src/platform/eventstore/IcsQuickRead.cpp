@@ -375,12 +375,29 @@ bool dateTimeValue(const Split& s, std::string_view& value)
         && parameters[0].name == "VALUE" && parameters[0].value == "DATE-TIME";
 }
 
-// A date-time property nobody reads (DTSTAMP, CREATED, LAST-MODIFIED).
+// A date-time property nobody reads (LAST-MODIFIED).
 bool isPlainDateTime(const Split& s)
 {
     std::string_view value;
     Moment m;
     return dateTimeValue(s, value) && readDateTime(value, m);
+}
+
+// CREATED or DTSTAMP: a plain date and time, floating or in UTC, as the moment it names.
+// Only the first of each counts.
+bool readMoment(const Split& s, std::optional<Date>& out)
+{
+    std::string_view value;
+    Moment m;
+    if (!dateTimeValue(s, value) || !readDateTime(value, m))
+        return false;
+    const auto date = eventstore::dateFromComponents(
+        componentsOf(m, m.utc ? std::optional<std::string>("UTC") : std::nullopt));
+    if (!date)
+        return false;
+    if (!out)
+        out = date;
+    return true;
 }
 
 bool isPlainInteger(const Split& s)
@@ -454,7 +471,11 @@ bool readTodoProperty(std::string_view line, Reading& r)
         todo.completed = true;
         return true;
     }
-    if (name == "DTSTAMP" || name == "CREATED" || name == "LAST-MODIFIED")
+    if (name == "CREATED")
+        return readMoment(s, todo.created);
+    if (name == "DTSTAMP")
+        return readMoment(s, todo.stamp);
+    if (name == "LAST-MODIFIED")
         return isPlainDateTime(s);
     if (name == "SEQUENCE" || name == "PRIORITY" || name == "PERCENT-COMPLETE")
         return isPlainInteger(s);

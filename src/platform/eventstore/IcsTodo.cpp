@@ -159,6 +159,19 @@ Todo readTodo(icalcomponent* todo, icalcomponent* calendar, std::vector<std::str
                         + "; the task counts as completed, at no known time");
             }
             break;
+        case ICAL_CREATED_PROPERTY:
+        case ICAL_DTSTAMP_PROPERTY: {
+            auto& moment = libical().icalproperty_isa(p) == ICAL_CREATED_PROPERTY ? result.created
+                                                                                  : result.stamp;
+            if (moment)
+                break;
+            // Read for what it says of the task's age alone: what a reader of its zone would
+            // say about it is no problem of the task's.
+            std::vector<std::string> unheard;
+            if (auto c = componentsOf(p, calendar, unheard))
+                moment = eventstore::dateFromComponents(*c);
+            break;
+        }
         case ICAL_STATUS_PROPERTY: {
             const icalproperty_status status = libical().icalproperty_get_status(p);
             if (status == ICAL_STATUS_COMPLETED)
@@ -884,6 +897,7 @@ std::optional<std::string> writeInto(
         expected.start = written.start;
     if (changes.due)
         expected.due = written.due;
+    expected.stamp = written.stamp; // every write renews it
     if (changes.completion) {
         expected.completed = written.completed;
         expected.completionDate = written.completionDate;

@@ -20,6 +20,11 @@ struct Todo {
     bool completed = false;
     bool cancelled = false;
     std::optional<Date> completionDate;
+    // The first CREATED and the first DTSTAMP: when the task was made, and when its file was
+    // last written (as a rule, the writer renews DTSTAMP at every write). None for one that
+    // does not read as a moment.
+    std::optional<Date> created;
+    std::optional<Date> stamp;
     std::vector<Alarm> alarms; // the absolute ones
 
     bool operator==(const Todo&) const = default;

@@ -57,6 +57,11 @@ public:
     const std::optional<Date>& completionDate() const { return m_completionDate; }
     void setCompletionDate(std::optional<Date> date);
 
+    // When the task was made, as its file says: its CREATED, else its DTSTAMP (which most
+    // writers renew at every write of the file, so that it only says the task is no younger).
+    // None for a reminder not written yet, or a file with neither.
+    const std::optional<Date>& creationDate() const { return m_creationDate; }
+
     // The list that holds it. Saving a reminder without one keeps the list it is in, or puts
     // a new reminder in the default list.
     const std::optional<EventCalendar>& calendar() const { return m_calendar; }
@@ -85,6 +90,7 @@ private:
     std::optional<DateComponents> m_due;
     bool m_completed = false;
     std::optional<Date> m_completionDate;
+    std::optional<Date> m_creationDate;
     std::optional<EventCalendar> m_calendar;
     std::optional<std::string> m_timeZone;
     std::vector<Alarm> m_alarms;

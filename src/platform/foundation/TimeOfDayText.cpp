@@ -3,6 +3,7 @@
 #include "platform/foundation/Calendar.hpp"
 
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -14,14 +15,49 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 namespace tidemark {
 
 namespace {
 
-// Building an ICU date format loads locale data (tens of microseconds); formatting with a
-// built one costs about a microsecond. A list row repaints every second, so keep them.
+// What a format writes: the time of day alone, or with its day in one of three forms.
+enum class Written { timeOfDay, weekdayAndTime, dateAndTime, dateWithYearAndTime };
+
+// The pattern of a day in `form` together with the locale's short time of day, as the locale
+// joins the two. The time's skeleton is taken from the short time style, so that the time
+// reads as it does alone (its hour cycle, its day period).
+std::unique_ptr<icu::DateFormat> makeDayAndTimeFormat(const std::string& locale, Written form)
+{
+    const icu::Locale where(locale.c_str());
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(where, status));
+    if (U_FAILURE(status) || !generator)
+        return nullptr;
+    const icu::UnicodeString time = icu::DateTimePatternGenerator::staticGetSkeleton(
+        icu::UnicodeString::fromUTF8(shortTimePattern(locale)), status);
+    // The root locale (the C locale's) names its months "M01" to "M12": its dates are numbers.
+    const bool numeric = locale == "root";
+    // Short forms: the line must fit the fixed width of a card and of a row, and a date with
+    // its year is written in numbers, as the locale writes a short date.
+    const char* day = form == Written::weekdayAndTime ? "EEE"
+        : form == Written::dateAndTime                ? (numeric ? "MMdd" : "MMMd")
+                                                      : (numeric ? "yMMdd" : "yyMd");
+    const icu::UnicodeString pattern
+        = generator->getBestPattern(icu::UnicodeString(day, -1, US_INV) + time, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, where, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return format;
+}
+
+// Building an ICU date format loads locale data (tens of microseconds, a pattern generator
+// far more); formatting with a built one costs about a microsecond. A list row repaints
+// every second, so keep them.
 class TimeFormats {
 public:
     static TimeFormats& forThisThread()
@@ -30,15 +66,18 @@ public:
         return formats;
     }
 
-    icu::DateFormat* find(const std::string& locale, const std::string& zone)
+    icu::DateFormat* find(
+        const std::string& locale, const std::string& zone, Written form = Written::timeOfDay)
     {
-        auto key = std::make_pair(locale, zone);
+        auto key = std::make_tuple(locale, zone, form);
         if (auto it = m_formats.find(key); it != m_formats.end())
             return it->second.get();
         if (m_formats.size() >= maximumSize)
             m_formats.clear();
-        std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(
-            icu::DateFormat::kShort, icu::Locale(locale.c_str())));
+        std::unique_ptr<icu::DateFormat> format(form == Written::timeOfDay
+                ? icu::DateFormat::createTimeInstance(
+                    icu::DateFormat::kShort, icu::Locale(locale.c_str()))
+                : makeDayAndTimeFormat(locale, form).release());
         if (!format)
             return nullptr;
         std::unique_ptr<icu::TimeZone> timeZone(
@@ -51,8 +90,30 @@ public:
 
 private:
     static constexpr std::size_t maximumSize = 16;
-    std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::DateFormat>> m_formats;
+    std::map<std::tuple<std::string, std::string, Written>, std::unique_ptr<icu::DateFormat>>
+        m_formats;
 };
+
+std::string formatted(icu::DateFormat& format, Date date)
+{
+    const UDate milliseconds
+        = std::chrono::duration<double, std::milli>(date.time_since_epoch()).count();
+    icu::UnicodeString text;
+    format.format(milliseconds, text);
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
+// The day of `date` on the zone's wall clock.
+std::chrono::year_month_day dayOf(Date date, const Calendar& calendar)
+{
+    const DateComponents c = calendar.dateComponents(
+        { CalendarComponent::year, CalendarComponent::month, CalendarComponent::day }, date);
+    return std::chrono::year_month_day(std::chrono::year(c.year.value_or(1970)),
+        std::chrono::month(unsigned(c.month.value_or(1))),
+        std::chrono::day(unsigned(c.day.value_or(1))));
+}
 
 std::mutex& overrideMutex()
 {
@@ -163,15 +224,7 @@ std::optional<std::string> plainShortTimeText(
 std::string shortTimeTextWithIcu(Date date, const std::string& locale, const std::string& zone)
 {
     icu::DateFormat* format = TimeFormats::forThisThread().find(locale, zone);
-    if (!format)
-        return std::string();
-    const UDate milliseconds
-        = std::chrono::duration<double, std::milli>(date.time_since_epoch()).count();
-    icu::UnicodeString text;
-    format->format(milliseconds, text);
-    std::string result;
-    text.toUTF8String(result);
-    return result;
+    return format ? formatted(*format, date) : std::string();
 }
 
 } // namespace detail
@@ -183,6 +236,31 @@ std::string shortTimeText(Date date, const std::string& locale, const std::strin
     if (auto text = detail::plainShortTimeText(date, locale, zone))
         return *text;
     return detail::shortTimeTextWithIcu(date, locale, zone);
+}
+
+std::optional<std::string> dayAndTimeText(
+    Date date, Date now, const std::string& locale, const std::string& timeZone)
+{
+    const std::string zone = timeZone.empty() ? Calendar::systemTimeZone() : timeZone;
+    // Unknown zones are read as UTC, by the calendar as by the formats.
+    const Calendar calendar(zone);
+    const auto day = dayOf(date, calendar);
+    const auto today = dayOf(now, calendar);
+    const auto ahead = (std::chrono::sys_days(day) - std::chrono::sys_days(today)).count();
+    if (ahead == 0)
+        return std::nullopt;
+    const Written form = ahead > 0 && ahead < 7 ? Written::weekdayAndTime
+        : day.year() == today.year()            ? Written::dateAndTime
+                                                : Written::dateWithYearAndTime;
+    icu::DateFormat* format = TimeFormats::forThisThread().find(locale, zone, form);
+    if (!format)
+        return shortTimeText(date, locale, zone);
+    return formatted(*format, date);
+}
+
+std::optional<std::string> dayAndTimeOfDayText(Date date, Date now)
+{
+    return dayAndTimeText(date, now, timeOfDayLocale());
 }
 
 } // namespace tidemark

@@ -37,6 +37,18 @@ void setTimeOfDayLocale(std::optional<std::string> locale);
 // The time of day of `date` in the system's zone, in the short time style of
 // `timeOfDayLocale()`. Every time of day the program shows is written by this.
 std::string timeOfDayText(Date date);
+
+// The time of day of `date` with its day, for a moment that does not fall on the day of `now`
+// (none when it does: the time of day alone says it), written as the locale writes the two
+// together ("Fri 9:41 AM", "Fr., 09:41", "Jan 10, 9:41 AM"): the abbreviated weekday for one
+// of the six days after today, else the date, in numbers with its year when that is not the
+// year of `now` ("1/10/25, 9:41 AM"). A moment before today is named by its date, since a weekday
+// reads as the coming one. The time of day is the short time style's. In the given zone ("" for the
+// system's zone as it is now; an unknown zone is read as UTC).
+std::optional<std::string> dayAndTimeText(
+    Date date, Date now, const std::string& locale, const std::string& timeZone = std::string());
+// The same in `timeOfDayLocale()` and the system's zone.
+std::optional<std::string> dayAndTimeOfDayText(Date date, Date now);
 // That style's pattern in ICU's symbols ("h:mm a" in "en_US", "HH:mm" in "de_DE"), for an
 // editor of a time of day to show the same.
 std::string timeOfDayPattern();

@@ -288,7 +288,7 @@ void MessageBoxUserDriver::showUpdateFound(const AppcastItem& item)
 
 void MessageBoxUserDriver::showUpdateNotFound()
 {
-    auto* box = new QMessageBox(QMessageBox::Information, QObject::tr("You’re up to date!"),
+    auto* box = new QMessageBox(QMessageBox::Information, QObject::tr("You're up to date!"),
         QObject::tr("%1 %2 is currently the newest version available.")
             .arg(QString::fromStdString(m_configuration.applicationName),
                 QString::fromStdString(m_configuration.currentDisplayVersion)));

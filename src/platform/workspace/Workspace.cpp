@@ -178,10 +178,10 @@ std::string mailOpenerFailure(const std::string& opener, const ProcessEnd& end)
     switch (*end.exitStatus) {
     case 3:
         return "No mail program is set up to open the message " + status
-            + ". Choose a default mail application in the desktop’s settings, then try again.";
+            + ". Choose a default mail application in the desktop's settings, then try again.";
     case 2:
     case 5:
-        return "The mail program could not be given the message’s attachments " + status + ".";
+        return "The mail program could not be given the message's attachments " + status + ".";
     case 4:
         return "The mail program could not open the message " + status + ".";
     default:

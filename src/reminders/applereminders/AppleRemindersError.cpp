@@ -6,7 +6,7 @@ std::string description(AppleRemindersError error)
 {
     switch (error) {
     case AppleRemindersError::requestFailedInsufficientPermission:
-        return "EventCalendar task lists access request failed, insufficient permission";
+        return "access to the calendar task lists was refused";
     case AppleRemindersError::listNotFound:
         return "Selected list could not be found.";
     }
@@ -17,11 +17,7 @@ std::string recoverySuggestion(AppleRemindersError error)
 {
     switch (error) {
     case AppleRemindersError::requestFailedInsufficientPermission:
-        return "Make sure you do the following:\n"
-               "    - allow Tidemark to use your calendar task lists when it asks\n"
-               "    - if you refused before, remove the file eventstore-access from Tidemark's "
-               "state folder "
-               "and choose the calendar task lists again";
+        return "\"Ask Again\" in Settings → Sync asks once more.";
     case AppleRemindersError::listNotFound:
         return "Try a different list.";
     }

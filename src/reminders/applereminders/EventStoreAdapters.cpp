@@ -2,13 +2,17 @@
 
 #include "platform/foundation/DateComponentsFormatter.hpp"
 
+#include <algorithm>
+
 namespace tidemark {
 
 AnyReminder anyReminder(const Reminder& reminder)
 {
     AnyReminder result;
     result.id = reminder.calendarItemIdentifier();
-    result.startDateComponents = reminder.startDateComponents();
+    result.startDateComponents = reminder.startDateComponents()
+        ? reminder.startDateComponents()
+        : impliedStartDateComponents(reminder);
     result.dueDateComponents = reminder.dueDateComponents();
     result.title = reminder.title().value_or(std::string());
     if (reminder.calendar())
@@ -23,6 +27,16 @@ AnyReminder anyReminder(const Reminder& reminder, const DateComponentsFormatter*
     if (formatter && result.title == defaultTitle(result, *formatter))
         result.title.clear();
     return result;
+}
+
+std::optional<DateComponents> impliedStartDateComponents(const Reminder& reminder)
+{
+    if (reminder.startDateComponents() || !reminder.creationDate())
+        return std::nullopt;
+    const auto due = reminderDate(reminder.dueDateComponents());
+    if (!due)
+        return std::nullopt;
+    return reminderComponents(std::min(*reminder.creationDate(), *due));
 }
 
 AnyList anyList(const EventCalendar& calendar)
@@ -48,7 +62,11 @@ std::string defaultTitle(const AnyReminder& reminder, const DateComponentsFormat
 void updateReminder(Reminder& reminder, const AnyReminder& from, const EventStore& store)
 {
     reminder.setTitle(from.optionalTitle());
-    reminder.setStartDateComponents(from.startDateComponents);
+    // Taken before the due date changes, which the implied start depends on.
+    const bool startIsImplied = from.startDateComponents
+        && from.startDateComponents == impliedStartDateComponents(reminder);
+    if (!startIsImplied)
+        reminder.setStartDateComponents(from.startDateComponents);
     reminder.setDueDateComponents(from.dueDateComponents);
     reminder.setTimeZone(Calendar::systemTimeZone());
     reminder.setCompletionDate(from.completionDate);

@@ -5,6 +5,7 @@
 #include "reminders/views/RemindersListPicker.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
 #include "toolkit/LabeledContent.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -30,6 +31,7 @@ SyncSettingsPane::SyncSettingsPane(
     , m_toggle(new QCheckBox(text("Settings", "enable_sync_checkbox_label")))
     , m_access(nullptr)
     , m_picker(new RemindersListPicker)
+    , m_removalNotice(new QLabel)
 {
     setObjectName(QStringLiteral("SyncSettingsPane"));
     setAccessibleName(text("Settings", "sync_settings_title"));
@@ -43,6 +45,16 @@ SyncSettingsPane::SyncSettingsPane(
     auto* listLabel = new QLabel(text("Reminders", "list_selection_label"));
     listLabel->setBuddy(m_picker);
     rows->addWidget(new LabeledContent(m_picker, listLabel, section));
+    // A remark on the choice above, as the access view's help is: smaller, and secondary.
+    m_removalNotice->setObjectName(QStringLiteral("AutomaticRemovalNotice"));
+    m_removalNotice->setWordWrap(true);
+    m_removalNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_removalNotice->setForegroundRole(QPalette::PlaceholderText);
+    QFont smaller = m_removalNotice->font();
+    smaller.setPointSizeF(smaller.pointSizeF() * textScale::subheadline);
+    m_removalNotice->setFont(smaller);
+    m_removalNotice->hide();
+    rows->addWidget(m_removalNotice);
 
     using A = AppleRemindersConnectingView::Action;
     connect(m_toggle, &QCheckBox::clicked, this, [this](bool checked) {
@@ -72,6 +84,10 @@ void SyncSettingsPane::render(const AppleRemindersConnectingView::State& state)
     // without lists it has nothing to offer, and the line above it says why.
     m_picker->setEnabled(state.isEnabled && state.availability != TaskListsAvailability::refused
         && state.availability != TaskListsAvailability::noList);
+    const auto notice = automaticRemovalNotice(state);
+    m_removalNotice->setText(notice ? QString::fromStdString(*notice) : QString());
+    m_removalNotice->setAccessibleName(m_removalNotice->text());
+    m_removalNotice->setVisible(notice.has_value());
 }
 
 QWidget* makeSyncSettingsPane(std::shared_ptr<AppleRemindersSettingsStore> store, QWidget* parent)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 
 namespace tidemark {
 
@@ -19,7 +20,8 @@ class TaskListsAccessView;
 // The sync pane: where reminders live (the switch: the user's task lists or the local store)
 // and the list new reminders go into, which can be picked only while the switch is on and
 // lists were found. Under the switch it tells what stands in the way: the question not asked
-// yet, a refusal (with the button that asks again), a folder without lists. It
+// yet, a refusal (with the button that asks again), a folder without lists. Under the list,
+// while automatic removal is on as well, it says what that does to the lists' tasks. It
 // takes any store of its state and action (the settings window's and the onboarding's), is
 // built once, and shows each new state with the controls' signals blocked: only the user's
 // changes send actions, and the controls show a change once the store holds it.
@@ -31,6 +33,8 @@ public:
     QCheckBox* toggle() const { return m_toggle; }
     RemindersListPicker* picker() const { return m_picker; }
     TaskListsAccessView* accessView() const { return m_access; }
+    // What automatic removal does to the tasks (hidden while it says nothing).
+    QLabel* removalNotice() const { return m_removalNotice; }
 
 private:
     void render(const AppleRemindersConnectingView::State& state);
@@ -39,6 +43,7 @@ private:
     QCheckBox* m_toggle;
     TaskListsAccessView* m_access;
     RemindersListPicker* m_picker;
+    QLabel* m_removalNotice;
     rx::Cancellable m_subscription;
 };
 

@@ -1,5 +1,6 @@
 #include "reminders/views/SyncSettingsPreviews.hpp"
 
+#include "platform/foundation/Calendar.hpp"
 #include "reminders/views/CalendarAccessDialog.hpp"
 #include "reminders/views/ContentView.hpp"
 #include "reminders/views/RemindersListPicker.hpp"
@@ -92,6 +93,11 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
     const auto one = sampleReminderSources(1);
     const auto three = sampleReminderSources(3);
     const std::string folder = "/home/ada/.local/share/calendars";
+    // 04:00, the default removal time, in the zone the previews are drawn in.
+    const Date removalTime
+        = Calendar::autoupdatingCurrent()
+              .dateBySettingHour(4, 0, 0, dateFromTimeIntervalSince1970(1718012460))
+              .value_or(Date {});
     using Availability = TaskListsAvailability;
     registry.add({ "SyncSettingsPane",
         {
@@ -106,6 +112,11 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
             paneState("three sources", { true, *three[1].lists.begin(), three }),
             paneState("three sources, off", { false, *three[1].lists.begin(), three }),
             paneState("one source, plain form", { true, *one.front().lists.begin(), one }, false),
+            paneState("three sources, automatic removal on",
+                { true, *three[1].lists.begin(), three, Availability::lists, folder, removalTime }),
+            paneState("three sources, automatic removal on, plain form",
+                { true, *three[1].lists.begin(), three, Availability::lists, folder, removalTime },
+                false),
         } });
     registry.add({ "CalendarAccessDialog", { { "asking", [folder] {
                                                   return new CalendarAccessDialog(

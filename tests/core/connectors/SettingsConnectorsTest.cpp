@@ -1,6 +1,7 @@
 #include "ConnectorsTestSupport.hpp"
 
 #include "core/connectors/SettingsConnectors.hpp"
+#include "platform/foundation/TimeOfDayText.hpp"
 #include "settings/GeneralSettingsRules.hpp"
 
 #include <gmock/gmock.h>
@@ -211,6 +212,48 @@ TEST_F(SettingsConnectors, TheTaskListsAvailabilityFollowsTheAnswerAndTheLastRea
         EXPECT_FALSE(taskListsAreUnusable(sync.mapState(state)))
             << c.name << ": nothing stands in the way of the local store";
     }
+}
+
+// Automatic removal completes overdue tasks in the lists' files, which other programs share:
+// while it is on and the task lists are chosen, the sync pane (and the welcome's sync page,
+// on the same state) says so, with the removal time and where to switch it off.
+TEST_F(SettingsConnectors, TheSyncPaneTellsWhatAutomaticRemovalDoesWhileBothAreOn)
+{
+    const Date fourOClock = utc(2024, 6, 10, 4, 0);
+    struct Case {
+        const char* name;
+        RemindersDataSource dataSource;
+        bool removal;
+        bool told;
+    };
+    const Case cases[] = {
+        { "task lists, removal on", RemindersDataSource::appleReminders, true, true },
+        { "task lists, removal off", RemindersDataSource::appleReminders, false, false },
+        { "local store, removal on", RemindersDataSource::local, true, false },
+        { "local store, removal off", RemindersDataSource::local, false, false },
+    };
+    const AppleRemindersConnector sync;
+    setTimeOfDayLocale(std::string("en_GB"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state = initialState();
+        state.reminders.services.dataSource = c.dataSource;
+        state.reminders.automaticRemoval.isEnabled = c.removal;
+        state.reminders.automaticRemoval.date = fourOClock;
+        const auto view = sync.mapState(state);
+        EXPECT_EQ(view.automaticRemoval, c.removal ? std::optional(fourOClock) : std::nullopt);
+        const auto notice = automaticRemovalNotice(view);
+        ASSERT_EQ(notice.has_value(), c.told);
+        if (!notice)
+            continue;
+        EXPECT_THAT(
+            *notice, testing::HasSubstr("marked completed once " + timeOfDayText(fourOClock)))
+            << "the removal time, as every time of day is written";
+        EXPECT_THAT(
+            *notice, testing::HasSubstr("“Remove overdue reminders automatically” under General"))
+            << "where to switch it off";
+    }
+    setTimeOfDayLocale(std::nullopt);
 }
 
 TEST_F(SettingsConnectors, TheOnboardingsLeadingButtonShowsBetweenTheFirstAndTheLastPage)

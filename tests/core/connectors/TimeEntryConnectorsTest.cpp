@@ -258,8 +258,9 @@ TEST_F(TimeEntryConnectors, TheScrollExtrasFrameBecomesTheScrollBoundsNotTheScro
 }
 
 // With the task lists chosen, both cards say why nothing can be saved when there is no list
-// to put the reminder in, the list in use is gone, or the lists could not be read; with the
-// local store, or before anything is known, they do not hold back.
+// to put the reminder in, the list in use is gone, the lists could not be read, or access to
+// them was refused (then the way on, not the failed read's inner words); with the local store,
+// or before anything is known, they do not hold back.
 TEST_F(TimeEntryConnectors, TheCardsSayWhyTheyCannotSaveWhenTheTaskListsHaveNoListForIt)
 {
     const AnyList work { "work", "Work" };
@@ -271,6 +272,8 @@ TEST_F(TimeEntryConnectors, TheCardsSayWhyTheyCannotSaveWhenTheTaskListsHaveNoLi
         std::optional<Error> sourcesError;
         std::optional<AnyList> selected;
         std::optional<std::string> reasonHas; // a part of the reason; none: it can save
+        AppleRemindersAuthorization authorization = AppleRemindersAuthorization::fullAccess;
+        const char* reasonLacks = nullptr;
     };
     const Case cases[] = {
         { "local store", RemindersDataSource::local, std::set<AnySource> {}, std::nullopt,
@@ -288,6 +291,16 @@ TEST_F(TimeEntryConnectors, TheCardsSayWhyTheyCannotSaveWhenTheTaskListsHaveNoLi
             std::set { AnySource { "s", "Account", { home } } }, std::nullopt, work, "“Work”" },
         { "the lists could not be read", RemindersDataSource::appleReminders, std::nullopt,
             Error("access refused"), std::nullopt, "access refused" },
+        { "access refused", RemindersDataSource::appleReminders, std::nullopt,
+            Error("task lists access request failed"), std::nullopt,
+            "access to the task lists was refused. “Ask Again” in Settings → Sync asks once more.",
+            AppleRemindersAuthorization::denied, "request failed" },
+        { "access refused, lists read before", RemindersDataSource::appleReminders,
+            std::set { AnySource { "s", "Account", { work } } }, std::nullopt, work, "“Ask Again”",
+            AppleRemindersAuthorization::denied },
+        { "refused, with the local store in use", RemindersDataSource::local, std::nullopt,
+            Error("task lists access request failed"), std::nullopt, std::nullopt,
+            AppleRemindersAuthorization::denied },
     };
     for (const auto& c : cases) {
         AppState state = initialState();
@@ -295,6 +308,7 @@ TEST_F(TimeEntryConnectors, TheCardsSayWhyTheyCannotSaveWhenTheTaskListsHaveNoLi
         state.remindersStore.sources.value = c.sources;
         state.remindersStore.sources.error = c.sourcesError;
         state.reminders.selectedList = c.selected;
+        state.reminders.services.appleReminders.authorization = c.authorization;
         state.dataEntry.editing = reminder("r", in(300), "Typed");
         state.view.yoyo.drag.isPresented = true;
         state.view.yoyo.scroll.dataEntryIsPresented = true;
@@ -309,6 +323,10 @@ TEST_F(TimeEntryConnectors, TheCardsSayWhyTheyCannotSaveWhenTheTaskListsHaveNoLi
         ASSERT_TRUE(drag.cannotSave) << c.name;
         EXPECT_THAT(*drag.cannotSave, testing::HasSubstr("Can't save")) << c.name;
         EXPECT_THAT(*drag.cannotSave, testing::HasSubstr(*c.reasonHas)) << c.name;
+        if (c.reasonLacks) {
+            EXPECT_THAT(*drag.cannotSave, testing::Not(testing::HasSubstr(c.reasonLacks)))
+                << c.name;
+        }
     }
 }
 

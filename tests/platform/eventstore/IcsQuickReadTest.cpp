@@ -24,6 +24,7 @@ void PrintTo(const Todo& todo, std::ostream* out)
          << " start=" << todo.start.has_value() << " due=" << todo.due.has_value()
          << " completed=" << todo.completed << " cancelled=" << todo.cancelled
          << " completionDate=" << todo.completionDate.has_value()
+         << " created=" << todo.created.has_value() << " stamp=" << todo.stamp.has_value()
          << " alarms=" << todo.alarms.size() << "}";
 }
 
@@ -139,6 +140,12 @@ std::vector<Case> cases()
         { "the edges of the years read without conversion",
             task({ "UID:t", "DTSTART:16790101T000000Z", "DUE:22601231T235959" }), true },
         { "completed, floating", task({ "UID:t", "COMPLETED:20300102T100000" }), true },
+        { "made and stamped, floating and in UTC",
+            task({ "UID:t", "CREATED:20300101T080000", "DTSTAMP:20300101T081500Z" }), true },
+        { "the first of two creation dates counts",
+            task({ "UID:t", "CREATED:20300101T080000Z", "DTSTAMP:20300101T081500Z",
+                "CREATED:20290101T080000Z", "DTSTAMP:20290101T081500Z" }),
+            true },
         { "cancelled", task({ "UID:t", "STATUS:CANCELLED" }), true },
         { "in process", task({ "UID:t", "STATUS:IN-PROCESS", "PERCENT-COMPLETE:40" }), true },
         { "no UID", task({ "SUMMARY:Nameless" }), true },
@@ -219,6 +226,10 @@ std::vector<Case> cases()
         { "the year 1500", task({ "UID:t", "DTSTART:15000101T000000Z" }), false },
         { "dashes in a date", task({ "UID:t", "DUE;VALUE=DATE:2030-03-15" }), false },
         { "a DTSTAMP that is not a date", task({ "UID:t", "DTSTAMP:yesterday" }), false },
+        { "a creation date in a zone",
+            task({ "UID:t", "CREATED;TZID=Europe/Berlin:20300101T080000" }), false },
+        { "a creation date of 1500", task({ "UID:t", "CREATED:15000101T000000Z" }), false },
+        { "a stamp that is only a date", task({ "UID:t", "DTSTAMP;VALUE=DATE:20300101" }), false },
         { "a status of our own", task({ "UID:t", "STATUS:X-WAITING" }), false },
         { "a priority that is not a number", task({ "UID:t", "PRIORITY:high" }), false },
         { "an empty category", task({ "UID:t", "CATEGORIES:,Home" }), false },

@@ -81,7 +81,10 @@ TEST_F(TodomanInteropTest, listsAReminderWeWrite)
 
 TEST_F(TodomanInteropTest, readsATaskTodomanCreates)
 {
+    using namespace std::chrono;
+    const Date before = time_point_cast<Date::duration>(floor<seconds>(system_clock::now()));
     todo({ "new", "--list", "Work", "--due", "2030-01-02 10:00", "Buy milk" });
+    const Date after = time_point_cast<Date::duration>(system_clock::now());
     auto store = makeStore();
     const auto reminders = store->fetchReminders(store->predicateForIncompleteReminders(
         {}, {}, std::vector { *store->calendarWithIdentifier("acc/work") }));
@@ -90,6 +93,11 @@ TEST_F(TodomanInteropTest, readsATaskTodomanCreates)
     ASSERT_TRUE(reminders[0].dueDateComponents());
     EXPECT_EQ(eventstore::dateFromComponents(*reminders[0].dueDateComponents()),
         eventstore::dateFromComponents(components(2030, 1, 2, 9, 0, "UTC")));
+    // By default todoman writes no start; when the task was made is in the file all the same.
+    EXPECT_FALSE(reminders[0].startDateComponents());
+    ASSERT_TRUE(reminders[0].creationDate());
+    EXPECT_GE(*reminders[0].creationDate(), before);
+    EXPECT_LE(*reminders[0].creationDate(), after);
 
     // Our change reaches todoman, which still knows the task.
     Reminder changed = reminders[0];

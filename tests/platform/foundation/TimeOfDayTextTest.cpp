@@ -76,6 +76,66 @@ TEST(TimeOfDayText, EachLocaleWritesItsShortTimeStyleAndTheCLocaleA24HourOne)
         << "none: the environment's again";
 }
 
+// A moment on another day than today names its day the way the locale writes a day with a
+// time: an abbreviated weekday for the six days to come, else the date, in numbers with its
+// year when that is not this year's. Today's need no day. Seen from Monday 30 December 2024,
+// 10:00 UTC.
+TEST(TimeOfDayText, AMomentOnAnotherDayNamesItsDayInTheLocalesStyle)
+{
+    const Date now = test::utc(2024, 12, 30, 10);
+    const struct {
+        const char* name;
+        Date date;
+        std::optional<std::string> english; // en_US
+        std::optional<std::string> german; // de_DE
+    } cases[] = {
+        { "later today", test::utc(2024, 12, 30, 21, 15), std::nullopt, std::nullopt },
+        { "earlier today", test::utc(2024, 12, 30, 0, 5), std::nullopt, std::nullopt },
+        { "tomorrow", test::utc(2024, 12, 31, 9, 5), "Tue 9:05" + nnbsp + "AM", "Di., 09:05" },
+        { "in the coming week, past the year end", test::utc(2025, 1, 2, 0, 47),
+            "Thu 12:47" + nnbsp + "AM", "Do., 00:47" },
+        { "the last day of the coming week", test::utc(2025, 1, 5, 18), "Sun 6:00" + nnbsp + "PM",
+            "So., 18:00" },
+        // Its weekday is today's: written alone it would read as today's.
+        { "a week ahead, in the next year", test::utc(2025, 1, 6, 9), "1/6/25, 9:00" + nnbsp + "AM",
+            "6.1.25, 09:00" },
+        { "further, in the next year", test::utc(2025, 3, 14, 16, 30),
+            "3/14/25, 4:30" + nnbsp + "PM", "14.3.25, 16:30" },
+        // A weekday would read as the coming one: an overdue task names its date.
+        { "yesterday", test::utc(2024, 12, 29, 23), "Dec 29, 11:00" + nnbsp + "PM",
+            "29. Dez., 23:00" },
+        { "earlier this year", test::utc(2024, 2, 29, 7, 30), "Feb 29, 7:30" + nnbsp + "AM",
+            "29. Feb., 07:30" },
+        { "last year", test::utc(2023, 12, 31, 12), "12/31/23, 12:00" + nnbsp + "PM",
+            "31.12.23, 12:00" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dayAndTimeText(c.date, now, "en_US", "UTC"), c.english);
+        EXPECT_EQ(dayAndTimeText(c.date, now, "de_DE", "UTC"), c.german);
+    }
+
+    // The day is the zone's: past midnight in UTC is still the same evening in New York.
+    const Date lateEvening = test::utc(2024, 12, 30, 23, 30);
+    const Date pastMidnight = test::utc(2024, 12, 31, 0, 30);
+    EXPECT_EQ(dayAndTimeText(pastMidnight, lateEvening, "en_US", "America/New_York"), std::nullopt);
+    EXPECT_EQ(
+        dayAndTimeText(pastMidnight, lateEvening, "en_US", "UTC"), "Tue 12:30" + nnbsp + "AM");
+    EXPECT_EQ(dayAndTimeText(pastMidnight, lateEvening, "en_US", "No/Such_Zone"),
+        dayAndTimeText(pastMidnight, lateEvening, "en_US", "UTC"))
+        << "an unknown zone reads as UTC";
+
+    // The C locale's clock is a 24-hour one, and its dates are numbers, as in its time style.
+    EXPECT_EQ(dayAndTimeText(test::utc(2025, 1, 6, 9), now, "root", "UTC"), "2025-01-06 09:00");
+    EXPECT_EQ(dayAndTimeText(test::utc(2024, 12, 20, 9), now, "root", "UTC"), "12-20 09:00");
+
+    setTimeOfDayLocale(std::string("de_DE"));
+    EXPECT_EQ(dayAndTimeOfDayText(now, now), std::nullopt);
+    EXPECT_EQ(dayAndTimeOfDayText(now + std::chrono::hours(24), now),
+        dayAndTimeText(now + std::chrono::hours(24), now, "de_DE"));
+    setTimeOfDayLocale(std::nullopt);
+}
+
 TEST(TimeOfDayText, PatternsBecomeQtEditFormatsWithTheirLiteralsQuoted)
 {
     const struct {

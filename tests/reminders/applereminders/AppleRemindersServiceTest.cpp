@@ -182,6 +182,68 @@ TEST_F(AppleRemindersServiceTest, updatesKeepOneAlarmAtTheDueDateAndTheListWhenT
     EXPECT_THAT(icsFiles("personal/work"), SizeIs(0));
 }
 
+// A task with a due date and no start (todoman's default shape) is read as started when it
+// was made, so that its due time shows and counts down like a reminder made here; the file
+// keeps its shape through every change the user makes here.
+TEST_F(AppleRemindersServiceTest, aTaskDueWithoutAStartStartsWhenItWasMadeAndIsWrittenWithoutOne)
+{
+    struct Case {
+        const char* name;
+        QByteArray lines;
+        std::optional<Date> start;
+    };
+    const QByteArray due = "DUE:20300101T120000Z\r\n";
+    const Case cases[] = {
+        { "made, stamped", due + "CREATED:20300101T080000Z\r\nDTSTAMP:20300101T081500Z\r\n",
+            at(8, 0) },
+        { "stamped only", due + "DTSTAMP:20300101T081500Z\r\n", at(8, 15) },
+        { "made after it fell due", due + "CREATED:20300101T130000Z\r\n", at(12, 0) },
+        { "a start of its own", due + "DTSTART:20300101T110000Z\r\nCREATED:20300101T080000Z\r\n",
+            at(11, 0) },
+        { "no due date", "CREATED:20300101T080000Z\r\n", std::nullopt },
+        { "neither made nor stamped", due, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        replaceFile("personal/work/t.ics", taskFile("UID:t\r\nSUMMARY:Water plants\r\n" + c.lines));
+        auto service = makeService();
+        const auto read = service->fetchReminders({ "personal/work" }, nullptr);
+        ASSERT_THAT(read, SizeIs(1));
+        EXPECT_EQ(startDate(*read.begin()), c.start);
+    }
+
+    // A rename, a snooze and a completion write what changed, and no start.
+    replaceFile("personal/work/t.ics",
+        taskFile("UID:t\r\nSUMMARY:Water plants\r\n" + due + "CREATED:20300101T080000Z\r\n"));
+    auto service = makeService();
+    const std::function<void(AnyReminder&)> changes[] = {
+        [](AnyReminder& r) { r.title = "Water the plants"; },
+        [](AnyReminder& r) { setDueDate(r, at(13, 0)); },
+        [](AnyReminder& r) { setCompletionDate(r, at(12, 30)); },
+    };
+    for (const auto& change : changes) {
+        AnyReminder request = *stored(*service, "t");
+        change(request);
+        service->update({ request }, {}, nullptr);
+        const AnyReminder now = *stored(*service, "t");
+        EXPECT_EQ(now.title, request.title);
+        EXPECT_EQ(dueDate(now), dueDate(request));
+        EXPECT_EQ(now.completionDate, request.completionDate);
+        EXPECT_EQ(startDate(now), at(8, 0)) << "still the moment it was made";
+        const QByteArray file = readFile("personal/work/t.ics");
+        EXPECT_FALSE(file.contains("DTSTART")) << file.toStdString();
+        EXPECT_TRUE(file.contains("CREATED:20300101T080000Z")) << file.toStdString();
+    }
+    EXPECT_EQ(dueDate(*stored(*service, "t")), at(13, 0));
+
+    // A start the user sets is the task's own from then on.
+    AnyReminder started = *stored(*service, "t");
+    setStartDate(started, at(9, 0));
+    service->update({ started }, {}, nullptr);
+    EXPECT_EQ(startDate(*stored(*service, "t")), at(9, 0));
+    EXPECT_TRUE(readFile("personal/work/t.ics").contains("DTSTART"));
+}
+
 // Another device's change, synced in between the read the user acted on and the update,
 // stays; the field the user changed takes the user's value, also over the other device's.
 // Undo takes back the user's change, and only that.

@@ -6,6 +6,7 @@
 #include "core/connectors/SettingsConnectors.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "platform/ui/Environment.hpp"
 #include "reminders/RemindersListPickerRows.hpp"
 #include "reminders/views/RemindersListPicker.hpp"
@@ -15,8 +16,10 @@
 #include "toolkit/FormStyle.hpp"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 
 #include <gmock/gmock.h>
@@ -207,6 +210,62 @@ TEST(SyncSettingsPane, TheUsersChangesSendOneActionEach)
             A(A::IsEnabled { false })));
     EXPECT_EQ(pane.picker()->currentIndex(), 5);
     EXPECT_FALSE(pane.picker()->isEnabled());
+}
+
+// While the task lists are chosen and automatic removal is on, the pane says under the list
+// what removal does to their tasks; whatever stands in the way of the lists does not change
+// that (once read, they are completed all the same).
+TEST(SyncSettingsPane, SaysWhatAutomaticRemovalDoesToTheTasksWhileBothAreOn)
+{
+    const Date four = dateFromTimeIntervalSince1970(1'750'046'400); // 04:00 UTC
+    const AnyList chores { "h1", "Chores" };
+    struct Case {
+        const char* name;
+        Sync::State state;
+        bool told;
+    };
+    const Case cases[] = {
+        { "task lists, removal on",
+            { true, chores, { home }, TaskListsAvailability::lists, {}, four }, true },
+        { "task lists refused, removal on",
+            { true, chores, { home }, TaskListsAvailability::refused, {}, four }, true },
+        { "task lists, removal off", { true, chores, { home } }, false },
+        { "local store, removal on",
+            { false, chores, { home }, TaskListsAvailability::lists, {}, four }, false },
+    };
+    PaneStores stores({});
+    SyncSettingsPane pane(stores.pane);
+    pane.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stores.set(c.state);
+        EXPECT_EQ(pane.removalNotice()->isVisible(), c.told);
+        if (!c.told)
+            continue;
+        EXPECT_EQ(pane.removalNotice()->text().toStdString(), automaticRemovalNotice(c.state));
+        EXPECT_EQ(pane.removalNotice()->accessibleName(), pane.removalNotice()->text())
+            << "read out as it is shown";
+        EXPECT_GT(pane.removalNotice()->mapTo(&pane, QPoint()).y(),
+            pane.picker()->mapTo(&pane, QPoint()).y())
+            << "under the list";
+    }
+}
+
+// The help beside a folder without lists names a section of the user's guide that Help opens:
+// it must be one of the guide's headings.
+TEST(SyncSettingsPane, TheHelpForAFolderWithoutListsNamesASectionOfTheGuide)
+{
+    const QString help = QString::fromStdString(localized("TaskLists", "no_list_help_label"));
+    const QRegularExpressionMatch section
+        = QRegularExpression(QStringLiteral("“([^”]+)”")).match(help);
+    ASSERT_TRUE(section.hasMatch()) << help.toStdString();
+    QFile guide(QStringLiteral(TIDEMARK_USER_GUIDE));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(guide.readAll());
+    EXPECT_TRUE(html.contains(QRegularExpression(
+        QStringLiteral("<h2[^>]*>%1</h2>").arg(QRegularExpression::escape(section.captured(1))))))
+        << section.captured(1).toStdString();
+    EXPECT_FALSE(help.contains(QStringLiteral("README"))) << "the installed program has none";
 }
 
 // On the main store, through the connector: the switch names the data source and the pick

@@ -498,7 +498,7 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_TRUE(check->isHidden());
     EXPECT_FALSE(other->about()->packageManagerLabel()->isHidden());
     EXPECT_EQ(other->about()->packageManagerLabel()->text(),
-        QStringLiteral("Updates come through your system’s package manager."));
+        QStringLiteral("Updates come through your system's package manager."));
 
     // The review button opens nothing itself: it asks the store for the review page.
     sent.clear();

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Task lists as todoman keeps them: todoman itself writes three tasks with a due date and no
+# start into the list in use (one due later today, one due in three days at 00:47, one due
+# yesterday), with automatic removal on at 04:00. The popover shows the first with its time of
+# day and the second with its day as well, both counting down from when todoman made them;
+# the overdue one is completed at a click on the icon (todoman no longer lists it), while the
+# others' files stay as todoman wrote them. A pull's card shows the entry's time, and the Sync
+# pane says what automatic removal does to the lists' tasks. Read over AT-SPI.
+#
+# The zone is chosen so that it is late morning there, whenever the scenario runs: "today",
+# "yesterday" and 04:00 then lie where the scenario means them.
+#
+#   tests/e2e/todoman_tasks.sh PATH_TO_TIDEMARK
+set -euo pipefail
+
+app=${1:?usage: todoman_tasks.sh PATH_TO_TIDEMARK}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/e2e.sh"
+
+e2e_require_atspi
+e2e_begin "$@"
+# Debian names todoman's command after the package; upstream calls it todo.
+todoman=$(command -v todoman || command -v todo || true)
+[[ -n $todoman ]] || e2e_fail "todoman is missing: apt-get install todoman (scripts/packages.txt)"
+
+# A zone without daylight-saving time where it is late morning now (the one nearest 11:00).
+TZ=$("$E2E_PYTHON" - <<'PY'
+from datetime import datetime
+from zoneinfo import ZoneInfo
+zones = ["Pacific/Honolulu", "America/Bogota", "America/Sao_Paulo", "UTC", "Europe/Moscow",
+         "Asia/Dubai", "Asia/Kolkata", "Asia/Bangkok", "Asia/Shanghai", "Asia/Tokyo",
+         "Australia/Brisbane", "Pacific/Tarawa", "Pacific/Kiritimati"]
+def away(zone):
+    now = datetime.now(ZoneInfo(zone))
+    return abs(now.hour + now.minute / 60 - 11)
+print(min(zones, key=away))
+PY
+)
+export TZ
+nnbsp=$'\u202f' # ICU writes a narrow no-break space before AM and PM
+
+lists=$XDG_DATA_HOME/calendars
+list_dir=$lists/e2e-account/tasks
+today_title="Water the plants"
+later_title="Renew the passport"
+overdue_title="Return the library books"
+drag_title="Call the plumber"
+
+# --- The world before the start: todoman's tasks, the list in use, removal at 04:00 -------
+
+mkdir -p "$list_dir"
+echo "E2E account" >"$lists/e2e-account/displayname"
+echo "Tasks" >"$list_dir/displayname"
+mkdir -p "$XDG_CONFIG_HOME/todoman"
+cat >"$XDG_CONFIG_HOME/todoman/config.py" <<PY
+path = "$lists/*/*"
+date_format = "%Y-%m-%d"
+time_format = "%H:%M"
+default_due = 0
+PY
+todoman_new() {
+    "$todoman" new --list Tasks --due "$1" "$2" </dev/null >>"$E2E_HOME/todoman.out" 2>&1 \
+        || e2e_fail "todoman could not write \"$2\""
+}
+todoman_new "$(date -d '+1 hour' '+%Y-%m-%d %H:%M')" "$today_title"
+todoman_new "$(date -d '+3 days' '+%Y-%m-%d 00:47')" "$later_title"
+todoman_new "$(date -d 'yesterday' '+%Y-%m-%d 10:00')" "$overdue_title"
+# ics_with TITLE: the task file todoman wrote for TITLE (lines end in CR LF).
+ics_with() { grep -lsE "^SUMMARY:$1"$'\r'"?$" "$list_dir"/*.ics | head -n 1; }
+for title in "$today_title" "$later_title" "$overdue_title"; do
+    file=$(ics_with "$title")
+    [[ -n $file ]] || e2e_fail "todoman wrote no file for \"$title\""
+    grep -q "^DUE" "$file" || e2e_fail "todoman wrote no due date for \"$title\""
+    ! grep -q "^DTSTART" "$file" || e2e_fail "todoman wrote a start for \"$title\""
+done
+today_file=$(ics_with "$today_title")
+later_file=$(ics_with "$later_title")
+overdue_file=$(ics_with "$overdue_title")
+sums_before=$(sha1sum "$today_file" "$later_file")
+
+e2e_grant_task_lists
+mkdir -p "$(dirname "$E2E_SETTINGS")"
+cat >"$E2E_SETTINGS" <<JSON
+{"com.tidemark.Tidemark.settings": {
+    "onboarding": {"lastPresentedVersion": "1.2.5"},
+    "whatsNew": {"lastPresentedVersion": "1.2.5"},
+    "reminders": {
+        "automaticRemoval": {"isEnabled": true, "date": $(($(date -d '04:00' +%s) - 978307200))},
+        "dataSource": "appleReminders",
+        "selectedList": {"id": "e2e-account/tasks", "title": "Tasks"}}}}
+JSON
+
+# --- Helpers ----------------------------------------------------------------------------
+
+# atspi_name TEXT: the whole accessible name of the first showing object whose name starts
+# with TEXT (a row's: its title, then its two time lines).
+atspi_name() {
+    "$E2E_PYTHON" - "$here" "$1" <<'PY' 2>/dev/null
+import sys
+sys.path.insert(0, sys.argv[1])
+import atspi_find, pyatspi
+desktop = pyatspi.Registry.getDesktop(0)
+for i in range(desktop.childCount):
+    found = atspi_find.find(desktop.getChildAtIndex(i), sys.argv[2])
+    if found is not None:
+        print(found.name)
+        sys.exit(0)
+sys.exit(1)
+PY
+}
+row_says() { [[ $(atspi_name "$1") == *"$2"* ]]; }
+todoman_lists() { "$todoman" list Tasks </dev/null 2>/dev/null | grep -q "$1"; }
+todoman_forgot() { ! todoman_lists "$1"; }
+completed_in_file() { grep -q "^STATUS:COMPLETED" "$overdue_file"; }
+
+shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
+before_click=""
+popup=""
+windows_before_click() { before_click=$(shown_windows); }
+popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
+settings_shown() { e2e_shown "^Tidemark [0-9]"; }
+
+# --- The program ------------------------------------------------------------------------
+
+e2e_start_atspi
+# Times of day as en_US writes them (the program's alone: the system may lack that locale,
+# which todoman would refuse).
+e2e_start app env LC_TIME=en_US.UTF-8 "$app" --launched-at-login
+app_pid=$E2E_PID
+e2e_wait_for_status_bar "$app_pid"
+
+# The first click may come before the list was read; the one after it finds the overdue task.
+e2e_open_popover
+e2e_wait 90 "\"$today_title\" listed" e2e_atspi "$today_title"
+e2e_shot first-click
+e2e_close_popover
+e2e_open_popover
+e2e_wait 60 "the overdue task completed in its file" completed_in_file
+e2e_wait 60 "the overdue task gone from the popover" e2e_not_atspi "$overdue_title"
+e2e_wait 60 "todoman no longer listing the overdue task" todoman_forgot "$overdue_title"
+todoman_lists "$today_title" || e2e_fail "todoman lost \"$today_title\""
+e2e_say "automatic removal completed the task todoman wrote due yesterday, at a click on the icon"
+
+# Both time lines, the due day named where it is not today; the countdown from its making.
+e2e_wait 60 "\"$today_title\" with its time of day" row_says "$today_title" ", at "
+row_says "$today_title" ", in " || e2e_fail "no countdown for \"$today_title\": $(atspi_name "$today_title")"
+weekday=$(LC_ALL=C date -d '+3 days' +%a)
+e2e_wait 60 "\"$later_title\" due on $weekday" \
+    row_says "$later_title" ", on $weekday 12:47${nnbsp}AM"
+row_says "$later_title" ", in " || e2e_fail "no countdown for \"$later_title\": $(atspi_name "$later_title")"
+e2e_shot rows
+e2e_say "rows: \"$(atspi_name "$today_title")\"; \"$(atspi_name "$later_title")\""
+e2e_close_popover
+
+# The card of a pull into the list: its time, and a file in the list.
+before=$(find "$list_dir" -maxdepth 1 -name '*.ics' | wc -l)
+e2e_pull 100
+card_shown() { e2e_shown "^Tidemark reminder$"; }
+e2e_wait 60 "the reminder card after the pull" card_shown
+e2e_shot card
+xdotool type --delay 40 "$drag_title"
+e2e_keys Return
+has_new_file() {
+    (($(find "$list_dir" -maxdepth 1 -name '*.ics' | wc -l) > before)) && [[ -n $(ics_with "$drag_title") ]]
+}
+e2e_wait 60 "an .ics file titled \"$drag_title\" in the list" has_new_file
+e2e_wait 60 "todoman listing \"$drag_title\"" todoman_lists "$drag_title"
+e2e_say "the pull's card saved \"$drag_title\" into the list todoman reads"
+
+# The Sync pane, from the popover's "More" menu: what automatic removal does to the tasks.
+e2e_open_popover
+windows_before_click
+e2e_click_named More push-button
+e2e_wait 60 "the \"More\" menu" popup_open
+eval "$(xdotool getwindowgeometry --shell "$popup")"
+e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
+e2e_wait 60 "the settings window" settings_shown
+e2e_click_named Sync page-tab
+notice="Overdue tasks, those of other programs too, are marked completed once 4:00${nnbsp}AM"
+e2e_wait 60 "the automatic removal's line in the Sync pane" e2e_atspi "$notice"
+e2e_shot sync-pane
+e2e_say "the Sync pane: \"$(atspi_name "Overdue tasks")\""
+
+# Nothing was written back to the files of the tasks only read.
+[[ $(sha1sum "$today_file" "$later_file") == "$sums_before" ]] \
+    || e2e_fail "the files of tasks only read were written"
+e2e_say "the files of the tasks only read are as todoman wrote them"
+e2e_stop "$app_pid"
