@@ -3,7 +3,6 @@
 #include "core/connectors/SettingsConnectors.hpp"
 #include "core/state/AppReducer.hpp"
 #include "core/state/AppState.hpp"
-#include "menubar/views/PopoverEnvironment.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
