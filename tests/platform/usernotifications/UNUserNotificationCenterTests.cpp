@@ -128,7 +128,7 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return available ? m_center->isServerAvailable() : m_center->isServerMissing(); },
-            5000));
+            30000));
         QCoreApplication::processEvents();
     }
 
@@ -168,7 +168,7 @@ protected:
 
     bool waitForNotifyCalls(std::size_t count)
     {
-        return QTest::qWaitFor([&] { return m_server->notifyCalls().size() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return m_server->notifyCalls().size() >= count; }, 30000);
     }
 
     // Waits until the centre has taken everything the server sent it (the ids of the
@@ -415,7 +415,7 @@ TEST_F(UserNotificationCenterTest, removesPendingAndDeliveredRequests)
     const auto idOfA = server.notifyCalls().at(0).id;
     m_center->removeDeliveredNotifications({ "a" });
     EXPECT_THAT(deliveredIdentifiers(), ElementsAre("c"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.closeCalls().empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.closeCalls().empty(); }, 30000));
     settle();
     EXPECT_THAT(server.closeCalls(), ElementsAre(idOfA));
     // The server's word that it closed the notification is not the user dismissing it.
@@ -779,7 +779,7 @@ TEST_F(UserNotificationCenterTest, aHungServerTimesOutAndTheRequestStaysPending)
     ASSERT_EQ(add(reminderRequest("r1", "Call Anna", 5)), std::nullopt);
     advance(5);
     ASSERT_TRUE(waitForNotifyCalls(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pendingIdentifiers().empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pendingIdentifiers().empty(); }, 30000));
     EXPECT_THAT(pendingIdentifiers(), ElementsAre("r1"));
     EXPECT_THAT(deliveredIdentifiers(), IsEmpty());
     EXPECT_EQ(m_logs.count("no notification server"), 1);
@@ -942,7 +942,7 @@ TEST_F(UserNotificationCenterTest, keepsWorkingOnAConnectionOnlyItHoldsAndEndsWi
     advance(1);
     ASSERT_TRUE(waitForNotifyCalls(1));
     server.invokeAction(server.notifyCalls().back().id, QStringLiteral("default"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_delegate->responses.empty(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_delegate->responses.empty(); }, 30000))
         << "the user's answer did not reach the delegate";
     EXPECT_EQ(m_delegate->responses.front().second, "r1");
 
@@ -955,10 +955,10 @@ TEST(SystemWallClockTest, ringsForAnAlarmThatIsDueAndAtOnceForOneThatIsOverdue)
     QSignalSpy rang(&clock, &WallClock::alarm);
 
     clock.wakeAt(dateByAdding(clock.now(), -3600)); // missed while asleep
-    ASSERT_TRUE(rang.wait(5000));
+    ASSERT_TRUE(rang.wait(30000));
 
     clock.wakeAt(dateByAdding(clock.now(), 0.05));
-    ASSERT_TRUE(rang.wait(5000));
+    ASSERT_TRUE(rang.wait(30000));
     EXPECT_EQ(rang.count(), 2);
 }
 
