@@ -383,16 +383,23 @@ bool isPlainDateTime(const Split& s)
     return dateTimeValue(s, value) && readDateTime(value, m);
 }
 
-// CREATED or DTSTAMP: a plain date and time, floating or in UTC, as the moment it names.
-// Only the first of each counts.
-bool readMoment(const Split& s, std::optional<Date>& out)
+// A plain date and time, floating or in UTC, as the moment it names; none where the value is
+// not one.
+std::optional<Date> momentValue(const Split& s)
 {
     std::string_view value;
     Moment m;
     if (!dateTimeValue(s, value) || !readDateTime(value, m))
-        return false;
-    const auto date = eventstore::dateFromComponents(
+        return std::nullopt;
+    return eventstore::dateFromComponents(
         componentsOf(m, m.utc ? std::optional<std::string>("UTC") : std::nullopt));
+}
+
+// CREATED or DTSTAMP, as the moment it names.
+// Only the first of each counts.
+bool readMoment(const Split& s, std::optional<Date>& out)
+{
+    const auto date = momentValue(s);
     if (!date)
         return false;
     if (!out)
@@ -459,12 +466,7 @@ bool readTodoProperty(std::string_view line, Reading& r)
         return true;
     }
     if (name == "COMPLETED") {
-        std::string_view value;
-        Moment m;
-        if (!dateTimeValue(s, value) || !readDateTime(value, m))
-            return false;
-        const auto date = eventstore::dateFromComponents(
-            componentsOf(m, m.utc ? std::optional<std::string>("UTC") : std::nullopt));
+        const auto date = momentValue(s);
         if (!date)
             return false;
         todo.completionDate = date;
