@@ -30,10 +30,9 @@ namespace tidemark {
 // never changed once made and their values are shared with atomic counts, so a set may be
 // handed to another thread and read there; a set object itself is written by one thread at a
 // time, as any value is.
-template <class T, class Compare = std::less<T>, std::size_t NodeSize = 32>
-class PersistentSet {
+template <class T, class Compare = std::less<T>, std::size_t NodeSize = 32> class PersistentSet {
     static_assert(NodeSize >= 4 && NodeSize % 2 == 0);
-    using Value = std::shared_ptr<const T>;
+    using Value = Shared<T>;
 
     struct Node {
         std::size_t size = 0; // the values under it
@@ -75,10 +74,14 @@ public:
 
         const_iterator() = default;
 
-        reference operator*() const { return *value(); }
-        pointer operator->() const { return value().get(); }
+        reference operator*() const { return *element(); }
+        pointer operator->() const { return &*element(); }
         // The shared value itself, to hold it without copying it.
-        Shared<T> element() const { return Shared<T>(value()); }
+        const Shared<T>& element() const
+        {
+            const Frame& leaf = m_frames[m_depth - 1];
+            return leafOf(*leaf.node).values[leaf.index];
+        }
 
         const_iterator& operator++()
         {
@@ -149,11 +152,6 @@ public:
         {
             return branchOf(*frame.node).children[frame.index].get();
         }
-        const Value& value() const
-        {
-            const Frame& leaf = m_frames[m_depth - 1];
-            return leafOf(*leaf.node).values[leaf.index];
-        }
         const Node* leaf() const { return m_frames[m_depth - 1].node; }
         bool atLeafStart() const { return m_depth > 0 && m_frames[m_depth - 1].index == 0; }
         // On to the first value after this one's leaf.
@@ -177,11 +175,12 @@ public:
     }
     // Copies each value once; of equal values the first is kept, as std::set keeps it.
     template <std::input_iterator It>
-    requires std::convertible_to<std::iter_reference_t<It>, const T&> PersistentSet(It first, It last)
+    requires std::convertible_to < std::iter_reference_t<It>,
+    const T& > PersistentSet(It first, It last)
     {
         std::vector<Value> values;
         for (; first != last; ++first)
-            values.push_back(std::make_shared<const T>(*first));
+            values.emplace_back(T(*first));
         adoptUnsorted(std::move(values));
     }
     // Shares the values of another set's range.
@@ -189,7 +188,7 @@ public:
     {
         std::vector<Value> values;
         for (; first != last; ++first)
-            values.push_back(first.value());
+            values.push_back(first.element());
         adoptSorted(std::move(values));
     }
     PersistentSet(const std::set<T, Compare>& values)
@@ -197,7 +196,7 @@ public:
         std::vector<Value> shared;
         shared.reserve(values.size());
         for (const T& value : values)
-            shared.push_back(std::make_shared<const T>(value));
+            shared.emplace_back(value);
         adoptSorted(std::move(shared));
     }
     // Moves the values out of `values`, one at a time: they are never held twice.
@@ -207,20 +206,20 @@ public:
         shared.reserve(values.size());
         while (!values.empty()) {
             auto node = values.extract(values.begin());
-            shared.push_back(std::make_shared<const T>(std::move(node.value())));
+            shared.emplace_back(std::move(node.value()));
         }
         adoptSorted(std::move(shared));
     }
 
     // The set of these shared values: none of them is copied.
     template <std::input_iterator It>
-    requires std::convertible_to<std::iter_reference_t<It>, const Shared<T>&>
-    static PersistentSet ofShared(It first, It last)
+    requires std::convertible_to < std::iter_reference_t<It>,
+    const Shared<T>& > static PersistentSet ofShared(It first, It last)
     {
         PersistentSet set;
         std::vector<Value> values;
         for (; first != last; ++first)
-            values.push_back(Shared<T>(*first).pointer());
+            values.push_back(*first);
         set.adoptUnsorted(std::move(values));
         return set;
     }
@@ -272,8 +271,8 @@ public:
         }
         const Leaf& leaf = leafOf(*node);
         const auto values = leaf.values.begin();
-        const auto at = std::partition_point(values, values + leaf.count,
-            [&before](const Value& value) { return before(*value); });
+        const auto at = std::partition_point(
+            values, values + leaf.count, [&before](const Value& value) { return before(*value); });
         it.m_frames[level] = { node, std::uint32_t(at - values) };
         it.m_depth = level + 1;
         if (at == values + leaf.count) {
@@ -305,27 +304,27 @@ public:
     {
         if (auto at = find(value); at != end())
             return { at, false };
-        insertValue(std::make_shared<const T>(value));
+        insertValue(Value(value));
         return { find(value), true };
     }
     std::pair<const_iterator, bool> insert(T&& value)
     {
         if (auto at = find(value); at != end())
             return { at, false };
-        Value shared = std::make_shared<const T>(std::move(value));
+        Value shared(std::move(value));
         insertValue(shared);
         return { find(*shared), true };
     }
     std::pair<const_iterator, bool> insert(const Shared<T>& value)
     {
-        const bool inserted = insertValue(value.pointer());
+        const bool inserted = insertValue(value);
         return { find(*value), inserted };
     }
     // As std::set: the hint is not needed.
     const_iterator insert(const_iterator, const T& value) { return insert(value).first; }
     template <std::input_iterator It>
-    requires std::convertible_to<std::iter_reference_t<It>, const T&>
-    void insert(It first, It last)
+    requires std::convertible_to < std::iter_reference_t<It>,
+    const T& > void insert(It first, It last)
     {
         for (; first != last; ++first)
             insert(*first);
@@ -334,7 +333,7 @@ public:
     void insert(const_iterator first, const_iterator last)
     {
         for (; first != last; ++first)
-            insertValue(first.value());
+            insertValue(first.element());
     }
     // Every value of `other`, shared; when this set is empty, it becomes `other`.
     void insert(const PersistentSet& other)
@@ -364,7 +363,7 @@ public:
     {
         std::optional<Value> next;
         if (auto after = std::next(at); after != end())
-            next = after.value();
+            next = after.element();
         erase(*at);
         return next ? find(**next) : end();
     }
@@ -389,7 +388,7 @@ private:
         const auto last = end();
         for (auto it = begin(); it != last; ++it) {
             if (remove(*it))
-                removed.push_back(it.value());
+                removed.push_back(it.element());
         }
         if (removed.empty())
             return 0;
@@ -402,10 +401,10 @@ private:
         kept.reserve(size() - removed.size());
         auto next = removed.begin();
         for (auto it = begin(); it != last; ++it) {
-            if (next != removed.end() && it.value() == *next)
+            if (next != removed.end() && it.element().isSame(*next))
                 ++next;
             else
-                kept.push_back(it.value());
+                kept.push_back(it.element());
         }
         adoptSorted(std::move(kept));
         return removed.size();
@@ -425,7 +424,7 @@ private:
                 j.skipLeaf();
                 continue;
             }
-            if (i.value() != j.value() && !(*i == *j))
+            if (!i.element().isSame(j.element()) && !(*i == *j))
                 return false;
             ++i;
             ++j;
@@ -489,7 +488,8 @@ private:
     }
     // The entries in nodes of about equal counts, each at least half full when there are two
     // or more.
-    template <class Entry> static std::vector<NodePointer> grouped(const std::vector<Entry>& entries)
+    template <class Entry>
+    static std::vector<NodePointer> grouped(const std::vector<Entry>& entries)
     {
         const std::size_t total = entries.size();
         const std::size_t groups = (total + NodeSize - 1) / NodeSize;

@@ -17,6 +17,9 @@ namespace tidemark {
 // value, at once when they are the same object.
 template <class T> class Shared {
 public:
+    // Holds nothing: only a place to put a shared value into (a slot of an array). Reading it
+    // is an error.
+    Shared() = default;
     Shared(const T& value)
         : m_value(std::make_shared<const T>(value))
     {
@@ -136,14 +139,15 @@ public:
     }
     // Copies each value once, into a shared one.
     template <std::input_iterator It>
-    requires std::convertible_to<std::iter_reference_t<It>, const T&> SharedList(It first, It last)
+    requires std::convertible_to < std::iter_reference_t<It>,
+    const T& > SharedList(It first, It last)
     {
         Elements elements;
         for (; first != last; ++first)
             elements.emplace_back(T(*first));
         adopt(std::move(elements));
     }
-    explicit SharedList(const std::vector<T>& values)
+    SharedList(const std::vector<T>& values)
         : SharedList(values.begin(), values.end())
     {
     }

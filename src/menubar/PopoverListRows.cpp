@@ -8,11 +8,11 @@
 namespace tidemark {
 
 std::vector<PopoverListRow> popoverListRows(
-    const std::vector<AnyReminder>& currentItems, const std::vector<AnyReminder>& pastItems)
+    const ReminderList& currentItems, const ReminderList& pastItems)
 {
     std::vector<PopoverListRow> rows;
     rows.reserve(currentItems.size() + pastItems.size() + 2);
-    auto section = [&rows](PopoverListSection which, const std::vector<AnyReminder>& items) {
+    auto section = [&rows](PopoverListSection which, const ReminderList& items) {
         if (items.empty())
             return;
         rows.push_back({ PopoverListRow::Kind::header, which, {} });
@@ -123,13 +123,18 @@ AnyReminder withTitle(AnyReminder reminder, const std::string& title)
     return reminder;
 }
 
-std::vector<AnyReminder> replacingReminder(std::vector<AnyReminder> list, const AnyReminder& edited)
+ReminderList replacingReminder(const ReminderList& list, const AnyReminder& edited)
 {
-    for (auto& reminder : list) {
-        if (reminder.id == edited.id)
-            reminder = edited;
+    std::optional<SharedReminder> shared;
+    ReminderList replaced = list;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].id != edited.id)
+            continue;
+        if (!shared)
+            shared.emplace(edited);
+        replaced = replaced.replacing(i, *shared);
     }
-    return list;
+    return replaced;
 }
 
 std::string popoverRowAccessibleText(const std::string& title,

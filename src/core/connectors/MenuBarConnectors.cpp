@@ -8,7 +8,17 @@
 
 namespace tidemark::Connectors {
 
-std::optional<AnyReminder> CountdownConnector::nextReminder(const AppState& state, Date now)
+namespace {
+
+// The reminders of a list as a set, shared: not one is copied.
+ReminderSet editedSet(const ReminderList& list)
+{
+    return ReminderSet::ofShared(list.elements().begin(), list.elements().end());
+}
+
+} // namespace
+
+std::optional<SharedReminder> CountdownConnector::nextReminder(const AppState& state, Date now)
 {
     return countdownReminder(state.remindersStore.items.value, state.countdown.reminderID, now);
 }
@@ -101,12 +111,8 @@ AppAction PopoverListConnector::mapAction(const ViewAction& action) const
     using A = PopoverListContainerView::Action;
     return std::visit(
         overloaded {
-            [](const A::CurrentItems& a) -> AppAction {
-                return root::editing(std::set<AnyReminder>(a.items.begin(), a.items.end()));
-            },
-            [](const A::PastItems& a) -> AppAction {
-                return root::editing(std::set<AnyReminder>(a.items.begin(), a.items.end()));
-            },
+            [](const A::CurrentItems& a) -> AppAction { return root::editing(editedSet(a.items)); },
+            [](const A::PastItems& a) -> AppAction { return root::editing(editedSet(a.items)); },
             [](const A::Delete& a) -> AppAction { return root::deleteItems(a.ids); },
             [](const A::Selection& a) -> AppAction { return root::selection(a.ids); },
             [](const A::Update& a) -> AppAction { return root::updateItems(a.reminders); },
@@ -212,12 +218,8 @@ PopoverToolbar::State PopoverToolbarConnector::mapState(const AppState& state) c
         .sources = std::nullopt,
         .undoManager = state.undoManager.undoManager,
     };
-    if (!selection.empty()) {
-        for (const auto& reminder : items) {
-            if (selection.contains(reminder.id))
-                toolbar.selectedItems.insert(toolbar.selectedItems.end(), reminder);
-        }
-    }
+    if (!selection.empty())
+        toolbar.selectedItems = membersWithIdentifiers(items, selection);
     if (const auto& sources = state.remindersStore.sources.value)
         toolbar.sources.emplace(sources->begin(), sources->end());
     return toolbar;

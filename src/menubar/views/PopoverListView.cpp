@@ -89,14 +89,7 @@ PopoverListView::PopoverListView(std::shared_ptr<const Clock> clock, QWidget* pa
 
 PopoverListView::~PopoverListView() = default;
 
-void PopoverListView::setLists(
-    std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems)
-{
-    setLists(std::make_shared<const std::vector<AnyReminder>>(std::move(currentItems)),
-        std::make_shared<const std::vector<AnyReminder>>(std::move(pastItems)));
-}
-
-void PopoverListView::setLists(SharedReminderList currentItems, SharedReminderList pastItems)
+void PopoverListView::setLists(ReminderList currentItems, ReminderList pastItems)
 {
     ++m_syncingSelection;
     m_model->setLists(std::move(currentItems), std::move(pastItems));

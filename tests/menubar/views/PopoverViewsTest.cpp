@@ -72,7 +72,7 @@ AnyReminder reminder(
     return r;
 }
 
-std::vector<std::string> idsOf(const std::vector<AnyReminder>& reminders)
+std::vector<std::string> idsOf(const ReminderList& reminders)
 {
     std::vector<std::string> ids;
     for (const auto& r : reminders)
@@ -509,30 +509,32 @@ TEST_F(PopoverViews, AReminderFallingDueWhileTheListIsOpenMovesUnderPastJustPast
 
 TEST_F(PopoverViews, SharedListsAreKeptAsTheyAreAndGiveWayToEqualOnes)
 {
-    auto shared = [](std::vector<AnyReminder> items) {
-        return std::make_shared<const std::vector<AnyReminder>>(std::move(items));
+    // Lists of new copies of the reminders given.
+    auto copied = [](const ReminderList& items) {
+        return ReminderList(std::vector<AnyReminder>(items.begin(), items.end()));
     };
     PopoverListView list(m_clock);
     const PopoverListModel* model = list.listModel();
-    auto current = shared({ reminder("soon", 1), reminder("later", 3600) });
-    auto past = shared({ reminder("old", -60) });
-    list.setLists(current, past);
-    EXPECT_EQ(model->sharedCurrentItems(), current) << "not copied";
+    auto current = std::optional<ReminderList>({ reminder("soon", 1), reminder("later", 3600) });
+    auto past = std::optional<ReminderList>({ reminder("old", -60) });
+    list.setLists(*current, *past);
+    EXPECT_TRUE(model->currentItems().isSame(*current)) << "not copied";
 
     // The same lists again once a due time has passed: shown as they are, still not copied.
     // Moving the reminder is the store's (the test above).
     m_clock->advance(2);
-    list.setLists(current, past);
-    EXPECT_EQ(model->sharedCurrentItems(), current);
+    list.setLists(*current, *past);
+    EXPECT_TRUE(model->currentItems().isSame(*current));
     EXPECT_THAT(idsOf(model->currentItems()), testing::ElementsAre("soon", "later"));
     EXPECT_THAT(idsOf(model->pastItems()), testing::ElementsAre("old"));
 
-    // Equal lists in new objects: nothing to tell, and the old ones are no longer held.
-    std::weak_ptr<const std::vector<AnyReminder>> before = model->sharedCurrentItems();
+    // Equal lists in new objects: nothing to tell, and the old ones (with the reminders only
+    // they held) are no longer held.
+    std::weak_ptr<const AnyReminder> before = model->currentItems().element(0).pointer();
     current.reset();
     past.reset();
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
-    list.setLists(shared(model->currentItems()), shared(model->pastItems()));
+    list.setLists(copied(model->currentItems()), copied(model->pastItems()));
     EXPECT_EQ(changes.count(), 0);
     EXPECT_TRUE(before.expired());
 }
