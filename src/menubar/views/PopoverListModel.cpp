@@ -51,17 +51,18 @@ template <class Row> std::vector<std::string> keysOf(const std::vector<Row>& row
 
 } // namespace
 
-void PopoverListModel::setLists(ReminderList currentItems, ReminderList pastItems)
+std::optional<std::vector<int>> PopoverListModel::setLists(
+    ReminderList currentItems, ReminderList pastItems)
 {
     if (currentItems.isSame(m_current) && pastItems.isSame(m_past))
-        return;
+        return std::vector<int> {};
     if (currentItems == m_current && pastItems == m_past) {
         // Nothing to tell, but the new lists are held, so the ones they replace (and whatever
         // shares them) can go.
         m_current = std::move(currentItems);
         m_past = std::move(pastItems);
         m_rows = rowsOf(m_current, m_past);
-        return;
+        return std::vector<int> {};
     }
     if (sameIDs(currentItems, m_current) && sameIDs(pastItems, m_past)) {
         // Every row stays where it is (the common case of a typed title or a tick of new
@@ -69,6 +70,7 @@ void PopoverListModel::setLists(ReminderList currentItems, ReminderList pastItem
         const ReminderList oldCurrent = std::exchange(m_current, std::move(currentItems));
         const ReminderList oldPast = std::exchange(m_past, std::move(pastItems));
         m_rows = rowsOf(m_current, m_past);
+        std::vector<int> changed;
         int row = 0;
         int firstChanged = -1;
         int lastChanged = -1;
@@ -85,6 +87,7 @@ void PopoverListModel::setLists(ReminderList currentItems, ReminderList pastItem
             for (std::size_t i = 0; i < after->size(); ++i, ++row) {
                 if (before->element(i) == after->element(i))
                     continue;
+                changed.push_back(row);
                 if (firstChanged >= 0 && lastChanged != row - 1)
                     flush();
                 if (firstChanged < 0)
@@ -93,7 +96,7 @@ void PopoverListModel::setLists(ReminderList currentItems, ReminderList pastItem
             }
         }
         flush();
-        return;
+        return changed;
     }
     m_rowByIDIsCurrent = false;
     // The old lists stay alive until every step has been told: rows not yet reached still
@@ -167,6 +170,7 @@ void PopoverListModel::setLists(ReminderList currentItems, ReminderList pastItem
         }
     }
     flush();
+    return std::nullopt;
 }
 
 PopoverListRow::Kind PopoverListModel::kind(int row) const

@@ -92,9 +92,26 @@ PopoverListView::~PopoverListView() = default;
 void PopoverListView::setLists(ReminderList currentItems, ReminderList pastItems)
 {
     ++m_syncingSelection;
-    m_model->setLists(std::move(currentItems), std::move(pastItems));
+    const auto changedInPlace = m_model->setLists(std::move(currentItems), std::move(pastItems));
     --m_syncingSelection;
+    // Where every row stayed in its place and kept its height (a typed character, new times),
+    // the layout stands as it is: measuring every row again would cost a long list far more
+    // than the change.
+    if (changedInPlace && keepHeights(*changedInPlace))
+        return;
     relayout();
+}
+
+bool PopoverListView::keepHeights(const std::vector<int>& rows) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (const int row : rows) {
+        const QModelIndex index = m_model->index(row);
+        if (visualRect(index).height() != m_delegate->sizeHint(option, index).height())
+            return false;
+    }
+    return true;
 }
 
 void PopoverListView::setFormatter(std::shared_ptr<DateComponentsFormatter> formatter)
@@ -266,12 +283,15 @@ void PopoverListView::titleEdited(const QString& text)
     // A line more or less: the row takes the field's new height now, not a turn later.
     if (m_editor && m_editor->height() != editorHeightFor(text))
         relayout();
-    const auto edited = editedReminder();
-    if (!edited || !m_callbacks.edit)
+    if (!m_editor || !m_editedIndex.isValid() || !m_callbacks.edit)
         return;
+    const AnyReminder* reminder = m_model->reminder(m_editedIndex.row());
+    if (!reminder)
+        return;
+    // The one reminder a character copies: every other is shared with the list shown.
     const PopoverListSection section = m_model->section(m_editedIndex.row());
     m_callbacks.edit(section,
-        replacingReminder(m_model->items(section), withTitle(*edited, text.toStdString())));
+        replacingReminder(m_model->items(section), withTitle(*reminder, text.toStdString())));
 }
 
 void PopoverListView::keyPressEvent(QKeyEvent* event)
