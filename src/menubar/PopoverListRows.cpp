@@ -123,18 +123,14 @@ AnyReminder withTitle(AnyReminder reminder, const std::string& title)
     return reminder;
 }
 
-ReminderList replacingReminder(const ReminderList& list, const AnyReminder& edited)
+ReminderList replacingReminder(const ReminderList& list, AnyReminder edited)
 {
-    std::optional<SharedReminder> shared;
-    ReminderList replaced = list;
+    // The lists hold one reminder of each id.
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].id != edited.id)
-            continue;
-        if (!shared)
-            shared.emplace(edited);
-        replaced = replaced.replacing(i, *shared);
+        if (list[i].id == edited.id)
+            return list.replacing(i, SharedReminder(std::move(edited)));
     }
-    return replaced;
+    return list;
 }
 
 std::string popoverRowAccessibleText(const std::string& title,

@@ -126,7 +126,7 @@ AnyReminder withTitle(AnyReminder reminder, const std::string& title);
 
 // The list after an edit of one of its reminders (by id): what the list's binding writes. Every
 // other reminder is shared with `list`.
-ReminderList replacingReminder(const ReminderList& list, const AnyReminder& edited);
+ReminderList replacingReminder(const ReminderList& list, AnyReminder edited);
 
 // What a row reads out to assistive technology: its title, when it has one, and its time
 // lines ("Buy milk, in 5 minutes, at 9:41 AM").

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CopyCount.hpp"
 #include "core/PersistentSet.hpp"
 #include "core/Shared.hpp"
 #include "platform/foundation/Calendar.hpp"
@@ -64,6 +65,9 @@ struct AnyReminder {
     std::string title;
     std::optional<std::string> listID;
     std::optional<Date> completionDate;
+    // How many reminders were copied (`CopyCount<AnyReminder>::copies()`): the stores and
+    // views share reminders, and a path that copies them all shows here.
+    [[no_unique_address]] CopyCount<AnyReminder> copyCount {};
 
     bool operator==(const AnyReminder&) const = default;
     auto operator<=>(const AnyReminder&) const = default;
