@@ -51,18 +51,17 @@ template <class Row> std::vector<std::string> keysOf(const std::vector<Row>& row
 
 } // namespace
 
-std::optional<std::vector<int>> PopoverListModel::setLists(
-    ReminderList currentItems, ReminderList pastItems)
+void PopoverListModel::setLists(ReminderList currentItems, ReminderList pastItems)
 {
     if (currentItems.isSame(m_current) && pastItems.isSame(m_past))
-        return std::vector<int> {};
+        return;
     if (currentItems == m_current && pastItems == m_past) {
         // Nothing to tell, but the new lists are held, so the ones they replace (and whatever
         // shares them) can go.
         m_current = std::move(currentItems);
         m_past = std::move(pastItems);
         m_rows = rowsOf(m_current, m_past);
-        return std::vector<int> {};
+        return;
     }
     if (sameIDs(currentItems, m_current) && sameIDs(pastItems, m_past)) {
         // Every row stays where it is (the common case of a typed title or a tick of new
@@ -70,7 +69,6 @@ std::optional<std::vector<int>> PopoverListModel::setLists(
         const ReminderList oldCurrent = std::exchange(m_current, std::move(currentItems));
         const ReminderList oldPast = std::exchange(m_past, std::move(pastItems));
         m_rows = rowsOf(m_current, m_past);
-        std::vector<int> changed;
         int row = 0;
         int firstChanged = -1;
         int lastChanged = -1;
@@ -87,7 +85,6 @@ std::optional<std::vector<int>> PopoverListModel::setLists(
             for (std::size_t i = 0; i < after->size(); ++i, ++row) {
                 if (before->element(i) == after->element(i))
                     continue;
-                changed.push_back(row);
                 if (firstChanged >= 0 && lastChanged != row - 1)
                     flush();
                 if (firstChanged < 0)
@@ -96,7 +93,7 @@ std::optional<std::vector<int>> PopoverListModel::setLists(
             }
         }
         flush();
-        return changed;
+        return;
     }
     m_rowByIDIsCurrent = false;
     // The old lists stay alive until every step has been told: rows not yet reached still
@@ -170,7 +167,6 @@ std::optional<std::vector<int>> PopoverListModel::setLists(
         }
     }
     flush();
-    return std::nullopt;
 }
 
 PopoverListRow::Kind PopoverListModel::kind(int row) const

@@ -37,10 +37,8 @@ public:
 
     // Takes in the two lists, announcing each change to the rows. The lists are kept as they
     // are, sharing their reminders, never copied; the lists the model holds already, and the
-    // reminders it holds already, are recognised at once. Gives back the rows whose reminder
-    // changed where every row stayed in its place (none changed: empty), or none when rows
-    // were inserted, removed or moved.
-    std::optional<std::vector<int>> setLists(ReminderList currentItems, ReminderList pastItems);
+    // reminders it holds already, are recognised at once.
+    void setLists(ReminderList currentItems, ReminderList pastItems);
 
     const ReminderList& currentItems() const { return m_current; }
     const ReminderList& pastItems() const { return m_past; }

@@ -92,26 +92,9 @@ PopoverListView::~PopoverListView() = default;
 void PopoverListView::setLists(ReminderList currentItems, ReminderList pastItems)
 {
     ++m_syncingSelection;
-    const auto changedInPlace = m_model->setLists(std::move(currentItems), std::move(pastItems));
+    m_model->setLists(std::move(currentItems), std::move(pastItems));
     --m_syncingSelection;
-    // Where every row stayed in its place and kept its height (a typed character, new times),
-    // the layout stands as it is: measuring every row again would cost a long list far more
-    // than the change.
-    if (changedInPlace && keepHeights(*changedInPlace))
-        return;
     relayout();
-}
-
-bool PopoverListView::keepHeights(const std::vector<int>& rows) const
-{
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    for (const int row : rows) {
-        const QModelIndex index = m_model->index(row);
-        if (visualRect(index).height() != m_delegate->sizeHint(option, index).height())
-            return false;
-    }
-    return true;
 }
 
 void PopoverListView::setFormatter(std::shared_ptr<DateComponentsFormatter> formatter)

@@ -104,8 +104,6 @@ private:
     // The height the title field takes for `text` in its row.
     int editorHeightFor(const QString& text) const;
     void relayout();
-    // Whether the rows' heights in the layout are still the heights they measure.
-    bool keepHeights(const std::vector<int>& rows) const;
 
     std::shared_ptr<const Clock> m_clock;
     PopoverListModel* m_model;

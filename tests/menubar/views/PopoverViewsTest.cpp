@@ -3,6 +3,7 @@
 #include "core/state/AppReducer.hpp"
 #include "core/state/AppState.hpp"
 #include "core/state/ViewMiddleware.hpp"
+#include "menubar/PopoverListRows.hpp"
 #include "menubar/views/PopoverBannersView.hpp"
 #include "menubar/views/PopoverContainerView.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
@@ -681,6 +682,43 @@ TEST_F(PopoverViews, ALongTitleWrapsWithNoLineLimitAndItsRowAndFieldGrowWithIt)
     // Return ends the editing as in a one-line field, and the text holds no line break.
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!list.titleEditor(), 5000);
+}
+
+// New lists whose rows all stay in place, one title changed (a read of another program's
+// edit, a character typed): the list keeps its layout only while every row keeps its height.
+TEST_F(PopoverViews, ATitleChangedInPlaceGivesItsRowTheHeightItNowTakes)
+{
+    const std::string longTitle = "Pick up the parcel at the post office before it closes, then "
+                                  "water the plants and call the dentist about Tuesday";
+    struct Case {
+        const char* name;
+        std::string title;
+    };
+    const Case cases[] = {
+        { "the title wraps onto more lines", longTitle },
+        { "another title of as many lines", longTitle + "!" },
+        { "the title fits its line again", "Tea" },
+        { "another title of one line", "Coffee" },
+    };
+    PopoverListView list(m_clock);
+    show(&list);
+    list.setLists(
+        { reminder("a", 600, "Tea"), reminder("b", 1200, "Tea"), reminder("c", 1800, "Tea") }, {});
+    list.doItemsLayout();
+    PopoverListModel* model = list.listModel();
+    auto rect = [&](const char* id) { return list.visualRect(model->index(model->rowOf(id))); };
+    const int oneLine = rect("b").height();
+    for (const auto& c : cases) {
+        const ReminderList& current = model->currentItems();
+        list.setLists(replacingReminder(current, withTitle(current[1], c.title)), {});
+        ASSERT_EQ(model->rowOf("b"), 2) << c.name << ": no row moved";
+        EXPECT_EQ(rect("b").height(),
+            list.rowDelegate()->sizeHint({}, model->index(model->rowOf("b"))).height())
+            << c.name;
+        EXPECT_EQ(rect("b").height() > oneLine, c.title != "Tea" && c.title != "Coffee") << c.name;
+        EXPECT_EQ(rect("c").top(), rect("b").bottom() + 1) << c.name << ": the next row follows";
+        EXPECT_EQ(rect("a").height(), oneLine) << c.name;
+    }
 }
 
 TEST_F(PopoverViews, FocusMovingToAnotherTitleCommitsTheRowLeftThenSelectsTheRowEntered)
