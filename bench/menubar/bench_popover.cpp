@@ -219,7 +219,7 @@ void BM_Tick(benchmark::State& state)
 BENCHMARK(BM_Tick)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 // One character typed into a row's title: the edit goes through the store and comes back as
-// new lists, and the list is painted again.
+// new lists, and the list is painted again; with it, how many reminders each character copies.
 void BM_TypeTitleCharacter(benchmark::State& state)
 {
     OpenPanel panel;
@@ -231,6 +231,7 @@ void BM_TypeTitleCharacter(benchmark::State& state)
         return;
     }
     bool add = true;
+    const long copiesBefore = CopyCount<AnyReminder>::copies();
     for (auto _ : state) {
         const int key = add ? Qt::Key_A : Qt::Key_Backspace;
         QKeyEvent press(
@@ -240,6 +241,11 @@ void BM_TypeTitleCharacter(benchmark::State& state)
         list->viewport()->repaint();
         add = !add;
     }
+    // The reminders copied for each character: the stores and views share them, so only
+    // the edited one should be.
+    state.counters["reminder_copies"]
+        = benchmark::Counter(double(CopyCount<AnyReminder>::copies() - copiesBefore),
+            benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TypeTitleCharacter)->Iterations(100)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include "platform/reactive/Result.hpp"
 
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <variant>
@@ -201,6 +202,27 @@ template <class Element> auto identifierOf(const Element& element) -> decltype(e
     return element.id;
 }
 
+// The members of `set` whose identifiers are among `identifiers`, and the set without them.
+// A set that can find its members by identifier quicker than this walk gives overloads of
+// its own, found by argument-dependent lookup.
+template <class Set, class Identifiers>
+Set membersWithIdentifiers(const Set& set, const Identifiers& identifiers)
+{
+    Set members;
+    for (auto it = set.begin(); it != set.end(); ++it) {
+        if (identifiers.contains(identifierOf(*it)))
+            members.insert(it, std::next(it));
+    }
+    return members;
+}
+template <class Set, class Identifiers>
+void eraseMembersWithIdentifiers(Set& set, const Identifiers& identifiers)
+{
+    using std::erase_if;
+    erase_if(set,
+        [&identifiers](const auto& member) { return identifiers.contains(identifierOf(member)); });
+}
+
 // Records submitted creations, updates and (as members) deletions.
 template <class Set, class Query, class Identifier>
 void reduceUnion(
@@ -211,11 +233,10 @@ void reduceUnion(
             field = Set {};
         // A newer submission of a member replaces the older one with the same identifier,
         // so what is pending holds one version of each member: the latest.
-        std::set<decltype(identifierOf(*added.begin()))> ids;
+        std::set<Identifier> ids;
         for (const auto& member : added)
             ids.insert(identifierOf(member));
-        std::erase_if(
-            *field, [&ids](const auto& member) { return ids.contains(identifierOf(member)); });
+        eraseMembersWithIdentifiers(*field, ids);
         field->insert(added.begin(), added.end());
     };
     if (auto create = action.asCreate(); create && create->asSubmit()) {
@@ -223,13 +244,8 @@ void reduceUnion(
     } else if (auto update = action.asUpdate(); update && update->asSubmit()) {
         unite(state.submittedValues.update, update->asSubmit()->input);
     } else if (auto remove = action.asDelete(); remove && remove->asSubmit()) {
-        const auto& identifiers = remove->asSubmit()->input;
-        Set members;
-        for (const auto& member : state.value) {
-            if (identifiers.contains(identifierOf(member)))
-                members.insert(member);
-        }
-        unite(state.submittedValues.delete_, members);
+        unite(state.submittedValues.delete_,
+            membersWithIdentifiers(state.value, remove->asSubmit()->input));
     }
 }
 
@@ -244,8 +260,7 @@ void reduceFilter(
     std::set<Identifier> updated;
     for (const auto& member : update->asSubmit()->input)
         updated.insert(identifierOf(member));
-    std::erase_if(state.value,
-        [&updated](const auto& member) { return updated.contains(identifierOf(member)); });
+    eraseMembersWithIdentifiers(state.value, updated);
 }
 
 // A successful read replaces the value and forgets what was submitted.

@@ -10,7 +10,7 @@ namespace tidemark {
 // Archiving marks reminders completed and writes them back: a copy of each with the
 // completion date set to the clock's now (read anew for each), every other field as it was.
 template <class Reminders>
-std::set<AnyReminder> archivedCopies(const Reminders& reminders, const Clock& clock)
+ReminderSet archivedCopies(const Reminders& reminders, const Clock& clock)
 {
     std::set<AnyReminder> copies;
     for (const AnyReminder& reminder : reminders) {
@@ -18,7 +18,7 @@ std::set<AnyReminder> archivedCopies(const Reminders& reminders, const Clock& cl
         setCompletionDate(copy, clock.now());
         copies.insert(std::move(copy));
     }
-    return copies;
+    return ReminderSet(std::move(copies));
 }
 
 } // namespace tidemark

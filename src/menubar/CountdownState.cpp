@@ -60,27 +60,28 @@ void countdownReducer(CountdownState& state, const CountdownAction& action)
         action);
 }
 
-std::optional<AnyReminder> countdownReminder(
-    const std::set<AnyReminder>& reminders, const std::optional<std::string>& reminderID, Date now)
+std::optional<SharedReminder> countdownReminder(
+    const ReminderSet& reminders, const std::optional<std::string>& reminderID, Date now)
 {
     if (reminderID) {
-        for (const auto& reminder : reminders) {
-            if (reminder.id == *reminderID)
-                return reminder;
-        }
+        if (const auto [pinned, end] = remindersWithID(reminders, *reminderID); pinned != end)
+            return pinned.element();
     }
-    std::optional<AnyReminder> soonest;
+    std::optional<ReminderSet::const_iterator> soonest;
     std::optional<Date> soonestDue;
-    for (const auto& reminder : reminders) {
-        const auto due = dueDate(reminder);
+    const auto end = reminders.end();
+    for (auto it = reminders.begin(); it != end; ++it) {
+        const auto due = dueDate(*it);
         if (!due || *due <= now)
             continue;
         if (!soonestDue || *due < *soonestDue) {
-            soonest = reminder;
+            soonest = it;
             soonestDue = due;
         }
     }
-    return soonest;
+    if (!soonest)
+        return std::nullopt;
+    return soonest->element();
 }
 
 } // namespace tidemark

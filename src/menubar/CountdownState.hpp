@@ -77,7 +77,7 @@ void countdownReducer(CountdownState& state, const CountdownAction& action);
 
 // The reminder the countdown follows: the pinned one when it is there, else the one due
 // soonest strictly after `now`; none when no reminder is due in the future.
-std::optional<AnyReminder> countdownReminder(
-    const std::set<AnyReminder>& reminders, const std::optional<std::string>& reminderID, Date now);
+std::optional<SharedReminder> countdownReminder(
+    const ReminderSet& reminders, const std::optional<std::string>& reminderID, Date now);
 
 } // namespace tidemark

@@ -20,7 +20,7 @@ struct CountdownView {
         bool isPresented = false;
         std::shared_ptr<DateComponentsFormatter> formatter; // the countdown's, compared by identity
         CountdownProgressBarState progressBar;
-        std::optional<AnyReminder> reminder;
+        std::optional<SharedReminder> reminder; // shared with the store's set
         TimerState timer; // compared by id: a tick alone is no new state
 
         bool operator==(const State&) const = default;

@@ -8,17 +8,17 @@
 
 namespace tidemark {
 
-std::vector<const AnyReminder*> popoverListPoolOf(const std::set<AnyReminder>& stored,
-    const SubmittedValues<std::set<AnyReminder>>& submitted,
-    const std::optional<std::set<AnyReminder>>& editing)
+std::vector<const SharedReminder*> popoverListPoolOf(const ReminderSet& stored,
+    const SubmittedValues<ReminderSet>& submitted, const std::optional<ReminderSet>& editing)
 {
     // Later layers replace earlier ones with the same id, so a reminder is never listed
     // twice, whichever versions of it the store and its pending requests hold; the pool is
     // in id order. The ids are viewed where the reminders keep them: nothing is copied.
-    std::map<std::string_view, const AnyReminder*> newer;
-    auto layer = [&newer](const std::set<AnyReminder>& reminders) {
-        for (const auto& reminder : reminders)
-            newer.insert_or_assign(std::string_view(reminder.id), &reminder);
+    std::map<std::string_view, const SharedReminder*> newer;
+    auto layer = [&newer](const ReminderSet& reminders) {
+        const auto end = reminders.end();
+        for (auto it = reminders.begin(); it != end; ++it)
+            newer.insert_or_assign(std::string_view(it->id), &it.element());
     };
     if (submitted.create)
         layer(*submitted.create);
@@ -30,14 +30,15 @@ std::vector<const AnyReminder*> popoverListPoolOf(const std::set<AnyReminder>& s
     // The pending and edited layers are few; the stored reminders, many, are walked once in
     // step with them. A set of reminders is ordered by id first, so each id's versions stand
     // together and the greatest of them last.
-    std::vector<const AnyReminder*> pool;
+    std::vector<const SharedReminder*> pool;
     pool.reserve(stored.size() + newer.size());
     auto next = newer.begin();
-    for (auto it = stored.begin(); it != stored.end();) {
+    const auto end = stored.end();
+    for (auto it = stored.begin(); it != end;) {
         const std::string_view id = it->id;
-        const AnyReminder* greatest = &*it;
-        while (++it != stored.end() && it->id == id)
-            greatest = &*it;
+        const SharedReminder* greatest = &it.element();
+        while (++it != end && it->id == id)
+            greatest = &it.element();
         for (; next != newer.end() && next->first < id; ++next)
             pool.push_back(next->second);
         if (next != newer.end() && next->first == id)
@@ -50,28 +51,27 @@ std::vector<const AnyReminder*> popoverListPoolOf(const std::set<AnyReminder>& s
     return pool;
 }
 
-std::vector<AnyReminder> popoverListPool(const std::set<AnyReminder>& stored,
-    const SubmittedValues<std::set<AnyReminder>>& submitted,
-    const std::optional<std::set<AnyReminder>>& editing)
+std::vector<AnyReminder> popoverListPool(const ReminderSet& stored,
+    const SubmittedValues<ReminderSet>& submitted, const std::optional<ReminderSet>& editing)
 {
     std::vector<AnyReminder> pool;
-    for (const AnyReminder* reminder : popoverListPoolOf(stored, submitted, editing))
-        pool.push_back(*reminder);
+    for (const SharedReminder* reminder : popoverListPoolOf(stored, submitted, editing))
+        pool.push_back(**reminder);
     return pool;
 }
 
 PopoverListSplit splitPopoverListOf(
-    const std::vector<const AnyReminder*>& pool, bool hideItemsWithNoDueDate, Date now)
+    const std::vector<const SharedReminder*>& pool, bool hideItemsWithNoDueDate, Date now)
 {
     struct Dated {
         Date due;
-        const AnyReminder* reminder;
+        const SharedReminder* reminder;
     };
-    std::vector<const AnyReminder*> undated;
+    std::vector<const SharedReminder*> undated;
     std::vector<Dated> current;
     std::vector<Dated> past;
-    for (const AnyReminder* reminder : pool) {
-        const auto due = dueDate(*reminder);
+    for (const SharedReminder* reminder : pool) {
+        const auto due = dueDate(**reminder);
         if (!due) {
             if (!hideItemsWithNoDueDate)
                 undated.push_back(reminder);
@@ -87,44 +87,45 @@ PopoverListSplit splitPopoverListOf(
     std::stable_sort(current.begin(), current.end(), latestFirst);
     std::stable_sort(past.begin(), past.end(), latestFirst);
 
-    PopoverListSplit split;
-    split.currentItems.reserve(undated.size() + current.size());
+    std::vector<SharedReminder> currentItems;
+    currentItems.reserve(undated.size() + current.size());
     for (auto it = undated.rbegin(); it != undated.rend(); ++it)
-        split.currentItems.push_back(**it);
+        currentItems.push_back(**it);
     for (auto it = current.rbegin(); it != current.rend(); ++it)
-        split.currentItems.push_back(*it->reminder);
-    split.pastItems.reserve(past.size());
+        currentItems.push_back(*it->reminder);
+    std::vector<SharedReminder> pastItems;
+    pastItems.reserve(past.size());
     for (const auto& dated : past)
-        split.pastItems.push_back(*dated.reminder);
-    return split;
+        pastItems.push_back(*dated.reminder);
+    return { ReminderList(std::move(currentItems)), ReminderList(std::move(pastItems)) };
 }
 
 PopoverListSplit splitPopoverList(
     const std::vector<AnyReminder>& pool, bool hideItemsWithNoDueDate, Date now)
 {
-    std::vector<const AnyReminder*> pointers;
-    pointers.reserve(pool.size());
-    for (const auto& reminder : pool)
+    const std::vector<SharedReminder> shared(pool.begin(), pool.end());
+    std::vector<const SharedReminder*> pointers;
+    pointers.reserve(shared.size());
+    for (const auto& reminder : shared)
         pointers.push_back(&reminder);
     return splitPopoverListOf(pointers, hideItemsWithNoDueDate, now);
 }
 
 bool popoverListIsEmpty(
-    const std::vector<const AnyReminder*>& pool, bool hideItemsWithNoDueDate, Date now)
+    const std::vector<const SharedReminder*>& pool, bool hideItemsWithNoDueDate, Date now)
 {
-    return std::none_of(pool.begin(), pool.end(), [&](const AnyReminder* reminder) {
-        const auto due = dueDate(*reminder);
+    return std::none_of(pool.begin(), pool.end(), [&](const SharedReminder* reminder) {
+        const auto due = dueDate(**reminder);
         return due ? *due != now : !hideItemsWithNoDueDate;
     });
 }
 
-bool popoverListIsEmpty(const std::set<AnyReminder>& stored,
-    const SubmittedValues<std::set<AnyReminder>>& submitted,
-    const std::optional<std::set<AnyReminder>>& editing, bool hideItemsWithNoDueDate, Date now)
+bool popoverListIsEmpty(const ReminderSet& stored, const SubmittedValues<ReminderSet>& submitted,
+    const std::optional<ReminderSet>& editing, bool hideItemsWithNoDueDate, Date now)
 {
     // The pool's layers from the newest down; in a layer the greatest version of an id wins,
     // as in the pool. An id seen once is settled by the version seen then.
-    const std::set<AnyReminder>* layers[] = {
+    const ReminderSet* layers[] = {
         editing ? &*editing : nullptr,
         submitted.update ? &*submitted.update : nullptr,
         submitted.create ? &*submitted.create : nullptr,
@@ -146,11 +147,11 @@ bool popoverListIsEmpty(const std::set<AnyReminder>& stored,
 }
 
 std::optional<Date> popoverListNextTransition(
-    const std::vector<const AnyReminder*>& pool, Date listedAt)
+    const std::vector<const SharedReminder*>& pool, Date listedAt)
 {
     std::optional<Date> next;
-    for (const AnyReminder* reminder : pool) {
-        const auto due = dueDate(*reminder);
+    for (const SharedReminder* reminder : pool) {
+        const auto due = dueDate(**reminder);
         if (due && *due >= listedAt && (!next || *due < *next))
             next = due;
     }
@@ -158,7 +159,7 @@ std::optional<Date> popoverListNextTransition(
 }
 
 std::optional<Date> popoverListNextTransition(
-    const RemindersStore& store, const std::optional<std::set<AnyReminder>>& editing, Date listedAt)
+    const RemindersStore& store, const std::optional<ReminderSet>& editing, Date listedAt)
 {
     const auto& items = store.items;
     const auto withFailures
@@ -192,20 +193,17 @@ PopoverListContainerView::Action popoverListRemoval(const PopoverListContainerVi
     return Action::Update { archivedCopies(removed, clock) };
 }
 
-std::optional<SubmittedValues<std::set<AnyReminder>>> submittedWithFailures(
-    const std::set<AnyReminder>& stored, const SubmittedValues<std::set<AnyReminder>>& submitted,
+std::optional<SubmittedValues<ReminderSet>> submittedWithFailures(const ReminderSet& stored,
+    const SubmittedValues<ReminderSet>& submitted,
     const std::map<std::string, FailedReminderChange>& failures)
 {
     if (failures.empty())
         return std::nullopt;
-    std::set<std::string_view> storedIDs;
-    for (const auto& reminder : stored)
-        storedIDs.insert(reminder.id);
     auto merged = submitted;
     for (const auto& [id, change] : failures) {
         const bool listed = change.operation == FailedReminderChange::Operation::create
             || (change.operation == FailedReminderChange::Operation::update
-                && !storedIDs.contains(id));
+                && !findReminder(stored, id));
         if (!listed)
             continue;
         if (!merged.create)

@@ -26,12 +26,12 @@ class DateComponentsFormatter;
 struct PopoverListContainerViewActionCases {
     // The whole current list after an edit in one of its rows.
     struct CurrentItems {
-        std::vector<AnyReminder> items;
+        ReminderList items;
         bool operator==(const CurrentItems&) const = default;
     };
     // The whole past list after an edit in one of its rows.
     struct PastItems {
-        std::vector<AnyReminder> items;
+        ReminderList items;
         bool operator==(const PastItems&) const = default;
     };
     struct Delete {
@@ -43,7 +43,7 @@ struct PopoverListContainerViewActionCases {
         bool operator==(const Selection&) const = default;
     };
     struct Update {
-        std::set<AnyReminder> reminders;
+        ReminderSet reminders;
         bool operator==(const Update&) const = default;
     };
     struct DragGestureSourceFrame {
@@ -78,11 +78,12 @@ struct PopoverListContainerViewActionCases {
 };
 
 // The popover's reminder list: current reminders (soonest due first, undated ones at the
-// top) and past ones (most recently due first).
+// top) and past ones (most recently due first). The lists share their reminders with the
+// store's sets.
 struct PopoverListContainerView {
     struct State {
-        std::vector<AnyReminder> currentItems;
-        std::vector<AnyReminder> pastItems;
+        ReminderList currentItems;
+        ReminderList pastItems;
         std::set<std::string> selection;
         ReminderRemovalMode removalMode = ReminderRemovalMode::archive;
         TimerState timer; // compared by id
@@ -93,7 +94,7 @@ struct PopoverListContainerView {
         // The stored reminders whose ids are selected, listed or not: Select All takes every
         // stored one, undated ones the list hides among them, and removing the selection
         // archives them all.
-        std::set<AnyReminder> selectedItems;
+        ReminderSet selectedItems; // the stored reminders whose ids are selected, shared
 
         bool operator==(const State&) const = default;
     };
@@ -106,54 +107,53 @@ struct PopoverListContainerView {
 // Every reminder the list may show, one per identifier: the edited copy over a pending
 // update over a pending creation over the stored version. Pending deletions stay listed
 // until a read no longer holds them. (Two pending updates of one reminder cannot be told
-// apart by age; the greater by value wins, so the choice is at least stable.)
-std::vector<AnyReminder> popoverListPool(const std::set<AnyReminder>& stored,
-    const SubmittedValues<std::set<AnyReminder>>& submitted,
-    const std::optional<std::set<AnyReminder>>& editing);
-// The same, pointing into the sets given (valid while they are).
-std::vector<const AnyReminder*> popoverListPoolOf(const std::set<AnyReminder>& stored,
-    const SubmittedValues<std::set<AnyReminder>>& submitted,
-    const std::optional<std::set<AnyReminder>>& editing);
+// apart by age; the greater by value wins, so the choice is at least stable.) In id order,
+// pointing into the sets given (valid while they are).
+std::vector<const SharedReminder*> popoverListPoolOf(const ReminderSet& stored,
+    const SubmittedValues<ReminderSet>& submitted, const std::optional<ReminderSet>& editing);
+// The same as values.
+std::vector<AnyReminder> popoverListPool(const ReminderSet& stored,
+    const SubmittedValues<ReminderSet>& submitted, const std::optional<ReminderSet>& editing);
 
 // What the pool takes from the failed changes: the pending values with the reminders whose
 // creation failed (and those whose update failed and that the store no longer holds) among
 // the creations, so that their rows stand where they would; none when nothing failed.
-std::optional<SubmittedValues<std::set<AnyReminder>>> submittedWithFailures(
-    const std::set<AnyReminder>& stored, const SubmittedValues<std::set<AnyReminder>>& submitted,
+std::optional<SubmittedValues<ReminderSet>> submittedWithFailures(const ReminderSet& stored,
+    const SubmittedValues<ReminderSet>& submitted,
     const std::map<std::string, FailedReminderChange>& failures);
 
 struct PopoverListSplit {
-    std::vector<AnyReminder> currentItems;
-    std::vector<AnyReminder> pastItems;
+    ReminderList currentItems;
+    ReminderList pastItems;
     bool operator==(const PopoverListSplit&) const = default;
 };
 
 // Current: due after `now`, or undated unless `hideItemsWithNoDueDate`; listed undated
 // first, then soonest due first. Past: due before `now`, most recently due first. Due
-// exactly at `now`: in neither. The completion date plays no part.
+// exactly at `now`: in neither. The completion date plays no part. The lists share the
+// pool's reminders.
+PopoverListSplit splitPopoverListOf(
+    const std::vector<const SharedReminder*>& pool, bool hideItemsWithNoDueDate, Date now);
 PopoverListSplit splitPopoverList(
     const std::vector<AnyReminder>& pool, bool hideItemsWithNoDueDate, Date now);
-PopoverListSplit splitPopoverListOf(
-    const std::vector<const AnyReminder*>& pool, bool hideItemsWithNoDueDate, Date now);
 // Whether the split would leave both lists empty, found out without making them.
 bool popoverListIsEmpty(
-    const std::vector<const AnyReminder*>& pool, bool hideItemsWithNoDueDate, Date now);
+    const std::vector<const SharedReminder*>& pool, bool hideItemsWithNoDueDate, Date now);
 // The same for the pool of these sets, found out without making the pool: the newest versions
 // are looked at first, and the first that is listed settles it.
-bool popoverListIsEmpty(const std::set<AnyReminder>& stored,
-    const SubmittedValues<std::set<AnyReminder>>& submitted,
-    const std::optional<std::set<AnyReminder>>& editing, bool hideItemsWithNoDueDate, Date now);
+bool popoverListIsEmpty(const ReminderSet& stored, const SubmittedValues<ReminderSet>& submitted,
+    const std::optional<ReminderSet>& editing, bool hideItemsWithNoDueDate, Date now);
 
 // The instant after which the lists taken at `listedAt` change: the soonest due date, at or
 // after `listedAt`, of a reminder of the pool (one due exactly at `listedAt` is in neither
 // list, and past once the lists are taken later). None when no reminder of the pool falls due
 // after `listedAt`.
 std::optional<Date> popoverListNextTransition(
-    const std::vector<const AnyReminder*>& pool, Date listedAt);
+    const std::vector<const SharedReminder*>& pool, Date listedAt);
 // The same for the pool the list's connector takes from the reminders store (failed changes
 // included) and the edited reminders.
-std::optional<Date> popoverListNextTransition(const RemindersStore& store,
-    const std::optional<std::set<AnyReminder>>& editing, Date listedAt);
+std::optional<Date> popoverListNextTransition(
+    const RemindersStore& store, const std::optional<ReminderSet>& editing, Date listedAt);
 
 // A removal from the list, of a row or of the selection: the ids as they are in delete mode;
 // in archive mode the reminders with those ids, as listed (an edit in progress with them),

@@ -8,11 +8,11 @@
 namespace tidemark {
 
 std::vector<PopoverListRow> popoverListRows(
-    const std::vector<AnyReminder>& currentItems, const std::vector<AnyReminder>& pastItems)
+    const ReminderList& currentItems, const ReminderList& pastItems)
 {
     std::vector<PopoverListRow> rows;
     rows.reserve(currentItems.size() + pastItems.size() + 2);
-    auto section = [&rows](PopoverListSection which, const std::vector<AnyReminder>& items) {
+    auto section = [&rows](PopoverListSection which, const ReminderList& items) {
         if (items.empty())
             return;
         rows.push_back({ PopoverListRow::Kind::header, which, {} });
@@ -123,11 +123,12 @@ AnyReminder withTitle(AnyReminder reminder, const std::string& title)
     return reminder;
 }
 
-std::vector<AnyReminder> replacingReminder(std::vector<AnyReminder> list, const AnyReminder& edited)
+ReminderList replacingReminder(const ReminderList& list, AnyReminder edited)
 {
-    for (auto& reminder : list) {
-        if (reminder.id == edited.id)
-            reminder = edited;
+    // The lists hold one reminder of each id.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].id == edited.id)
+            return list.replacing(i, SharedReminder(std::move(edited)));
     }
     return list;
 }

@@ -20,10 +20,6 @@
 
 namespace tidemark {
 
-// A list of reminders that is never changed once made, so views can share it with the state
-// it came from instead of copying it.
-using SharedReminderList = std::shared_ptr<const std::vector<AnyReminder>>;
-
 enum class PopoverListSection {
     current,
     past,
@@ -44,7 +40,7 @@ struct PopoverListRow {
 
 // The rows of two sections: a section with no reminder has no header either.
 std::vector<PopoverListRow> popoverListRows(
-    const std::vector<AnyReminder>& currentItems, const std::vector<AnyReminder>& pastItems);
+    const ReminderList& currentItems, const ReminderList& pastItems);
 
 // A row's identity across states: a reminder by its id (in whichever section), a header by
 // its section. Keys of reminders and headers never meet.
@@ -128,9 +124,9 @@ std::vector<PopoverListContainerView::Action> popoverFocusChange(
 // as it was.
 AnyReminder withTitle(AnyReminder reminder, const std::string& title);
 
-// The list after an edit of one of its reminders (by id): what the list's binding writes.
-std::vector<AnyReminder> replacingReminder(
-    std::vector<AnyReminder> list, const AnyReminder& edited);
+// The list after an edit of one of its reminders (by id): what the list's binding writes. Every
+// other reminder is shared with `list`.
+ReminderList replacingReminder(const ReminderList& list, AnyReminder edited);
 
 // What a row reads out to assistive technology: its title, when it has one, and its time
 // lines ("Buy milk, in 5 minutes, at 9:41 AM").

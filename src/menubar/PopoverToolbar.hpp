@@ -17,7 +17,7 @@ namespace tidemark {
 struct PopoverToolbarActionCases {
     // The selected reminders, to be completed now.
     struct Archive {
-        std::set<AnyReminder> reminders;
+        ReminderSet reminders;
         bool operator==(const Archive&) const = default;
     };
     // The selected ids.
@@ -65,7 +65,7 @@ struct PopoverToolbar {
         std::optional<AnyList> selectedList;
         int selectionCount = 0; // ids selected, matching a reminder or not
         std::set<std::string> selection;
-        std::set<AnyReminder> selectedItems; // the stored reminders whose ids are selected
+        ReminderSet selectedItems; // the stored reminders whose ids are selected, shared
         std::optional<std::vector<AnySource>> sources; // none until the sources were read
         std::shared_ptr<UndoManager> undoManager; // compared by identity
 

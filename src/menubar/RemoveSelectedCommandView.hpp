@@ -19,7 +19,7 @@ std::string removeSelectedTitle(std::size_t count, std::size_t total);
 struct RemoveSelectedCommandViewActionCases {
     // Complete these reminders now.
     struct Archive {
-        std::set<AnyReminder> reminders;
+        ReminderSet reminders;
         bool operator==(const Archive&) const = default;
     };
     // Delete the reminders with these ids.
@@ -33,7 +33,7 @@ struct RemoveSelectedCommandViewActionCases {
 // The Edit menu's command that removes the reminders selected in the popover list.
 struct RemoveSelectedCommandView {
     struct State {
-        std::set<AnyReminder> items; // every stored reminder
+        ReminderSet items; // every stored reminder, shared with the store
         ReminderRemovalMode removalMode = ReminderRemovalMode::archive;
         std::set<std::string> selection;
 
@@ -55,12 +55,7 @@ struct RemoveSelectedCommandView {
     {
         if (state.removalMode != ReminderRemovalMode::archive)
             return Action::Delete { state.selection };
-        std::set<AnyReminder> selected;
-        for (const auto& reminder : state.items) {
-            if (state.selection.contains(reminder.id))
-                selected.insert(reminder);
-        }
-        return Action::Archive { std::move(selected) };
+        return Action::Archive { membersWithIdentifiers(state.items, state.selection) };
     }
 };
 

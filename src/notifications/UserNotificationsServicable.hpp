@@ -75,7 +75,7 @@ public:
     // (reminders skipped for their dates keep theirs). A refused request stops nothing.
     // `titleFormatter` writes the body of untitled reminders (their span); none gives them
     // an empty body.
-    virtual void syncNotifications(std::set<AnyReminder> reminders,
+    virtual void syncNotifications(ReminderSet reminders,
         std::shared_ptr<const DateComponentsFormatter> titleFormatter,
         SyncCompletion completion = {})
         = 0;

@@ -87,7 +87,7 @@ private:
 
 struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
     struct Job {
-        std::set<AnyReminder> reminders;
+        ReminderSet reminders;
         std::shared_ptr<const DateComponentsFormatter> formatter;
         bool prune = true;
         SyncCompletion completion;
@@ -204,7 +204,7 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
     }
 
     // `keeping` must outlive the completion (the running job holds it).
-    void removeStale(const std::set<AnyReminder>& keeping, std::function<void(std::size_t)> done)
+    void removeStale(const ReminderSet& keeping, std::function<void(std::size_t)> done)
     {
         if (!center) {
             if (done)
@@ -318,14 +318,14 @@ void UserNotificationsService::finishResponsePublisher()
     m_impl->delegate->finishResponsePublisher();
 }
 
-void UserNotificationsService::syncNotifications(std::set<AnyReminder> reminders,
+void UserNotificationsService::syncNotifications(ReminderSet reminders,
     std::shared_ptr<const DateComponentsFormatter> titleFormatter, SyncCompletion completion)
 {
     m_impl->request(
         { std::move(reminders), std::move(titleFormatter), true, std::move(completion) });
 }
 
-void UserNotificationsService::scheduleNotifications(std::set<AnyReminder> reminders,
+void UserNotificationsService::scheduleNotifications(ReminderSet reminders,
     std::shared_ptr<const DateComponentsFormatter> titleFormatter, SyncCompletion completion)
 {
     m_impl->request(
@@ -347,9 +347,9 @@ void UserNotificationsService::addNotification(const std::string& identifier,
 }
 
 void UserNotificationsService::removeStaleNotifications(
-    const std::set<AnyReminder>& keeping, std::function<void(std::size_t)> completion)
+    const ReminderSet& keeping, std::function<void(std::size_t)> completion)
 {
-    auto held = std::make_shared<const std::set<AnyReminder>>(keeping);
+    auto held = std::make_shared<const ReminderSet>(keeping);
     m_impl->removeStale(*held, [held, completion = std::move(completion)](std::size_t removed) {
         if (completion)
             completion(removed);

@@ -59,11 +59,11 @@ public:
     rx::Publisher<UserNotificationResponse> receiveResponsePublisher() override;
     void finishResponsePublisher() override;
 
-    void syncNotifications(std::set<AnyReminder> reminders,
+    void syncNotifications(ReminderSet reminders,
         std::shared_ptr<const DateComponentsFormatter> titleFormatter,
         SyncCompletion completion = {}) override;
     // The same scheduling without the removal.
-    void scheduleNotifications(std::set<AnyReminder> reminders,
+    void scheduleNotifications(ReminderSet reminders,
         std::shared_ptr<const DateComponentsFormatter> titleFormatter,
         SyncCompletion completion = {});
     // Time-sensitive, titled with the localised "reminder_notification_title".
@@ -73,7 +73,7 @@ public:
     // Removes the pending and delivered notifications of identifiers outside `keeping`;
     // the completion gets how many there were.
     void removeStaleNotifications(
-        const std::set<AnyReminder>& keeping, std::function<void(std::size_t)> completion = {});
+        const ReminderSet& keeping, std::function<void(std::size_t)> completion = {});
     void removePendingNotifications() override;
 
     // The request `addNotification` hands to the centre.

@@ -129,15 +129,15 @@ std::optional<Date> latestRemovalPassing(Date removalTime, Date now, const Calen
         RepeatedTimePolicy::first, SearchDirection::backward);
 }
 
-std::set<AnyReminder> remindersToRemove(
-    const std::set<AnyReminder>& items, Date removalTime, Date now, const Calendar& calendar)
+ReminderSet remindersToRemove(
+    const ReminderSet& items, Date removalTime, Date now, const Calendar& calendar)
 {
     // A passing of the removal time lies between the due date and now exactly when the
     // due date lies before the latest passing; one search serves every reminder.
     std::set<AnyReminder> removed;
     const auto latest = latestRemovalPassing(removalTime, now, calendar);
     if (!latest)
-        return removed;
+        return {};
     for (const auto& reminder : items) {
         const auto due = dueDate(reminder);
         if (!due || !(*due < *latest))
@@ -146,7 +146,7 @@ std::set<AnyReminder> remindersToRemove(
         setIsCompleted(completed, true, now);
         removed.insert(std::move(completed));
     }
-    return removed;
+    return ReminderSet(std::move(removed));
 }
 
 std::optional<RemindersStoreAction> automaticRemovalRequest(

@@ -79,7 +79,7 @@ void automaticRemovalReducer(AutomaticRemovalState& state, const AutomaticRemova
 struct AutomaticRemindersRemovalState {
     bool isEnabled = false;
     Date date {};
-    std::set<AnyReminder> items;
+    ReminderSet items; // shared with the store
 
     bool operator==(const AutomaticRemindersRemovalState&) const = default;
 };
@@ -87,7 +87,7 @@ struct AutomaticRemindersRemovalState {
 struct AutomaticRemindersRemovalActionCases {
     // The candidates and the removal time of day.
     struct Remove {
-        std::set<AnyReminder> items;
+        ReminderSet items;
         tidemark::Date date;
         bool operator==(const Remove&) const = default;
     };
@@ -111,8 +111,8 @@ std::optional<Date> latestRemovalPassing(Date removalTime, Date now, const Calen
 
 // The reminders the removal takes: copies of every reminder of `items` with a due date
 // that is due, each completed at `now`. Reminders without a usable due date stay.
-std::set<AnyReminder> remindersToRemove(
-    const std::set<AnyReminder>& items, Date removalTime, Date now, const Calendar& calendar);
+ReminderSet remindersToRemove(
+    const ReminderSet& items, Date removalTime, Date now, const Calendar& calendar);
 
 // The update request that archives them, or none when nothing is due: an empty update
 // would still clear the selection and leave an empty undo step behind.

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <vector>
+
 namespace tidemark {
 
 std::string rawValue(RemindersDataSource source)
@@ -52,6 +54,46 @@ void from_json(const nlohmann::json& json, AnyList& list)
 {
     list.id = json.at("id").get<std::string>();
     list.title = json.at("title").get<std::string>();
+}
+
+std::pair<ReminderSet::const_iterator, ReminderSet::const_iterator> remindersWithID(
+    const ReminderSet& reminders, std::string_view id)
+{
+    const auto first
+        = reminders.partitionPoint([id](const AnyReminder& reminder) { return reminder.id < id; });
+    auto last = first;
+    const auto end = reminders.end();
+    while (last != end && last->id == id)
+        ++last;
+    return { first, last };
+}
+
+const AnyReminder* findReminder(const ReminderSet& reminders, std::string_view id)
+{
+    const auto [first, last] = remindersWithID(reminders, id);
+    return first == last ? nullptr : &*first;
+}
+
+ReminderSet membersWithIdentifiers(const ReminderSet& reminders, const std::set<std::string>& ids)
+{
+    ReminderSet members;
+    for (const auto& id : ids) {
+        const auto [first, last] = remindersWithID(reminders, id);
+        members.insert(first, last);
+    }
+    return members;
+}
+
+void eraseMembersWithIdentifiers(ReminderSet& reminders, const std::set<std::string>& ids)
+{
+    for (const auto& id : ids) {
+        auto [first, last] = remindersWithID(reminders, id);
+        std::vector<SharedReminder> found;
+        for (; first != last; ++first)
+            found.push_back(first.element());
+        for (const auto& reminder : found)
+            reminders.erase(*reminder);
+    }
 }
 
 CalendarComponents RemindableConstants::components()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/CopyCount.hpp"
+#include "core/PersistentSet.hpp"
+#include "core/Shared.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Date.hpp"
 
@@ -10,6 +13,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace tidemark {
 
@@ -60,6 +65,9 @@ struct AnyReminder {
     std::string title;
     std::optional<std::string> listID;
     std::optional<Date> completionDate;
+    // How many reminders were copied (`CopyCount<AnyReminder>::copies()`): the stores and
+    // views share reminders, and a path that copies them all shows here.
+    [[no_unique_address]] CopyCount<AnyReminder> copyCount {};
 
     bool operator==(const AnyReminder&) const = default;
     auto operator<=>(const AnyReminder&) const = default;
@@ -69,6 +77,26 @@ struct AnyReminder {
     std::optional<std::string> optionalTitle() const;
     void setOptionalTitle(const std::optional<std::string>& value);
 };
+
+// One reminder, held once and shared by every set, list and state that holds it.
+using SharedReminder = Shared<AnyReminder>;
+// Reminders as the stores and views hold them: each reminder made once and shared, so that a
+// state holding the set (or a list of some of it) copies pointers, and a change of one reminder
+// makes that one reminder and a few nodes. Ordered as AnyReminder is, by id first.
+using ReminderSet = PersistentSet<AnyReminder>;
+using ReminderList = SharedList<AnyReminder>;
+
+// The reminders of `reminders` with this id, usually one (versions of one reminder stand
+// together, the set being ordered by id first).
+std::pair<ReminderSet::const_iterator, ReminderSet::const_iterator> remindersWithID(
+    const ReminderSet& reminders, std::string_view id);
+// The first reminder with this id; null when there is none.
+const AnyReminder* findReminder(const ReminderSet& reminders, std::string_view id);
+
+// The members whose ids are among `ids`, and the set without them: by lookup, not by a walk
+// over the whole set. (The request states find them so in any set of reminders.)
+ReminderSet membersWithIdentifiers(const ReminderSet& reminders, const std::set<std::string>& ids);
+void eraseMembersWithIdentifiers(ReminderSet& reminders, const std::set<std::string>& ids);
 
 // A reminder being made, before any store has it.
 struct CreateReminder {
@@ -150,6 +178,20 @@ template <ReminderDates R> void setDuration(R& r, std::optional<TimeInterval> in
     auto start = startDate(r);
     if (interval && start)
         setDueDate(r, dateByAdding(*start, *interval));
+}
+
+// The same of a reminder held shared.
+template <ReminderDates R> std::optional<Date> startDate(const Shared<R>& r)
+{
+    return startDate(*r);
+}
+template <ReminderDates R> std::optional<Date> dueDate(const Shared<R>& r)
+{
+    return dueDate(*r);
+}
+template <ReminderDates R> std::optional<TimeInterval> duration(const Shared<R>& r)
+{
+    return duration(*r);
 }
 
 // A record that keeps a completion flag of its own beside the completion date (a stored

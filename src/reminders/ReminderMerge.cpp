@@ -1,5 +1,7 @@
 #include "reminders/ReminderMerge.hpp"
 
+#include <iterator>
+
 namespace tidemark {
 
 AnyReminder mergedChange(
@@ -20,35 +22,41 @@ AnyReminder mergedChange(
     return result;
 }
 
-ReadReminders LastReadReminders::versionsOf(const std::set<AnyReminder>& reminders) const
+ReadReminders LastReadReminders::versionsOf(const ReminderSet& reminders) const
 {
     ReadReminders versions;
     for (const AnyReminder& reminder : reminders) {
-        if (auto known = m_versions.find(reminder.id); known != m_versions.end())
-            versions.emplace(reminder.id, known->second);
+        if (auto since = m_since.find(reminder.id); since != m_since.end()) {
+            if (since->second)
+                versions.emplace(reminder.id, **since->second);
+            continue;
+        }
+        // Of two read versions of one id, the later in the set's order.
+        if (const auto [first, last] = remindersWithID(m_read, reminder.id); first != last)
+            versions.emplace(reminder.id, *std::prev(last));
     }
     return versions;
 }
 
 void LastReadReminders::observe(const RemindersItemsAction& action)
 {
+    auto remember = [this](const ReminderSet& reminders) {
+        for (auto it = reminders.begin(); it != reminders.end(); ++it)
+            m_since.insert_or_assign(it->id, it.element());
+    };
     if (auto read = action.asRead()) {
         if (auto value = read->successValue()) {
-            m_versions.clear();
-            for (const AnyReminder& reminder : *value)
-                m_versions.insert_or_assign(reminder.id, reminder);
+            m_read = *value;
+            m_since.clear();
         }
     } else if (auto create = action.asCreate()) {
-        if (auto value = create->successValue()) {
-            for (const AnyReminder& reminder : *value)
-                m_versions.insert_or_assign(reminder.id, reminder);
-        }
+        if (auto value = create->successValue())
+            remember(*value);
     } else if (auto update = action.asUpdate(); update && update->asSubmit()) {
-        for (const AnyReminder& reminder : update->asSubmit()->input)
-            m_versions.insert_or_assign(reminder.id, reminder);
+        remember(update->asSubmit()->input);
     } else if (auto remove = action.asDelete(); remove && remove->asSubmit()) {
         for (const std::string& identifier : remove->asSubmit()->input)
-            m_versions.erase(identifier);
+            m_since.insert_or_assign(identifier, std::nullopt);
     }
 }
 

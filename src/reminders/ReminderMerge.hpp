@@ -4,6 +4,7 @@
 #include "reminders/RemindersStore.hpp"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -28,12 +29,19 @@ AnyReminder mergedChange(
 class LastReadReminders {
 public:
     // The read versions of the given reminders; ask before `observe` sees the request.
-    ReadReminders versionsOf(const std::set<AnyReminder>& reminders) const;
+    ReadReminders versionsOf(const ReminderSet& reminders) const;
     void observe(const RemindersItemsAction& action);
-    void clear() { m_versions.clear(); }
+    void clear()
+    {
+        m_read.clear();
+        m_since.clear();
+    }
 
 private:
-    ReadReminders m_versions;
+    // The set last read, shared with the state that holds it, and by id what changed since
+    // (none: deleted).
+    ReminderSet m_read;
+    std::map<std::string, std::optional<SharedReminder>> m_since;
 };
 
 } // namespace tidemark

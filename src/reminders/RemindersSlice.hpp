@@ -50,7 +50,7 @@ struct RemindersServicesState {
 // how reminders are removed, the data source, and the automatic removal's settings.
 struct RemindersState {
     AutomaticRemovalState automaticRemoval;
-    std::optional<std::set<AnyReminder>> editing;
+    std::optional<ReminderSet> editing;
     ReminderRemovalMode removalMode = ReminderRemovalMode::archive;
     std::optional<AnyList> selectedList;
     std::set<std::string> selection;
@@ -112,7 +112,7 @@ struct RemindersActionCases {
     };
     // Handled by the root reducer, which keeps only the reminders whose edits differ.
     struct Editing {
-        std::optional<std::set<AnyReminder>> editing;
+        std::optional<ReminderSet> editing;
         bool operator==(const Editing&) const = default;
     };
     struct SelectedList {

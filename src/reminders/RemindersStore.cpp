@@ -23,21 +23,13 @@ void fail(RemindersStore& state, std::optional<RemindersStore::Items>& submitted
         if (operation != Operation::update)
             continue;
         // The stored version is listed again, as it still is in the data source.
-        auto replaced = std::find_if(state.replacedItems.begin(), state.replacedItems.end(),
-            [&reminder](const AnyReminder& r) { return r.id == reminder.id; });
-        if (replaced != state.replacedItems.end()) {
-            state.items.value.insert(*replaced);
+        const auto replaced = remindersWithID(state.replacedItems, reminder.id).first;
+        if (replaced != state.replacedItems.end() && replaced->id == reminder.id) {
+            state.items.value.insert(replaced.element());
             state.replacedItems.erase(replaced);
         }
     }
     submitted.reset();
-}
-
-const AnyReminder* findByID(const RemindersStore::Items& items, const std::string& id)
-{
-    auto found = std::find_if(
-        items.begin(), items.end(), [&id](const AnyReminder& r) { return r.id == id; });
-    return found == items.end() ? nullptr : &*found;
 }
 
 // A read shows what the data source holds: failures it shows made are forgotten.
@@ -46,7 +38,7 @@ void settleFailures(RemindersStore& state)
     const auto& read = state.items.value;
     for (auto it = state.failedItems.begin(); it != state.failedItems.end();) {
         FailedReminderChange& change = it->second;
-        const AnyReminder* stored = findByID(read, it->first);
+        const AnyReminder* stored = findReminder(read, it->first);
         bool made = false;
         switch (change.operation) {
         case Operation::create:
@@ -74,10 +66,10 @@ void reduceItems(RemindersStore& state, const RemindersItemsAction& action)
     } else if (auto update = action.asUpdate(); update && update->asSubmit()) {
         for (const AnyReminder& reminder : update->asSubmit()->input) {
             state.failedItems.erase(reminder.id);
-            if (const AnyReminder* stored = findByID(state.items.value, reminder.id)) {
-                std::erase_if(state.replacedItems,
-                    [&reminder](const AnyReminder& r) { return r.id == reminder.id; });
-                state.replacedItems.insert(*stored);
+            if (const auto stored = remindersWithID(state.items.value, reminder.id).first;
+                stored != state.items.value.end() && stored->id == reminder.id) {
+                eraseMembersWithIdentifiers(state.replacedItems, { reminder.id });
+                state.replacedItems.insert(stored.element());
             }
         }
     } else if (auto remove = action.asDelete(); remove && remove->asSubmit()) {

@@ -33,7 +33,7 @@ struct FailedReminderChange {
 };
 
 struct RemindersStore {
-    using Items = std::set<AnyReminder>;
+    using Items = ReminderSet;
     using Sources = std::optional<std::set<AnySource>>;
 
     SubmittableValueState<Items> items;

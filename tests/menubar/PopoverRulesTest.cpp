@@ -40,7 +40,7 @@ Date in(double seconds)
     return dateByAdding(now, seconds);
 }
 
-std::vector<std::string> ids(const std::vector<AnyReminder>& reminders)
+std::vector<std::string> ids(const ReminderList& reminders)
 {
     std::vector<std::string> result;
     for (const auto& r : reminders)
@@ -281,8 +281,9 @@ TEST(PopoverListDueTimes, ARemindersFallingDueMovesToThePastOnceItsDueTimeHasPas
 {
     const std::vector<AnyReminder> pool = { reminder("undated"), reminder("in10", in(10)),
         reminder("in20", in(20)), reminder("ago5", in(-5)) };
-    std::vector<const AnyReminder*> pointers;
-    for (const auto& r : pool)
+    const std::vector<SharedReminder> shared(pool.begin(), pool.end());
+    std::vector<const SharedReminder*> pointers;
+    for (const auto& r : shared)
         pointers.push_back(&r);
 
     struct Case {

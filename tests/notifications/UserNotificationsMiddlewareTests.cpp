@@ -104,7 +104,7 @@ public:
             finished->send(rx::Completion<rx::Never>::finished());
     }
 
-    void syncNotifications(std::set<AnyReminder> reminders,
+    void syncNotifications(ReminderSet reminders,
         std::shared_ptr<const DateComponentsFormatter> titleFormatter,
         SyncCompletion completion) override
     {

@@ -10,23 +10,15 @@ namespace tidemark::Connectors {
 
 namespace {
 
-// The stored reminders whose ids are selected; nothing is looked at without a selection.
-std::set<AnyReminder> selectedStoredItems(
-    const std::set<AnyReminder>& items, const std::set<std::string>& selection)
+// The reminders of a list as a set, shared: not one is copied.
+ReminderSet editedSet(const ReminderList& list)
 {
-    std::set<AnyReminder> selected;
-    if (selection.empty())
-        return selected;
-    for (const auto& reminder : items) {
-        if (selection.contains(reminder.id))
-            selected.insert(selected.end(), reminder);
-    }
-    return selected;
+    return ReminderSet::ofShared(list.elements().begin(), list.elements().end());
 }
 
 } // namespace
 
-std::optional<AnyReminder> CountdownConnector::nextReminder(const AppState& state, Date now)
+std::optional<SharedReminder> CountdownConnector::nextReminder(const AppState& state, Date now)
 {
     return countdownReminder(state.remindersStore.items.value, state.countdown.reminderID, now);
 }
@@ -111,7 +103,7 @@ PopoverListContainerView::State PopoverListConnector::mapState(const AppState& s
         .formatter = state.settings.general.relativeTimeFormatter,
         .hideItemsWithNoDueDate = false,
         .failures = failures,
-        .selectedItems = selectedStoredItems(items.value, state.reminders.selection),
+        .selectedItems = membersWithIdentifiers(items.value, state.reminders.selection),
     };
 }
 
@@ -120,12 +112,8 @@ AppAction PopoverListConnector::mapAction(const ViewAction& action) const
     using A = PopoverListContainerView::Action;
     return std::visit(
         overloaded {
-            [](const A::CurrentItems& a) -> AppAction {
-                return root::editing(std::set<AnyReminder>(a.items.begin(), a.items.end()));
-            },
-            [](const A::PastItems& a) -> AppAction {
-                return root::editing(std::set<AnyReminder>(a.items.begin(), a.items.end()));
-            },
+            [](const A::CurrentItems& a) -> AppAction { return root::editing(editedSet(a.items)); },
+            [](const A::PastItems& a) -> AppAction { return root::editing(editedSet(a.items)); },
             [](const A::Delete& a) -> AppAction { return root::deleteItems(a.ids); },
             [](const A::Selection& a) -> AppAction { return root::selection(a.ids); },
             [](const A::Update& a) -> AppAction { return root::updateItems(a.reminders); },
@@ -236,7 +224,7 @@ PopoverToolbar::State PopoverToolbarConnector::mapState(const AppState& state) c
         .selectedList = state.reminders.selectedList,
         .selectionCount = static_cast<int>(selection.size()),
         .selection = selection,
-        .selectedItems = selectedStoredItems(items, selection),
+        .selectedItems = membersWithIdentifiers(items, selection),
         .sources = std::nullopt,
         .undoManager = state.undoManager.undoManager,
     };

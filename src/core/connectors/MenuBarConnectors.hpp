@@ -31,7 +31,7 @@ struct CountdownConnector {
 
     // The reminder the countdown follows: the pinned one while the store holds it, else the
     // one due soonest after `now`; none when nothing is due in the future.
-    static std::optional<AnyReminder> nextReminder(const AppState& state, Date now);
+    static std::optional<SharedReminder> nextReminder(const AppState& state, Date now);
 
     // Presented when the countdown is wanted, the status item makes room for it and the
     // reminder it follows has a due date.

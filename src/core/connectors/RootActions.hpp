@@ -61,13 +61,13 @@ inline AppAction countdown(CountdownAction action)
     return AppAction::Countdown { std::move(action) };
 }
 
-inline AppAction createItems(std::set<AnyReminder> reminders)
+inline AppAction createItems(ReminderSet reminders)
 {
     return actions::itemsAction(RemindersItemsAction::create(
         RemindersItemsAction::CreateAction::submit(std::move(reminders))));
 }
 
-inline AppAction updateItems(std::set<AnyReminder> reminders)
+inline AppAction updateItems(ReminderSet reminders)
 {
     return actions::itemsAction(RemindersItemsAction::update(
         RemindersItemsAction::UpdateAction::submit(std::move(reminders))));
@@ -79,7 +79,7 @@ inline AppAction deleteItems(std::set<std::string> ids)
         RemindersItemsAction::delete_(RemindersItemsAction::DeleteAction::submit(std::move(ids))));
 }
 
-inline AppAction editing(std::optional<std::set<AnyReminder>> edited)
+inline AppAction editing(std::optional<ReminderSet> edited)
 {
     return reminders(RemindersAction::Editing { std::move(edited) });
 }

@@ -5,6 +5,7 @@
 #include "reminders/SourceOrder.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace tidemark {
 
@@ -21,8 +22,7 @@ void remindersStoreStep(AppState& state, const RemindersStoreAction& action)
         } else if (auto remove = items->action.asDelete(); remove && remove->asSubmit()) {
             const auto& ids = remove->asSubmit()->input;
             if (state.reminders.editing)
-                std::erase_if(*state.reminders.editing,
-                    [&ids](const AnyReminder& r) { return ids.contains(r.id); });
+                eraseMembersWithIdentifiers(*state.reminders.editing, ids);
             std::erase_if(state.reminders.selection,
                 [&ids](const std::string& id) { return ids.contains(id); });
         }
@@ -99,6 +99,28 @@ void scrollGestureStep(AppState& state, const ScrollGestureAction& action)
         scrolledTimeInterval(duration(reminder), *delta->delta, state.scrollGesture.heightPerUnit));
 }
 
+// The reminders of `edited` that the stored set does not hold as they are. Both sets are in
+// id order, so one walk through them finds each reminder's stored versions; most edited
+// reminders are the very objects the stored set holds, and those are passed over without
+// looking into them.
+ReminderSet changedReminders(const ReminderSet& edited, const ReminderSet& stored)
+{
+    std::vector<SharedReminder> changed;
+    auto version = stored.begin();
+    const auto end = stored.end();
+    const auto editedEnd = edited.end();
+    for (auto it = edited.begin(); it != editedEnd; ++it) {
+        while (version != end && version->id < it->id)
+            ++version;
+        bool held = false;
+        for (auto same = version; same != end && same->id == it->id && !held; ++same)
+            held = same.element() == it.element();
+        if (!held)
+            changed.push_back(it.element());
+    }
+    return ReminderSet::ofShared(changed.begin(), changed.end());
+}
+
 void remindersStep(AppState& state, const RemindersAction& action)
 {
     remindersReducer(state.reminders, action);
@@ -124,11 +146,8 @@ void remindersStep(AppState& state, const RemindersAction& action)
                            state.reminders.editing.reset();
                            return;
                        }
-                       std::set<AnyReminder> changed;
-                       const auto& stored = state.remindersStore.items.value;
-                       std::set_difference(editing.editing->begin(), editing.editing->end(),
-                           stored.begin(), stored.end(), std::inserter(changed, changed.end()));
-                       state.reminders.editing = std::move(changed);
+                       state.reminders.editing
+                           = changedReminders(*editing.editing, state.remindersStore.items.value);
                    },
                    [&](const RemindersAction::SelectAll&) -> void {
                        std::set<std::string> ids;

@@ -58,7 +58,7 @@ PopoverListView* PopoverListContainerWidget::makeList()
         for (const auto& action : popoverFocusChange(left, entered, m_store->state().selection))
             m_store->dispatch(action);
     };
-    callbacks.edit = [this](PopoverListSection section, std::vector<AnyReminder> items) {
+    callbacks.edit = [this](PopoverListSection section, ReminderList items) {
         if (section == PopoverListSection::current)
             m_store->dispatch(Action::CurrentItems { std::move(items) });
         else
@@ -81,14 +81,8 @@ void PopoverListContainerWidget::render(const PopoverListContainerView::State& s
     if (!m_list)
         return; // it reads the state as it is made
     m_list->setFormatter(state.formatter);
-    // The store's state is never changed once made: the list shares its reminders rather
-    // than copying them.
-    if (auto shared = m_store->sharedState(); shared.get() == &state) {
-        m_list->setLists(SharedReminderList(shared, &shared->currentItems),
-            SharedReminderList(shared, &shared->pastItems));
-    } else {
-        m_list->setLists(state.currentItems, state.pastItems);
-    }
+    // The lists share their reminders with the state: the list holds them, not copies.
+    m_list->setLists(state.currentItems, state.pastItems);
     m_list->setFailures(state.failures);
     m_list->setSelectedIDs(state.selection);
     if (state.timer.id != m_timerID || !m_ticks.isActive()) {

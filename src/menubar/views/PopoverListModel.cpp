@@ -8,17 +8,15 @@ namespace tidemark {
 
 PopoverListModel::PopoverListModel(QObject* parent)
     : QAbstractListModel(parent)
-    , m_current(std::make_shared<const std::vector<AnyReminder>>())
-    , m_past(std::make_shared<const std::vector<AnyReminder>>())
 {
 }
 
 std::vector<PopoverListModel::Row> PopoverListModel::rowsOf(
-    const std::vector<AnyReminder>& current, const std::vector<AnyReminder>& past)
+    const ReminderList& current, const ReminderList& past)
 {
     std::vector<Row> rows;
     rows.reserve(current.size() + past.size() + 2);
-    auto section = [&rows](PopoverListSection which, const std::vector<AnyReminder>& items) {
+    auto section = [&rows](PopoverListSection which, const ReminderList& items) {
         if (items.empty())
             return;
         rows.push_back({ PopoverListRow::Kind::header, which, nullptr });
@@ -32,10 +30,12 @@ std::vector<PopoverListModel::Row> PopoverListModel::rowsOf(
 
 namespace {
 
-bool sameIDs(const std::vector<AnyReminder>& a, const std::vector<AnyReminder>& b)
+bool sameIDs(const ReminderList& a, const ReminderList& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-        [](const AnyReminder& x, const AnyReminder& y) { return x.id == y.id; });
+    return std::equal(a.elements().begin(), a.elements().end(), b.elements().begin(),
+        b.elements().end(), [](const SharedReminder& x, const SharedReminder& y) {
+            return x.isSame(y) || x->id == y->id;
+        });
 }
 
 template <class Row> std::vector<std::string> keysOf(const std::vector<Row>& rows)
@@ -51,31 +51,24 @@ template <class Row> std::vector<std::string> keysOf(const std::vector<Row>& row
 
 } // namespace
 
-void PopoverListModel::setLists(
-    std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems)
+void PopoverListModel::setLists(ReminderList currentItems, ReminderList pastItems)
 {
-    setLists(std::make_shared<const std::vector<AnyReminder>>(std::move(currentItems)),
-        std::make_shared<const std::vector<AnyReminder>>(std::move(pastItems)));
-}
-
-void PopoverListModel::setLists(SharedReminderList currentItems, SharedReminderList pastItems)
-{
-    if (currentItems == m_current && pastItems == m_past)
+    if (currentItems.isSame(m_current) && pastItems.isSame(m_past))
         return;
-    if (*currentItems == *m_current && *pastItems == *m_past) {
+    if (currentItems == m_current && pastItems == m_past) {
         // Nothing to tell, but the new lists are held, so the ones they replace (and whatever
         // shares them) can go.
         m_current = std::move(currentItems);
         m_past = std::move(pastItems);
-        m_rows = rowsOf(*m_current, *m_past);
+        m_rows = rowsOf(m_current, m_past);
         return;
     }
-    if (sameIDs(*currentItems, *m_current) && sameIDs(*pastItems, *m_past)) {
+    if (sameIDs(currentItems, m_current) && sameIDs(pastItems, m_past)) {
         // Every row stays where it is (the common case of a typed title or a tick of new
         // times): no keys to build or steps to find, only the changed rows to tell.
-        const SharedReminderList oldCurrent = std::exchange(m_current, std::move(currentItems));
-        const SharedReminderList oldPast = std::exchange(m_past, std::move(pastItems));
-        m_rows = rowsOf(*m_current, *m_past);
+        const ReminderList oldCurrent = std::exchange(m_current, std::move(currentItems));
+        const ReminderList oldPast = std::exchange(m_past, std::move(pastItems));
+        m_rows = rowsOf(m_current, m_past);
         int row = 0;
         int firstChanged = -1;
         int lastChanged = -1;
@@ -84,13 +77,13 @@ void PopoverListModel::setLists(SharedReminderList currentItems, SharedReminderL
                 Q_EMIT dataChanged(index(firstChanged), index(lastChanged));
             firstChanged = lastChanged = -1;
         };
-        for (const auto& [before, after] : { std::pair { oldCurrent.get(), m_current.get() },
-                 std::pair { oldPast.get(), m_past.get() } }) {
+        for (const auto& [before, after] :
+            { std::pair { &oldCurrent, &m_current }, std::pair { &oldPast, &m_past } }) {
             if (after->empty())
                 continue;
             ++row; // the header
             for (std::size_t i = 0; i < after->size(); ++i, ++row) {
-                if ((*before)[i] == (*after)[i])
+                if (before->element(i) == after->element(i))
                     continue;
                 if (firstChanged >= 0 && lastChanged != row - 1)
                     flush();
@@ -105,9 +98,9 @@ void PopoverListModel::setLists(SharedReminderList currentItems, SharedReminderL
     m_rowByIDIsCurrent = false;
     // The old lists stay alive until every step has been told: rows not yet reached still
     // point into them.
-    const SharedReminderList oldCurrent = std::exchange(m_current, std::move(currentItems));
-    const SharedReminderList oldPast = std::exchange(m_past, std::move(pastItems));
-    std::vector<Row> target = rowsOf(*m_current, *m_past);
+    const ReminderList oldCurrent = std::exchange(m_current, std::move(currentItems));
+    const ReminderList oldPast = std::exchange(m_past, std::move(pastItems));
+    std::vector<Row> target = rowsOf(m_current, m_past);
 
     const std::vector<std::string> before = keysOf(m_rows);
     const std::vector<std::string> after = keysOf(target);
@@ -163,8 +156,8 @@ void PopoverListModel::setLists(SharedReminderList currentItems, SharedReminderL
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const AnyReminder* now = m_rows[i].reminder;
         const auto found = previous.find(after[i]);
-        const bool changed
-            = now && found != previous.end() && found->second && !(*found->second == *now);
+        const bool changed = now && found != previous.end() && found->second && found->second != now
+            && !(*found->second == *now);
         if (changed) {
             if (firstChanged < 0)
                 firstChanged = int(i);

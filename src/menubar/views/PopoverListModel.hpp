@@ -35,21 +35,19 @@ public:
         m_accessibleText = std::move(text);
     }
 
-    // Takes in the two lists, announcing each change to the rows. Shared lists are kept as
-    // they are, not copied; the lists the model holds already are recognised at once.
-    void setLists(SharedReminderList currentItems, SharedReminderList pastItems);
-    void setLists(std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems);
+    // Takes in the two lists, announcing each change to the rows. The lists are kept as they
+    // are, sharing their reminders, never copied; the lists the model holds already, and the
+    // reminders it holds already, are recognised at once.
+    void setLists(ReminderList currentItems, ReminderList pastItems);
 
-    const std::vector<AnyReminder>& currentItems() const { return *m_current; }
-    const std::vector<AnyReminder>& pastItems() const { return *m_past; }
-    const SharedReminderList& sharedCurrentItems() const { return m_current; }
-    const SharedReminderList& sharedPastItems() const { return m_past; }
-    const std::vector<AnyReminder>& items(PopoverListSection section) const
+    const ReminderList& currentItems() const { return m_current; }
+    const ReminderList& pastItems() const { return m_past; }
+    const ReminderList& items(PopoverListSection section) const
     {
-        return section == PopoverListSection::current ? *m_current : *m_past;
+        return section == PopoverListSection::current ? m_current : m_past;
     }
     // How many reminders there are in both sections.
-    std::size_t reminderCount() const { return m_current->size() + m_past->size(); }
+    std::size_t reminderCount() const { return m_current.size() + m_past.size(); }
 
     PopoverListRow::Kind kind(int row) const;
     PopoverListSection section(int row) const;
@@ -71,11 +69,10 @@ private:
         PopoverListSection section;
         const AnyReminder* reminder;
     };
-    static std::vector<Row> rowsOf(
-        const std::vector<AnyReminder>& current, const std::vector<AnyReminder>& past);
+    static std::vector<Row> rowsOf(const ReminderList& current, const ReminderList& past);
 
-    SharedReminderList m_current;
-    SharedReminderList m_past;
+    ReminderList m_current;
+    ReminderList m_past;
     std::vector<Row> m_rows;
     // Rows by reminder id, made when first asked for after a change.
     mutable std::unordered_map<std::string, int> m_rowByID;

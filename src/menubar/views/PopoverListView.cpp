@@ -303,14 +303,7 @@ void PopoverListView::keepHeight(int row, int height)
         m_keptHeights.byRow[std::size_t(row)] = height;
 }
 
-void PopoverListView::setLists(
-    std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems)
-{
-    setLists(std::make_shared<const std::vector<AnyReminder>>(std::move(currentItems)),
-        std::make_shared<const std::vector<AnyReminder>>(std::move(pastItems)));
-}
-
-void PopoverListView::setLists(SharedReminderList currentItems, SharedReminderList pastItems)
+void PopoverListView::setLists(ReminderList currentItems, ReminderList pastItems)
 {
     ++m_syncingSelection;
     m_model->setLists(std::move(currentItems), std::move(pastItems));
@@ -494,12 +487,15 @@ void PopoverListView::titleEdited(const QString& text)
     // A line more or less: the row takes the field's new height now, not a turn later.
     if (m_editor && m_editor->height() != editorHeightFor(text))
         relayout();
-    const auto edited = editedReminder();
-    if (!edited || !m_callbacks.edit)
+    if (!m_editor || !m_editedIndex.isValid() || !m_callbacks.edit)
         return;
+    const AnyReminder* reminder = m_model->reminder(m_editedIndex.row());
+    if (!reminder)
+        return;
+    // The one reminder a character copies: every other is shared with the list shown.
     const PopoverListSection section = m_model->section(m_editedIndex.row());
     m_callbacks.edit(section,
-        replacingReminder(m_model->items(section), withTitle(*edited, text.toStdString())));
+        replacingReminder(m_model->items(section), withTitle(*reminder, text.toStdString())));
 }
 
 void PopoverListView::keyPressEvent(QKeyEvent* event)

@@ -34,7 +34,7 @@ struct PopoverListCallbacks {
     std::function<void(const std::optional<AnyReminder>&, const std::optional<std::string>&)>
         focusChange;
     // A title was typed into: the whole section with the edited reminder.
-    std::function<void(PopoverListSection, std::vector<AnyReminder>)> edit;
+    std::function<void(PopoverListSection, ReminderList)> edit;
     // Remove these reminders (the context menu, the remove button).
     std::function<void(const std::set<std::string>&)> remove;
     // A failed change's buttons: submit it again; let it go.
@@ -62,8 +62,7 @@ public:
 
     // Takes in new lists, as the store split them: a reminder that falls due moves to the past
     // section when the store's lists say so. Shared lists are kept, not copied.
-    void setLists(SharedReminderList currentItems, SharedReminderList pastItems);
-    void setLists(std::vector<AnyReminder> currentItems, std::vector<AnyReminder> pastItems);
+    void setLists(ReminderList currentItems, ReminderList pastItems);
     void setFormatter(std::shared_ptr<DateComponentsFormatter> formatter);
     // The changes that failed, by reminder id: their rows say so and offer to try again.
     void setFailures(std::map<std::string, FailedReminderChange> failures);

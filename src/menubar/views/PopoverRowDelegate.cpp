@@ -89,6 +89,7 @@ const PopoverRowDelegate::Measures& PopoverRowDelegate::measures() const
         m.titleLine = QFontMetricsF(m.fonts.title).height() + linePadding;
         m.headerHeight = std::ceil(QFontMetricsF(m.fonts.sectionHeader).height() + 14);
         m_measures = m;
+        m_titleHeights.clear();
         for (auto& labels : m_heights)
             for (auto& selected : labels)
                 for (int& height : selected)
@@ -125,8 +126,20 @@ double PopoverRowDelegate::titleTextWidth(double rowWidth) const
 double PopoverRowDelegate::titleHeight(const AnyReminder& reminder, double rowWidth) const
 {
     const Measures& m = measures();
-    return WrappedTitle::height(shownTitle(reminder), m.fonts.title, titleTextWidth(rowWidth))
+    const double width = titleTextWidth(rowWidth);
+    // Each title typed adds one: a long edit must not make the table outgrow the list.
+    if (width != m_titleHeightsWidth
+        || m_titleHeights.size() > 2 * qsizetype(m_view->listModel()->reminderCount()) + 64) {
+        m_titleHeights.clear();
+        m_titleHeightsWidth = width;
+    }
+    const QString title = shownTitle(reminder);
+    if (const auto known = m_titleHeights.constFind(title); known != m_titleHeights.constEnd())
+        return *known;
+    const double height = WrappedTitle::height(title, m.fonts.title, width)
         + 2 * EditingViewModifier::verticalPadding;
+    m_titleHeights.insert(title, height);
+    return height;
 }
 
 double PopoverRowDelegate::verticalPadding(double expansion)

@@ -5,6 +5,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
 
+#include <QHash>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -117,6 +118,10 @@ private:
     std::shared_ptr<DateComponentsFormatter> m_formatter;
     mutable std::optional<Measures> m_measures;
     mutable int m_heights[2][2][2] = {};
+    // Title heights by title, at the wrapping width they were measured at: a long list holds
+    // many rows of one title, and lays out every row whenever one row moves.
+    mutable QHash<QString, double> m_titleHeights;
+    mutable double m_titleHeightsWidth = -1;
 };
 
 } // namespace tidemark

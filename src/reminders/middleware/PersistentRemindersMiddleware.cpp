@@ -64,7 +64,9 @@ rx::Publisher<AppAction> performRequest(PersistentRemindersStorable& service,
     const auto& request = items->action;
     if (auto create = request.asCreate(); create && create->asSubmit()) {
         const auto& reminders = create->asSubmit()->input;
-        auto result = attempt<RemindersStore::Items>([&] { return service.create(reminders); });
+        auto result = attempt<RemindersStore::Items>([&] {
+            return service.create(std::set<AnyReminder>(reminders.begin(), reminders.end()));
+        });
         return answer(
             actions::itemsAction(Items::create(Items::CreateAction::result(std::move(result)))));
     }
@@ -76,7 +78,8 @@ rx::Publisher<AppAction> performRequest(PersistentRemindersStorable& service,
     if (auto update = request.asUpdate(); update && update->asSubmit()) {
         const auto& reminders = update->asSubmit()->input;
         auto result = attempt<EquatableVoid>([&] {
-            service.update(reminders, lastRead.versionsOf(reminders));
+            service.update(std::set<AnyReminder>(reminders.begin(), reminders.end()),
+                lastRead.versionsOf(reminders));
             return EquatableVoid {};
         });
         return answer(

@@ -2,13 +2,13 @@
 
 namespace tidemark::test {
 
-AppAction createRequest(std::set<AnyReminder> reminders)
+AppAction createRequest(ReminderSet reminders)
 {
     return actions::itemsAction(RemindersItemsAction::create(
         RemindersItemsAction::CreateAction::submit(std::move(reminders))));
 }
 
-AppAction updateRequest(std::set<AnyReminder> reminders)
+AppAction updateRequest(ReminderSet reminders)
 {
     return actions::itemsAction(RemindersItemsAction::update(
         RemindersItemsAction::UpdateAction::submit(std::move(reminders))));

@@ -34,8 +34,8 @@ inline AnyReminder reminder(std::string id, std::optional<Date> due, std::string
 
 // The root requests on the reminders, built out of line (inlined into a table of cases
 // they set off g++ 12's maybe-uninitialized false positives).
-AppAction createRequest(std::set<AnyReminder> reminders);
-AppAction updateRequest(std::set<AnyReminder> reminders);
+AppAction createRequest(ReminderSet reminders);
+AppAction updateRequest(ReminderSet reminders);
 AppAction deleteRequest(std::set<std::string> ids);
 
 // A clock standing at 2024-06-10 10:00 UTC, a UTC calendar, and the real root reducer over
@@ -59,7 +59,7 @@ protected:
     std::shared_ptr<AppStore> makeStore() { return makeStore(initialState()); }
 
     // Stores reminders as a successful read would.
-    static AppAction readItems(std::set<AnyReminder> items)
+    static AppAction readItems(ReminderSet items)
     {
         return actions::itemsAction(RemindersItemsAction::read(
             RemindersItemsAction::ReadAction::success(std::move(items))));

@@ -20,7 +20,7 @@ namespace {
 
 class MenuBarConnectors : public ConnectorsTest { };
 
-const AppAction* submittedUpdate(const AppAction& action, std::set<AnyReminder>& submitted)
+const AppAction* submittedUpdate(const AppAction& action, ReminderSet& submitted)
 {
     const auto* items = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action);
     if (!items || !items->action.asUpdate() || !items->action.asUpdate()->asSubmit())
@@ -99,8 +99,8 @@ TEST_F(MenuBarConnectors, TheCountdownFollowsThePinnedReminderElseTheSoonestFutu
         state.countdown.isEnabled = c.isEnabled;
         state.view.statusItem.countdownIsPresented = c.roomInTheStatusItem;
         const auto countdown = CountdownConnector { clock }.mapState(state);
-        EXPECT_EQ(
-            countdown.reminder ? std::optional(countdown.reminder->id) : std::nullopt, c.followed)
+        EXPECT_EQ(countdown.reminder ? std::optional((*countdown.reminder)->id) : std::nullopt,
+            c.followed)
             << c.name;
         EXPECT_EQ(countdown.isPresented, c.presented) << c.name;
         EXPECT_EQ(countdown.formatter, state.countdown.formatter) << c.name;
@@ -363,7 +363,7 @@ TEST_F(MenuBarConnectors, ArchivingCompletesEachReminderAtTheClocksNowAndKeepsEv
                 PopoverToolbar::Action::Archive { { a, b } })
             : RemoveSelectedCommandConnector { clock }.mapAction(
                 RemoveSelectedCommandView::Action::Archive { { a, b } });
-        std::set<AnyReminder> submitted;
+        ReminderSet submitted;
         ASSERT_TRUE(submittedUpdate(action, submitted));
         ASSERT_EQ(submitted.size(), 2u);
         for (const auto& copy : submitted) {

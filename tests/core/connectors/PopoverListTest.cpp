@@ -14,7 +14,7 @@ namespace {
 
 class PopoverList : public ConnectorsTest {
 protected:
-    std::vector<std::string> ids(const std::vector<AnyReminder>& reminders) const
+    std::vector<std::string> ids(const ReminderList& reminders) const
     {
         std::vector<std::string> result;
         for (const auto& r : reminders)
@@ -93,9 +93,9 @@ TEST_F(PopoverList, EveryReminderIsListedOnceInItsNewestVersion)
     const auto other = reminder("other", in(900), "other");
     struct Case {
         const char* name;
-        std::optional<std::set<AnyReminder>> create;
-        std::optional<std::set<AnyReminder>> update;
-        std::optional<std::set<AnyReminder>> editing;
+        std::optional<ReminderSet> create;
+        std::optional<ReminderSet> update;
+        std::optional<ReminderSet> editing;
         std::string title;
     };
     const Case cases[] = {
@@ -111,7 +111,7 @@ TEST_F(PopoverList, EveryReminderIsListedOnceInItsNewestVersion)
             std::set<AnyReminder> {}, "updated" },
     };
     for (const auto& c : cases) {
-        SubmittedValues<std::set<AnyReminder>> submitted;
+        SubmittedValues<ReminderSet> submitted;
         submitted.create = c.create;
         submitted.update = c.update;
         const auto pool = popoverListPool({ stored, other }, submitted, c.editing);
@@ -125,14 +125,13 @@ TEST_F(PopoverList, ThePoolHoldsOneVersionPerIdInIdOrder)
 {
     // Two stored versions of c (the greater wins), a creation before and after the stored ids,
     // an update over c, an edit over e.
-    const std::set<AnyReminder> stored = { reminder("a", in(60)), reminder("c", in(60), "c1"),
+    const ReminderSet stored = { reminder("a", in(60)), reminder("c", in(60), "c1"),
         reminder("c", in(60), "c2"), reminder("e", in(60), "stored") };
-    SubmittedValues<std::set<AnyReminder>> submitted;
+    SubmittedValues<ReminderSet> submitted;
     submitted.create
         = std::set { reminder("0", in(60)), reminder("b", in(60)), reminder("f", in(60)) };
     submitted.update = std::set { reminder("c", in(60), "updated") };
-    const std::optional<std::set<AnyReminder>> editing
-        = std::set { reminder("e", in(60), "edited") };
+    const std::optional<ReminderSet> editing = std::set { reminder("e", in(60), "edited") };
     std::vector<std::string> listed;
     for (const auto& r : popoverListPool(stored, submitted, editing))
         listed.push_back(r.id + ":" + r.title);
@@ -150,10 +149,10 @@ TEST_F(PopoverList, EmptinessLooksAtTheNewestVersionOfEachReminder)
     const auto listed = reminder("r", in(600), "b");
     const auto dueNow = reminder("r", in(0), "a"); // due exactly now: in neither list
     const auto undated = reminder("u", std::nullopt);
-    using Layer = std::optional<std::set<AnyReminder>>;
+    using Layer = std::optional<ReminderSet>;
     struct Case {
         const char* name;
-        std::set<AnyReminder> stored;
+        ReminderSet stored;
         Layer create;
         Layer update;
         Layer editing;
@@ -177,7 +176,7 @@ TEST_F(PopoverList, EmptinessLooksAtTheNewestVersionOfEachReminder)
         { "undated hidden", { undated }, std::nullopt, std::nullopt, std::nullopt, true, true },
     };
     for (const auto& c : cases) {
-        SubmittedValues<std::set<AnyReminder>> submitted;
+        SubmittedValues<ReminderSet> submitted;
         submitted.create = c.create;
         submitted.update = c.update;
         EXPECT_EQ(popoverListIsEmpty(c.stored, submitted, c.editing, c.hide, now()), c.isEmpty)
@@ -200,7 +199,9 @@ TEST_F(PopoverList, EditsPendingRequestsAndDeletionsThroughTheStore)
 
     // A row edits b's title: the list shows the edit at once, once.
     auto view = list.mapState(store->state());
-    view.currentItems[0].title = "b typed";
+    AnyReminder typed = view.currentItems[0];
+    typed.title = "b typed";
+    view.currentItems = view.currentItems.replacing(0, typed);
     store->dispatch(
         list.mapAction(PopoverListContainerView::Action::CurrentItems { view.currentItems }));
     view = list.mapState(store->state());

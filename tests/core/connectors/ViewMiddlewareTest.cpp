@@ -16,7 +16,7 @@ namespace {
 
 class ViewMiddleware : public ConnectorsTest {
 protected:
-    static std::vector<std::string> ids(const std::vector<AnyReminder>& reminders)
+    static std::vector<std::string> ids(const ReminderList& reminders)
     {
         std::vector<std::string> result;
         for (const auto& r : reminders)

@@ -4,6 +4,7 @@
 #include "core/state/AppState.hpp"
 #include "core/state/ViewMiddleware.hpp"
 #include "menubar/ArchivedReminders.hpp"
+#include "menubar/PopoverListRows.hpp"
 #include "menubar/views/PopoverBannersView.hpp"
 #include "menubar/views/PopoverContainerView.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
@@ -74,7 +75,7 @@ AnyReminder reminder(
     return r;
 }
 
-std::vector<std::string> idsOf(const std::vector<AnyReminder>& reminders)
+std::vector<std::string> idsOf(const ReminderList& reminders)
 {
     std::vector<std::string> ids;
     for (const auto& r : reminders)
@@ -511,30 +512,32 @@ TEST_F(PopoverViews, AReminderFallingDueWhileTheListIsOpenMovesUnderPastJustPast
 
 TEST_F(PopoverViews, SharedListsAreKeptAsTheyAreAndGiveWayToEqualOnes)
 {
-    auto shared = [](std::vector<AnyReminder> items) {
-        return std::make_shared<const std::vector<AnyReminder>>(std::move(items));
+    // Lists of new copies of the reminders given.
+    auto copied = [](const ReminderList& items) {
+        return ReminderList(std::vector<AnyReminder>(items.begin(), items.end()));
     };
     PopoverListView list(m_clock);
     const PopoverListModel* model = list.listModel();
-    auto current = shared({ reminder("soon", 1), reminder("later", 3600) });
-    auto past = shared({ reminder("old", -60) });
-    list.setLists(current, past);
-    EXPECT_EQ(model->sharedCurrentItems(), current) << "not copied";
+    auto current = std::optional<ReminderList>({ reminder("soon", 1), reminder("later", 3600) });
+    auto past = std::optional<ReminderList>({ reminder("old", -60) });
+    list.setLists(*current, *past);
+    EXPECT_TRUE(model->currentItems().isSame(*current)) << "not copied";
 
     // The same lists again once a due time has passed: shown as they are, still not copied.
     // Moving the reminder is the store's (the test above).
     m_clock->advance(2);
-    list.setLists(current, past);
-    EXPECT_EQ(model->sharedCurrentItems(), current);
+    list.setLists(*current, *past);
+    EXPECT_TRUE(model->currentItems().isSame(*current));
     EXPECT_THAT(idsOf(model->currentItems()), testing::ElementsAre("soon", "later"));
     EXPECT_THAT(idsOf(model->pastItems()), testing::ElementsAre("old"));
 
-    // Equal lists in new objects: nothing to tell, and the old ones are no longer held.
-    std::weak_ptr<const std::vector<AnyReminder>> before = model->sharedCurrentItems();
+    // Equal lists in new objects: nothing to tell, and the old ones (with the reminders only
+    // they held) are no longer held.
+    std::weak_ptr<const AnyReminder> before = model->currentItems().element(0).pointer();
     current.reset();
     past.reset();
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
-    list.setLists(shared(model->currentItems()), shared(model->pastItems()));
+    list.setLists(copied(model->currentItems()), copied(model->pastItems()));
     EXPECT_EQ(changes.count(), 0);
     EXPECT_TRUE(before.expired());
 }
@@ -846,6 +849,43 @@ TEST_F(PopoverViews, TheRowsRemoveButtonIsNamedAndRemovesItsRow)
     EXPECT_FALSE(button->isVisible()) << "not while the row's title is edited";
     list.endEditing();
     EXPECT_TRUE(button->isVisible());
+}
+
+// New lists whose rows all stay in place, one title changed (a read of another program's
+// edit, a character typed): the list keeps its layout only while every row keeps its height.
+TEST_F(PopoverViews, ATitleChangedInPlaceGivesItsRowTheHeightItNowTakes)
+{
+    const std::string longTitle = "Pick up the parcel at the post office before it closes, then "
+                                  "water the plants and call the dentist about Tuesday";
+    struct Case {
+        const char* name;
+        std::string title;
+    };
+    const Case cases[] = {
+        { "the title wraps onto more lines", longTitle },
+        { "another title of as many lines", longTitle + "!" },
+        { "the title fits its line again", "Tea" },
+        { "another title of one line", "Coffee" },
+    };
+    PopoverListView list(m_clock);
+    show(&list);
+    list.setLists(
+        { reminder("a", 600, "Tea"), reminder("b", 1200, "Tea"), reminder("c", 1800, "Tea") }, {});
+    list.doItemsLayout();
+    PopoverListModel* model = list.listModel();
+    auto rect = [&](const char* id) { return list.visualRect(model->index(model->rowOf(id))); };
+    const int oneLine = rect("b").height();
+    for (const auto& c : cases) {
+        const ReminderList& current = model->currentItems();
+        list.setLists(replacingReminder(current, withTitle(current[1], c.title)), {});
+        ASSERT_EQ(model->rowOf("b"), 2) << c.name << ": no row moved";
+        EXPECT_EQ(rect("b").height(),
+            list.rowDelegate()->sizeHint({}, model->index(model->rowOf("b"))).height())
+            << c.name;
+        EXPECT_EQ(rect("b").height() > oneLine, c.title != "Tea" && c.title != "Coffee") << c.name;
+        EXPECT_EQ(rect("c").top(), rect("b").bottom() + 1) << c.name << ": the next row follows";
+        EXPECT_EQ(rect("a").height(), oneLine) << c.name;
+    }
 }
 
 TEST_F(PopoverViews, FocusMovingToAnotherTitleCommitsTheRowLeftThenSelectsTheRowEntered)

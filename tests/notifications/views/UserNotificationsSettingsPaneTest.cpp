@@ -139,8 +139,8 @@ public:
         return rx::Empty<UserNotificationResponse>();
     }
     void finishResponsePublisher() override { }
-    void syncNotifications(std::set<AnyReminder>, std::shared_ptr<const DateComponentsFormatter>,
-        SyncCompletion) override
+    void syncNotifications(
+        ReminderSet, std::shared_ptr<const DateComponentsFormatter>, SyncCompletion) override
     {
     }
     void addNotification(const std::string&, const std::string&, TimeInterval,

@@ -109,10 +109,12 @@ rx::Publisher<AppAction> listRead(const std::shared_ptr<AppleRemindersServicable
     std::vector<std::string> listIDs;
     if (list)
         listIDs.push_back(list->id);
-    return request<std::set<AnyReminder>>(
+    return request<ReminderSet>(
         queue,
-        [service, listIDs, formatter] { return service->fetchReminders(listIDs, formatter); },
-        [](const RequestResult<std::set<AnyReminder>>& result) {
+        [service, listIDs, formatter] {
+            return ReminderSet(service->fetchReminders(listIDs, formatter));
+        },
+        [](const RequestResult<ReminderSet>& result) {
             return actions::itemsAction(RemindersItemsAction::read(ItemsRead::result(result)));
         });
 }
@@ -150,13 +152,14 @@ std::optional<rx::Publisher<AppAction>> itemsStep(
     const RemindersItemsAction* items = &found->action;
     using Void = RequestResult<EquatableVoid>;
     if (auto create = items->asCreate(); create && create->asSubmit()) {
-        return request<std::set<AnyReminder>>(
+        return request<ReminderSet>(
             queue,
             [service, reminders = create->asSubmit()->input,
                 formatter = copyOf(state.notifications.defaultTitleFormatter)] {
-                return service->create(reminders, formatter);
+                return ReminderSet(service->create(
+                    std::set<AnyReminder>(reminders.begin(), reminders.end()), formatter));
             },
-            [](const RequestResult<std::set<AnyReminder>>& result) {
+            [](const RequestResult<ReminderSet>& result) {
                 return actions::itemsAction(RemindersItemsAction::create(
                     RemindersItemsAction::CreateAction::result(result)));
             });
@@ -170,7 +173,8 @@ std::optional<rx::Publisher<AppAction>> itemsStep(
             [service, reminders = update->asSubmit()->input,
                 read = lastRead.versionsOf(update->asSubmit()->input),
                 formatter = copyOf(state.notifications.defaultTitleFormatter)] {
-                service->update(reminders, read, formatter);
+                service->update(
+                    std::set<AnyReminder>(reminders.begin(), reminders.end()), read, formatter);
                 return EquatableVoid {};
             },
             [](const Void& result) { return voidAnswer<RemindersItemsAction::Update>(result); });
