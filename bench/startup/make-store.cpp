@@ -18,7 +18,8 @@ using namespace tidemark;
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
+    // An option is no folder: "--help" would otherwise become one.
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: bench_startup_store FOLDER [COUNT]\n");
         return 2;
     }
