@@ -8,6 +8,7 @@
 #include "reminders/views/TaskListsAccessView.hpp"
 #include "toolkit/OpenSettingsViewModifier.hpp"
 #include "toolkit/WindowNotifications.hpp"
+#include "toolkit/WindowNotificationsViewModifier.hpp"
 
 #include <QApplication>
 #include <QPointer>
@@ -63,6 +64,9 @@ PopoverContainerView::PopoverContainerView(
 
 PopoverContainerView::~PopoverContainerView()
 {
+    // Its window's reactions call into this view: gone with its own part, before the widget
+    // below hides the window (a deactivation, reported to them) as it is destroyed.
+    qDeleteAll(findChildren<WindowNotificationsViewModifier*>(Qt::FindDirectChildrenOnly));
     m_mainState.cancel();
     m_accessState.cancel();
 }

@@ -7,6 +7,7 @@
 #include "toolkit/LabeledContent.hpp"
 #include "toolkit/Style.hpp"
 #include "toolkit/WindowNotifications.hpp"
+#include "toolkit/WindowNotificationsViewModifier.hpp"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -135,7 +136,12 @@ UserNotificationsSettingsPane::UserNotificationsSettingsPane(
         = m_store->statePublisher().sink([this](const View::State& state) { render(state); });
 }
 
-UserNotificationsSettingsPane::~UserNotificationsSettingsPane() = default;
+UserNotificationsSettingsPane::~UserNotificationsSettingsPane()
+{
+    // Its window's reactions call into this view: gone with its own part, before the widget
+    // below hides the window (a deactivation, reported to them) as it is destroyed.
+    qDeleteAll(findChildren<WindowNotificationsViewModifier*>(Qt::FindDirectChildrenOnly));
+}
 
 void UserNotificationsSettingsPane::buildToggleSection()
 {

@@ -12,6 +12,7 @@
 #include "settings/views/SettingsSceneWindow.hpp"
 #include "toolkit/SymbolArtwork.hpp"
 #include "toolkit/WindowNotifications.hpp"
+#include "toolkit/WindowNotificationsViewModifier.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -164,6 +165,13 @@ SettingsContainerView::SettingsContainerView(
     showSelection();
     m_subscription = m_container->statePublisher().sink(
         [this](const SettingsContainer::State&) { showSelection(); });
+}
+
+SettingsContainerView::~SettingsContainerView()
+{
+    // Its window's reactions call into this view: gone with its own part, before the widget
+    // below hides the window (a deactivation, reported to them) as it is destroyed.
+    qDeleteAll(findChildren<WindowNotificationsViewModifier*>(Qt::FindDirectChildrenOnly));
 }
 
 QIcon SettingsContainerView::tabIcon(SettingsTabs tab) const

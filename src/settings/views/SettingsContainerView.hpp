@@ -43,6 +43,7 @@ public:
     // as they stand when the panes are made.
     SettingsContainerView(const AppStoreRef& store, SettingsPaneFactory panes = {},
         Calendar calendar = Calendar::autoupdatingCurrent(), QWidget* parent = nullptr);
+    ~SettingsContainerView() override;
 
     QTabWidget* tabWidget() const { return m_tabs; }
     QWidget* pane(SettingsTabs tab) const;
