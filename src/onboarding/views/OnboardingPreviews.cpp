@@ -66,6 +66,14 @@ QWidget* demonstrationAt(DragDemonstrationStep step)
     return view;
 }
 
+// The task lists chosen and access granted, in the usual place of a user's calendars.
+void withTaskListsGranted(AppState& s)
+{
+    s.reminders.services.dataSource = RemindersDataSource::appleReminders;
+    s.reminders.services.appleReminders
+        = { {}, AppleRemindersAuthorization::fullAccess, "/home/ada/.local/share/calendars" };
+}
+
 } // namespace
 
 void registerOnboardingPreviews(PreviewRegistry& registry)
@@ -117,10 +125,7 @@ void registerOnboardingPreviews(PreviewRegistry& registry)
             { "Sync, task lists without a list",
                 [] {
                     return onboardingOn(OnboardingPage::sync, [](AppState& s) {
-                        s.reminders.services.dataSource = RemindersDataSource::appleReminders;
-                        s.reminders.services.appleReminders
-                            = { {}, AppleRemindersAuthorization::fullAccess,
-                                  "/home/ada/.local/share/calendars" };
+                        withTaskListsGranted(s);
                         s.remindersStore.sources.value = std::set<AnySource> {};
                         s.remindersStore.sources.status = Status::completed;
                     });
@@ -129,10 +134,7 @@ void registerOnboardingPreviews(PreviewRegistry& registry)
                 [] {
                     return onboardingOn(OnboardingPage::sync, [](AppState& s) {
                         const AnyList home { "personal/home", "Home" };
-                        s.reminders.services.dataSource = RemindersDataSource::appleReminders;
-                        s.reminders.services.appleReminders
-                            = { {}, AppleRemindersAuthorization::fullAccess,
-                                  "/home/ada/.local/share/calendars" };
+                        withTaskListsGranted(s);
                         s.reminders.selectedList = home;
                         s.remindersStore.sources.value = std::set<AnySource> { { "personal",
                             "Personal", { home, { "personal/work", "Work" } } } };
@@ -144,10 +146,7 @@ void registerOnboardingPreviews(PreviewRegistry& registry)
                 [] {
                     return onboardingOn(OnboardingPage::sync, [](AppState& s) {
                         const AnyList home { "personal/home", "Home" };
-                        s.reminders.services.dataSource = RemindersDataSource::appleReminders;
-                        s.reminders.services.appleReminders
-                            = { {}, AppleRemindersAuthorization::fullAccess,
-                                  "/home/ada/.local/share/calendars" };
+                        withTaskListsGranted(s);
                         s.reminders.selectedList = home;
                         s.remindersStore.sources.value
                             = std::set<AnySource> { { "personal", "Personal", { home } } };
