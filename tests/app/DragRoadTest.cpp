@@ -271,10 +271,11 @@ TEST_F(DragRoad, TheBackWindowIsReshapedOnceAPaintToWhatItThenPaints)
     // Count the reshapes from here on; they still reach the window.
     auto reshapes = std::make_shared<std::vector<QRegion>>();
     Window* window = m_back.get();
-    back()->setOnPaintedRegionChanged([reshapes, window](const QRegion& region) {
-        reshapes->push_back(region);
-        window->setPaintedRegion(region);
-    });
+    back()->setOnPaintedRegionChanged(
+        [reshapes, window](const QRegion& region, const QRect& drawn) {
+            reshapes->push_back(region);
+            window->setRegions(std::nullopt, region, drawn);
+        });
     // Moves and animation frames in one turn, as a pointer and the beat bring them.
     moveTo(60);
     m_frames.advance(1.0 / 60);

@@ -81,8 +81,8 @@ wait_for 30 'unmapped overlays after the short pull' overlays_unmapped
 [[ $(rows) == 1 ]] || e2e_fail "a 15 px pull created a reminder"
 echo "e2e: a 15 px pull created nothing"
 
-# 4. With the card open, a click beside it reaches the window beneath. Without a compositing
-# manager the front window is shaped to what it paints: its shape is the card once shown.
+# 4. With the card open, a click beside it reaches the window beneath. The front window is
+# the card with its shadow, and without a compositing manager shaped to the card itself.
 e2e_start xev xev -geometry 500x500+1250+40 -event button
 xev_window() { e2e_shown "^Event Tester$"; }
 wait_for 30 'window beneath (xev)' xev_window
@@ -100,8 +100,16 @@ card_shown() {
 }
 wait_for 30 'card in the front window' card_shown
 [[ $(card_extents) =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]
-card_x=${BASH_REMATCH[3]} card_y=${BASH_REMATCH[4]}
-echo "e2e: card shown at $(card_extents)"
+card_w=${BASH_REMATCH[1]} card_h=${BASH_REMATCH[2]}
+front=$(e2e_windows "^Tidemark reminder$" | head -n 1)
+read -r front_x front_y < <(xwininfo -id "$front" \
+    | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }')
+card_x=$((front_x + BASH_REMATCH[3])) card_y=$((front_y + BASH_REMATCH[4]))
+read -r window_w window_h < <(xwininfo -id "$front" \
+    | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
+((window_w < card_w + 100 && window_h < card_h + 100)) \
+    || e2e_fail "the card's window (${window_w}x$window_h) is far larger than the card (${card_w}x$card_h)"
+echo "e2e: card shown at ${card_w}x$card_h+$card_x+$card_y in a window of ${window_w}x$window_h"
 xdotool mousemove $((card_x - 40)) $((card_y + 60)) click 1
 clicked() { grep -q ButtonPress "$E2E_HOME/xev.out"; }
 wait_for 30 'click on the window beneath, beside the open card' clicked

@@ -44,6 +44,16 @@ testing::AssertionResult screenMatches(const QImage& drawn, const QRect& place, 
             return testing::AssertionSuccess();
         QTest::qWait(10);
     }
+    // Both pictures, for a person to look at, where TIDEMARK_MISMATCH_DIR names a folder.
+    if (const char* folder = std::getenv("TIDEMARK_MISMATCH_DIR")) {
+        static int count = 0;
+        const QString stem
+            = QString::fromLocal8Bit(folder) + QStringLiteral("/mismatch-%1-").arg(++count);
+        drawn.save(stem + QStringLiteral("view.png"));
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+            .save(stem + QStringLiteral("screen.png"));
+    }
     return testing::AssertionFailure()
         << "the screen differs from the view by up to " << worst << " levels";
 }

@@ -260,6 +260,13 @@ void ScrollDataEntryWidget::changeEvent(QEvent* event)
     }
 }
 
+double ScrollDataEntryWidget::shownCornerRadius() const
+{
+    const Size size = m_size.value();
+    const double capsule = std::min(size.width, size.height) / 2;
+    return std::isinf(m_model.cornerRadius) ? capsule : std::min(m_model.cornerRadius, capsule);
+}
+
 void ScrollDataEntryWidget::paintEvent(QPaintEvent* event)
 {
     const double margin = shadowMargin();

@@ -65,6 +65,8 @@ public:
     bool isAnimating() const;
 
     // Room on every side for the shadow: the card itself is the widget's rect less this.
+    // The corner radius of the card as it is drawn now.
+    double shownCornerRadius() const;
     static int shadowMargin();
 
     TimeViewWidget* timeView() const { return m_timeView; }

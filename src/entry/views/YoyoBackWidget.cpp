@@ -367,11 +367,16 @@ void YoyoBackWidget::sendFrame()
     // the change that asked for this frame: the frame takes where it stands now.
     QRegion dirty = std::exchange(m_pendingFrame, QRegion()) + relayout();
     const QRegion shown = m_lastPainted;
+    const QPoint placed = mapTo(window(), QPoint(0, 0));
     if (m_regionReportPending)
         reportPaintedRegion();
     // Where the window's new shape shows it for the first time, the server holds nothing yet:
     // this frame draws it, which also answers the exposes the reshape brings.
     dirty += m_lastPainted - shown;
+    // A window fitted to what it draws and moved for this frame holds what it showed at its
+    // old place: all of it is drawn again.
+    if (mapTo(window(), QPoint(0, 0)) != placed)
+        dirty += drawnBounds();
     const bool sent = m_presenter.present(
         dirty, [&](QImage& target, const QPoint& origin) { drawFrame(target, origin, dirty); });
     if (!sent)
@@ -408,9 +413,11 @@ void YoyoBackWidget::reportPaintedRegion()
     if (!m_onPaintedRegionChanged)
         return;
     const QRegion painted = paintedRegion();
-    if (painted != m_lastPainted) {
+    const QRect drawn = m_standingBy ? QRect() : drawnBounds();
+    if (painted != m_lastPainted || drawn != m_lastDrawnBounds) {
         m_lastPainted = painted;
-        m_onPaintedRegionChanged(painted);
+        m_lastDrawnBounds = drawn;
+        m_onPaintedRegionChanged(painted, drawn);
     }
 }
 

@@ -61,8 +61,12 @@ public:
     std::optional<TimeLinesText> labelText() const { return m_labelText; }
     // The region the last frame painted in (its blob and label), in the view's coordinates.
     QRegion paintedRegion() const;
-    // Called with the painted region whenever it changes (for windows shaped to it).
-    void setOnPaintedRegionChanged(std::function<void(const QRegion&)> callback)
+    // The rectangle everything the last frame drew lies in: the painted region and the
+    // label's shadow, which shows only where something composes translucent pixels.
+    QRect drawnBounds() const { return m_blobBounds | m_labelBounds; }
+    // Called with the painted region and the drawn bounds whenever either changes (for
+    // windows shaped and fitted to them).
+    void setOnPaintedRegionChanged(std::function<void(const QRegion&, const QRect&)> callback)
     {
         m_onPaintedRegionChanged = std::move(callback);
     }
@@ -126,7 +130,8 @@ private:
     QRect m_labelBounds;
     QRegion m_lastPainted;
     bool m_regionReportPending = false;
-    std::function<void(const QRegion&)> m_onPaintedRegionChanged;
+    std::function<void(const QRegion&, const QRect&)> m_onPaintedRegionChanged;
+    QRect m_lastDrawnBounds;
     // Where Qt paints the window, the blob is filled into this image first (device pixels),
     // then drawn over the window's cleared pixels.
     QImage m_blobImage;

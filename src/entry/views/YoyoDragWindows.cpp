@@ -9,15 +9,19 @@
 
 namespace tidemark {
 
-WindowRef makeYoyoOverlayWindow(bool takesKeyboard)
+WindowRef makeYoyoOverlayWindow(bool takesKeyboard, bool bypassesWindowManager)
 {
     WindowRef window = makeWindow<Window>(WindowKind::overlay);
+    // Before its native window is made: a change of its kind makes that again.
+    window->setBypassesWindowManager(bypassesWindowManager);
     window->setLevel(WindowLevel::status);
     window->setCanBecomeKey(takesKeyboard);
     window->setIgnoresMouseEvents(!takesKeyboard);
     window->setHasShadow(false);
     window->setJoinsAllSpaces(true);
     window->setReleasesBackingStoreWhenHidden(true);
+    // Only as large as what it draws at the moment, nothing while it draws nothing.
+    window->setShownRect(QRect());
     return window;
 }
 
@@ -29,7 +33,9 @@ bool hiddenInWindow(const QWidget* view)
 
 WindowRef makeYoyoDragBackWindow(const AppStoreRef& store)
 {
-    WindowRef window = makeYoyoOverlayWindow(false);
+    // Moved and resized with every frame of a pull, from the icon in the strip on: no window
+    // manager may hold it back, place it inside the work area or stack it below the strip.
+    WindowRef window = makeYoyoOverlayWindow(false, true);
     window->setWindowTitle(QStringLiteral("Tidemark drag"));
     std::weak_ptr<AppStore> weak = store;
     auto* view = new YoyoBackWidget(store->connect(Connectors::YoyoBackConnector {}), [weak] {
@@ -41,8 +47,9 @@ WindowRef makeYoyoDragBackWindow(const AppStoreRef& store)
     addPinnedSubview(window->contentView(), view);
     Window* raw = window.get();
     QObject::connect(raw, &Window::didAppear, view, [view] { view->appeared(); });
-    view->setOnPaintedRegionChanged(
-        [raw](const QRegion& region) { raw->setPaintedRegion(region); });
+    view->setOnPaintedRegionChanged([raw](const QRegion& region, const QRect& drawn) {
+        raw->setRegions(std::nullopt, region, drawn);
+    });
     raw->setPaintedRegion(QRegion());
     return window;
 }
@@ -60,8 +67,10 @@ WindowRef makeYoyoDragFrontWindow(const AppStoreRef& store)
     view->setObjectName(QStringLiteral("YoyoFrontView"));
     addPinnedSubview(window->contentView(), view);
     Window* raw = window.get();
-    view->setOnRegionsChanged(
-        [raw](const Rect& input, const QRegion& painted) { raw->setRegions(input, painted); });
+    // The card with its shadow is all it shows; without a compositor, the card alone.
+    view->setOnRegionsChanged([raw](const Rect& input, const QRegion& painted, const QRect& drawn) {
+        raw->setRegions(input, painted, drawn);
+    });
     // Another window took the keyboard: the card goes (and saves what it holds), on the
     // next turn, outside the window's own handling.
     QObject::connect(raw, &Window::didResignKey, view, [weak] {

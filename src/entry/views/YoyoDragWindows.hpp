@@ -10,14 +10,15 @@ namespace tidemark {
 class YoyoBackWidget;
 class YoyoFrontWidget;
 
-// The two overlay windows of a pull, each covering the screen under the pointer while shown
-// (frameless, translucent, above other windows at the status level, on every desktop, never
-// in the taskbar) and costing nothing while hidden.
+// The two overlay windows of a pull, each laying its view out over the screen under the
+// pointer but covering only what it draws there (frameless, translucent, above other windows
+// at the status level, on every desktop, never in the taskbar), costing nothing while hidden.
 
 // An overlay window of the time entry, empty: frameless, translucent, at the status level,
-// on every desktop, letting its native window go while hidden; it takes the keyboard (and
-// then the pointer where its input region says) or neither.
-WindowRef makeYoyoOverlayWindow(bool takesKeyboard);
+// on every desktop, letting its native window go while hidden, as large as what it draws at
+// the moment; it takes the keyboard (and then the pointer where its input region says) or
+// neither; one that takes neither may stand outside the window manager's care.
+WindowRef makeYoyoOverlayWindow(bool takesKeyboard, bool bypassesWindowManager = false);
 
 // Behind: the blob and its live label. It never takes the pointer or the keyboard, so every
 // press goes through to what lies beneath.

@@ -7,6 +7,7 @@
 #include "entry/views/TimeViewWidget.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
 #include "platform/ui/QtGeometry.hpp"
+#include "toolkit/ContinuousCorners.hpp"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -266,12 +267,24 @@ QRegion YoyoFrontWidget::paintedRegion() const
 {
     if (!m_card->isVisible())
         return {};
-    return QRegion(m_card->geometry());
+    // The card's own shape and the pixels around it that its antialiased edge reaches: its
+    // shadow shows only where something composes translucent pixels, and a window shaped to
+    // it elsewhere would show it black.
+    const QRectF card = toQRectF(cardFrame()).adjusted(-2, -2, 2, 2);
+    return QRegion(continuousRoundedRect(card, DragDataEntryCardLook::cornerRadius + 2)
+                       .toFillPolygon()
+                       .toPolygon());
 }
 
-void YoyoFrontWidget::setOnRegionsChanged(std::function<void(const Rect&, const QRegion&)> callback)
+QRect YoyoFrontWidget::drawnBounds() const
 {
-    m_regions.setCallback(std::move(callback), inputRegion(), paintedRegion());
+    return m_card->isVisible() ? m_card->geometry() : QRect();
+}
+
+void YoyoFrontWidget::setOnRegionsChanged(
+    std::function<void(const Rect&, const QRegion&, const QRect&)> callback)
+{
+    m_regions.setCallback(std::move(callback), inputRegion(), paintedRegion(), drawnBounds());
 }
 
 void YoyoFrontWidget::place()
@@ -297,7 +310,7 @@ void YoyoFrontWidget::place()
             handPendingKeys();
     }
     if (m_regions.isSet())
-        m_regions.report(inputRegion(), paintedRegion());
+        m_regions.report(inputRegion(), paintedRegion(), drawnBounds());
 }
 
 void YoyoFrontWidget::showEvent(QShowEvent* event)

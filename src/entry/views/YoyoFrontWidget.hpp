@@ -53,11 +53,14 @@ public:
     double cardPresentation() const { return m_cardPresentation.value(); }
 
     // Where the window should take the pointer: over the card while it is presented, nowhere
-    // otherwise. And what the view paints.
+    // otherwise. What the view paints (the card's shape), and the rectangle all it draws lies
+    // in (the card with its shadow).
     Rect inputRegion() const;
     QRegion paintedRegion() const;
-    // Called whenever either changes.
-    void setOnRegionsChanged(std::function<void(const Rect&, const QRegion&)> callback);
+    QRect drawnBounds() const;
+    // Called whenever any of them changes.
+    void setOnRegionsChanged(
+        std::function<void(const Rect&, const QRegion&, const QRect&)> callback);
 
     // Keys typed before the title field had the focus, still waiting for it.
     std::size_t pendingKeys() const { return m_pendingKeys.size(); }

@@ -7,6 +7,7 @@
 #include "entry/views/ScrollGestureView.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
 #include "platform/ui/QtGeometry.hpp"
+#include "toolkit/ContinuousCorners.hpp"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -272,14 +273,26 @@ QRegion YoyoScrollFrontWidget::paintedRegion() const
 {
     if (inputRegion().isEmpty())
         return {};
+    // The card's own shape and the pixels around it that its antialiased edge reaches: its
+    // shadow shows only where something composes translucent pixels, and a window shaped to
+    // it elsewhere would show it black.
+    const QRectF card = toQRectF(cardFrame()).adjusted(-2, -2, 2, 2);
+    return QRegion(
+        continuousRoundedRect(card, m_card->shownCornerRadius() + 2).toFillPolygon().toPolygon());
+}
+
+QRect YoyoScrollFrontWidget::drawnBounds() const
+{
+    if (inputRegion().isEmpty())
+        return {};
     const int margin = ScrollDataEntryWidget::shadowMargin();
-    return QRegion(toQRect(cardFrame()).adjusted(-margin, -margin, margin, margin));
+    return toQRect(cardFrame()).adjusted(-margin, -margin, margin, margin);
 }
 
 void YoyoScrollFrontWidget::setOnRegionsChanged(
-    std::function<void(const Rect&, const QRegion&)> callback)
+    std::function<void(const Rect&, const QRegion&, const QRect&)> callback)
 {
-    m_regions.setCallback(std::move(callback), inputRegion(), paintedRegion());
+    m_regions.setCallback(std::move(callback), inputRegion(), paintedRegion(), drawnBounds());
 }
 
 void YoyoScrollFrontWidget::setOnWantsKeyboard(std::function<void()> callback)
@@ -306,7 +319,7 @@ void YoyoScrollFrontWidget::place()
             m_reader->setGeometry(reader);
     }
     if (m_regions.isSet())
-        m_regions.report(inputRegion(), paintedRegion());
+        m_regions.report(inputRegion(), paintedRegion(), drawnBounds());
 }
 
 void YoyoScrollFrontWidget::showEvent(QShowEvent* event)

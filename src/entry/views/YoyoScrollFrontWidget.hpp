@@ -59,8 +59,11 @@ public:
     // rest, nowhere otherwise. And what the view paints.
     Rect inputRegion() const;
     QRegion paintedRegion() const;
+    // The rectangle all the view draws lies in: the card with its shadow.
+    QRect drawnBounds() const;
     // Called whenever either changes.
-    void setOnRegionsChanged(std::function<void(const Rect&, const QRegion&)> callback);
+    void setOnRegionsChanged(
+        std::function<void(const Rect&, const QRegion&, const QRect&)> callback);
     // Called when the card shows its title field, so the window takes the keyboard.
     void setOnWantsKeyboard(std::function<void()> callback);
 

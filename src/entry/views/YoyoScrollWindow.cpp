@@ -56,8 +56,10 @@ WindowRef makeYoyoScrollWindow(const AppStoreRef& store)
     view->setObjectName(QStringLiteral("YoyoScrollFrontView"));
     addPinnedSubview(window->contentView(), view);
     Window* raw = window.get();
-    view->setOnRegionsChanged(
-        [raw](const Rect& input, const QRegion& painted) { raw->setRegions(input, painted); });
+    // The card with its shadow is all it shows; without a compositor, the card alone.
+    view->setOnRegionsChanged([raw](const Rect& input, const QRegion& painted, const QRect& drawn) {
+        raw->setRegions(input, painted, drawn);
+    });
     view->setOnWantsKeyboard([raw] {
         if (raw->isVisible() && !raw->isKeyWindow())
             raw->makeKeyAndOrderFront();

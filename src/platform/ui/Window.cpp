@@ -67,6 +67,8 @@ Qt::WindowFlags qtWindowFlags(const WindowTraits& traits)
         flags |= Qt::WindowDoesNotAcceptFocus;
     if (!traits.hasShadow)
         flags |= Qt::NoDropShadowWindowHint;
+    if (traits.bypassesWindowManager)
+        flags |= Qt::BypassWindowManagerHint;
     return flags;
 }
 
@@ -109,11 +111,24 @@ std::vector<Window*> Window::allWindows()
 
 Rect Window::frame() const
 {
+    if (m_shownRect)
+        return fromQt(m_contentFrame);
     return fromQt(frameGeometry());
 }
 
 void Window::setFrame(const Rect& frame, bool animate)
 {
+    if (m_shownRect) {
+        // Frameless, and only part of it shown: the frame is where the content lays out.
+        const QRect target = toQRect(frame);
+        if (target != m_contentFrame) {
+            m_contentFrame = target;
+            fitShownRect();
+            Q_EMIT didMove();
+            Q_EMIT didResize();
+        }
+        return;
+    }
     // Qt places a top-level window by its frame but sizes it by its content.
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
@@ -152,19 +167,99 @@ Animation Window::frameAnimation()
 
 Rect Window::contentRect() const
 {
+    if (m_shownRect)
+        return fromQt(m_contentFrame);
     return fromQt(geometry());
 }
 
 Rect Window::convertRectToScreen(const Rect& rect) const
 {
+    if (m_shownRect)
+        return rect.offsetBy(m_contentFrame.x(), m_contentFrame.y());
     const QPointF origin = mapToGlobal(toQPointF(rect.origin));
     return { fromQt(origin), rect.size };
 }
 
 Rect Window::convertRectFromScreen(const Rect& rect) const
 {
+    if (m_shownRect)
+        return rect.offsetBy(-m_contentFrame.x(), -m_contentFrame.y());
     const QPointF origin = mapFromGlobal(toQPointF(rect.origin));
     return { fromQt(origin), rect.size };
+}
+
+void Window::setShownRect(std::optional<QRect> rect)
+{
+    if (rect)
+        *rect = rect->normalized();
+    if (rect == m_shownRect)
+        return;
+    const bool began = rect && !m_shownRect;
+    const bool ended = !rect && m_shownRect;
+    if (began) {
+        // The content keeps the frame's size and moves under the native window itself.
+        m_contentFrame = geometry();
+        if (auto* pinned = layout())
+            pinned->removeWidget(m_contentView);
+    }
+    m_shownRect = rect;
+    if (ended) {
+        m_fitting = true;
+        setGeometry(m_contentFrame);
+        m_fitting = false;
+        addPinnedSubview(this, m_contentView);
+        m_contentView->setGeometry(this->rect());
+        m_appliedShapes.reset();
+        applyShapes();
+        return;
+    }
+    fitShownRect();
+}
+
+void Window::refitLater()
+{
+    if (m_refitPending)
+        return;
+    m_refitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refitPending = false;
+        if (!m_shownRect)
+            return;
+        // Asked again once for each place: a window manager that insists on its own (one
+        // that keeps managed windows on the screen) has the last word.
+        const QRect wanted = nativeRect().translated(m_contentFrame.topLeft());
+        if (geometry() == wanted || wanted == m_insistedOn)
+            return;
+        m_insistedOn = wanted;
+        fitShownRect();
+    });
+}
+
+QRect Window::nativeRect() const
+{
+    if (!m_shownRect)
+        return QRect(QPoint(0, 0), size());
+    const QRect content(QPoint(0, 0), m_contentFrame.size());
+    const QRect shown = *m_shownRect & content;
+    // X has no window of no size: an empty one is a pixel off every screen (above and left of
+    // the root window's corner), shaped to nothing, where no compositor can give it a click.
+    return shown.isEmpty() ? QRect(QPoint(-1, -1) - m_contentFrame.topLeft(), QSize(1, 1)) : shown;
+}
+
+void Window::fitShownRect()
+{
+    if (!m_shownRect)
+        return;
+    const QRect native = nativeRect();
+    const QRect geometry = native.translated(m_contentFrame.topLeft());
+    const QRect content(-native.topLeft(), m_contentFrame.size());
+    m_fitting = true;
+    if (m_contentView->geometry() != content)
+        m_contentView->setGeometry(content);
+    if (this->geometry() != geometry)
+        setGeometry(geometry);
+    m_fitting = false;
+    applyShapes();
 }
 
 std::optional<Screen> Window::currentScreen() const
@@ -270,6 +365,13 @@ void Window::setHasShadow(bool hasShadow)
     applyTraits(traits);
 }
 
+void Window::setBypassesWindowManager(bool bypasses)
+{
+    WindowTraits traits = m_traits;
+    traits.bypassesWindowManager = bypasses;
+    applyTraits(traits);
+}
+
 void Window::setJoinsAllSpaces(bool joins)
 {
     m_joinsAllSpaces = joins;
@@ -337,6 +439,27 @@ void Window::setRegions(std::optional<Rect> input, std::optional<QRegion> painte
         updateQtPainting();
 }
 
+void Window::setRegions(
+    std::optional<Rect> input, std::optional<QRegion> painted, std::optional<QRect> shown)
+{
+    if (shown)
+        *shown = shown->normalized();
+    if (shown == m_shownRect || !shown || !m_shownRect) {
+        // Starting or ending a shown rect changes how the content is laid out: done apart.
+        setShownRect(shown);
+        setRegions(input, std::move(painted));
+        return;
+    }
+    const bool paintedChanged = painted != m_paintedRegion;
+    m_inputRegion = input;
+    m_paintedRegion = std::move(painted);
+    m_shownRect = shown;
+    // Fitting reshapes the window for its new place, with the new regions.
+    fitShownRect();
+    if (paintedChanged)
+        updateQtPainting();
+}
+
 // A mask set while the native window did not exist yet clips every paint; once the shapes
 // can be set it has to go, or the window shows only what exposes redraw.
 void Window::dropMaskStandIn()
@@ -354,18 +477,23 @@ void Window::applyShapes()
     // whether anything composes its translucent pixels.
     if (created && !isVisible() && x11::isAvailable())
         return;
+    // Regions are in the content's coordinates; the shapes in the native window's.
+    const QPoint origin = nativeRect().topLeft();
+    const bool nothingShown = m_shownRect && m_shownRect->isEmpty();
     std::vector<QRect> input;
-    if (m_inputRegion && !m_inputRegion->isEmpty())
-        input.push_back(toQRect(*m_inputRegion));
+    if (m_inputRegion && !m_inputRegion->isEmpty() && !nothingShown)
+        input.push_back(toQRect(*m_inputRegion).translated(-origin));
     // What shows: the painted region where nothing composes translucent pixels.
     std::optional<QRegion> shown;
     if (!m_composited && m_paintedRegion)
-        shown = *m_paintedRegion;
+        shown = m_paintedRegion->translated(-origin);
+    if (nothingShown)
+        shown = QRegion();
     if (created && x11::isAvailable()) {
         AppliedShapes wanted;
         if (shown)
             wanted.bounding = std::vector<QRect>(shown->begin(), shown->end());
-        if (m_traits.ignoresMouseEvents) {
+        if (m_traits.ignoresMouseEvents || nothingShown) {
             // Qt keeps such a window out of the pointer's way with an empty input shape; the
             // shapes set here must not give the pointer back to it.
             wanted.input = std::vector<QRect>();
@@ -502,6 +630,14 @@ void Window::closeEvent(QCloseEvent* event)
 void Window::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    // Fitting itself to what it shows moves the native window, not the frame; a window
+    // manager that moved it, or the server's word of an earlier fitting, is put right.
+    if (m_fitting)
+        return;
+    if (m_shownRect) {
+        refitLater();
+        return;
+    }
     const QPoint delta = event->pos() - event->oldPos();
     if (!delta.isNull() && event->oldPos() != QPoint(-1, -1)) {
         for (Window* child : childWindows())
@@ -513,6 +649,12 @@ void Window::moveEvent(QMoveEvent* event)
 void Window::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_fitting)
+        return;
+    if (m_shownRect) {
+        refitLater();
+        return;
+    }
     Q_EMIT didResize();
 }
 
@@ -530,7 +672,20 @@ void Window::showEvent(QShowEvent* event)
         // The native window exists but is not mapped yet: the moment for window-manager hints.
         x11::setInitialState(
             this, { .skipTaskbar = !appearsInTaskbar(), .allDesktops = m_joinsAllSpaces });
+        if (m_traits.kind == WindowKind::overlay)
+            x11::dropSyncRequest(this);
         if (m_traits.kind != WindowKind::normal) {
+            // A compositing manager that stops (a desktop suspending it) leaves translucent
+            // windows black where they do not paint, and one that starts leaves them cut to
+            // their shapes: every translucent window follows it as it comes and goes.
+            static QPointer<QCoreApplication> followedIn;
+            if (followedIn != QCoreApplication::instance() && x11::isAvailable()) {
+                followedIn = QCoreApplication::instance();
+                x11::followCompositing([](bool) {
+                    for (Window* window : allWindows())
+                        window->checkCompositing();
+                });
+            }
             // Without X the platform composes translucent windows itself. With X, the answer
             // asked for at the last showing: asking now would hold up every showing by a
             // round trip. A compositing manager that started or stopped since is seen by the

@@ -47,6 +47,10 @@ struct WindowTraits {
     bool ignoresMouseEvents = false;
     bool canBecomeKey = true;
     bool hasShadow = true;
+    // Placed and stacked by the program alone (X11: override-redirect), never by a window
+    // manager: for windows that never take the keyboard and must stand exactly where they
+    // are put, frame after frame.
+    bool bypassesWindowManager = false;
 
     bool operator==(const WindowTraits&) const = default;
 };
@@ -109,6 +113,8 @@ public:
     void setCanBecomeKey(bool canBecomeKey);
     bool hasShadow() const { return m_traits.hasShadow; }
     void setHasShadow(bool hasShadow);
+    bool bypassesWindowManager() const { return m_traits.bypassesWindowManager; }
+    void setBypassesWindowManager(bool bypasses);
     // Shows the window on every virtual desktop. Takes effect when the window is next shown.
     bool joinsAllSpaces() const { return m_joinsAllSpaces; }
     void setJoinsAllSpaces(bool joins);
@@ -127,6 +133,23 @@ public:
     // Both at once: a window whose input and painted regions move together is reshaped once
     // per change, not once for each.
     void setRegions(std::optional<Rect> input, std::optional<QRegion> painted);
+    // And the shown rect with them, for a window that shows only what it draws: all three
+    // change together, and the window is fitted and reshaped once.
+    void setRegions(
+        std::optional<Rect> input, std::optional<QRegion> painted, std::optional<QRect> shown);
+    // The part of the content the window shows, in content coordinates; none (the default)
+    // means all of it. With a rect, the content still lays out over the whole frame (an
+    // overlay's views count from the screen's corner), but the native window covers only
+    // that rect, so nothing outside what the window draws can take a click or a key, or cost
+    // the compositor: desktops that compose through Xwayland send the pointer to a window's
+    // whole surface, whatever its input shape says. An empty rect leaves a single pixel that
+    // shows nothing and takes nothing. The rect is cut to the frame and set on whole pixels.
+    std::optional<QRect> shownRect() const { return m_shownRect; }
+    void setShownRect(std::optional<QRect> rect);
+    // Where the native window stands in the content (content coordinates): all of the content,
+    // the shown rect, or the single pixel of an empty one.
+    QRect nativeRect() const;
+
     // Whether translucent pixels show what lies beneath (a compositing manager runs, or the
     // platform composes windows itself). Looked at each time the window is shown.
     bool isComposited() const { return m_composited; }
@@ -189,6 +212,9 @@ protected:
 
 private:
     void applyTraits(const WindowTraits& traits);
+    // Places the native window over the shown part of the content, and the content under it.
+    void fitShownRect();
+    void refitLater();
     void raiseChildren();
     void applyShapes();
     void dropMaskStandIn();
@@ -202,6 +228,14 @@ private:
     QWidget* m_contentView = nullptr;
     bool m_joinsAllSpaces = false;
     std::optional<Rect> m_inputRegion;
+    std::optional<QRect> m_shownRect;
+    // The frame the content lays out in while a shown rect is set (screen coordinates).
+    QRect m_contentFrame;
+    // Set while the window moves or resizes itself to its shown rect: not a move of its frame.
+    bool m_fitting = false;
+    bool m_refitPending = false;
+    // The last place asked for again after a window manager moved the window elsewhere.
+    QRect m_insistedOn;
     std::optional<QRegion> m_paintedRegion;
     // The shapes last given to the X server for the native window, input and bounding: none
     // is the window's default shape.

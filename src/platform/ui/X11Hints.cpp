@@ -13,6 +13,12 @@
 #ifdef TIDEMARK_HAVE_XCB_SHAPE
 #include <xcb/shape.h>
 #endif
+#ifdef TIDEMARK_HAVE_XCB_XINPUT
+#include <xcb/xinput.h>
+#endif
+#ifdef TIDEMARK_HAVE_XCB_XFIXES
+#include <xcb/xfixes.h>
+#endif
 
 #include <QtMath>
 
@@ -20,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -146,6 +153,27 @@ bool ownedIn(xcb_get_selection_owner_reply_t* reply)
 
 } // namespace
 
+bool windowManagerRuns()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const auto named = [c, check](xcb_window_t w) -> xcb_window_t {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t found = XCB_WINDOW_NONE;
+        if (reply && reply->type == XCB_ATOM_WINDOW && reply->format == 32
+            && xcb_get_property_value_length(reply) >= 4)
+            found = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return found;
+    };
+    // A window manager that ended leaves the property behind, naming a window that is gone.
+    const xcb_window_t supporting = named(rootWindow(c));
+    return supporting != XCB_WINDOW_NONE && named(supporting) == supporting;
+}
+
 bool isCompositing()
 {
     xcb_connection_t* c = connection();
@@ -158,8 +186,104 @@ bool isCompositing()
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
 }
 
+#ifdef TIDEMARK_HAVE_XCB_XFIXES
+namespace {
+
+class CompositingWatch final : public QAbstractNativeEventFilter {
+public:
+    CompositingWatch(xcb_connection_t* c, uint8_t firstEvent, xcb_atom_t selection,
+        std::function<void(bool)> changed)
+        : m_connection(c)
+        , m_firstEvent(firstEvent)
+        , m_selection(selection)
+        , m_changed(std::move(changed))
+    {
+        xcb_xfixes_select_selection_input(c, rootWindow(c), selection,
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        // Asked once after selecting, so that no change between the two is missed.
+        m_compositing = isCompositing();
+    }
+
+    bool compositing() const { return m_compositing; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != m_firstEvent + XCB_XFIXES_SELECTION_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+        if (notify->selection != m_selection)
+            return false;
+        const bool compositing = notify->owner != XCB_WINDOW_NONE;
+        if (compositing != m_compositing) {
+            m_compositing = compositing;
+            if (m_changed)
+                m_changed(compositing);
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    uint8_t m_firstEvent;
+    xcb_atom_t m_selection;
+    std::function<void(bool)> m_changed;
+    bool m_compositing = false;
+};
+
+QPointer<QCoreApplication> g_compositingWatchedIn;
+CompositingWatch* g_compositingWatch = nullptr;
+
+CompositingWatch* compositingWatch()
+{
+    return g_compositingWatch && g_compositingWatchedIn == QCoreApplication::instance()
+        ? g_compositingWatch
+        : nullptr;
+}
+
+} // namespace
+
+bool followCompositing(std::function<void(bool)> changed)
+{
+    xcb_connection_t* c = connection();
+    if (!c || compositingWatch())
+        return false;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!extension || !extension->present)
+        return false;
+    // The extension answers nothing before its version is asked.
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    const xcb_atom_t selection = atom(c, compositingSelection);
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    auto* watch = new CompositingWatch(c, extension->first_event, selection, std::move(changed));
+    g_compositingWatch = watch;
+    g_compositingWatchedIn = QCoreApplication::instance();
+    QCoreApplication::instance()->installNativeEventFilter(watch);
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [watch] {
+        if (g_compositingWatch == watch)
+            g_compositingWatch = nullptr;
+        delete watch;
+    });
+    return true;
+}
+#else
+bool followCompositing(std::function<void(bool)>)
+{
+    return false;
+}
+#endif
+
 bool wasCompositing()
 {
+#ifdef TIDEMARK_HAVE_XCB_XFIXES
+    if (const CompositingWatch* watch = compositingWatch())
+        return watch->compositing();
+#endif
     // The question sent on the last call, on its connection.
     static xcb_connection_t* askedOn = nullptr;
     static std::optional<xcb_get_selection_owner_cookie_t> asked;
@@ -436,6 +560,179 @@ void moveToCurrentDesktop(QWidget* window)
     sendToRoot(c, w, atom(c, "_NET_WM_DESKTOP"), { *here, 1 });
 }
 
+#ifdef TIDEMARK_HAVE_XCB_XINPUT
+namespace {
+
+class PressWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit PressWatch(xcb_connection_t* c, uint8_t opcode)
+        : m_connection(c)
+        , m_opcode(opcode)
+    {
+    }
+
+    std::uint64_t add(std::function<void(QPoint)> onPress)
+    {
+        const std::uint64_t key = ++m_next;
+        m_watchers.emplace(key, std::move(onPress));
+        if (m_watchers.size() == 1)
+            select(true);
+        return key;
+    }
+
+    void remove(std::uint64_t key)
+    {
+        m_watchers.erase(key);
+        if (m_watchers.empty())
+            select(false);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (m_watchers.empty() || type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
+            return false;
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        if (generic->extension != m_opcode || generic->event_type != XCB_INPUT_RAW_BUTTON_PRESS)
+            return false;
+        const auto* press = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event);
+        // Wheels and the buttons beyond the third scroll or go back; they close nothing.
+        if (press->detail < 1 || press->detail > 3)
+            return false;
+        // Raw events carry no position: where the pointer is now is where it was pressed.
+        xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(
+            m_connection, xcb_query_pointer(m_connection, rootWindow(m_connection)), nullptr);
+        if (!pointer)
+            return false;
+        const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+        const QPoint at(qRound(pointer->root_x / ratio), qRound(pointer->root_y / ratio));
+        std::free(pointer);
+        // A watcher may end its own watch, or another's, as it is told.
+        std::vector<std::uint64_t> keys;
+        keys.reserve(m_watchers.size());
+        for (const auto& [key, watcher] : m_watchers)
+            keys.push_back(key);
+        for (const std::uint64_t key : keys) {
+            if (auto found = m_watchers.find(key); found != m_watchers.end()) {
+                const auto watcher = found->second;
+                watcher(at);
+            }
+        }
+        return false;
+    }
+
+private:
+    void select(bool on)
+    {
+        struct {
+            xcb_input_event_mask_t header;
+            uint32_t mask;
+        } mask { { XCB_INPUT_DEVICE_ALL_MASTER, 1 },
+            on ? uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) : 0u };
+        xcb_input_xi_select_events(m_connection, rootWindow(m_connection), 1, &mask.header);
+        xcb_flush(m_connection);
+    }
+
+    xcb_connection_t* m_connection;
+    uint8_t m_opcode;
+    std::uint64_t m_next = 0;
+    std::map<std::uint64_t, std::function<void(QPoint)>> m_watchers;
+};
+
+PressWatch* thePressWatch()
+{
+    static QPointer<QCoreApplication> installedIn;
+    static PressWatch* watch = nullptr;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return nullptr;
+    if (watch && installedIn == QCoreApplication::instance())
+        return watch;
+    watch = nullptr;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);
+    if (!extension || !extension->present)
+        return nullptr;
+    // Raw events reach clients on the root window from version 2.1 on.
+    xcb_input_xi_query_version_reply_t* version
+        = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr);
+    const bool recent = version
+        && (version->major_version > 2
+            || (version->major_version == 2 && version->minor_version >= 1));
+    std::free(version);
+    if (!recent)
+        return nullptr;
+    watch = new PressWatch(c, extension->major_opcode);
+    installedIn = QCoreApplication::instance();
+    QCoreApplication::instance()->installNativeEventFilter(watch);
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [w = watch] { delete w; });
+    return watch;
+}
+
+} // namespace
+
+rx::Cancellable watchPointerPresses(std::function<void(QPoint)> onPress)
+{
+    PressWatch* watch = thePressWatch();
+    if (!watch)
+        return {};
+    const std::uint64_t key = watch->add(std::move(onPress));
+    QPointer<QCoreApplication> application = QCoreApplication::instance();
+    return rx::Cancellable([watch, key, application] {
+        if (application && thePressWatch() == watch)
+            watch->remove(key);
+    });
+}
+#else
+rx::Cancellable watchPointerPresses(std::function<void(QPoint)>)
+{
+    return {};
+}
+#endif
+
+void setTopStrut(QWidget* window, std::optional<TopStrut> strut)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c ? nativeWindow(window) : noWindow;
+    if (w == XCB_WINDOW_NONE)
+        return;
+    const xcb_atom_t partial = atom(c, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t whole = atom(c, "_NET_WM_STRUT");
+    if (!strut || strut->bottom <= 0 || strut->right <= strut->left) {
+        xcb_delete_property(c, w, partial);
+        xcb_delete_property(c, w, whole);
+        xcb_flush(c);
+        return;
+    }
+    // The root window's coordinates, in the server's (device) pixels.
+    const qreal ratio = window->devicePixelRatioF();
+    const auto device = [ratio](int value) { return uint32_t(std::max(0, qRound(value * ratio))); };
+    // left, right, top, bottom, then the start and end of each band (inclusive).
+    const uint32_t values[12] = { 0, 0, device(strut->bottom), 0, 0, 0, 0, 0, device(strut->left),
+        device(strut->right) - 1, 0, 0 };
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, partial, XCB_ATOM_CARDINAL, 32, 12, values);
+    // Window managers that read only the older form reserve the top band over the whole width.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, whole, XCB_ATOM_CARDINAL, 32, 4, values);
+    xcb_flush(c);
+}
+
+void dropSyncRequest(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t w = c ? nativeWindow(window) : noWindow;
+    if (w == XCB_WINDOW_NONE)
+        return;
+    // Qt's list without the sync request; a window manager reads it as it maps the window.
+    const xcb_atom_t protocols[]
+        = { atom(c, "WM_DELETE_WINDOW"), atom(c, "WM_TAKE_FOCUS"), atom(c, "_NET_WM_PING") };
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32,
+        std::size(protocols), protocols);
+    // kwin looks for the counter alone.
+    xcb_delete_property(c, w, atom(c, "_NET_WM_SYNC_REQUEST_COUNTER"));
+    xcb_flush(c);
+}
+
 bool setTransparentBackground(QWidget* window)
 {
     xcb_connection_t* c = connection();
@@ -532,14 +829,120 @@ bool isCompositing()
 {
     return false;
 }
+bool windowManagerRuns()
+{
+    return false;
+}
+#ifdef TIDEMARK_HAVE_XCB_XFIXES
+namespace {
+
+class CompositingWatch final : public QAbstractNativeEventFilter {
+public:
+    CompositingWatch(xcb_connection_t* c, uint8_t firstEvent, xcb_atom_t selection,
+        std::function<void(bool)> changed)
+        : m_connection(c)
+        , m_firstEvent(firstEvent)
+        , m_selection(selection)
+        , m_changed(std::move(changed))
+    {
+        xcb_xfixes_select_selection_input(c, rootWindow(c), selection,
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        // Asked once after selecting, so that no change between the two is missed.
+        m_compositing = isCompositing();
+    }
+
+    bool compositing() const { return m_compositing; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != m_firstEvent + XCB_XFIXES_SELECTION_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+        if (notify->selection != m_selection)
+            return false;
+        const bool compositing = notify->owner != XCB_WINDOW_NONE;
+        if (compositing != m_compositing) {
+            m_compositing = compositing;
+            if (m_changed)
+                m_changed(compositing);
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    uint8_t m_firstEvent;
+    xcb_atom_t m_selection;
+    std::function<void(bool)> m_changed;
+    bool m_compositing = false;
+};
+
+QPointer<QCoreApplication> g_compositingWatchedIn;
+CompositingWatch* g_compositingWatch = nullptr;
+
+CompositingWatch* compositingWatch()
+{
+    return g_compositingWatch && g_compositingWatchedIn == QCoreApplication::instance()
+        ? g_compositingWatch
+        : nullptr;
+}
+
+} // namespace
+
+bool followCompositing(std::function<void(bool)> changed)
+{
+    xcb_connection_t* c = connection();
+    if (!c || compositingWatch())
+        return false;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!extension || !extension->present)
+        return false;
+    // The extension answers nothing before its version is asked.
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    const xcb_atom_t selection = atom(c, compositingSelection);
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    auto* watch = new CompositingWatch(c, extension->first_event, selection, std::move(changed));
+    g_compositingWatch = watch;
+    g_compositingWatchedIn = QCoreApplication::instance();
+    QCoreApplication::instance()->installNativeEventFilter(watch);
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [watch] {
+        if (g_compositingWatch == watch)
+            g_compositingWatch = nullptr;
+        delete watch;
+    });
+    return true;
+}
+#else
+bool followCompositing(std::function<void(bool)>)
+{
+    return false;
+}
+#endif
+
 bool wasCompositing()
 {
+#ifdef TIDEMARK_HAVE_XCB_XFIXES
+    if (const CompositingWatch* watch = compositingWatch())
+        return watch->compositing();
+#endif
     return false;
 }
 void setDockWindowType(QWidget*) { }
 void setInitialState(QWidget*, InitialState) { }
 void setSkipTaskbar(QWidget*, bool) { }
 void moveToCurrentDesktop(QWidget*) { }
+void dropSyncRequest(QWidget*) { }
+void setTopStrut(QWidget*, std::optional<TopStrut>) { }
+rx::Cancellable watchPointerPresses(std::function<void(QPoint)>)
+{
+    return {};
+}
 void watchWindowManager() { }
 void setAspectRatio(QWidget*, int, int) { }
 bool setTransparentBackground(QWidget*)

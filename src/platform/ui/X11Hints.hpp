@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/reactive/Cancellable.hpp"
+
+#include <QPoint>
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,13 +34,49 @@ std::uint32_t atom(xcb_connection_t* c, const char* name, bool onlyIfExists = fa
 // lies behind it, so windows that want to look translucent must paint themselves opaque.
 // False off X11.
 bool isCompositing();
+// Whether a window manager runs on the default screen (_NET_SUPPORTING_WM_CHECK names a window
+// that names itself). A round trip or two. False off X11.
+bool windowManagerRuns();
 // isCompositing without a round trip: the server's answer to the question sent on the last
 // call, which each call sends again (the first call asks and waits). It may be as old as the
-// last call; a window shown with it asks again a little later.
+// last call; a window shown with it asks again a little later. Once the compositing manager
+// is followed (followCompositing), the answer is always current.
 bool wasCompositing();
+// Follows the compositing manager as it comes and goes (the owner of _NET_WM_CM_S<n>, through
+// the xfixes extension): `changed` is called with whether one runs whenever that changes (a
+// desktop suspending its compositing, a compositing manager started after the program). Once
+// per application; false where it cannot follow (no X, no xfixes).
+bool followCompositing(std::function<void(bool)> changed);
 
 // _NET_WM_WINDOW_TYPE_DOCK: a desktop strip, kept above normal windows on every desktop.
 void setDockWindowType(QWidget* window);
+// Every press of a pointer button (left, middle or right) anywhere on the display, with where
+// the pointer was (device-independent pixels of the screen), for as long as the token lives:
+// also presses that give no window the keyboard (a desktop's wallpaper, a panel's empty
+// space), which the program's windows would never hear of. X's input extension reports them
+// whichever window they reach; through Xwayland only those over windows of X clients reach
+// the X server at all. An empty token where it cannot watch (no X, no input extension 2.1).
+rx::Cancellable watchPointerPresses(std::function<void(QPoint)> onPress);
+
+// _NET_WM_STRUT_PARTIAL (and the older _NET_WM_STRUT): the window reserves a band at the top
+// of the screen, from its top to `bottom`, over the columns `left` to `right` (device
+// independent pixels of the screen, right and bottom exclusive), which maximised windows
+// then leave free. None lets the band go. Works before and after mapping: window managers
+// follow the property.
+struct TopStrut {
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    bool operator==(const TopStrut&) const = default;
+};
+void setTopStrut(QWidget* window, std::optional<TopStrut> strut);
+
+// Before a window is mapped (from its show event): the window manager is not offered to
+// wait for the program's answer to a sync request before it shows the window or a new size
+// of it. Qt answers such a request only once it has painted the window through its backing
+// store, which a window that sends its frames itself, or paints nothing yet, never does:
+// kwin then holds the window off the screen until its wait times out, about a second.
+void dropSyncRequest(QWidget* window);
 // Before a window is mapped (from its show event): the state it starts in, written as the
 // window's own property, which Qt merges its own states into as it maps the window. Any
 // workspace left on the window from an earlier mapping goes, so that the window manager puts

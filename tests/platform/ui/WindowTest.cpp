@@ -397,6 +397,120 @@ TEST(WindowX11, AShowingCatchesUpWithACompositingManagerThatStartedOrStopped)
         << "without one, shaped to what it paints, or the rest shows black";
 }
 
+// A window shown after the compositing manager came or went follows it at once, and so does
+// one shown all along: the program hears of the selection changing hands.
+TEST(WindowX11, AShownOverlayFollowsTheCompositingManagerAsItComesAndGoes)
+{
+    TIDEMARK_ON_X11();
+    if (x11::isCompositing())
+        GTEST_SKIP() << "a compositing manager runs already";
+    const QRegion painted(QRect(90, 40, 140, 100));
+    const std::vector<QRect> shaped { QRect(90, 40, 140, 100) };
+    const std::vector<QRect> whole { QRect(0, 0, 400, 300) };
+    Window overlay(WindowKind::overlay);
+    overlay.setFrame(Rect(0, 0, 400, 300));
+    overlay.setPaintedRegion(painted);
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.isComposited(); }, 10000));
+    {
+        StandInCompositor compositor;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overlay.isComposited(); }, 10000))
+            << "a compositing manager that started while the window shows";
+        EXPECT_EQ(serverShape(overlay, XCB_SHAPE_SK_BOUNDING), whole);
+        overlay.hide();
+        overlay.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+        EXPECT_TRUE(overlay.isComposited()) << "known as the window shows again";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.isComposited(); }, 10000))
+        << "a compositing manager that stopped (a desktop suspending it)";
+    EXPECT_EQ(serverShape(overlay, XCB_SHAPE_SK_BOUNDING), shaped)
+        << "shaped to what it paints at once, or the rest shows black";
+}
+
+// Where the X server has a window, in device pixels of the screen.
+QRect serverGeometry(QWidget& window)
+{
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const auto w = xcb_window_t(window.winId());
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    const xcb_window_t root = geometry->root;
+    xcb_translate_coordinates_reply_t* at
+        = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+    const QRect result(at->dst_x, at->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(at);
+    return result;
+}
+
+// An overlay lays its content out over its whole frame (the screen) but its X window covers
+// only what it shows, so that no compositor can give the rest of it a click or a key: the
+// window, its shapes and the content's place in it move with the shown part, and a window that
+// shows nothing is a pixel that takes nothing. The server counts device pixels.
+void aWindowCoversOnlyWhatItShows(int ratio)
+{
+    TIDEMARK_ON_X11(ratio);
+    const auto device
+        = [ratio](QRect rect) { return QRect(rect.topLeft() * ratio, rect.size() * ratio); };
+    Window overlay(WindowKind::overlay);
+    overlay.setFrame(Rect(100, 50, 400, 300));
+    overlay.setShownRect(QRect(40, 30, 120, 80));
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    EXPECT_EQ(overlay.frame(), Rect(100, 50, 400, 300)) << "the frame its content lays out in";
+    EXPECT_EQ(overlay.contentView()->size(), QSize(400, 300));
+    EXPECT_EQ(overlay.contentView()->mapTo(&overlay, QPoint(0, 0)), QPoint(-40, -30));
+    EXPECT_EQ(overlay.convertRectToScreen(Rect(40, 30, 10, 10)), Rect(140, 80, 10, 10));
+    EXPECT_EQ(overlay.convertRectFromScreen(Rect(140, 80, 10, 10)), Rect(40, 30, 10, 10));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return serverGeometry(overlay) == device(QRect(140, 80, 120, 80)); }, 10000))
+        << "the X window over the shown part";
+
+    overlay.setRegions(
+        Rect(50, 40, 20, 20), QRegion(QRect(45, 35, 100, 60)), QRect(40, 30, 120, 80));
+    EXPECT_EQ(serverShape(overlay, XCB_SHAPE_SK_INPUT),
+        std::vector<QRect> { device(QRect(10, 10, 20, 20)) })
+        << "the input region, in the X window's own coordinates";
+    if (!overlay.isComposited())
+        EXPECT_EQ(serverShape(overlay, XCB_SHAPE_SK_BOUNDING),
+            std::vector<QRect> { device(QRect(5, 5, 100, 60)) });
+
+    // A move of what it shows moves the window and the content under it, together.
+    overlay.setRegions(
+        Rect(250, 200, 20, 20), QRegion(QRect(240, 190, 60, 40)), QRect(230, 180, 80, 60));
+    EXPECT_EQ(overlay.contentView()->mapTo(&overlay, QPoint(0, 0)), QPoint(-230, -180));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return serverGeometry(overlay) == device(QRect(330, 230, 80, 60)); }, 10000));
+    EXPECT_EQ(serverShape(overlay, XCB_SHAPE_SK_INPUT),
+        std::vector<QRect> { device(QRect(20, 20, 20, 20)) });
+
+    overlay.setRegions(Rect(250, 200, 20, 20), QRegion(), QRect());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return serverGeometry(overlay) == device(QRect(-1, -1, 1, 1)); }, 10000))
+        << "nothing shown: a single pixel, off every screen";
+    EXPECT_TRUE(serverShape(overlay, XCB_SHAPE_SK_INPUT).empty()) << "that takes nothing";
+    EXPECT_TRUE(serverShape(overlay, XCB_SHAPE_SK_BOUNDING).empty()) << "and shows nothing";
+
+    overlay.setFrame(Rect(0, 0, 300, 200));
+    overlay.setShownRect(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return serverGeometry(overlay) == device(QRect(0, 0, 300, 200)); }, 10000))
+        << "all of it shown again";
+    EXPECT_EQ(overlay.contentView()->geometry(), QRect(0, 0, 300, 200));
+}
+
+TEST(WindowX11, AWindowCoversOnlyWhatItShows)
+{
+    aWindowCoversOnlyWhatItShows(1);
+}
+
+TEST(WindowX11, AWindowCoversOnlyWhatItShowsAtRatio2)
+{
+    aWindowCoversOnlyWhatItShows(2);
+}
+
 // The taskbar hints are written as the window is shown, and Qt's own states (above others,
 // for a window at the status level) join them rather than replace them, showing after
 // showing.
