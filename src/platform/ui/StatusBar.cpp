@@ -5,6 +5,7 @@
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/StatusBarButton.hpp"
 #include "platform/ui/StatusItem.hpp"
+#include "platform/ui/StripPlacement.hpp"
 #include "platform/ui/Window.hpp"
 #include "platform/ui/X11Hints.hpp"
 
@@ -26,10 +27,14 @@ namespace {
 // before it is first mapped.
 class StatusBarWindow final : public QWidget {
 public:
+    // A plain window made a dock before it maps: a tool window would be made a transient of
+    // Qt's unmapped client leader, which mutter reports as invalid at every start; and it is
+    // not kept above other windows (docks stand above ordinary windows anyway), so that an
+    // active fullscreen window covers it as it covers the desktop's own panels.
     explicit StatusBarWindow(std::function<void()> onMoved)
         : QWidget(nullptr,
-            Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+            Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                | Qt::NoDropShadowWindowHint)
         , m_onMoved(std::move(onMoved))
     {
         setWindowTitle(QStringLiteral("Tidemark status bar"));
@@ -53,12 +58,25 @@ protected:
         if (!event->spontaneous()) {
             x11::setDockWindowType(this);
             x11::setInitialState(this, { .skipTaskbar = true, .allDesktops = true });
+            // The band is reserved as the window maps, so nothing maximised lies under it.
+            x11::setTopStrut(this, m_strut);
             QTimer::singleShot(0, this, [this] { x11::setSkipTaskbar(this, true); });
         }
     }
 
+public:
+    void setStrut(std::optional<x11::TopStrut> strut)
+    {
+        if (strut == m_strut)
+            return;
+        m_strut = strut;
+        if (isVisible())
+            x11::setTopStrut(this, m_strut);
+    }
+
 private:
     std::function<void()> m_onMoved;
+    std::optional<x11::TopStrut> m_strut;
 };
 
 } // namespace
@@ -67,9 +85,20 @@ private:
 
 StatusBar::StatusBar()
     : m_window(new StatusBarWindow([this] { onStripMoved(); }))
+    , m_bandCheck(new QTimer(this))
 {
+    // Long enough for a window manager to take a new band into the work area it reports.
+    m_bandCheck->setSingleShot(true);
+    m_bandCheck->setInterval(1500);
+    connect(m_bandCheck, &QTimer::timeout, this, [this] { checkBandKept(); });
     Window::setPanelOwner(m_window);
-    auto relayout = [this] { layoutNow(); };
+    auto relayout = [this] {
+        // A work area that now counts the band (or no longer does) is news of the window
+        // manager: looked at again once it has settled.
+        if (m_strut && x11::isAvailable())
+            m_bandCheck->start();
+        layoutNow();
+    };
     auto watchScreen = [this, relayout](QScreen* screen) {
         if (screen) {
             connect(screen, &QScreen::availableGeometryChanged, this, relayout);
@@ -157,11 +186,27 @@ void StatusBar::layoutNow()
         item->m_button->show();
     }
     const std::optional<Screen> screen = Screen::primary();
-    const Rect area = screen ? screen->visibleFrame() : Rect { 0, 0, double(width), 0 };
-    const QRect strip(
-        int(std::lround(area.maxX())) - width, int(std::lround(area.minY())), width, height);
-    if (m_window->geometry() != strip)
-        m_window->setGeometry(strip);
+    const Rect bounds = screen ? screen->frame() : Rect { 0, 0, double(width), double(height) };
+    const Rect area = screen ? screen->visibleFrame() : bounds;
+    const StripPlacement placement = placeStrip(bounds, area, Size(width, height),
+        m_strut ? std::optional<double>(m_strut->bottom) : std::nullopt, m_panelsTop,
+        m_bandIgnored);
+    m_panelsTop = placement.panelsTop;
+    m_placed = toQRect(placement.frame);
+    if (m_window->geometry() != m_placed)
+        m_window->setGeometry(m_placed);
+    // Its own band, under the panels' bands: the work area's next report counts it.
+    const std::optional<x11::TopStrut> strut = shown.empty()
+        ? std::nullopt
+        : std::optional<x11::TopStrut>(
+            x11::TopStrut { m_placed.bottom() + 1, m_placed.left(), m_placed.right() + 1 });
+    if (strut != m_strut) {
+        m_strut = strut;
+        static_cast<StatusBarWindow*>(m_window)->setStrut(m_strut);
+        // Whether the window manager kept it shows in the work area once it has had its turn.
+        if (m_strut && x11::isAvailable())
+            m_bandCheck->start();
+    }
     if (shown.empty())
         m_window->hide();
     else if (!m_window->isVisible())
@@ -169,8 +214,32 @@ void StatusBar::layoutNow()
     reportMoves();
 }
 
+void StatusBar::checkBandKept()
+{
+    const std::optional<Screen> screen = Screen::primary();
+    if (!m_strut || !screen || !m_window->isVisible() || !x11::windowManagerRuns())
+        return;
+    // The work area ends above the band: nobody keeps maximised windows out of it.
+    const bool ignored = screen->visibleFrame().minY() < m_strut->bottom - 0.5;
+    if (ignored == m_bandIgnored)
+        return;
+    m_bandIgnored = ignored;
+    layoutNow();
+}
+
 void StatusBar::onStripMoved()
 {
+    // A window manager that placed the strip elsewhere (inside the work area, say) is asked
+    // once more for the place the strip chose; the answer comes as another move.
+    if (m_window->isVisible() && !m_placed.isNull() && m_window->geometry() != m_placed
+        && !m_replacePending) {
+        m_replacePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_replacePending = false;
+            if (m_window->isVisible() && m_window->geometry() != m_placed)
+                m_window->setGeometry(m_placed);
+        });
+    }
     reportMoves();
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "platform/foundation/Geometry.hpp"
+#include "platform/ui/X11Hints.hpp"
 
 #include <QObject>
 
+#include <QRect>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QTimer;
 class QWidget;
 
 namespace tidemark {
@@ -15,10 +20,11 @@ class StatusItem;
 
 using StatusItemRef = std::shared_ptr<StatusItem>;
 
-// A frameless strip at the top right of the primary screen's usable area, above every other
-// window, holding the status items: the first item made stands rightmost, later ones to its
-// left. It is as wide as its items and hidden while it holds none. It stands in for a tray
-// because tray protocols deliver no press-and-drag, hover or scroll over an icon.
+// A frameless strip at the top right of the primary screen's usable area, a dock above
+// ordinary windows that reserves its band (see StripPlacement), holding the status items: the first
+// item made stands rightmost, later ones to its left. It is as wide as its items and hidden while
+// it holds none. It stands in for a tray because tray protocols deliver no press-and-drag, hover or
+// scroll over an icon.
 class StatusBar final : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +57,17 @@ private:
 
     QWidget* m_window = nullptr;
     std::vector<StatusItem*> m_items;
+    // Where the strip was placed, the band it reserves and the panels' reservation it was
+    // placed under.
+    QRect m_placed;
+    std::optional<x11::TopStrut> m_strut;
+    std::optional<double> m_panelsTop;
+    bool m_replacePending = false;
+    // Whether the window manager keeps the strip's band from maximised windows: read back
+    // a while after the band last changed, from the work area it reports.
+    void checkBandKept();
+    bool m_bandIgnored = false;
+    QTimer* m_bandCheck = nullptr;
 };
 
 } // namespace tidemark

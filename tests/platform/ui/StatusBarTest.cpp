@@ -18,7 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/X11Case.hpp"
+
+#include <algorithm>
+#include <cstring>
 #include <ostream>
+#include <string>
+#include <vector>
+
+#ifdef TIDEMARK_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace tidemark {
 
@@ -105,7 +115,9 @@ TEST(StatusBar, StripIsAsWideAsItsItemsAtTheTopRightAndHiddenWhenEmpty)
     EXPECT_EQ(bar.window()->windowTitle(), QStringLiteral("Tidemark status bar"));
     EXPECT_FALSE(bar.window()->isVisible());
     const Qt::WindowFlags flags = bar.window()->windowFlags();
-    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    // A dock, above ordinary windows by its type, and below an active fullscreen one.
+    EXPECT_FALSE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window) << "no tool window: no transient";
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
 
@@ -273,6 +285,75 @@ TEST(StatusBar, ButtonHighlightAndReleaseFromInsideAnEvent)
     ASSERT_TRUE(settleUntil([&] { return !button; }, "the released item's button deleted"));
     EXPECT_FALSE(button);
 }
+
+#ifdef TIDEMARK_HAVE_XCB
+// A property of the strip's window as the X server holds it: 32-bit values, empty when absent.
+std::vector<uint32_t> stripProperty(QWidget* window, const char* name, xcb_atom_t type)
+{
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atom->atom, type, 0, 64), nullptr);
+    std::free(atom);
+    std::vector<uint32_t> values;
+    if (reply && reply->format == 32) {
+        const auto* at = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(at, at + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+xcb_atom_t atomNamed(const char* name)
+{
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// The strip is a dock that reserves its band, as the desktop's panels do: maximised windows
+// then keep their title-bar buttons clear of it, and window managers keep it below an active
+// fullscreen window (it is not "above"). It is nobody's transient.
+TEST(StatusBarX11, TheStripIsADockReservingItsBand)
+{
+    TIDEMARK_ON_X11();
+    StatusBar bar;
+    StatusItemRef item = bar.statusItem(40);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.window()));
+    const QRect strip = toQRect(bar.frame());
+    EXPECT_EQ(stripProperty(bar.window(), "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM),
+        std::vector<uint32_t> { atomNamed("_NET_WM_WINDOW_TYPE_DOCK") });
+    const std::vector<uint32_t> partial
+        = stripProperty(bar.window(), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+    const std::vector<uint32_t> expected { 0, 0, uint32_t(strip.bottom() + 1), 0, 0, 0, 0, 0,
+        uint32_t(strip.left()), uint32_t(strip.right()), 0, 0 };
+    EXPECT_EQ(partial, expected);
+    EXPECT_EQ(stripProperty(bar.window(), "_NET_WM_STRUT", XCB_ATOM_CARDINAL),
+        std::vector<uint32_t>(expected.begin(), expected.begin() + 4));
+    const std::vector<uint32_t> state = stripProperty(bar.window(), "_NET_WM_STATE", XCB_ATOM_ATOM);
+    EXPECT_EQ(std::count(state.begin(), state.end(), atomNamed("_NET_WM_STATE_ABOVE")), 0);
+    EXPECT_TRUE(stripProperty(bar.window(), "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW).empty());
+
+    // A wider strip reserves a wider band; an empty one none.
+    StatusItemRef second = bar.statusItem(30);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<uint32_t> now
+                = stripProperty(bar.window(), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+            return now.size() == 12 && now[8] == uint32_t(toQRect(bar.frame()).left());
+        },
+        10000));
+    item.reset();
+    second.reset();
+    EXPECT_TRUE(stripProperty(bar.window(), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty());
+}
+#endif
 
 } // namespace
 } // namespace tidemark
