@@ -5,6 +5,7 @@
 #include "core/state/AppState.hpp"
 #include "menubar/views/PopoverListContainerWidget.hpp"
 #include "platform/ui/PinnedLayout.hpp"
+#include "platform/ui/X11Hints.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
 #include "toolkit/OpenSettingsViewModifier.hpp"
 #include "toolkit/WindowNotifications.hpp"
@@ -69,6 +70,36 @@ PopoverContainerView::~PopoverContainerView()
     qDeleteAll(findChildren<WindowNotificationsViewModifier*>(Qt::FindDirectChildrenOnly));
     m_mainState.cancel();
     m_accessState.cancel();
+}
+
+void PopoverContainerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_pressWatch.isActive())
+        m_pressWatch = x11::watchPointerPresses([this](QPoint point) { pressed(point); });
+}
+
+void PopoverContainerView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_pressWatch.cancel();
+}
+
+void PopoverContainerView::pressed(QPoint point)
+{
+    // Presses on the program's own windows are theirs: the icon opens and closes the popover
+    // itself, and the popover's menus are windows of their own.
+    if (QApplication::topLevelAt(point))
+        return;
+    QPointer<QWidget> self = this;
+    std::weak_ptr<AppStore> weak = m_store;
+    // On the next turn, outside the event that told of the press.
+    QTimer::singleShot(0, this, [self, weak] {
+        auto store = weak.lock();
+        if (!store || !self || !store->state().view.popover.isPresented)
+            return;
+        store->dispatch(actions::popoverIsPresented(false));
+    });
 }
 
 void PopoverContainerView::windowResignedKey(QWidget* window)

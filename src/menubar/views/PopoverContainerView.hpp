@@ -18,7 +18,8 @@ class OpenSettingsViewModifier;
 // window when the settings slice asks for it, shows what stands in the way of the task lists
 // once there is something to say (the view is made then), and closes the popover when the panel
 // stops being the active window (a menu, a context menu or the title editor of the panel's own do
-// not count).
+// not count) and when a press lands outside every window of the program, also where it gives no
+// other window the keyboard (a desktop's wallpaper or a panel's empty space).
 class PopoverContainerView final : public QWidget {
 public:
     explicit PopoverContainerView(const AppStoreRef& store,
@@ -26,6 +27,13 @@ public:
     ~PopoverContainerView() override;
 
     PopoverViewWidget* popoverView() const { return m_view; }
+
+    // A press at `point` (on screen): outside the program's windows, it closes the popover.
+    void pressed(QPoint point);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void windowResignedKey(QWidget* window);
@@ -35,6 +43,7 @@ private:
     OpenSettingsViewModifier* m_openSettings;
     rx::Cancellable m_mainState;
     rx::Cancellable m_accessState;
+    rx::Cancellable m_pressWatch;
 };
 
 } // namespace tidemark

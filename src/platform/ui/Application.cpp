@@ -2,6 +2,7 @@
 
 #include "platform/ui/ApplicationDelegate.hpp"
 #include "platform/ui/Window.hpp"
+#include "platform/ui/X11Hints.hpp"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -164,6 +165,16 @@ void Application::notifyWillTerminate()
 void Application::activate(bool ignoringOtherApps)
 {
     Q_EMIT activationRequested(ignoringOtherApps);
+    // The program's windows come to the workspace the person works on: a window shown on
+    // another one, activated there, would take the person away to it. A window of the
+    // program that has the keyboard is where the person is already.
+    if (!QApplication::activeWindow()) {
+        for (Window* window : Window::allWindows()) {
+            if (window->isVisible() && window->kind() == WindowKind::normal
+                && !window->joinsAllSpaces())
+                x11::moveToCurrentDesktop(window);
+        }
+    }
     QWidget* target = QApplication::activeWindow();
     if (auto* window = qobject_cast<Window*>(target); window && !window->canBecomeKey())
         target = nullptr;
