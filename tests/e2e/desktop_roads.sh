@@ -5,7 +5,13 @@
 #   1. pulls from the icon, types a title at once and presses Return: one reminder, so named;
 #   2. pulls again and lets it go with Escape: nothing more saved;
 #   3. clicks the icon: the popover shows; a second click closes it; opened again, a click on
-#      the other program's window closes it, and so does Escape.
+#      the other program's window closes it, and so do Escape and a click on the empty desktop
+#      (which gives no window the keyboard);
+#   4. maximises the other program: the top-right corner of its frame, where its title bar
+#      has its buttons, is clear of the strip, and the pointer there is over its frame;
+#   5. makes it fullscreen and active: it covers the strip; back from fullscreen, the strip
+#      shows again.
+# Under xfwm4, Xfce's panel stands at the top of the screen and the strip beneath it.
 # After each road: no window of the program on another workspace or still shown, no grab
 # held, and the pointer over the other program's window is over it, not over the program.
 #
@@ -23,12 +29,16 @@ e2e_begin "$@"
 E2E_NAME="desktop_roads ($wm, workspace $((workspace + 1)))"
 
 e2e_window_manager "$wm"
+[[ $wm == xfwm4 ]] && e2e_panel
 mkdir -p "$(dirname "$E2E_SETTINGS")"
 cp "$here/onboarding_seen.json" "$E2E_SETTINGS"
 
 e2e_start app "$app" --launched-at-login
 app_pid=$E2E_PID
 e2e_wait_for_status_bar "$app_pid"
+if [[ $wm == xfwm4 ]]; then
+    e2e_probe_until 30 "the strip under the panel, not over it" apart "^Tidemark status bar$" "^xfce4-panel$"
+fi
 e2e_switch_workspace "$workspace"
 
 # Another program, where the person was typing before they pulled.
@@ -105,6 +115,46 @@ e2e_keys Escape
 e2e_wait 60 "the popover closing on Escape" _alive_and popover_hidden
 e2e_nothing_left_behind "$app_pid" "the popover closed with Escape" "$other"
 e2e_say "a click elsewhere and Escape closed the popover"
+
+# The empty desktop, bottom left: a click there gives no window the keyboard.
+open_popover "for a click on the desktop"
+e2e_click_at 40 880
+e2e_wait 60 "the popover closing on a click on the empty desktop" _alive_and popover_hidden
+e2e_nothing_left_behind "$app_pid" "the popover closed by a click on the desktop" "$other"
+e2e_say "a click on the empty desktop closed the popover"
+
+# 4. The other program maximised: its title bar's buttons are clear of the strip.
+wmctrl -i -r "$other" -b add,maximized_vert,maximized_horz
+maximised() {
+    local x y w h
+    read -r x y w h < <(e2e_x11_probe frame "$other")
+    ((w >= 1400))
+}
+e2e_wait 60 "the other program maximised" maximised
+e2e_probe_until 30 "the maximised window's buttons clear of the strip" \
+    corner-clear "^Tidemark status bar$" "$other"
+read -r fx fy fw fh < <(e2e_x11_probe frame "$other")
+xdotool mousemove --sync $((fx + fw - 12)) $((fy + 10))
+e2e_probe_until 30 "the pointer at the maximised window's top-right corner over its frame" \
+    pointer-in-frame "$other"
+e2e_shot maximised
+e2e_say "a maximised window's title-bar buttons are clear of the strip"
+
+# 5. Fullscreen and active, it covers the strip; back, the strip shows again.
+wmctrl -i -r "$other" -b remove,maximized_vert,maximized_horz
+wmctrl -i -r "$other" -b add,fullscreen
+wmctrl -i -a "$other"
+e2e_locate_icon
+xdotool mousemove --sync "$E2E_ICON_X" "$E2E_ICON_Y"
+e2e_probe_until 60 "the active fullscreen window over the strip" pointer-in-frame "$other"
+e2e_shot fullscreen
+wmctrl -i -r "$other" -b remove,fullscreen
+strip=$(e2e_windows "^Tidemark status bar$" | head -n 1)
+e2e_locate_icon
+xdotool mousemove --sync "$E2E_ICON_X" "$E2E_ICON_Y"
+e2e_probe_until 60 "the strip in front again once the window left fullscreen" \
+    pointer-in-frame "$strip"
+e2e_say "an active fullscreen window covers the strip, which comes back after it"
 
 e2e_stop "$app_pid"
 e2e_say "the main road holds under $wm on workspace $((workspace + 1))"

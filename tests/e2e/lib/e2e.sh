@@ -476,7 +476,13 @@ e2e_window_manager() {
     "$E2E_PYTHON" -c "import Xlib" 2>/dev/null \
         || e2e_fail "python3-xlib is missing (scripts/setup installs it)"
     case $E2E_WM in
-        xfwm4) e2e_require xfwm4; e2e_start wm xfwm4 ;;
+        xfwm4)
+            e2e_require xfwm4
+            # Xfce's settings daemon, as the session starts it: the bus of the test starts
+            # nothing on demand.
+            e2e_start xfconfd /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd
+            e2e_start wm xfwm4
+            ;;
         kwin_x11) e2e_require kwin_x11; e2e_start wm kwin_x11 --replace ;;
         mutter) e2e_require mutter; e2e_start wm mutter --x11 --replace ;;
         openbox) e2e_require openbox; e2e_start wm openbox ;;
@@ -499,6 +505,49 @@ e2e_window_manager() {
     e2e_switch_workspace 1
     e2e_switch_workspace 0
     e2e_say "$E2E_WM manages the screen, with four workspaces"
+}
+
+# e2e_panel: Xfce's panel across the top of the screen (26 px, a clock in it) as Xfce's own
+# first start makes it, reserving its band; waits until the work area leaves it free. Under
+# xfwm4, after e2e_window_manager.
+e2e_panel() {
+    e2e_require xfce4-panel
+    local channel=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
+    mkdir -p "$channel"
+    cat >"$channel/xfce4-panel.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator">
+      <property name="expand" type="bool" value="true"/>
+      <property name="style" type="uint" value="0"/>
+    </property>
+    <property name="plugin-2" type="string" value="clock"/>
+  </property>
+</channel>
+XML
+    e2e_start panel xfce4-panel --disable-wm-check
+    _e2e_panel_reserves() {
+        local top
+        top=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= [0-9]*, \([0-9]*\),.*/\1/p')
+        [[ -n $top ]] && ((top >= 26))
+    }
+    e2e_wait 90 "the panel reserving the top of the screen" _e2e_panel_reserves
+    e2e_say "xfce4-panel stands at the top"
 }
 
 # The workspace the user is on.

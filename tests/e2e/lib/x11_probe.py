@@ -23,6 +23,16 @@
     x11_probe.py pointer-in WINDOW
         Exits 0 when the pointer is over WINDOW (decimal id) or a window inside it, and not
         over a window of another client in front of it.
+    x11_probe.py corner-clear NAME_REGEX WINDOW
+        Exits 0 when no viewable window named so meets the top-right corner of WINDOW's
+        frame (the 140 x 32 px where title bars put their buttons); prints both.
+    x11_probe.py pointer-in-frame WINDOW
+        Exits 0 when the pointer is over the frame that holds WINDOW (its title bar counts),
+        nothing in front of it there.
+    x11_probe.py apart NAME_REGEX OTHER_NAME_REGEX
+        Exits 0 when no viewable window named so meets a viewable window named the other way.
+    x11_probe.py frame WINDOW
+        The frame holding WINDOW (the window manager's, or WINDOW itself): "X Y WIDTH HEIGHT".
 
 Needs python3-xlib.
 """
@@ -189,6 +199,58 @@ def pointer_in(d, window_id):
     return client is not None and client.id == window_id
 
 
+def outer(d, window):
+    """The child of the root that holds `window`: a reparenting window manager's frame."""
+    root = d.screen().root
+    while True:
+        parent = window.query_tree().parent
+        if not parent or parent.id == root.id:
+            return window
+        window = parent
+
+
+def rect_of(d, window):
+    g = window.get_geometry()
+    origin = window.translate_coords(d.screen().root, 0, 0)
+    return (-origin.x, -origin.y, g.width, g.height)
+
+
+def meets(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def corner_clear(d, pattern, window_id):
+    frame = rect_of(d, outer(d, d.create_resource_object("window", window_id)))
+    corner = (frame[0] + frame[2] - 140, frame[1], 140, 32)
+    lines = ["frame %d,%d %dx%d; corner %d,%d %dx%d" % (frame + corner)]
+    clear = True
+    for window in all_windows(d):
+        if not viewable(window) or not re.search(pattern, window_name(d, window)):
+            continue
+        rect = rect_of(d, window)
+        lines.append("%r at %d,%d %dx%d" % ((window_name(d, window),) + rect))
+        if meets(rect, corner):
+            clear = False
+    return clear, lines
+
+
+def pointer_in_frame(d, window_id):
+    frame = outer(d, d.create_resource_object("window", window_id))
+    child = d.screen().root.query_pointer().child
+    return bool(child) and child != X.NONE and child.id == frame.id
+
+
+def named_rects(d, pattern):
+    return [(window_name(d, w), rect_of(d, w)) for w in all_windows(d)
+            if viewable(w) and re.search(pattern, window_name(d, w))]
+
+
+def apart(d, pattern, other):
+    ours, theirs = named_rects(d, pattern), named_rects(d, other)
+    lines = ["%r at %d,%d %dx%d" % ((n,) + r) for n, r in ours + theirs]
+    return not any(meets(a, b) for _, a in ours for _, b in theirs), lines
+
+
 def main():
     d = display.Display()
     command = sys.argv[1]
@@ -217,6 +279,19 @@ def main():
         return 0 if on_top(d, sys.argv[2], int(sys.argv[3])) else 1
     if command == "pointer-in":
         return 0 if pointer_in(d, int(sys.argv[2])) else 1
+    if command == "corner-clear":
+        clear, lines = corner_clear(d, sys.argv[2], int(sys.argv[3]))
+        print("; ".join(lines))
+        return 0 if clear else 1
+    if command == "pointer-in-frame":
+        return 0 if pointer_in_frame(d, int(sys.argv[2])) else 1
+    if command == "apart":
+        ok, lines = apart(d, sys.argv[2], sys.argv[3])
+        print("; ".join(lines))
+        return 0 if ok else 1
+    if command == "frame":
+        print("%d %d %d %d" % rect_of(d, outer(d, d.create_resource_object("window", int(sys.argv[2])))))
+        return 0
     print(__doc__, file=sys.stderr)
     return 2
 

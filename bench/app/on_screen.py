@@ -1,0 +1,161 @@
+#!/usr/bin/python3
+"""Times a pull as the screen shows it, not as the program paints it.
+
+Run inside an X session where the program's status strip is up. For each of N pulls it
+presses on the icon with XTEST, moves down in small steps and reads the screen itself
+(GetImage on the root window: under a compositing manager, what the compositor put there)
+between the steps:
+
+  first_frame_ms  from the pull's first move to the first pixel of the blob on screen
+  card_ms         from the release to the first pixel of the card where it settles
+
+Prints one line of JSON per pull and, at the end, the medians. The pixels looked at are
+found from the strip's place: the rope's column under the icon, and a patch of the card's
+left part, which neither the blob nor its time label ever covers.
+
+  on_screen.py [--pulls N] [--pull PX] [--timeout S]
+"""
+import argparse
+import json
+import statistics
+import sys
+import time
+
+from Xlib import X, display
+from Xlib.ext import xtest
+
+
+def find_window(d, title):
+    stack = [d.screen().root]
+    while stack:
+        w = stack.pop()
+        try:
+            name = w.get_wm_name()
+        except Exception:
+            name = None
+        if name == title:
+            return w
+        try:
+            stack.extend(w.query_tree().children)
+        except Exception:
+            pass
+    return None
+
+
+def absolute_geometry(d, w):
+    g = w.get_geometry()
+    pos = w.translate_coords(d.screen().root, 0, 0)
+    return -pos.x, -pos.y, g.width, g.height
+
+
+def grab(root, rect):
+    x, y, w, h = rect
+    return root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+
+
+def differs(a, b, threshold=24):
+    # Any pixel whose channels moved by more than the threshold: antialiasing of a neighbour
+    # alone never trips it.
+    for i in range(0, min(len(a), len(b)), 4):
+        if (abs(a[i] - b[i]) > threshold or abs(a[i + 1] - b[i + 1]) > threshold
+                or abs(a[i + 2] - b[i + 2]) > threshold):
+            return True
+    return False
+
+
+def wait_for_change(root, rect, baseline, deadline):
+    while time.monotonic() < deadline:
+        if differs(grab(root, rect), baseline):
+            return time.monotonic()
+    return None
+
+
+def wait_back(root, rect, baseline, deadline):
+    while time.monotonic() < deadline:
+        if not differs(grab(root, rect), baseline):
+            return True
+        time.sleep(0.01)
+    return False
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pulls", type=int, default=10)
+    parser.add_argument("--pull", type=int, default=150)
+    parser.add_argument("--timeout", type=float, default=10.0)
+    args = parser.parse_args()
+
+    d = display.Display()
+    root = d.screen().root
+    deadline = time.monotonic() + 60
+    bar = None
+    while bar is None and time.monotonic() < deadline:
+        bar = find_window(d, "Tidemark status bar")
+        if bar is None:
+            time.sleep(0.1)
+    if bar is None:
+        sys.exit("on_screen: no status strip on the display")
+    bx, by, bw, bh = absolute_geometry(d, bar)
+    # The icon stands at the strip's right end: 9 points of padding and 16 of icon.
+    icon_x, icon_y = bx + bw - 17, by + bh // 2
+    rope = (icon_x - 1, by + bh + 6, 3, 30)
+    card = (bx + bw - 236, by + bh + 16, 26, 20)
+
+    results = []
+    for n in range(args.pulls):
+        baseline_rope = grab(root, rope)
+        baseline_card = grab(root, card)
+        xtest.fake_input(d, X.MotionNotify, x=icon_x, y=icon_y)
+        d.sync()
+        time.sleep(0.2)
+        xtest.fake_input(d, X.ButtonPress, 1)
+        d.sync()
+        time.sleep(0.05)
+        first_move = None
+        first_frame = None
+        y = 0
+        while y < args.pull:
+            y = min(args.pull, y + 3)
+            xtest.fake_input(d, X.MotionNotify, x=icon_x, y=icon_y + y)
+            d.sync()
+            if first_move is None:
+                first_move = time.monotonic()
+            step_end = time.monotonic() + 0.008
+            while time.monotonic() < step_end:
+                if first_frame is None and differs(grab(root, rope), baseline_rope):
+                    first_frame = time.monotonic()
+        if first_frame is None:
+            first_frame = wait_for_change(root, rope, baseline_rope,
+                                          time.monotonic() + args.timeout)
+        time.sleep(0.2)
+        xtest.fake_input(d, X.ButtonRelease, 1)
+        d.sync()
+        released = time.monotonic()
+        card_at = wait_for_change(root, card, baseline_card, released + args.timeout)
+        result = {
+            "pull": n,
+            "first_frame_ms": round((first_frame - first_move) * 1000, 1) if first_frame else None,
+            "card_ms": round((card_at - released) * 1000, 1) if card_at else None,
+        }
+        print(json.dumps(result), flush=True)
+        results.append(result)
+        # Escape lets the card go; the screen is then back as it was before the next pull.
+        time.sleep(0.3)
+        xtest.fake_input(d, X.KeyPress, d.keysym_to_keycode(0xFF1B))
+        xtest.fake_input(d, X.KeyRelease, d.keysym_to_keycode(0xFF1B))
+        d.sync()
+        wait_back(root, card, baseline_card, time.monotonic() + args.timeout)
+        wait_back(root, rope, baseline_rope, time.monotonic() + args.timeout)
+        time.sleep(0.5)
+
+    def median(key):
+        values = [r[key] for r in results if r[key] is not None]
+        return round(statistics.median(values), 1) if values else None
+
+    print(json.dumps({"median_first_frame_ms": median("first_frame_ms"),
+                      "median_card_ms": median("card_ms"),
+                      "missed": sum(1 for r in results if None in r.values())}))
+
+
+if __name__ == "__main__":
+    main()
