@@ -10,7 +10,7 @@ app=${1:?usage: starts_and_quits.sh PATH_TO_TIDEMARK [SIGNAL]}
 signal=${2:-TERM}
 
 if [[ -z ${TIDEMARK_E2E_INNER:-} ]]; then
-    for tool in Xvfb dbus-run-session xdotool; do
+    for tool in Xvfb dbus-run-session dbus-send xdotool; do
         if ! command -v "$tool" >/dev/null; then
             echo "e2e: $tool is missing; install xvfb, dbus and xdotool (scripts/setup)" >&2
             exit 1
@@ -34,6 +34,15 @@ trap cleanup EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state
 export XDG_CACHE_HOME=$home/cache QT_QPA_PLATFORM=xcb
 unset TIDEMARK_EXIT_WHEN_SHOWN TIDEMARK_RUNNING_FOR_PREVIEWS
+
+# The bus is the tests' own: it can start nothing on demand.
+activatable=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus \
+    /org/freedesktop/DBus org.freedesktop.DBus.ListActivatableNames | tr -s ' \n' '\n' \
+    | grep -v -x -e '' -e array -e '\[' -e '\]' -e org.freedesktop.DBus || true)
+if [[ -n $activatable ]]; then
+    echo "e2e: the session bus would start what the machine has installed: $activatable" >&2
+    exit 1
+fi
 
 "$app" >"$home/out.log" 2>&1 &
 pid=$!

@@ -50,17 +50,28 @@ e2e_begin() {
     fi
     E2E_HOME=$(mktemp -d)
     E2E_PIDS=()
+    E2E_MACHINE_SERVICES=$(e2e_machine_services)
     E2E_STEP=0
     E2E_NAME=$(basename "$0" .sh)
     E2E_SHOTS=${E2E_SHOTS:-$E2E_HOME/shots}
     mkdir -p "$E2E_SHOTS"
     rm -f "$E2E_SHOTS"/*.png
     trap e2e_end EXIT
+    [[ -z $E2E_MACHINE_SERVICES ]] \
+        || e2e_fail "the session bus would start what the machine has installed: $E2E_MACHINE_SERVICES"
     e2e_use_home "$E2E_HOME"
     # Any scenario runs under a window manager with E2E_WM set to its name (as below).
     if [[ -n ${E2E_WM:-} ]]; then
         e2e_window_manager "$E2E_WM"
     fi
+}
+
+# The names the session bus would start on demand beyond the bus itself and the accessibility
+# bus's launcher, one a line: none on the tests' own bus.
+e2e_machine_services() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.ListActivatableNames | tr -s ' \n' '\n' \
+        | grep -v -x -e '' -e array -e '\[' -e '\]' -e org.freedesktop.DBus -e org.a11y.Bus || true
 }
 
 # Points every XDG place at `home`.
