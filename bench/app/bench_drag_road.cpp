@@ -1,7 +1,8 @@
 // The drag road in the running program: the whole composition root in a temporary home whose
 // settings say onboarding was seen, its real status item, overlay windows and frame clock.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- build/bench/app/bench_drag_road
+//   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session
+//       --config-file=tests/support/dbus/session-bus.conf -- build/bench/app/bench_drag_road
 //
 // - BM_PullStepToPaint: each pointer move of a 300 px pull (3 px apart), from the event sent
 //   to the icon to the end of the back overlay's next frame (painted and sent to the server),

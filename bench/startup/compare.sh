@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a program N times on a fresh virtual X display with its own D-Bus session and prints
+# Runs a program N times on a fresh virtual X display with its own D-Bus session (the tests'
+# own, which starts nothing installed on the machine) and prints
 # the median wall time and peak resident memory of those runs.
 #
 #   bench/startup/compare.sh [-n RUNS] [-t TIMEOUT_SECONDS] PROGRAM [ARGS...]
@@ -39,7 +40,7 @@ if [[ -z ${TIDEMARK_COMPARE_INNER:-} ]]; then
     shift
     export TIDEMARK_COMPARE_INNER=1
     exec xvfb-run -a -s "-screen 0 1920x1080x24" \
-        dbus-run-session -- "$0" -n "$runs" -t "$limit" "$program" "$@"
+        dbus-run-session --config-file="$(cd "$(dirname "$0")/../../tests/support/dbus" && pwd)/session-bus.conf" -- "$0" -n "$runs" -t "$limit" "$program" "$@"
 fi
 
 # Inside the display and the session: run, measure, summarise.

@@ -38,7 +38,10 @@ if [[ -z ${TIDEMARK_IDLE_INNER:-} ]]; then
     [[ -n $program ]] || { echo "idle.sh: no program $1" >&2; exit 1; }
     shift
     export TIDEMARK_IDLE_INNER=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$0" -w "$window" -s "$settle" "$program" "$@"
+    # The tests' own session bus: nothing installed on the machine is started on it.
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" \
+        dbus-run-session --config-file="$(cd "$(dirname "$0")/../../tests/support/dbus" && pwd)/session-bus.conf" \
+        -- "$0" -w "$window" -s "$settle" "$program" "$@"
 fi
 
 unset TIDEMARK_IDLE_INNER TIDEMARK_EXIT_WHEN_SHOWN

@@ -24,7 +24,7 @@ if [[ -z ${TIDEMARK_ORDER_INNER:-} ]]; then
     trap 'rm -rf "$work"' EXIT
     for start in login user; do
         TIDEMARK_ORDER_INNER=$work/$start xvfb-run -a -s "-screen 0 1920x1080x24" \
-            dbus-run-session -- "$0" "$program"
+            dbus-run-session --config-file="$root/tests/support/dbus/session-bus.conf" -- "$0" "$program"
     done
     # Every function of the program's own object in the order callgrind first met it, the
     # login start's first; each name once.

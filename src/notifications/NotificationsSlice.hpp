@@ -86,7 +86,9 @@ struct UserNotificationsActionCases {
         SystemSettingsPage page;
         bool operator==(const OpenSystemSettings&) const = default;
     };
-    // What opening the page came to: none when its settings program started, else why not.
+    // What opening the page came to so far: none once its settings program runs (or ended
+    // well), else why the page did not open; a program that ends badly later sends a failure
+    // after its "opened".
     struct OpenSystemSettingsResult {
         SystemSettingsPage page;
         std::optional<std::string> failure;

@@ -1,42 +1,91 @@
 #include "notifications/SystemSettings.hpp"
 
+#include "platform/logging/LogCategories.hpp"
+#include "platform/reactive/Timer.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace tidemark {
 
 namespace {
 
-struct Entry {
-    // Names a desktop gives itself in XDG_CURRENT_DESKTOP (compared without case).
-    std::vector<std::string_view> desktops;
-    SystemSettingsCommand notifications;
-    SystemSettingsCommand sound;
+// A settings program and the Debian package that brings it.
+struct Tool {
+    SystemSettingsCommand command;
+    std::string_view package;
+    // Said after a failure of the program: where the page itself comes from, when that is
+    // not the program's own package.
+    std::string_view failureHint = {};
 };
 
-// In the order tried when the desktop is unknown.
-const std::vector<Entry>& table()
+struct Desktop {
+    // As the user knows it.
+    std::string_view title;
+    // Names it gives itself in XDG_CURRENT_DESKTOP (compared without case).
+    std::vector<std::string_view> names;
+    // Each page's programs, the first installed one wins.
+    std::vector<Tool> notifications;
+    std::vector<Tool> sound;
+};
+
+constexpr std::string_view plasmaSoundHint
+    = " Plasma's sound page comes with plasma-pa (sudo apt install plasma-pa).";
+
+const std::vector<Desktop>& desktops()
 {
-    static const std::vector<Entry> entries {
-        { { "GNOME", "Unity", "ubuntu", "Pantheon" },
-            { "gnome-control-center", { "notifications" } },
-            { "gnome-control-center", { "sound" } } },
-        { { "KDE" }, { "systemsettings", { "kcm_notifications" } },
-            { "systemsettings", { "kcm_pulseaudio" } } },
-        { { "KDE" }, { "kcmshell6", { "kcm_notifications" } },
-            { "kcmshell6", { "kcm_pulseaudio" } } },
-        { { "KDE" }, { "kcmshell5", { "kcm_notifications" } },
-            { "kcmshell5", { "kcm_pulseaudio" } } },
-        { { "X-Cinnamon", "Cinnamon" }, { "cinnamon-settings", { "notifications" } },
-            { "cinnamon-settings", { "sound" } } },
-        { { "Budgie" }, { "budgie-control-center", { "notifications" } },
-            { "budgie-control-center", { "sound" } } },
-        { { "XFCE" }, { "xfce4-notifyd-config", {} }, { "pavucontrol", {} } },
-        { { "MATE" }, { "mate-notification-properties", {} }, { "mate-volume-control", {} } },
-        { { "LXQt" }, { "lxqt-config-notificationd", {} }, { "pavucontrol-qt", {} } },
+    static const std::vector<Desktop> known {
+        { "GNOME", { "GNOME" },
+            { { { "gnome-control-center", { "notifications" } }, "gnome-control-center" } },
+            { { { "gnome-control-center", { "sound" } }, "gnome-control-center" } } },
+        { "KDE Plasma", { "KDE" },
+            {
+                { { "systemsettings", { "kcm_notifications" } }, "systemsettings" },
+                { { "kcmshell6", { "kcm_notifications" } }, "kde-cli-tools" },
+                { { "kcmshell5", { "kcm_notifications" } }, "kde-cli-tools" },
+            },
+            {
+                { { "systemsettings", { "kcm_pulseaudio" } }, "systemsettings", plasmaSoundHint },
+                { { "kcmshell6", { "kcm_pulseaudio" } }, "kde-cli-tools", plasmaSoundHint },
+                { { "kcmshell5", { "kcm_pulseaudio" } }, "kde-cli-tools", plasmaSoundHint },
+            } },
+        // Xfce has no sound settings of its own: its panel's volume plugin opens pavucontrol.
+        { "Xfce", { "XFCE" }, { { { "xfce4-notifyd-config", {} }, "xfce4-notifyd" } },
+            { { { "pavucontrol", {} }, "pavucontrol" } } },
+        { "Cinnamon", { "X-Cinnamon", "Cinnamon" },
+            { { { "cinnamon-settings", { "notifications" } }, "cinnamon" } },
+            { { { "cinnamon-settings", { "sound" } }, "cinnamon" } } },
+        { "Budgie", { "Budgie" },
+            { { { "budgie-control-center", { "notifications" } }, "budgie-control-center" } },
+            { { { "budgie-control-center", { "sound" } }, "budgie-control-center" } } },
+        { "MATE", { "MATE" },
+            { { { "mate-notification-properties", {} }, "mate-notification-daemon" } },
+            { { { "mate-volume-control", {} }, "mate-media" } } },
+        { "LXQt", { "LXQt" }, { { { "lxqt-config-notificationd", {} }, "lxqt-notificationd" } },
+            { { { "pavucontrol-qt", {} }, "pavucontrol-qt" } } },
     };
-    return entries;
+    return known;
+}
+
+// Programs of no desktop, tried after the desktop's own. No such program sets how
+// notifications show: that is the notification server's.
+const std::vector<Tool>& desktopNeutralTools(SystemSettingsPage page)
+{
+    static const std::vector<Tool> none;
+    static const std::vector<Tool> sound { { { "pavucontrol", {} }, "pavucontrol" } };
+    return page == SystemSettingsPage::sound ? sound : none;
+}
+
+const std::vector<Tool>& toolsOf(const Desktop& desktop, SystemSettingsPage page)
+{
+    return page == SystemSettingsPage::notifications ? desktop.notifications : desktop.sound;
+}
+
+std::string pageName(SystemSettingsPage page)
+{
+    return page == SystemSettingsPage::notifications ? "notification settings" : "sound settings";
 }
 
 bool sameName(std::string_view a, std::string_view b)
@@ -62,65 +111,235 @@ std::vector<std::string_view> split(std::string_view list)
     return names;
 }
 
-const SystemSettingsCommand& pageOf(const Entry& entry, SystemSettingsPage page)
+// The desktops `currentDesktop` names that are known here, in its order, each once.
+std::vector<const Desktop*> namedDesktops(std::string_view currentDesktop)
 {
-    return page == SystemSettingsPage::notifications ? entry.notifications : entry.sound;
+    std::vector<const Desktop*> found;
+    for (const auto name : split(currentDesktop)) {
+        for (const auto& desktop : desktops()) {
+            const bool matches = std::any_of(desktop.names.begin(), desktop.names.end(),
+                [&](std::string_view known) { return sameName(known, name); });
+            if (matches && std::find(found.begin(), found.end(), &desktop) == found.end())
+                found.push_back(&desktop);
+        }
+    }
+    return found;
 }
+
+std::string commandLine(const SystemSettingsCommand& command)
+{
+    std::string line = command.program;
+    for (const auto& argument : command.arguments)
+        line += " " + argument;
+    return line;
+}
+
+std::string currentDesktopText(std::string_view currentDesktop)
+{
+    if (currentDesktop.empty())
+        return "XDG_CURRENT_DESKTOP is not set";
+    return "XDG_CURRENT_DESKTOP is \"" + std::string(currentDesktop) + "\"";
+}
+
+std::string_view failureHintOf(SystemSettingsPage page, const SystemSettingsCommand& command)
+{
+    for (const auto& desktop : desktops()) {
+        for (const auto& tool : toolsOf(desktop, page)) {
+            if (tool.command == command)
+                return tool.failureHint;
+        }
+    }
+    return {};
+}
+
+Logger& logger()
+{
+    static Logger shared = appLogger(logcategory::notifications);
+    return shared;
+}
+
+// One settings program being followed, on the main thread: "opened" is told once, after the
+// patience or at a good end, whichever comes first; a bad end is told whenever it comes.
+struct SettingsProgramWatch {
+    SystemSettingsPage page;
+    SystemSettingsCommand command;
+    rx::Subscriber<SystemSettingsOutcome> downstream;
+    rx::Cancellable process;
+    rx::Cancellable patience;
+    bool toldOpened = false;
+    bool ended = false;
+
+    void tell(const SystemSettingsOutcome& outcome)
+    {
+        if (ended || !downstream.receive)
+            return;
+        if (outcome)
+            logger().error(*outcome);
+        auto receive = downstream.receive;
+        receive(outcome);
+    }
+    void tellOpened()
+    {
+        if (toldOpened)
+            return;
+        toldOpened = true;
+        tell(std::nullopt);
+    }
+    void finish()
+    {
+        if (ended)
+            return;
+        ended = true;
+        auto timer = std::move(patience);
+        timer.cancel();
+        auto subscriber = std::exchange(downstream, {});
+        if (subscriber.complete)
+            subscriber.complete(rx::Completion<rx::Never>::finished());
+    }
+    void stop()
+    {
+        ended = true;
+        downstream = {};
+        auto timer = std::move(patience);
+        auto watched = std::move(process);
+        timer.cancel();
+        watched.cancel();
+    }
+};
 
 } // namespace
 
-SystemSettings::SystemSettings(std::shared_ptr<ProcessLauncher> launcher)
+std::string settingsProgramFailure(
+    SystemSettingsPage page, const SystemSettingsCommand& command, const ProcessEnd& end)
+{
+    std::string how;
+    if (end.signal) {
+        how = " was ended by signal " + std::to_string(*end.signal);
+        if (const char* name = ::strsignal(*end.signal))
+            how += " (" + std::string(name) + ")";
+    } else if (end.exitStatus && *end.exitStatus != 0) {
+        how = " ended with status " + std::to_string(*end.exitStatus);
+    } else {
+        return {};
+    }
+    std::string text
+        = "The " + pageName(page) + " could not be opened: " + commandLine(command) + how + ".";
+    text += failureHintOf(page, command);
+    return text;
+}
+
+SystemSettings::SystemSettings(std::shared_ptr<ProcessLauncher> launcher,
+    std::optional<std::string> currentDesktop, std::chrono::milliseconds patience)
     : m_launcher(std::move(launcher))
+    , m_currentDesktop(std::move(currentDesktop))
+    , m_patience(patience)
 {
 }
 
-std::optional<SystemSettingsCommand> SystemSettings::command(
+rx::Result<SystemSettingsCommand, Error> SystemSettings::command(
     SystemSettingsPage page, std::string_view currentDesktop) const
 {
-    const auto installed = [&](const SystemSettingsCommand& command) {
-        return m_launcher->findExecutable(command.program).has_value();
+    using R = rx::Result<SystemSettingsCommand, Error>;
+    const auto installed = [&](const Tool& tool) {
+        return m_launcher->findExecutable(tool.command.program).has_value();
     };
-    for (const auto desktop : split(currentDesktop)) {
-        for (const auto& entry : table()) {
-            const bool matches = std::any_of(entry.desktops.begin(), entry.desktops.end(),
-                [&](std::string_view name) { return sameName(name, desktop); });
-            if (matches && installed(pageOf(entry, page)))
-                return pageOf(entry, page);
+    const auto named = namedDesktops(currentDesktop);
+    for (const Desktop* desktop : named) {
+        for (const auto& tool : toolsOf(*desktop, page)) {
+            if (installed(tool))
+                return R::success(tool.command);
         }
     }
-    for (const auto& entry : table()) {
-        if (installed(pageOf(entry, page)))
-            return pageOf(entry, page);
+    const auto& neutral = desktopNeutralTools(page);
+    for (const auto& tool : neutral) {
+        if (installed(tool))
+            return R::success(tool.command);
     }
-    return std::nullopt;
+    const auto install = [](const Tool& tool) {
+        return tool.command.program + ", which is not installed (sudo apt install "
+            + std::string(tool.package) + ")";
+    };
+    if (!named.empty()) {
+        const Desktop& desktop = *named.front();
+        return R::failure(Error(std::string(desktop.title) + "'s " + pageName(page) + " are in "
+            + install(toolsOf(desktop, page).front()) + "."));
+    }
+    std::string text = "Tidemark knows no " + pageName(page) + " program of this desktop ("
+        + currentDesktopText(currentDesktop) + ")";
+    if (!neutral.empty())
+        text += "; the volume of notification sounds is set in " + install(neutral.front()) + ".";
+    else
+        text += ": how notifications show is set in the notification server's own settings.";
+    return R::failure(Error(std::move(text)));
 }
 
-std::optional<SystemSettingsCommand> SystemSettings::command(SystemSettingsPage page) const
+rx::Result<SystemSettingsCommand, Error> SystemSettings::command(SystemSettingsPage page) const
 {
+    if (m_currentDesktop)
+        return command(page, *m_currentDesktop);
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
     return command(page, desktop ? desktop : "");
 }
 
-rx::Result<rx::Unit, Error> SystemSettings::open(SystemSettingsPage page)
+rx::Publisher<SystemSettingsOutcome> SystemSettings::open(SystemSettingsPage page)
 {
-    using R = rx::Result<rx::Unit, Error>;
-    const auto found = command(page);
-    if (!found) {
-        return R::failure(Error(page == SystemSettingsPage::notifications
-                ? "no notification settings program of a known desktop is installed "
-                  "(gnome-control-center, systemsettings, xfce4-notifyd-config, "
-                  "cinnamon-settings, mate-notification-properties or lxqt-config-notificationd)"
-                : "no sound settings program of a known desktop is installed "
-                  "(gnome-control-center, systemsettings, pavucontrol, cinnamon-settings or "
-                  "mate-volume-control)"));
+    const auto chosen = command(page);
+    if (!chosen.isSuccess()) {
+        logger().error(chosen.error().description);
+        return rx::Just<SystemSettingsOutcome>(chosen.error().description);
     }
-    const auto program = m_launcher->findExecutable(found->program);
-    if (!program)
-        return R::failure(Error(found->program + " is no longer installed"));
-    const auto started = m_launcher->startDetached(*program, found->arguments);
-    if (!started.isSuccess())
-        return R::failure(Error(started.error().message));
-    return R::success(rx::Unit {});
+    const SystemSettingsCommand found = chosen.value();
+    const auto program = m_launcher->findExecutable(found.program);
+    if (!program) {
+        const std::string gone = "The " + pageName(page) + " could not be opened: " + found.program
+            + " is no longer installed.";
+        logger().error(gone);
+        return rx::Just<SystemSettingsOutcome>(gone);
+    }
+    return rx::Publisher<SystemSettingsOutcome>(
+        [launcher = m_launcher, patience = m_patience, page, found, path = *program](
+            rx::Subscriber<SystemSettingsOutcome> subscriber) {
+            logger().info("Opening the " + pageName(page) + ": " + commandLine(found));
+            auto watch = std::make_shared<SettingsProgramWatch>();
+            watch->page = page;
+            watch->command = found;
+            watch->downstream = std::move(subscriber);
+            std::weak_ptr<SettingsProgramWatch> weak = watch;
+            auto token = launcher->run(path, found.arguments)
+                             .subscribe({ [weak](const ProcessEnd& end) {
+                                             auto self = weak.lock();
+                                             if (!self)
+                                                 return;
+                                             const auto failure = settingsProgramFailure(
+                                                 self->page, self->command, end);
+                                             if (failure.empty())
+                                                 self->tellOpened();
+                                             else
+                                                 self->tell(failure);
+                                         },
+                                 [weak](const rx::Completion<WorkspaceError>& completion) {
+                                     auto self = weak.lock();
+                                     if (!self)
+                                         return;
+                                     if (completion.failure) {
+                                         self->tell("The " + pageName(self->page)
+                                             + " could not be opened. "
+                                             + completion.failure->message + ".");
+                                     }
+                                     self->finish();
+                                 } });
+            if (watch->ended) // could not be started, or ended at once
+                return rx::Cancellable();
+            watch->process = std::move(token);
+            watch->patience = rx::timerSource().start(patience, [weak] {
+                if (auto self = weak.lock()) {
+                    auto timer = std::move(self->patience);
+                    timer.cancel();
+                    self->tellOpened();
+                }
+            });
+            return rx::Cancellable([watch] { watch->stop(); });
+        });
 }
 
 } // namespace tidemark

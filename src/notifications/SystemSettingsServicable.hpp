@@ -1,22 +1,31 @@
 #pragma once
 
-#include "core/Error.hpp"
 #include "notifications/SystemSettingsPage.hpp"
 #include "platform/reactive/Publisher.hpp"
-#include "platform/reactive/Result.hpp"
+
+#include <optional>
+#include <string>
 
 // Opening the desktop's settings, as the notifications middleware sees it: the desktop's
 // settings programs behind it in the program (`SystemSettings`), a fake in tests.
 
 namespace tidemark {
 
+// One thing learnt about opening a page: none once its program runs (or ended well), else
+// why the page did not open, in words for the user.
+using SystemSettingsOutcome = std::optional<std::string>;
+
 class SystemSettingsServicable {
 public:
     virtual ~SystemSettingsServicable() = default;
 
-    // Starts the settings program that shows `page`; fails with a text that says what to
-    // install.
-    virtual rx::Result<rx::Unit, Error> open(SystemSettingsPage page) = 0;
+    // Starts the settings program that shows `page` and tells, on the main queue, how that
+    // went as it learns it: a failure at once where no program could be started (saying
+    // what to install), else "opened" once the program has run for a moment or ended well,
+    // and a failure whenever it ends badly, which may be long after it started (a program
+    // that shows an error dialog ends when the dialog is closed). Finishes when the program
+    // has ended.
+    virtual rx::Publisher<SystemSettingsOutcome> open(SystemSettingsPage page) = 0;
 };
 
 } // namespace tidemark

@@ -13,13 +13,8 @@ app=${1:?usage: popover_list.sh PATH_TO_TIDEMARK}
 here=$(cd "$(dirname "$0")" && pwd)
 
 source "$here/lib/e2e.sh"
-if ! /usr/bin/python3 -c "import pyatspi" 2>/dev/null; then
-    echo "e2e: pyatspi is missing; install python3-pyatspi and at-spi2-core (scripts/setup)" >&2
-    exit 1
-fi
+e2e_require_atspi
 e2e_begin "$@"
-# Qt speaks to the accessibility bus only when asked to (no desktop here turns it on).
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 
 title="Water the plants before noon"
 mkdir -p "$(dirname "$E2E_STORE")"

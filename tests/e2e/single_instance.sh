@@ -21,8 +21,11 @@ if [[ -z ${TIDEMARK_E2E_INNER:-} ]]; then
         fi
     done
     export TIDEMARK_E2E_INNER=1
-    # A display Xvfb picks itself: xvfb-run -a can race another server for the same one.
-    XVFB_SCREEN=1920x1080x24 exec "$(dirname "$0")/lib/on_xvfb.sh" dbus-run-session -- "$0" "$@"
+    # A display Xvfb picks itself: xvfb-run -a can race another server for the same one. The
+    # session bus is the tests' own, which starts nothing installed on the machine (a desktop's
+    # notification server would keep the bus, and the test, waiting after the program ended).
+    XVFB_SCREEN=1920x1080x24 exec "$(dirname "$0")/lib/on_xvfb.sh" \
+        dbus-run-session --config-file="$(cd "$(dirname "$0")/../support/dbus" && pwd)/session-bus.conf" -- "$0" "$@"
 fi
 
 home=$(mktemp -d)

@@ -10,15 +10,18 @@ app=${1:?usage: starts_and_quits.sh PATH_TO_TIDEMARK [SIGNAL]}
 signal=${2:-TERM}
 
 if [[ -z ${TIDEMARK_E2E_INNER:-} ]]; then
-    for tool in Xvfb dbus-run-session xdotool; do
+    for tool in Xvfb dbus-run-session dbus-send xdotool; do
         if ! command -v "$tool" >/dev/null; then
             echo "e2e: $tool is missing; install xvfb, dbus and xdotool (scripts/setup)" >&2
             exit 1
         fi
     done
     export TIDEMARK_E2E_INNER=1
-    # A display Xvfb picks itself: xvfb-run -a can race another server for the same one.
-    XVFB_SCREEN=1920x1080x24 exec "$(dirname "$0")/lib/on_xvfb.sh" dbus-run-session -- "$0" "$@"
+    # A display Xvfb picks itself: xvfb-run -a can race another server for the same one. The
+    # session bus is the tests' own, which starts nothing installed on the machine (a desktop's
+    # notification server would keep the bus, and the test, waiting after the program ended).
+    XVFB_SCREEN=1920x1080x24 exec "$(dirname "$0")/lib/on_xvfb.sh" \
+        dbus-run-session --config-file="$(cd "$(dirname "$0")/../support/dbus" && pwd)/session-bus.conf" -- "$0" "$@"
 fi
 
 # A home of its own, so the test neither reads nor writes the user's settings.
@@ -31,6 +34,15 @@ trap cleanup EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state
 export XDG_CACHE_HOME=$home/cache QT_QPA_PLATFORM=xcb
 unset TIDEMARK_EXIT_WHEN_SHOWN TIDEMARK_RUNNING_FOR_PREVIEWS
+
+# The bus is the tests' own: it can start nothing on demand.
+activatable=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus \
+    /org/freedesktop/DBus org.freedesktop.DBus.ListActivatableNames | tr -s ' \n' '\n' \
+    | grep -v -x -e '' -e array -e '\[' -e '\]' -e org.freedesktop.DBus || true)
+if [[ -n $activatable ]]; then
+    echo "e2e: the session bus would start what the machine has installed: $activatable" >&2
+    exit 1
+fi
 
 "$app" >"$home/out.log" 2>&1 &
 pid=$!

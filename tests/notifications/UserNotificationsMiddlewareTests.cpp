@@ -618,18 +618,23 @@ TEST_F(UserNotificationsMiddlewareTest, NothingButAReadOfTheRemindersSyncsSoTheP
     EXPECT_THAT(calls(), ElementsAre("settings", "sync a"));
 }
 
-// Opens the pages it is asked for, recording each, and fails on those it is told are missing.
+// Opens the pages it is asked for, recording each, and fails at once on those it is told are
+// missing; a page in `following` is answered by the test through its subject, as a settings
+// program that runs tells how it went.
 class FakeSystemSettings final : public SystemSettingsServicable {
 public:
     std::map<SystemSettingsPage, std::string> missing;
+    std::map<SystemSettingsPage, rx::PassthroughSubject<SystemSettingsOutcome>> following;
     std::vector<SystemSettingsPage> opened;
 
-    rx::Result<rx::Unit, Error> open(SystemSettingsPage page) override
+    rx::Publisher<SystemSettingsOutcome> open(SystemSettingsPage page) override
     {
         opened.push_back(page);
+        if (auto found = following.find(page); found != following.end())
+            return found->second.publisher();
         if (auto found = missing.find(page); found != missing.end())
-            return rx::Result<rx::Unit, Error>::failure(Error(found->second));
-        return rx::Result<rx::Unit, Error>::success(rx::Unit {});
+            return rx::Just<SystemSettingsOutcome>(found->second);
+        return rx::Just<SystemSettingsOutcome>(std::nullopt);
     }
 };
 
@@ -705,6 +710,33 @@ TEST_F(NotificationsRulesTest, OpeningTheDesktopsSettingsKeepsWhyAPageDidNotOpen
     EXPECT_EQ(store.state().notifications.user.systemSettingsFailures.sound, noSound);
     EXPECT_THAT(systemSettings->opened,
         ElementsAre(Page::notifications, Page::sound, Page::notifications, Page::notifications));
+}
+
+// A settings program is followed to its end: its page counts as opened while it runs (the
+// earlier failure goes), and a failure at its end, however late, comes back as the page's
+// failure; nothing is said between the click and the first outcome.
+TEST_F(NotificationsRulesTest, ASettingsProgramThatEndsBadlyLaterShowsItsFailureThen)
+{
+    using Page = SystemSettingsPage;
+    setUpMissingPrograms();
+    failToOpen(Page::sound, noSound);
+
+    const std::string ended
+        = "The sound settings could not be opened: kcmshell5 kcm_pulseaudio ended with status 1.";
+    const rx::PassthroughSubject<SystemSettingsOutcome> program;
+    systemSettings->following = { { Page::sound, program } };
+    store.send(open(Page::sound));
+    EXPECT_EQ(store.state().notifications.user.systemSettingsFailures.sound, noSound)
+        << "the message stands until the program says something";
+    program.send(std::nullopt);
+    store.receive(opened(Page::sound, std::nullopt),
+        [](AppState& s) { s.notifications.user.systemSettingsFailures.sound.reset(); });
+    program.send(ended);
+    store.receive(opened(Page::sound, ended),
+        [&](AppState& s) { s.notifications.user.systemSettingsFailures.sound = ended; });
+    program.send(rx::Completion<rx::Never>::finished());
+    EXPECT_FALSE(program.hasSubscribers());
+    EXPECT_EQ(store.state().notifications.user.systemSettingsFailures.notifications, std::nullopt);
 }
 
 // Why the notification settings did not open is shown under the refusal's steps. Asking again

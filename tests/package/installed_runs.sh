@@ -54,6 +54,7 @@ if [[ -z ${TIDEMARK_PACKAGE_STAGE:-} ]]; then
     # This script and the e2e library run from the stage, as the trees will be gone; so do
     # the suppression files a sanitizer build reads, which the options then name there.
     cp -r "$source/tests/e2e/lib" "$work/lib"
+    cp -r "$source/tests/support/dbus" "$work/dbus"
     for options in TSAN_OPTIONS LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS; do
         [[ ${!options:-} == *suppressions=* ]] || continue
         fields=()
@@ -67,7 +68,8 @@ if [[ -z ${TIDEMARK_PACKAGE_STAGE:-} ]]; then
     done
     cp "$0" "$work/installed_runs.sh"
     mkdir -p "$work/shots"
-    export TIDEMARK_PACKAGE_STAGE=$work E2E_LIB_DIR=$work/lib E2E_SHOTS=$work/shots
+    export TIDEMARK_PACKAGE_STAGE=$work E2E_LIB_DIR=$work/lib E2E_BUS_DIR=$work/dbus
+    export E2E_SHOTS=$work/shots
     status=0
     if unshare --mount --map-root-user true 2>/dev/null; then
         # shellcheck disable=SC2016

@@ -347,10 +347,13 @@ int runAppEntryPoint(int argc, char** argv)
     // platform is chosen first: its variable is set on this thread only before the loader
     // reads the environment.
     std::optional<FontConfigLoader> fonts;
-    if (std::string problem; !Application::selectPlatform(&problem)) {
+    std::string platformNotice;
+    if (std::string problem; !Application::selectPlatform(&problem, &platformNotice)) {
         appLogger(logcategory::application).error(problem);
         return 1;
     }
+    if (!platformNotice.empty())
+        appLogger(logcategory::application).notice(platformNotice);
     if (kind == ApplicationKind::main && !wasLaunchedAsLoginItem(argc, argv))
         fonts.emplace();
     std::unique_ptr<Application> application;

@@ -176,16 +176,18 @@ public:
 
     void forgetAuthorization() const { m_service->resetAuthorization(); }
 
+    // Every outcome of the opening, as the settings program's opener learns it: a failure at
+    // once, "opened", and a failure when the program ends badly, which may come much later.
     rx::Publisher<AppAction> openSystemSettings(SystemSettingsPage page) const
     {
-        std::optional<std::string> failure;
         if (!m_environment.systemSettings) {
-            failure = "the desktop's settings cannot be opened from here";
-        } else if (const auto opened = m_environment.systemSettings->open(page);
-                   !opened.isSuccess()) {
-            failure = opened.error().description;
+            return rx::Just(notificationsAction(UA::OpenSystemSettingsResult {
+                page, "the desktop's settings cannot be opened from here" }));
         }
-        return rx::Just(notificationsAction(UA::OpenSystemSettingsResult { page, failure }));
+        return m_environment.systemSettings->open(page).map(
+            [page](const SystemSettingsOutcome& outcome) {
+                return notificationsAction(UA::OpenSystemSettingsResult { page, outcome });
+            });
     }
 
     void switchOff() const

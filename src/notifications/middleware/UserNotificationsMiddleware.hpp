@@ -31,8 +31,9 @@ struct UserNotificationsMiddlewareEnvironment {
 // response subscription while notifications are on, one sync of the notification requests
 // after every read of the reminders (and when notifications are switched on or permitted),
 // the preview, snoozes and clicks, and the upgrade of a provisional permission after a time
-// entry. Opens the desktop's settings pages and answers with the result, whose failure the
-// slice keeps for the panes. Always answers with a publisher (empty when there is nothing to
+// entry. Opens the desktop's settings pages and answers with every outcome as it is learnt
+// (a settings program's failure may come long after it started), whose failure the slice
+// keeps for the panes. Always answers with a publisher (empty when there is nothing to
 // add), so the middlewares after it run.
 AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServicable> service,
     UserNotificationsMiddlewareEnvironment environment = {});

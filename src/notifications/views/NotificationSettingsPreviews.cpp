@@ -11,14 +11,14 @@ namespace tidemark {
 
 namespace {
 
-// What the desktop's settings opener says when no known program is installed.
+// What the desktop's settings opener says: GNOME's program not installed, and KDE's program
+// ended badly (the sound page's module missing).
 constexpr const char* missingNotificationSettings
-    = "no notification settings program of a known desktop is installed (gnome-control-center, "
-      "systemsettings, xfce4-notifyd-config, cinnamon-settings, mate-notification-properties "
-      "or lxqt-config-notificationd)";
+    = "GNOME's notification settings are in gnome-control-center, which is not installed "
+      "(sudo apt install gnome-control-center).";
 constexpr const char* missingSoundSettings
-    = "no sound settings program of a known desktop is installed (gnome-control-center, "
-      "systemsettings, pavucontrol, cinnamon-settings or mate-volume-control)";
+    = "The sound settings could not be opened: kcmshell5 kcm_pulseaudio ended with status 1. "
+      "Plasma's sound page comes with plasma-pa (sudo apt install plasma-pa).";
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.hpp"
 
 #include "platform/ui/ApplicationDelegate.hpp"
+#include "platform/ui/PlatformChoice.hpp"
 #include "platform/ui/Window.hpp"
 #include "platform/ui/X11Hints.hpp"
 
@@ -30,17 +31,16 @@ void onTerminationSignal(int)
 
 } // namespace
 
-bool Application::selectPlatform(std::string* problem)
+bool Application::selectPlatform(std::string* problem, std::string* notice)
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        if (problem) {
-            *problem = "Tidemark needs an X11 display and DISPLAY is not set. On Wayland, "
-                       "enable XWayland; without a desktop, run it under xvfb-run "
-                       "(Debian package xvfb).";
-        }
+    const PlatformChoice choice = choosePlatform(PlatformEnvironment::current());
+    if (choice.qpaPlatform)
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*choice.qpaPlatform));
+    if (notice)
+        *notice = choice.notice;
+    if (!choice.problem.empty()) {
+        if (problem)
+            *problem = choice.problem;
         return false;
     }
     return true;

@@ -28,10 +28,13 @@ enum class ActivationPolicy {
 class Application final : public QObject {
     Q_OBJECT
 public:
-    // Chooses the windowing platform before the Qt application exists: xcb (X11, or Wayland
-    // through XWayland) unless QT_QPA_PLATFORM names another. False, with a message that says
-    // what to do, when xcb is chosen but no X display is reachable.
-    static bool selectPlatform(std::string* problem = nullptr);
+    // Chooses the windowing platform before the Qt application exists (`choosePlatform`): xcb
+    // (X11, or Wayland through Xwayland, also where the wayland platform is asked for) unless
+    // QT_QPA_PLATFORM names a platform that is no window system. False, with a message that
+    // says what to do, when no X display is reachable. `notice` says, where the wayland
+    // platform was asked for, that Xwayland is used instead (empty otherwise): the caller logs
+    // it, once, as the choice is made only once.
+    static bool selectPlatform(std::string* problem = nullptr, std::string* notice = nullptr);
 
     // Selects the platform and makes the Qt application. Throws std::runtime_error with the
     // platform problem when there is no display to run on.

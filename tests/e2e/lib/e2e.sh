@@ -1,7 +1,11 @@
 # Shared by the end-to-end scenarios: source it, then call e2e_begin "$@" first.
 #
 # Each scenario runs the real program on a virtual X display (xvfb-run) with a private
-# session bus (dbus-run-session), in a temporary home of its own. Screenshots of each step
+# session bus (dbus-run-session), in a temporary home of its own. The bus is the tests' own
+# (tests/support/dbus/): it has no service directories of the machine, so nothing installed
+# there (a desktop's notification server, say) is started by activation; the scenario starts
+# what it needs, and only the accessibility bus's launcher is started on demand, for those
+# that ask for it (e2e_require_atspi). Screenshots of each step
 # go to $E2E_SHOTS (ctest sets it to a folder in the build tree) and stay there; the home,
 # the program's output and log go away unless the scenario fails, when they are printed.
 #
@@ -9,6 +13,9 @@
 # command until it succeeds, with limits generous enough for a loaded two-core machine.
 
 E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The tests' own bus configurations (a staged copy of the library names its own).
+E2E_BUS_DIR=${E2E_BUS_DIR:-$E2E_LIB/../../support/dbus}
+E2E_BUS_CONFIG=session-bus.conf
 # The system's Python, which has the Debian packages python3-dbus and python3-gi (a Python of
 # the user's own earlier on PATH may not).
 E2E_PYTHON=/usr/bin/python3
@@ -37,22 +44,34 @@ e2e_begin() {
             exit 1
         fi
         XVFB_SCREEN=${E2E_SCREEN:-1440x900x24} TIDEMARK_E2E_INNER=1 \
-            "$E2E_LIB/on_xvfb.sh" dbus-run-session -- "$0" "$@"
+            "$E2E_LIB/on_xvfb.sh" \
+            dbus-run-session --config-file="$(cd "$E2E_BUS_DIR" && pwd)/$E2E_BUS_CONFIG" -- "$0" "$@"
         exit
     fi
     E2E_HOME=$(mktemp -d)
     E2E_PIDS=()
+    E2E_MACHINE_SERVICES=$(e2e_machine_services)
     E2E_STEP=0
     E2E_NAME=$(basename "$0" .sh)
     E2E_SHOTS=${E2E_SHOTS:-$E2E_HOME/shots}
     mkdir -p "$E2E_SHOTS"
     rm -f "$E2E_SHOTS"/*.png
     trap e2e_end EXIT
+    [[ -z $E2E_MACHINE_SERVICES ]] \
+        || e2e_fail "the session bus would start what the machine has installed: $E2E_MACHINE_SERVICES"
     e2e_use_home "$E2E_HOME"
     # Any scenario runs under a window manager with E2E_WM set to its name (as below).
     if [[ -n ${E2E_WM:-} ]]; then
         e2e_window_manager "$E2E_WM"
     fi
+}
+
+# The names the session bus would start on demand beyond the bus itself and the accessibility
+# bus's launcher, one a line: none on the tests' own bus.
+e2e_machine_services() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.ListActivatableNames | tr -s ' \n' '\n' \
+        | grep -v -x -e '' -e array -e '\[' -e '\]' -e org.freedesktop.DBus -e org.a11y.Bus || true
 }
 
 # Points every XDG place at `home`.
@@ -340,13 +359,15 @@ e2e_float_between() {
 
 # --- The accessibility bus --------------------------------------------------------------
 
-# Before e2e_begin: ends the scenario unless pyatspi is there, and asks Qt to speak to the
-# accessibility bus (no desktop here turns it on).
+# Before e2e_begin: ends the scenario unless pyatspi is there, gives the session bus the
+# accessibility bus's launcher to start on demand, and asks Qt to speak to the accessibility
+# bus (no desktop here turns it on).
 e2e_require_atspi() {
     if [[ -z ${TIDEMARK_E2E_INNER:-} ]] && ! "$E2E_PYTHON" -c "import pyatspi" 2>/dev/null; then
         echo "e2e: pyatspi is missing; install python3-pyatspi and at-spi2-core (scripts/setup)" >&2
         exit 1
     fi
+    E2E_BUS_CONFIG=session-bus-atspi.conf
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 }
 

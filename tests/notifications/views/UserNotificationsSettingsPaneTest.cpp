@@ -27,6 +27,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+#include <set>
 #include <variant>
 #include <vector>
 
@@ -82,20 +84,25 @@ public:
         return std::filesystem::path("/usr/bin") / name;
     }
     rx::Result<int, WorkspaceError> startDetached(
+        const std::filesystem::path& program, const std::vector<std::string>&) override
+    {
+        ADD_FAILURE() << "a settings program is followed to its end: " << program;
+        return rx::Result<int, WorkspaceError>::failure({ "unexpected" });
+    }
+    // Ends on the next main-queue turn with the status `exitStatus` gives it (0 by default).
+    rx::Publisher<ProcessEnd, WorkspaceError> run(
         const std::filesystem::path& program, const std::vector<std::string>& arguments) override
     {
         std::string call = program.filename().string();
         for (const auto& argument : arguments)
             call += " " + argument;
         started.push_back(call);
-        return rx::Result<int, WorkspaceError>::success(42);
+        const auto status = exitStatus.find(program.filename().string());
+        return rx::Just<ProcessEnd, WorkspaceError>(
+            ProcessEnd { status == exitStatus.end() ? 0 : status->second, std::nullopt })
+            .receiveOnMain();
     }
-    rx::Publisher<ProcessEnd, WorkspaceError> run(
-        const std::filesystem::path& program, const std::vector<std::string>&) override
-    {
-        ADD_FAILURE() << "a settings page is opened, never waited for: " << program;
-        return rx::Fail<ProcessEnd, WorkspaceError>({ "unexpected" });
-    }
+    std::map<std::string, int> exitStatus;
 };
 
 Pane::State allowed()
@@ -346,9 +353,9 @@ TEST_F(UserNotificationsSettingsPaneTest, SettingsButtonsSendTheirPageAndShowWhy
         stores.take(), ElementsAre(A(A::OpenSystemSettings { SystemSettingsPage::notifications })));
 }
 
-// On the main store with the notifications middleware over the real settings opener (its
-// programs looked up in a list): the user clicks, the program starts or the pane says what to
-// install, and a later success takes the message away.
+// On the main store with the notifications middleware over the real settings opener on GNOME
+// (its programs looked up in a list): the user clicks, the program runs or the pane says what
+// to install or how the program ended, and a later success takes the message away.
 TEST_F(UserNotificationsSettingsPaneTest, SettingsButtonsOpenTheDesktopsProgramOrSayWhatIsMissing)
 {
     auto launcher = std::make_shared<FakeLauncher>();
@@ -356,7 +363,8 @@ TEST_F(UserNotificationsSettingsPaneTest, SettingsButtonsOpenTheDesktopsProgramO
     auto clock = std::make_shared<ManualClock>(now);
     auto store = AppStore::make(AppState::initial(now, Calendar("UTC")), test::rootReducer(clock),
         { userNotificationsMiddleware(std::make_shared<AllowingNotifications>(),
-            { clock, Uuid::sequentialGenerator(), std::make_shared<SystemSettings>(launcher) }) });
+            { clock, Uuid::sequentialGenerator(),
+                std::make_shared<SystemSettings>(launcher, "GNOME") }) });
     std::unique_ptr<QWidget> widget(makeNotificationSettingsPane(store));
     auto& pane = dynamic_cast<UserNotificationsSettingsPane&>(*widget);
     show(pane);
@@ -371,7 +379,20 @@ TEST_F(UserNotificationsSettingsPaneTest, SettingsButtonsOpenTheDesktopsProgramO
         testing::HasSubstr("gnome-control-center"));
     EXPECT_THAT(launcher->started, IsEmpty());
 
+    // Installed, but it ends badly.
     launcher->installed = { "gnome-control-center" };
+    launcher->exitStatus = { { "gnome-control-center", 1 } };
+    pane.notificationSettingsButton()->click();
+    ASSERT_TRUE(test::settleUntil(
+        [&] {
+            return pane.notificationSettingsProblem()->text().contains(
+                QStringLiteral("ended with status 1"));
+        },
+        "the program's bad end under the button"));
+    EXPECT_TRUE(pane.notificationSettingsProblem()->isVisible());
+
+    launcher->exitStatus.clear();
+    launcher->started.clear();
     pane.notificationSettingsButton()->click();
     pane.soundSettingsButton()->click();
     ASSERT_TRUE(test::settleUntil([&] { return !pane.notificationSettingsProblem()->isVisible(); },
