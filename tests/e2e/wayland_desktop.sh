@@ -123,7 +123,7 @@ witness-click)
     ;;
 
 popover-wallpaper)
-    wl_click_at "$E2E_ICON_X" "$E2E_ICON_Y"
+    wl_click_program "$E2E_ICON_X" "$E2E_ICON_Y"
     e2e_wait 60 "the popover after a click on the icon" _alive_and e2e_popover_shown
     e2e_shot popover
     # An empty part of the desktop, away from the popover at the top right and the panels.

@@ -324,6 +324,17 @@ wl_within() {
 # wl_click_at X Y: the pointer there, a left click.
 wl_click_at() { wl_input "move $1 $2" "click left"; }
 
+# wl_click_program X Y: a left click on a window of the program (an X client): the press waits
+# until Xwayland has the pointer there, as a person's hand rests before it clicks. (mutter hands
+# a press that comes with the motion that entered a surface to the surface left behind.)
+wl_click_program() {
+    local x=$1 y=$2
+    wl_input "move $x $y"
+    _wl_pointer_there() { [[ $(xdotool getmouselocation 2>/dev/null) == "x:$x y:$y "* ]]; }
+    e2e_wait 60 "the pointer at $x,$y over the program's window" _wl_pointer_there
+    wl_input "click left"
+}
+
 # wl_pull X Y DY [SHOT]: presses at X,Y, moves DY px down in steps of 10 px, releases. Once
 # 20 px down it waits until the program shows the pull (its overlay is mapped), moving the
 # pointer a pixel to and fro meanwhile, as e2e_pull does: a program slow to follow gets the
