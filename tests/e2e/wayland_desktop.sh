@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# The program on the Wayland session of a major desktop, GNOME or Plasma, where it runs as an
+# X client of the compositor's Xwayland, beside a native Wayland program of the test's own (the
+# witness, tests/e2e/wayland/witness.py). Every click and key goes through the compositor as a
+# person's does (tests/e2e/wayland/session.sh). One road a run:
+#   road              pull down from the status icon, type a title at once, Return: exactly one
+#                     reminder so named in the store;
+#   witness-click     while the card is open after a pull, a click on the witness reaches it,
+#                     the keys typed after it go there and into no reminder, and the card closes;
+#   popover-wallpaper a click on the icon opens the popover; a click on the wallpaper (an empty
+#                     part of the desktop) closes it;
+#   maximized-close   the close button of the maximised witness is clickable and closes it;
+#   maximized-close-countdown  the same with the countdown showing beside the icon.
+#
+#   tests/e2e/wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma ROAD [PATH_TO_KWIN_INPUT]
+set -euo pipefail
+
+app=${1:?usage: wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma ROAD [PATH_TO_KWIN_INPUT]}
+compositor=${2:?usage: wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma ROAD [PATH_TO_KWIN_INPUT]}
+road=${3:?usage: wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma ROAD [PATH_TO_KWIN_INPUT]}
+kwin_input=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
+app=$(cd "$(dirname "$app")" && pwd)/$(basename "$app")
+WL_KEEP_PATHS=("$app" "$kwin_input")
+source "$here/wayland/session.sh"
+wl_begin "$compositor" "$kwin_input" "$@"
+E2E_NAME="wayland_desktop $road ($compositor)"
+
+mkdir -p "$(dirname "$E2E_SETTINGS")"
+cp "$here/onboarding_seen.json" "$E2E_SETTINGS"
+
+_alive_and() {
+    e2e_running "$app_pid" || e2e_fail "the program ended"
+    "$@"
+}
+rows() { e2e_sql "SELECT count(*) FROM CDReminder" 2>/dev/null || echo 0; }
+titled() { [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$1'" 2>/dev/null) == 1 ]]; }
+titles() { e2e_sql "SELECT group_concat('\"' || title || '\"', ', ') FROM CDReminder" 2>/dev/null || true; }
+card_shown() { e2e_shown "^Tidemark reminder$"; }
+card_hidden() { e2e_hidden "^Tidemark reminder$"; }
+
+# A reminder due in an hour, so that the countdown shows beside the icon from the start.
+if [[ $road == maximized-close-countdown ]]; then
+    e2e_make_store "$app"
+    e2e_seed_reminder wayland-countdown "Call the garage" $(($(date +%s) + 3600))
+fi
+
+e2e_start app "$app" --launched-at-login
+app_pid=$E2E_PID
+e2e_wait_for_status_bar "$app_pid"
+e2e_locate_icon
+read -r strip_x strip_y strip_w strip_h < <(wl_strip_geometry)
+e2e_say "the strip at $strip_x,$strip_y ${strip_w}x$strip_h; the icon at $E2E_ICON_X,$E2E_ICON_Y"
+e2e_shot started
+
+# The witness, maximised (so that its place is known: the work area), with the title bar a
+# program of this desktop has: its own on GNOME, KWin's on Plasma.
+start_maximized_witness() {
+    local decorations=()
+    [[ $compositor == plasma ]] && decorations=(--server-decorations)
+    wl_start_witness witness --maximize "${decorations[@]}"
+    read -r area_x area_y area_w area_h < <(wl_work_area)
+    _witness_maximized() {
+        [[ $(wl_witness_last maximized) == yes ]] || return 1
+        [[ $compositor == plasma ]] && return 0
+        # Its own title bar: the window is the work area.
+        [[ $(wl_witness_last size) == "$area_w $area_h" ]]
+    }
+    wl_within 60 _witness_maximized || e2e_fail "the witness not maximised to the work area" \
+        "(${area_w}x$area_h at $area_x,$area_y) within 60 s: it says maximised" \
+        "\"$(wl_witness_last maximized)\", size \"$(wl_witness_last size)\""
+}
+
+case $road in
+road)
+    wl_pull "$E2E_ICON_X" "$E2E_ICON_Y" 100 pulled
+    wl_input "type Buy milk"
+    e2e_shot typed
+    wl_input "key Return"
+    e2e_wait 60 "the reminder \"Buy milk\" saved (reminders now: $(titles))" _alive_and titled "Buy milk"
+    [[ $(rows) == 1 ]] || e2e_fail "$(rows) reminders saved, not one: $(titles)"
+    e2e_wait 60 "the card closing after Return" _alive_and card_hidden
+    e2e_shot saved
+    e2e_say "pulled, typed at once and saved exactly one \"Buy milk\""
+    ;;
+
+witness-click)
+    start_maximized_witness
+    e2e_shot witness
+    wl_pull "$E2E_ICON_X" "$E2E_ICON_Y" 100
+    e2e_wait 60 "the card after the pull" _alive_and card_shown
+    e2e_shot card
+    # Far from the card, which hangs under the icon at the top right.
+    click_x=$((area_x + 200))
+    click_y=$((area_y + area_h - 150))
+    presses_before=$(wl_witness_count press)
+    wl_click_at "$click_x" "$click_y"
+    faults=()
+    _clicked() { (($(wl_witness_count press) > presses_before)); }
+    clicked=1
+    wl_within 30 _clicked || clicked=0
+    ((clicked)) || faults+=("the click at $click_x,$click_y on the witness (a native Wayland window) never reached it while the card was open")
+    e2e_shot clicked
+    wl_input "type hello"
+    _typed() { [[ $(wl_witness_keys) == *"h e l l o"* ]]; }
+    typed=1
+    wl_within 30 _typed || typed=0
+    ((typed)) || faults+=("the keys \"hello\" typed after the click did not reach the witness (it recorded: \"$(wl_witness_keys)\")")
+    e2e_shot typed
+    closed=1
+    wl_within 30 _alive_and card_hidden || closed=0
+    ((closed)) || faults+=("the card stayed open after the click on another program")
+    # A card that took the keys keeps them as its title, and leaving it saves them.
+    wl_input "key Escape"
+    grabbed=$(e2e_sql "SELECT count(*) FROM CDReminder WHERE title LIKE '%h%' OR title LIKE '%e%'
+                       OR title LIKE '%l%' OR title LIKE '%o%'" 2>/dev/null || echo 0)
+    ((grabbed == 0)) || faults+=("the typed keys became a reminder: $(titles)")
+    if ((${#faults[@]})); then
+        fault_list=$(printf '%s; ' "${faults[@]}")
+        e2e_fail "${fault_list%; }"
+    fi
+    e2e_say "the click and the keys reached the witness, none became a reminder, the card closed"
+    ;;
+
+popover-wallpaper)
+    wl_click_program "$E2E_ICON_X" "$E2E_ICON_Y"
+    e2e_wait 60 "the popover after a click on the icon" _alive_and e2e_popover_shown
+    e2e_shot popover
+    # An empty part of the desktop, away from the popover at the top right and the panels.
+    wallpaper_x=500
+    wallpaper_y=650
+    wl_click_at "$wallpaper_x" "$wallpaper_y"
+    closed=1
+    wl_within 30 _alive_and e2e_popover_hidden || closed=0
+    e2e_shot wallpaper-clicked
+    ((closed)) || e2e_fail "the popover stayed open 30 s after a click on the wallpaper at $wallpaper_x,$wallpaper_y"
+    e2e_say "a click on the wallpaper closed the popover"
+    ;;
+
+maximized-close | maximized-close-countdown)
+    if [[ $road == maximized-close-countdown ]]; then
+        _counting_down() {
+            read -r strip_x strip_y strip_w strip_h < <(wl_strip_geometry) && ((strip_w > E2E_ICON_WIDTH))
+        }
+        e2e_wait 60 "the countdown beside the icon (the strip wider than the icon's $E2E_ICON_WIDTH px)" \
+            _alive_and _counting_down
+    fi
+    start_maximized_witness
+    read -r strip_x strip_y strip_w strip_h < <(wl_strip_geometry)
+    if [[ $compositor == plasma ]]; then
+        # KWin draws the title bar: its height is the frame's above the client; the close
+        # button is the last of its buttons, a square as high as the bar, at the right end.
+        read -r frame_x frame_y frame_w frame_h < <(wl_kwin_windows | "$E2E_PYTHON" -c '
+import json, sys
+for line in sys.stdin:
+    w = json.loads(line)
+    if w["caption"] == "witness":
+        print(*w["frame"])')
+        read -r _ witness_h < <(wl_witness_last size)
+        bar_h=$((frame_h - witness_h))
+        close_x=$((frame_x + frame_w - bar_h))
+        close_y=$frame_y
+        close_w=$bar_h
+        close_h=$bar_h
+    else
+        _close_button_known() { [[ -n $(wl_witness_last close-button) ]]; }
+        e2e_wait 60 "the witness telling where its close button is" _close_button_known
+        read -r close_x close_y close_w close_h < <(wl_witness_last close-button)
+        close_x=$((area_x + close_x))
+        close_y=$((area_y + close_y))
+    fi
+    e2e_say "the witness's close button at $close_x,$close_y ${close_w}x$close_h; the strip at $strip_x,$strip_y ${strip_w}x$strip_h"
+    e2e_shot maximized
+    wl_click_at $((close_x + close_w / 2)) $((close_y + close_h / 2))
+    closed=1
+    wl_within 30 e2e_ended "$WL_WITNESS_PID" || closed=0
+    e2e_shot close-clicked
+    if ((!closed)); then
+        covered=""
+        if ((strip_x < close_x + close_w && close_x < strip_x + strip_w
+            && strip_y < close_y + close_h && close_y < strip_y + strip_h)); then
+            covered="; the strip at $strip_x,$strip_y ${strip_w}x$strip_h covers the button"
+        fi
+        popover=""
+        e2e_popover_shown && popover="; the click opened the popover"
+        e2e_fail "the maximised witness stayed open after a click on its close button at $close_x,$close_y ${close_w}x$close_h$covered$popover"
+    fi
+    e2e_say "the maximised window's close button closed it"
+    ;;
+
+*)
+    e2e_fail "unknown road $road"
+    ;;
+esac
+
+e2e_stop "$app_pid"
