@@ -86,6 +86,14 @@ PreviewState pickerState(std::string name, std::vector<AnySource> sources)
             } };
 }
 
+// todoman's own lists directly in the folder, beside an account's lists that vdirsyncer keeps.
+std::vector<AnySource> placeAndAccount()
+{
+    return { AnySource { ".", "calendars", { { "personal", "Personal" }, { "work", "Work" } } },
+        AnySource { "server", "server",
+            { { "server/ABC-1", "Family" }, { "server/ABC-2", "Groceries" } } } };
+}
+
 } // namespace
 
 void registerSyncSettingsPreviews(PreviewRegistry& registry)
@@ -127,6 +135,7 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
         {
             pickerState("one source", one),
             pickerState("three sources", three),
+            pickerState("lists in the folder itself and in an account", placeAndAccount()),
         } });
 }
 
