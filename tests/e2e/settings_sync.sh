@@ -118,7 +118,7 @@ e2e_wait 60 "the settings window" settings_shown
 e2e_shot settings
 
 e2e_click_named Sync page-tab
-toggle="Keep reminders in a calendar list"
+toggle="Keep reminders in a task list"
 e2e_click_named "$toggle" check-box
 e2e_wait 60 "the stored data source becoming the task lists" source_is appleReminders
 # The list, picked in the menu of the list picker (the pane's only combo box).

@@ -246,9 +246,10 @@ TEST_F(SettingsConnectors, TheSyncPaneTellsWhatAutomaticRemovalDoesWhileBothAreO
         ASSERT_EQ(notice.has_value(), c.told);
         if (!notice)
             continue;
-        EXPECT_THAT(
-            *notice, testing::HasSubstr("marked completed once " + timeOfDayText(fourOClock)))
-            << "the removal time, as every time of day is written";
+        EXPECT_THAT(*notice,
+            testing::HasSubstr(
+                "marked completed once the next " + timeOfDayText(fourOClock) + " after"))
+            << "the removal time, a time of day as every one is written";
         EXPECT_THAT(
             *notice, testing::HasSubstr("“Remove overdue reminders automatically” under General"))
             << "where to switch it off";
