@@ -63,4 +63,16 @@ void remindersReducer(RemindersState& state, const RemindersAction& action)
         asVariant(action));
 }
 
+std::size_t remindersStillToCome(const ReminderSet& reminders, Date now)
+{
+    std::size_t count = 0;
+    for (const auto& reminder : reminders) {
+        if (reminder.completionDate)
+            continue;
+        if (const auto due = dueDate(reminder); due && *due > now)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace tidemark

@@ -6,6 +6,7 @@
 #include "reminders/AutomaticRemoval.hpp"
 #include "reminders/Reminder.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,12 +40,27 @@ struct AppleRemindersState {
     bool operator==(const AppleRemindersState&) const = default;
 };
 
+// Reminders still to come that a change of data source left in the source it left: they
+// are neither shown nor notified until that source is chosen again.
+struct RemindersLeftBehind {
+    RemindersDataSource dataSource = RemindersDataSource::local; // where they stay
+    std::size_t count = 0;
+
+    bool operator==(const RemindersLeftBehind&) const = default;
+};
+
 struct RemindersServicesState {
     RemindersDataSource dataSource = RemindersDataSource::local;
     AppleRemindersState appleReminders;
+    // What the last change of data source left in the other one; none when it left nothing
+    // still to come (or the source has not changed since the start).
+    std::optional<RemindersLeftBehind> leftBehind;
 
     bool operator==(const RemindersServicesState&) const = default;
 };
+
+// How many of `reminders` are still to come at `now`: not completed, and due after it.
+std::size_t remindersStillToCome(const ReminderSet& reminders, Date now);
 
 // The working context around the reminders: what is selected and edited, the list in use,
 // how reminders are removed, the data source, and the automatic removal's settings.

@@ -3,6 +3,7 @@
 #include "core/Action.hpp"
 #include "reminders/Reminder.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,6 +68,14 @@ struct AppleRemindersConnectingView {
         // While automatic removal is on, its time (only the time of day counts); none while
         // it is off.
         std::optional<Date> automaticRemoval;
+        // Reminders still to come that the last change of data source left in the source not
+        // in use (`dataSource`), and how many; none when it left none.
+        struct LeftBehind {
+            RemindersDataSource dataSource = RemindersDataSource::local;
+            std::size_t count = 0;
+            bool operator==(const LeftBehind&) const = default;
+        };
+        std::optional<LeftBehind> leftBehind;
 
         bool operator==(const State&) const = default;
     };
@@ -82,6 +91,11 @@ struct AppleRemindersConnectingView {
 // Whether the task lists are chosen but cannot be used: what the popover shows instead of
 // an empty list.
 bool taskListsAreUnusable(const AppleRemindersConnectingView::State& state);
+
+// After a change of data source that left reminders still to come in the other source, the
+// line that says how many stay there, that they are neither shown nor notified meanwhile, and
+// that they come back with that source; none otherwise.
+std::optional<std::string> leftBehindNotice(const AppleRemindersConnectingView::State& state);
 
 // While the task lists are chosen and automatic removal is on, the line that says what it does
 // to their tasks (other programs' too: it completes them in their files) and where it is

@@ -2,10 +2,18 @@
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/LocaleDateText.hpp"
-#include "platform/foundation/UserDefaults.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
 #include "platform/logging/LogStore.hpp"
 #include "settings/Description.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tidemark {
 
@@ -18,6 +26,77 @@ LoggerService::LoggerService(std::string category, std::shared_ptr<LogSystem> sy
           documentsDirectory.empty() ? XdgPlaces().documentsDir() : std::move(documentsDirectory))
     , m_clock(std::move(clock))
 {
+}
+
+namespace {
+
+// The candidates for a new file named `name`: the name itself, then "<stem> (2)<extension>",
+// "(3)", … ("a.txt": "a (2).txt"; "logs": "logs (2)").
+std::string numberedName(const std::string& name, int number)
+{
+    if (number <= 1)
+        return name;
+    const std::filesystem::path path(name);
+    const std::string extension = path.has_stem() ? path.extension().string() : std::string();
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    return stem + " (" + std::to_string(number) + ")" + extension;
+}
+
+std::string errnoText(const std::string& what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+// Writes `text` to a file made now under `path`, readable and writable by its owner alone
+// (the text may hold reminder titles); fails, with `taken` set, when anything is there
+// already, a file, a folder or a link.
+std::optional<std::string> writeNewFile(
+    const std::filesystem::path& path, const std::string& text, bool& taken)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    taken = fd < 0 && errno == EEXIST;
+    if (fd < 0)
+        return errnoText("cannot create " + path.string(), errno);
+    // The file is this program's own from here on: one it could not finish goes again.
+    auto fail = [&](const std::string& what) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        return std::optional<std::string>(errnoText(what + " " + path.string(), error));
+    };
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("cannot write");
+        }
+        written += std::size_t(n);
+    }
+    if (::fsync(fd) != 0)
+        return fail("cannot flush");
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        return errnoText("cannot close " + path.string(), error);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string bugReportFileName(const std::string& what, Date time)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm local {};
+    ::localtime_r(&seconds, &local);
+    // No colons: they are not allowed in names on every file system a Documents folder may
+    // be on, and some mail programs cut an attachment's name at one.
+    char stamp[32] = "";
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
+    const std::string key = what == "log" ? "log_file_name %@ %@" : "settings_file_name %@ %@";
+    return localized("Support", key, AppInfo::name(), std::string(stamp)) + ".txt";
 }
 
 std::string exportLine(const LogEntry& entry)
@@ -64,10 +143,23 @@ rx::Result<std::filesystem::path, Error> LoggerService::exportLogs(
             Error("Unable to export logs: \"" + fileName + "\" is not a file name."));
     if (m_documentsDirectory.empty())
         return Outcome::failure(Error("Unable to export logs: there is no documents folder."));
-    const auto path = m_documentsDirectory / name;
-    if (auto problem = writeFileAtomically(path, text))
-        return Outcome::failure(Error("Unable to export logs: " + *problem));
-    return Outcome::success(path);
+    std::error_code folderError;
+    std::filesystem::create_directories(m_documentsDirectory, folderError);
+    if (folderError)
+        return Outcome::failure(Error("Unable to export logs: cannot create "
+            + m_documentsDirectory.string() + ": " + folderError.message()));
+    // A file that is there is the user's, or an earlier report's: it stays as it is.
+    for (int number = 1; number <= 1000; ++number) {
+        const auto path = m_documentsDirectory / numberedName(fileName, number);
+        bool taken = false;
+        auto problem = writeNewFile(path, text, taken);
+        if (!problem)
+            return Outcome::success(path);
+        if (!taken)
+            return Outcome::failure(Error("Unable to export logs: " + *problem));
+    }
+    return Outcome::failure(Error("Unable to export logs: every name like " + fileName + " in "
+        + m_documentsDirectory.string() + " is taken."));
 }
 
 void LoggerService::setHidesReminderTitles(bool hides)

@@ -27,14 +27,17 @@ public:
     const Logger& logger() const { return m_logger; }
     const std::string& subsystem() const { return m_subsystem; }
     const std::filesystem::path& documentsDirectory() const { return m_documentsDirectory; }
+    // The moment of its clock: the time an export's file names carry.
+    Date now() const { return m_clock->now(); }
 
     // This process's entries of the subsystem from the last day, each as
     // "[<date>] [<category>] <message>", oldest first.
     rx::Result<std::vector<std::string>, Error> logEntries() const;
     // The entries joined with line feeds, none after the last.
     rx::Result<std::string, Error> logText() const;
-    // Writes the text as UTF-8 to the file of that name in the documents folder (replacing
-    // one that is there) and gives its path. The name must be one plain file name.
+    // Writes the text as UTF-8 to a new file of that name in the documents folder and gives
+    // its path. A file of that name is never replaced, whoever wrote it: the text then goes
+    // to "<name> (2)<extension>", "(3)", … The name must be one plain file name.
     rx::Result<std::filesystem::path, Error> exportLogs(
         const std::string& text, const std::string& fileName) const;
 
@@ -51,6 +54,11 @@ private:
     std::shared_ptr<const Clock> m_clock;
     bool m_hidesReminderTitles = false;
 };
+
+// The name of a bug report's file: the program's name, what it holds (`what`: "log" or
+// "settings", as the "Support" table words it) and the local time `time`, as
+// "Tidemark log 2025-03-14 09.26.53.txt".
+std::string bugReportFileName(const std::string& what, Date time);
 
 // The export line of one entry: "[" date "] [" category "] " message; the date in the
 // user's locale, numeric date and short time.

@@ -54,11 +54,11 @@ const std::string& Email::feedbackSubject()
 
 namespace {
 
-rx::Publisher<MailComposition, Error> compose(Workspace& workspace, const MailMessage& message)
+rx::Publisher<MailOpened, Error> compose(Workspace& workspace, const MailMessage& message)
 {
     auto composed = workspace.composeEmail(message);
-    return rx::Publisher<MailComposition, Error>(
-        [composed](rx::Subscriber<MailComposition, Error> subscriber) {
+    return rx::Publisher<MailOpened, Error>(
+        [composed](rx::Subscriber<MailOpened, Error> subscriber) {
             return composed.subscribe({ std::move(subscriber.receive),
                 [complete = std::move(subscriber.complete)](
                     const rx::Completion<WorkspaceError>& completion) {
@@ -80,7 +80,7 @@ std::vector<std::string> supportRecipients(const std::string& mailbox)
     return { mailbox };
 }
 
-rx::Publisher<MailComposition, Error> composeSupportEmail(Workspace& workspace,
+rx::Publisher<MailOpened, Error> composeSupportEmail(Workspace& workspace,
     const std::vector<std::filesystem::path>& attachments, const std::string& mailbox)
 {
     return compose(workspace,
@@ -88,13 +88,13 @@ rx::Publisher<MailComposition, Error> composeSupportEmail(Workspace& workspace,
             supportRecipients(mailbox), Email::bugReportSubject(), Email::body(), attachments });
 }
 
-rx::Publisher<MailComposition, Error> composeSupportEmail(
+rx::Publisher<MailOpened, Error> composeSupportEmail(
     Workspace& workspace, const std::vector<std::filesystem::path>& attachments)
 {
     return composeSupportEmail(workspace, attachments, AppInfo::bugReportEmail());
 }
 
-rx::Publisher<MailComposition, Error> composeFeedbackEmail(
+rx::Publisher<MailOpened, Error> composeFeedbackEmail(
     Workspace& workspace, const std::string& mailbox)
 {
     return compose(workspace,
@@ -102,7 +102,7 @@ rx::Publisher<MailComposition, Error> composeFeedbackEmail(
             "\n\n" + Email::systemInfo(), {} });
 }
 
-rx::Publisher<MailComposition, Error> composeFeedbackEmail(Workspace& workspace)
+rx::Publisher<MailOpened, Error> composeFeedbackEmail(Workspace& workspace)
 {
     return composeFeedbackEmail(workspace, AppInfo::feedbackEmail());
 }

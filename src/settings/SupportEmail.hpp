@@ -39,15 +39,16 @@ std::vector<std::string> supportRecipients(const std::string& mailbox);
 // The bug-report message: its subject, the body and the attachments in their order, to
 // `mailbox` (the bug-report mailbox the program was built with by default), opened in the
 // user's mail program. Answers once the mail program has it (`Workspace::composeEmail`);
-// fails when no mail program can be reached or the opener ends with a failure.
-rx::Publisher<MailComposition, Error> composeSupportEmail(Workspace& workspace,
+// fails when no mail program can be reached or the opener ends with a failure, also one that
+// ends so after its patience ran out and the message counted as opened.
+rx::Publisher<MailOpened, Error> composeSupportEmail(Workspace& workspace,
     const std::vector<std::filesystem::path>& attachments, const std::string& mailbox);
-rx::Publisher<MailComposition, Error> composeSupportEmail(
+rx::Publisher<MailOpened, Error> composeSupportEmail(
     Workspace& workspace, const std::vector<std::filesystem::path>& attachments);
 // The feedback message: its subject, then a body of two empty lines and the system
 // information; to `mailbox` (the feedback mailbox by default).
-rx::Publisher<MailComposition, Error> composeFeedbackEmail(
+rx::Publisher<MailOpened, Error> composeFeedbackEmail(
     Workspace& workspace, const std::string& mailbox);
-rx::Publisher<MailComposition, Error> composeFeedbackEmail(Workspace& workspace);
+rx::Publisher<MailOpened, Error> composeFeedbackEmail(Workspace& workspace);
 
 } // namespace tidemark

@@ -101,7 +101,7 @@ asks_where_the_person_is "$settings" "the settings"
 e2e_shot settings
 
 e2e_click_named Sync page-tab
-e2e_click_named "Keep reminders in a calendar list" check-box
+e2e_click_named "Keep reminders in a task list" check-box
 question="^Tidemark: Task Lists$"
 asks_where_the_person_is "$question" "the access question"
 e2e_shot question

@@ -5,7 +5,10 @@
 #     Feedback" and "Report a Bug" each show the failure under their button, and the log
 #     records both as failures;
 #   - neither xdg-email nor xdg-open there: the failure says how to get them;
-#   - xdg-email opens the message: no failure shown, and the message it got has its subject.
+#   - xdg-email opens the message: no failure shown, and the message it got has its subject;
+#   - xdg-email waits past its patience (10 s, as on the desktop's error dialog left open) and
+#     then fails: the failure still replaces what both buttons show, and is logged as an
+#     error for both.
 # The failures are read over AT-SPI.
 #
 #   tests/e2e/mail_failure.sh PATH_TO_TIDEMARK
@@ -69,8 +72,9 @@ e2e_say "xdg-email's status 3 is shown under Send Feedback and logged"
 e2e_click_named "Report a Bug" push-button
 e2e_wait 60 "the bug report's failure in the log" \
     e2e_log_has "Unable to open the bug report e-mail: No mail program is set up"
+# failures_shown TEXT: a failure starting with TEXT is shown under both buttons.
 failures_shown() {
-    "$E2E_PYTHON" - <<'PY'
+    "$E2E_PYTHON" - "$1" <<'PY'
 import sys
 import pyatspi
 
@@ -78,7 +82,7 @@ def count(node, depth=0):
     if node is None or depth > 40:
         return 0
     try:
-        found = int((node.name or "").startswith("No mail program is set up")
+        found = int((node.name or "").startswith(sys.argv[1])
                     and node.getState().contains(pyatspi.STATE_SHOWING))
         return found + sum(count(node.getChildAtIndex(i), depth + 1)
                            for i in range(min(node.childCount, 500)))
@@ -90,7 +94,7 @@ total = sum(count(desktop.getChildAtIndex(i)) for i in range(desktop.childCount)
 sys.exit(0 if total >= 2 else 1)
 PY
 }
-e2e_wait 60 "the failure under both buttons" failures_shown
+e2e_wait 60 "the failure under both buttons" failures_shown "No mail program is set up"
 e2e_shot bug-report-failed
 e2e_log_has "Opened the" && e2e_fail "the log says a message was opened"
 e2e_say "the bug report's failure is shown under its button and logged as a failure"
@@ -112,5 +116,24 @@ grep -qx -- "--subject" "$received" || e2e_fail "no subject given to xdg-email: 
 grep -qx "Tidemark Feedback" "$received" || e2e_fail "not the feedback's subject: $(cat "$received")"
 e2e_shot feedback-opened
 e2e_say "an opened message shows no failure and carries the subject \"Tidemark Feedback\""
+
+# xdg-email waits on the desktop's error dialog past its patience, then fails (status 4, as
+# when the dialog is closed): the failure comes late, and still replaces what is shown.
+late=$E2E_HOME/late-openers
+fake xdg-email "echo \$\$ >>'$late'; /bin/sleep 12; echo 'xdg-email: failed to launch' >&2; exit 4"
+e2e_click_named "Send Feedback" push-button
+e2e_click_named "Report a Bug" push-button
+late_started() { [[ $(wc -l <"$late" 2>/dev/null || echo 0) -ge 2 ]]; }
+e2e_wait 60 "both late openers started" late_started
+e2e_wait 90 "the late failure under both buttons" \
+    failures_shown "The mail program could not open the message"
+# logged_as_error TEXT: a line of the log at the error level holds TEXT.
+logged_as_error() { [[ -f $E2E_LOG ]] && grep -F -- "$1" "$E2E_LOG" | grep -qF "] [error] ["; }
+e2e_wait 30 "the feedback's late failure in the log" \
+    logged_as_error "Unable to open the feedback e-mail: The mail program could not open the message"
+e2e_wait 30 "the bug report's late failure in the log" \
+    logged_as_error "Unable to open the bug report e-mail: The mail program could not open the message"
+e2e_shot late-failures
+e2e_say "a failure after the opener's patience still shows under both buttons and is logged as an error"
 
 e2e_stop "$app_pid"

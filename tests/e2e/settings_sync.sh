@@ -5,7 +5,8 @@
 # switched on and the list picked: the popover lists the task and not the local reminder
 # (read over AT-SPI) and the settings file stores the data source; a reminder made then by
 # the drag road lands as an .ics file in the list (which todoman lists). Switched back off:
-# the local reminder again.
+# the local reminder again. Each switch says under it how many reminders still to come stayed
+# in the source left: the local one, then the task and the dragged reminder.
 #
 #   tests/e2e/settings_sync.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -118,7 +119,7 @@ e2e_wait 60 "the settings window" settings_shown
 e2e_shot settings
 
 e2e_click_named Sync page-tab
-toggle="Keep reminders in a calendar list"
+toggle="Keep reminders in a task list"
 e2e_click_named "$toggle" check-box
 e2e_wait 60 "the stored data source becoming the task lists" source_is appleReminders
 # The list, picked in the menu of the list picker (the pane's only combo box).
@@ -131,6 +132,9 @@ e2e_wait 60 "the list picker's menu closing" popup_closed
 e2e_wait 60 "the stored list becoming \"Groceries\"" list_is e2e-account/groceries
 e2e_shot sync-on
 e2e_say "the sync pane switched to the task lists and picked \"Groceries\""
+e2e_wait 60 "the line on the local reminder left behind" \
+    e2e_atspi "One reminder still to come stays in Tidemark's own store"
+e2e_say "the pane says the local reminder still to come stays in the local store"
 
 expect_listed "$task_title" "$local_title"
 e2e_say "the popover lists the task and not the local reminder"
@@ -146,7 +150,16 @@ e2e_say "the dragged reminder is an .ics file in the list${todoman:+ that todoma
 e2e_wait 60 "the settings window still open" settings_shown
 e2e_click_named "$toggle" check-box
 e2e_wait 60 "the stored data source becoming local again" source_is local
+# The task, and the dragged reminder unless it fell due meanwhile (a pull of ten minutes).
+left_in_task_list() {
+    e2e_atspi "2 reminders still to come stay in your task list" ||
+        e2e_atspi "One reminder still to come stays in your task list"
+}
+e2e_wait 60 "the line on the tasks left in the task list" left_in_task_list
+e2e_wait 60 "the line on the local reminder gone" \
+    e2e_not_atspi "One reminder still to come stays in Tidemark's own store"
 e2e_shot sync-off
+e2e_say "the pane says the tasks still to come stay in the task list"
 expect_listed "$local_title" "$task_title"
 e2e_say "switched back: the local reminder again, the task gone"
 

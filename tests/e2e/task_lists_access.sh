@@ -96,7 +96,7 @@ e2e_wait_for_status_bar "$app_pid"
 
 open_sync_settings
 e2e_shot sync-before
-toggle="Keep reminders in a calendar list"
+toggle="Keep reminders in a task list"
 e2e_click_named "$toggle" check-box
 e2e_wait 60 "the access question" question_shown
 e2e_wait 60 "the access question taking the keyboard" question_has_keys

@@ -7,6 +7,8 @@
 #include "settings/SupportEmail.hpp"
 #include "support/TestMainQueue.hpp"
 
+#include <ctime>
+
 #include <unistd.h>
 
 namespace tidemark {
@@ -68,11 +70,41 @@ TEST_F(LoggerFixture, theExportReachesBackOneDayOfTheClock)
     EXPECT_TRUE(tomorrow.logEntries().value().empty()) << "lines older than a day are left out";
 }
 
-TEST_F(LoggerFixture, exportingReplacesTheFileAndTakesOnlyPlainNames)
+// An export makes a new file and never takes the place of one that is there: a person's own
+// file of that name, an earlier export, a folder or a link all stay as they were, and the
+// text goes to the next free name beside them.
+TEST_F(LoggerFixture, exportingNeverReplacesWhatIsThereAndTakesOnlyPlainNames)
 {
-    ASSERT_TRUE(service.exportLogs("first", "settings").isSuccess());
-    ASSERT_TRUE(service.exportLogs("", "settings").isSuccess());
-    EXPECT_EQ(test::readFile(folder / "Documents" / "settings"), "");
+    const auto documents = folder / "Documents";
+    test::fs::create_directories(documents / "Tidemark log 2030-01-02 10.00.00 (3).txt");
+    test::writeFile(documents / "settings", "a person's own notes");
+    test::writeFile(documents / "elsewhere", "the target of a link");
+    test::fs::create_symlink(documents / "elsewhere", documents / "settings (2)");
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "settings", "settings (3)" },
+        { "settings", "settings (4)" },
+        { "Tidemark log 2030-01-02 10.00.00.txt", "Tidemark log 2030-01-02 10.00.00.txt" },
+        { "Tidemark log 2030-01-02 10.00.00.txt", "Tidemark log 2030-01-02 10.00.00 (2).txt" },
+        { "Tidemark log 2030-01-02 10.00.00.txt", "Tidemark log 2030-01-02 10.00.00 (4).txt" },
+    };
+    for (const auto& c : cases) {
+        auto result = service.exportLogs(std::string("text for ") + c.expected, c.name);
+        ASSERT_TRUE(result.isSuccess()) << c.name << ": " << result.error().description;
+        EXPECT_EQ(result.value(), documents / c.expected);
+        EXPECT_EQ(test::readFile(result.value()), std::string("text for ") + c.expected);
+        EXPECT_EQ(test::fs::status(result.value()).permissions() & test::fs::perms::all,
+            test::fs::perms::owner_read | test::fs::perms::owner_write)
+            << "the text may hold reminder titles: the owner's alone";
+    }
+    EXPECT_EQ(test::readFile(documents / "settings"), "a person's own notes");
+    EXPECT_EQ(test::readFile(documents / "elsewhere"), "the target of a link");
+    EXPECT_TRUE(test::fs::is_symlink(documents / "settings (2)"));
+    EXPECT_TRUE(test::fs::is_directory(documents / "Tidemark log 2030-01-02 10.00.00 (3).txt"));
+
     for (const char* name : { "", "..", "../escape", "a/b" }) {
         auto result = service.exportLogs("x", name);
         EXPECT_FALSE(result.isSuccess()) << name;
@@ -85,6 +117,23 @@ TEST_F(LoggerFixture, exportingReplacesTheFileAndTakesOnlyPlainNames)
     auto result = blocked.exportLogs("x", "logs");
     ASSERT_FALSE(result.isSuccess());
     EXPECT_NE(result.error().description.find("Unable to export logs"), std::string::npos);
+}
+
+// A bug report's files say what they are: the program, what each holds, and when.
+TEST(BugReportFileNameTest, namesTheProgramWhatItHoldsAndTheLocalTime)
+{
+    std::tm local {};
+    local.tm_year = 2030 - 1900;
+    local.tm_mon = 0;
+    local.tm_mday = 2;
+    local.tm_hour = 9;
+    local.tm_min = 5;
+    local.tm_sec = 7;
+    local.tm_isdst = -1;
+    const Date time = std::chrono::system_clock::from_time_t(std::mktime(&local));
+    EXPECT_EQ(bugReportFileName("log", time), AppInfo::name() + " log 2030-01-02 09.05.07.txt");
+    EXPECT_EQ(
+        bugReportFileName("settings", time), AppInfo::name() + " settings 2030-01-02 09.05.07.txt");
 }
 
 TEST_F(LoggerFixture, hidingReplacesReminderTitlesInEveryLineAlsoEarlierOnes)
@@ -135,10 +184,10 @@ TEST(RedactionTest, hidesTitlesOnlyAndOnlyOnce)
 }
 
 // Whether a message was opened, once the main queue has run dry; none while it is awaited.
-std::optional<bool> opened(const rx::Publisher<MailComposition, Error>& message)
+std::optional<bool> opened(const rx::Publisher<MailOpened, Error>& message)
 {
     auto result = std::make_shared<std::optional<bool>>();
-    auto token = message.sink([result](const MailComposition&) { *result = true; },
+    auto token = message.sink([result](const MailOpened&) { *result = true; },
         [result](const rx::Completion<Error>& completion) {
             if (completion.failure)
                 *result = false;
@@ -147,10 +196,10 @@ std::optional<bool> opened(const rx::Publisher<MailComposition, Error>& message)
     return *result;
 }
 
-std::optional<std::string> failureOf(const rx::Publisher<MailComposition, Error>& message)
+std::optional<std::string> failureOf(const rx::Publisher<MailOpened, Error>& message)
 {
     std::optional<std::string> failure;
-    auto token = message.sink([](const MailComposition&) {},
+    auto token = message.sink([](const MailOpened&) {},
         [&failure](const rx::Completion<Error>& completion) {
             if (completion.failure)
                 failure = completion.failure->description;

@@ -56,7 +56,8 @@ inline std::vector<std::string> lines(const std::string& text)
 
 // Knows the programs it is told of, records every start and starts nothing. A program run
 // for its answer exits 0 on the next main-queue turn, unless `ends` says otherwise (by its
-// name); one in `keepsRunning` never ends, one in `failing` cannot be started.
+// name); one in `keepsRunning` runs until `endRunning` ends it, one in `failing` cannot be
+// started.
 class RecordingLauncher : public ProcessLauncher {
 public:
     struct Start {
@@ -68,6 +69,14 @@ public:
     std::set<std::string> keepsRunning;
     std::set<std::string> failing;
     std::vector<Start> starts;
+
+    // Ends the runs of a program in `keepsRunning` that are under way.
+    void endRunning(const std::string& name, const ProcessEnd& end)
+    {
+        auto running = std::exchange(m_running[name], {});
+        running.send(end);
+        running.send(rx::Completion<WorkspaceError>::finished());
+    }
 
     std::optional<fs::path> findExecutable(const std::string& name) const override
     {
@@ -89,11 +98,14 @@ public:
             return rx::Fail<ProcessEnd, WorkspaceError>({ "Could not start " + program.string() });
         starts.push_back({ program, arguments });
         if (keepsRunning.count(name))
-            return rx::Silent<ProcessEnd, WorkspaceError>();
+            return m_running[name].publisher();
         const auto told = ends.find(name);
         ProcessEnd end = told == ends.end() ? ProcessEnd { 0, std::nullopt } : told->second;
         return rx::Just<ProcessEnd, WorkspaceError>(std::move(end)).receiveOnMain();
     }
+
+private:
+    std::map<std::string, rx::PassthroughSubject<ProcessEnd, WorkspaceError>> m_running;
 };
 
 // A log system of its own writing into `folder`, never to standard error.

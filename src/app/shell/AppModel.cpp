@@ -196,8 +196,6 @@ AppMiddleware makeLoggingMiddleware(const MiddlewareServices& services)
     logging.settings = services.settings;
     logging.calendarDescription
         = [calendar = environment.calendar] { return "gregorian, " + calendar.timeZone(); };
-    logging.reportFeedbackFailure
-        = [report = services.report](const Error& error) { report(error.description); };
     return loggerMiddleware(std::move(logging));
 }
 

@@ -129,6 +129,9 @@ AppleRemindersConnectingView::State AppleRemindersConnector::mapState(const AppS
         removal.isEnabled ? std::optional<Date>(removal.date) : std::nullopt);
     if (const auto& sources = state.remindersStore.sources.value)
         view.sources.assign(sources->begin(), sources->end());
+    if (const auto& left = state.reminders.services.leftBehind)
+        view.leftBehind
+            = AppleRemindersConnectingView::State::LeftBehind { left->dataSource, left->count };
     return view;
 }
 

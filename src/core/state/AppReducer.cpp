@@ -121,42 +121,55 @@ ReminderSet changedReminders(const ReminderSet& edited, const ReminderSet& store
     return ReminderSet::ofShared(changed.begin(), changed.end());
 }
 
-void remindersStep(AppState& state, const RemindersAction& action)
+void remindersStep(
+    AppState& state, const RemindersAction& action, const ReducerEnvironment& environment)
 {
+    const RemindersDataSource before = state.reminders.services.dataSource;
     remindersReducer(state.reminders, action);
-    std::visit(overloaded {
-                   [&](const RemindersAction::Services& services) -> void {
-                       if (caseOf<RemindersServicesAction::DataSource>(services.action)) {
-                           // Another data source: what was read from the old one no longer
-                           // applies, the reminders as little as the sources.
-                           state.remindersStore.sources.value.reset();
-                           state.remindersStore.items.value.clear();
-                           state.remindersStore.items.submittedValues = {};
-                           state.remindersStore.replacedItems.clear();
-                           // A failed creation is text the user typed and nothing holds
-                           // it: it stays, to be saved into the new data source or let go.
-                           // Failed changes of the old source's reminders go with them.
-                           std::erase_if(state.remindersStore.failedItems, [](const auto& e) {
-                               return e.second.operation != FailedReminderChange::Operation::create;
-                           });
-                       }
-                   },
-                   [&](const RemindersAction::Editing& editing) -> void {
-                       if (!editing.editing) {
-                           state.reminders.editing.reset();
-                           return;
-                       }
-                       state.reminders.editing
-                           = changedReminders(*editing.editing, state.remindersStore.items.value);
-                   },
-                   [&](const RemindersAction::SelectAll&) -> void {
-                       std::set<std::string> ids;
-                       for (const auto& reminder : state.remindersStore.items.value)
-                           ids.insert(ids.end(), reminder.id);
-                       state.reminders.selection = std::move(ids);
-                   },
-                   [&](const auto&) -> void {},
-               },
+    std::visit(
+        overloaded {
+            [&](const RemindersAction::Services& services) -> void {
+                if (auto choice = caseOf<RemindersServicesAction::DataSource>(services.action)) {
+                    // What the old source holds still to come is neither shown nor
+                    // notified from now on: counted while it is still here, for the
+                    // Sync pane to say so.
+                    if (choice->dataSource != before) {
+                        const std::size_t count = remindersStillToCome(
+                            state.remindersStore.items.value, environment.clock->now());
+                        state.reminders.services.leftBehind = count == 0
+                            ? std::nullopt
+                            : std::optional(RemindersLeftBehind { before, count });
+                    }
+                    // Another data source: what was read from the old one no longer
+                    // applies, the reminders as little as the sources.
+                    state.remindersStore.sources.value.reset();
+                    state.remindersStore.items.value.clear();
+                    state.remindersStore.items.submittedValues = {};
+                    state.remindersStore.replacedItems.clear();
+                    // A failed creation is text the user typed and nothing holds
+                    // it: it stays, to be saved into the new data source or let go.
+                    // Failed changes of the old source's reminders go with them.
+                    std::erase_if(state.remindersStore.failedItems, [](const auto& e) {
+                        return e.second.operation != FailedReminderChange::Operation::create;
+                    });
+                }
+            },
+            [&](const RemindersAction::Editing& editing) -> void {
+                if (!editing.editing) {
+                    state.reminders.editing.reset();
+                    return;
+                }
+                state.reminders.editing
+                    = changedReminders(*editing.editing, state.remindersStore.items.value);
+            },
+            [&](const RemindersAction::SelectAll&) -> void {
+                std::set<std::string> ids;
+                for (const auto& reminder : state.remindersStore.items.value)
+                    ids.insert(ids.end(), reminder.id);
+                state.reminders.selection = std::move(ids);
+            },
+            [&](const auto&) -> void {},
+        },
         action);
 }
 
@@ -276,7 +289,9 @@ void appReducer(AppState& state, const AppAction& action, const ReducerEnvironme
             [&](const AppAction::Notifications& a) -> void {
                 notificationsReducer(state.notifications, a.action);
             },
-            [&](const AppAction::Reminders& a) -> void { remindersStep(state, a.action); },
+            [&](const AppAction::Reminders& a) -> void {
+                remindersStep(state, a.action, environment);
+            },
             [&](const AppAction::ScrollGesture& a) -> void { scrollGestureStep(state, a.action); },
             [&](const AppAction::Settings& a) -> void {
                 settingsStep(state, a.action, environment);

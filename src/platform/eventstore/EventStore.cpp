@@ -86,7 +86,9 @@ std::vector<EventCalendar> EventStore::calendars(EntityType type) const
 std::vector<EventCalendar> EventStore::calendars(const Source& source, EntityType type) const
 {
     std::lock_guard lock(d->mutex);
-    if (type != EntityType::reminder || !d->canRead() || isHidden(source.sourceIdentifier)
+    const bool isPlace = source.sourceIdentifier == Private::rootSourceIdentifier;
+    if (type != EntityType::reminder || !d->canRead()
+        || (!isPlace && isHidden(source.sourceIdentifier))
         || source.sourceIdentifier.find('/') != std::string::npos
         || source.sourceIdentifier.empty())
         return {};
@@ -232,8 +234,13 @@ void EventStore::saveCalendar(EventCalendar& calendar, bool commit)
             throw EventStoreError(
                 EventStoreError::Code::sourceNotFound, "the list names no existing source");
         calendar.source = source;
-        calendar.calendarIdentifier = source->sourceIdentifier + "/"
-            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+        // A new list of the place's own goes directly into it, one of an account into the
+        // account's folder.
+        const std::string folder
+            = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+        calendar.calendarIdentifier = source->sourceIdentifier == Private::rootSourceIdentifier
+            ? folder
+            : source->sourceIdentifier + "/" + folder;
     } else if (!d->calendarKnown(calendar.calendarIdentifier)) {
         throw EventStoreError(EventStoreError::Code::calendarNotFound,
             "the list " + calendar.calendarIdentifier + " does not exist");
@@ -253,6 +260,13 @@ void EventStore::removeCalendar(const EventCalendar& calendar, bool commit)
     if (!d->listWithIdentifier(calendar.calendarIdentifier))
         throw EventStoreError(EventStoreError::Code::calendarNotFound,
             "the list " + calendar.calendarIdentifier + " does not exist");
+    // Removing a list removes its folder: not one that holds an account's lists as well.
+    for (const auto& folder : d->rootFolders()) {
+        if (folder.identifier == calendar.calendarIdentifier && folder.isSource)
+            throw EventStoreError(EventStoreError::Code::writeFailed,
+                "the list " + calendar.calendarIdentifier
+                    + " holds other lists in its folder; it stays");
+    }
     d->staged.push_back(
         Private::Staged { Private::Staged::Kind::removeCalendar, std::nullopt, calendar });
     if (commit) {

@@ -43,9 +43,14 @@ struct EventStoreOptions {
     rx::TimerSource* coalesceTimers = nullptr;
 };
 
-// The user's calendar task lists, kept as a vdir tree: each folder directly under the root
-// is a source, each folder below a source that holds `.ics` files or a `displayname` file
-// is a list, and each `.ics` file of a list holds one task (a VTODO).
+// The user's calendar task lists, kept as a vdir tree: a folder directly under the root that
+// holds lists is a source (an account, as vdirsyncer keeps a CalDAV account's lists), each
+// folder below a source that holds `.ics` files or a `displayname` file is a list, and each
+// `.ics` file of a list holds one task (a VTODO). A folder directly under the root that holds
+// `.ics` files itself, or has a `displayname` and holds no list, is a list too (todoman keeps
+// its own lists so, `path = "~/.local/share/calendars/*"`): those lists form the source ".",
+// named after the root. A list's identifier is its path under the root, "<account>/<list>"
+// or "<list>", so that it stays the same from one start to the next.
 //
 // Safe to use from any thread: every operation takes the store's lock. The `changed`
 // signal and the `changes()` publisher deliver on the thread that made the store (the
@@ -99,7 +104,8 @@ public:
     // goes to the default list; `reminder` then names that list.
     void saveReminder(Reminder& reminder, bool commit);
     void removeReminder(const Reminder& reminder, bool commit);
-    // A new list (no identifier) gets one here: "<source>/<new folder>".
+    // A new list (no identifier) gets one here: "<source>/<new folder>", or "<new folder>"
+    // in the source ".".
     void saveCalendar(EventCalendar& calendar, bool commit);
     void removeCalendar(const EventCalendar& calendar, bool commit);
     void commit();

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -148,8 +149,26 @@ struct EventStore::Private {
     // Removes the temporary files a killed write left among a list's entries.
     void sweepTemporaries(const EventCalendar& list, const std::filesystem::path& dir,
         const std::vector<eventstore::OpenFolder::Entry>& entries) const;
+    // A folder directly in the place: a list of tasks, an account that holds lists, or both.
+    struct RootFolder {
+        std::string identifier;
+        std::string name; // as on disk
+        bool isList = false;
+        bool isSource = false;
+    };
+    // The source of the lists kept directly in the place: named "." (no folder is), titled
+    // by the place's `displayname` file, else by the place's folder name.
+    static constexpr std::string_view rootSourceIdentifier = ".";
+    std::vector<RootFolder> rootFolders() const;
+    Source rootSource() const;
+    // The sources: that of the place's own lists, when there are any, then the accounts.
+    std::vector<Source> sourcesOf(const std::vector<RootFolder>& folders) const;
     std::vector<Source> scanSources() const;
+    std::vector<EventCalendar> placeLists(
+        const std::vector<RootFolder>& folders, const Source& place) const;
     static bool isList(const std::filesystem::path& dir);
+    EventCalendar listAt(const std::filesystem::path& dir, std::string identifier,
+        const std::string& name, const Source& source) const;
     std::vector<EventCalendar> scanLists(const Source& source) const;
     std::vector<EventCalendar> scanAllLists() const;
     std::optional<EventCalendar> listWithIdentifier(const std::string& identifier) const;

@@ -86,14 +86,62 @@ std::vector<std::pair<std::string, std::string>> EventStore::Private::subfolders
     return result;
 }
 
-std::vector<Source> EventStore::Private::scanSources() const
+std::vector<EventStore::Private::RootFolder> EventStore::Private::rootFolders() const
 {
-    std::vector<Source> result;
+    std::vector<RootFolder> result;
     for (auto& [identifier, name] : subfolders(root, std::string())) {
-        const auto title = readNameFile(root / name / "displayname");
-        result.push_back(Source { identifier, title && !title->empty() ? *title : identifier });
+        const fs::path dir = root / name;
+        std::error_code error;
+        bool holdsTasks = false;
+        for (const auto& entry : fs::directory_iterator(dir, error)) {
+            const std::string file = entry.path().filename().string();
+            if (!isHidden(file) && endsWith(file, ".ics")) {
+                holdsTasks = true;
+                break;
+            }
+        }
+        bool holdsLists = false;
+        for (const auto& [list, listName] : subfolders(dir, identifier)) {
+            if (isList(dir / listName)) {
+                holdsLists = true;
+                break;
+            }
+        }
+        // A folder of tasks is a list (todoman's own lists, or what vdirsyncer syncs into the
+        // place itself); so is one that has its name and holds no lists, a list still empty.
+        // A folder that holds lists is an account, also when it holds tasks of its own.
+        const bool isList = holdsTasks || (!holdsLists && fs::exists(dir / "displayname", error));
+        result.push_back(RootFolder { identifier, name, isList, holdsLists || !isList });
     }
     return result;
+}
+
+Source EventStore::Private::rootSource() const
+{
+    const auto title = readNameFile(root / "displayname");
+    if (title && !title->empty())
+        return Source { std::string(rootSourceIdentifier), *title };
+    return Source { std::string(rootSourceIdentifier), validUtf8(root.filename().string()) };
+}
+
+std::vector<Source> EventStore::Private::sourcesOf(const std::vector<RootFolder>& folders) const
+{
+    std::vector<Source> result;
+    if (std::any_of(folders.begin(), folders.end(), [](const RootFolder& f) { return f.isList; }))
+        result.push_back(rootSource());
+    for (const RootFolder& folder : folders) {
+        if (!folder.isSource)
+            continue;
+        const auto title = readNameFile(root / folder.name / "displayname");
+        result.push_back(
+            Source { folder.identifier, title && !title->empty() ? *title : folder.identifier });
+    }
+    return result;
+}
+
+std::vector<Source> EventStore::Private::scanSources() const
+{
+    return sourcesOf(rootFolders());
 }
 
 bool EventStore::Private::isList(const fs::path& dir)
@@ -109,47 +157,76 @@ bool EventStore::Private::isList(const fs::path& dir)
     return false;
 }
 
+EventCalendar EventStore::Private::listAt(const fs::path& dir, std::string identifier,
+    const std::string& name, const Source& source) const
+{
+    EventCalendar calendar = EventCalendar::forEntityType(EntityType::reminder);
+    calendar.calendarIdentifier = std::move(identifier);
+    const auto title = readNameFile(dir / "displayname");
+    calendar.title = title && !title->empty() ? *title : validUtf8(name);
+    const auto color = readNameFile(dir / "color");
+    if (color && !color->empty())
+        calendar.color = *color;
+    calendar.source = source;
+    return calendar;
+}
+
+std::vector<EventCalendar> EventStore::Private::placeLists(
+    const std::vector<RootFolder>& folders, const Source& place) const
+{
+    std::vector<EventCalendar> result;
+    for (const RootFolder& folder : folders) {
+        if (folder.isList)
+            result.push_back(listAt(root / folder.name, folder.identifier, folder.name, place));
+    }
+    return result;
+}
+
 std::vector<EventCalendar> EventStore::Private::scanLists(const Source& source) const
 {
+    if (source.sourceIdentifier == rootSourceIdentifier)
+        return placeLists(rootFolders(), source);
     std::vector<EventCalendar> result;
     const fs::path sourceDir = pathOf(source.sourceIdentifier);
     for (auto& [identifier, name] : subfolders(sourceDir, source.sourceIdentifier)) {
         const fs::path dir = sourceDir / name;
-        if (!isList(dir))
-            continue;
-        EventCalendar calendar = EventCalendar::forEntityType(EntityType::reminder);
-        calendar.calendarIdentifier = identifier;
-        const auto title = readNameFile(dir / "displayname");
-        calendar.title = title && !title->empty() ? *title : validUtf8(name);
-        const auto color = readNameFile(dir / "color");
-        if (color && !color->empty())
-            calendar.color = *color;
-        calendar.source = source;
-        result.push_back(std::move(calendar));
+        if (isList(dir))
+            result.push_back(listAt(dir, std::move(identifier), name, source));
     }
     return result;
 }
 
 std::vector<EventCalendar> EventStore::Private::scanAllLists() const
 {
+    // The folders in the place are read once: the place's own lists come from them as well.
+    const std::vector<RootFolder> folders = rootFolders();
     std::vector<EventCalendar> result;
-    for (const Source& source : scanSources()) {
-        auto lists = scanLists(source);
+    for (const Source& source : sourcesOf(folders)) {
+        auto lists = source.sourceIdentifier == rootSourceIdentifier ? placeLists(folders, source)
+                                                                     : scanLists(source);
         result.insert(result.end(), std::make_move_iterator(lists.begin()),
             std::make_move_iterator(lists.end()));
     }
+    // In identifier order, the lists of the place itself among the accounts' lists.
+    std::sort(result.begin(), result.end(), [](const EventCalendar& a, const EventCalendar& b) {
+        return a.calendarIdentifier < b.calendarIdentifier;
+    });
     return result;
 }
 
 std::optional<EventCalendar> EventStore::Private::listWithIdentifier(
     const std::string& identifier) const
 {
+    // "<list>" for a list directly in the place, "<account>/<list>" for one of an account.
     const auto slash = identifier.find('/');
-    if (slash == std::string::npos || identifier.find('/', slash + 1) != std::string::npos)
+    if (slash != std::string::npos && identifier.find('/', slash + 1) != std::string::npos)
         return std::nullopt;
-    const std::string sourceName = identifier.substr(0, slash);
-    if (isHidden(sourceName) || isHidden(identifier.substr(slash + 1))
-        || identifier.substr(slash + 1) == "..")
+    const std::string sourceName = slash == std::string::npos ? std::string(rootSourceIdentifier)
+                                                              : identifier.substr(0, slash);
+    const std::string listName
+        = slash == std::string::npos ? identifier : identifier.substr(slash + 1);
+    if (listName.empty() || isHidden(listName) || listName == ".."
+        || (slash != std::string::npos && isHidden(sourceName)))
         return std::nullopt;
     for (const Source& source : scanSources()) {
         if (source.sourceIdentifier != sourceName)

@@ -22,9 +22,10 @@ enum class AuthorizationStatus {
     writeOnly = 4,
 };
 
-// An account that holds task lists: one folder directly under the store's root.
+// An account that holds task lists: one folder directly under the store's root; or the root
+// itself, for the lists kept directly in it (identifier ".").
 struct Source {
-    std::string sourceIdentifier; // the folder's name
+    std::string sourceIdentifier; // the folder's name, or "."
     std::string title; // its `displayname` file, else the folder's name
 
     bool operator==(const Source&) const = default;
@@ -33,7 +34,7 @@ struct Source {
 // A task list: one folder below a source. A calendar made with `forEntityType` has no
 // identifier until the store saves it.
 struct EventCalendar {
-    std::string calendarIdentifier; // "<source folder>/<list folder>", stable
+    std::string calendarIdentifier; // "<source folder>/<list folder>" or "<list folder>", stable
     std::string title; // its `displayname` file, else the folder's name
     std::optional<std::string> color; // its `color` file as written there ("#RRGGBB")
     std::optional<Source> source;

@@ -331,19 +331,36 @@ struct MailOpener {
 };
 
 // The openers tried in turn, each only when the one before could not be started; the first
-// that starts gives the answer. Everything runs on the main thread.
+// that starts gives the answer: the message opened, once it says so or once its patience ran
+// out, and then its end, a failure even after that. Everything runs on the main thread.
 struct MailOpening : std::enable_shared_from_this<MailOpening> {
+    using Failure = rx::Completion<WorkspaceError>;
+
     std::shared_ptr<ProcessLauncher> launcher;
     std::chrono::milliseconds patience;
     std::vector<MailOpener> openers;
-    rx::Subscriber<MailComposition, WorkspaceError> downstream;
+    rx::Subscriber<MailOpened, WorkspaceError> downstream;
     std::size_t current = 0; // the opener being tried, one past the last once all were
     std::string reasons; // why openers could not be started
     rx::Cancellable process;
     rx::Cancellable patienceTimer;
+    bool told = false; // the message was said to be opened
     bool ended = false;
 
-    void end(const rx::Result<MailComposition, WorkspaceError>& result)
+    // Says the message opened, once.
+    void opened(bool stillRuns)
+    {
+        if (ended || told)
+            return;
+        told = true;
+        auto timer = std::move(patienceTimer);
+        timer.cancel();
+        // Kept for the call: the subscriber may let go of what holds it.
+        auto receive = downstream.receive;
+        receive(MailOpened { openers[current].composition, stillRuns });
+    }
+
+    void end(const Failure& completion)
     {
         if (ended)
             return;
@@ -354,48 +371,48 @@ struct MailOpening : std::enable_shared_from_this<MailOpening> {
         auto subscriber = std::exchange(downstream, {});
         process.cancel();
         timer.cancel();
-        if (result.isSuccess()) {
-            subscriber.receive(result.value());
-            subscriber.complete(rx::Completion<WorkspaceError>::finished());
-        } else {
-            subscriber.complete(rx::Completion<WorkspaceError>::failed(result.error()));
+        subscriber.complete(completion);
+    }
+
+    // The opener ended: its status is the message's answer, also after its patience ran out.
+    void finished(std::size_t index, const ProcessEnd& end)
+    {
+        if (current != index)
+            return;
+        const auto failure = mailOpenerFailure(openers[index].program.filename().string(), end);
+        if (!failure.empty()) {
+            this->end(Failure::failed({ failure }));
+            return;
         }
+        opened(false);
+        this->end(Failure::finished());
     }
 
     void tryOpener(std::size_t index)
     {
-        using Outcome = rx::Result<MailComposition, WorkspaceError>;
         if (ended)
             return;
         current = index;
         if (index >= openers.size()) {
-            end(Outcome::failure({ "No mail program could be opened." + reasons
+            end(Failure::failed({ "No mail program could be opened." + reasons
                 + " Then choose a default mail application." }));
             return;
         }
         const MailOpener& opener = openers[index];
         std::weak_ptr<MailOpening> weak = weak_from_this();
-        const std::string name = opener.program.filename().string();
-        auto token
-            = launcher->run(opener.program, opener.arguments)
-                  .subscribe({ [weak, index, name](const ProcessEnd& finished) {
-                                  auto self = weak.lock();
-                                  if (!self || self->current != index)
-                                      return;
-                                  const auto failure = mailOpenerFailure(name, finished);
-                                  if (failure.empty())
-                                      self->end(Outcome::success(self->openers[index].composition));
-                                  else
-                                      self->end(Outcome::failure({ failure }));
-                              },
-                      [weak, index](const rx::Completion<WorkspaceError>& completion) {
-                          auto self = weak.lock();
-                          if (!self || self->current != index || !completion.failure)
-                              return;
-                          // Not started: the next opener, if any.
-                          self->reasons += " " + completion.failure->message;
-                          self->tryOpener(index + 1);
-                      } });
+        auto token = launcher->run(opener.program, opener.arguments)
+                         .subscribe({ [weak, index](const ProcessEnd& finished) {
+                                         if (auto self = weak.lock())
+                                             self->finished(index, finished);
+                                     },
+                             [weak, index](const rx::Completion<WorkspaceError>& completion) {
+                                 auto self = weak.lock();
+                                 if (!self || self->current != index || !completion.failure)
+                                     return;
+                                 // Not started: the next opener, if any.
+                                 self->reasons += " " + completion.failure->message;
+                                 self->tryOpener(index + 1);
+                             } });
         // Told already (a launcher that answers at once), or gone on to the next opener.
         if (ended || current != index)
             return;
@@ -403,25 +420,25 @@ struct MailOpening : std::enable_shared_from_this<MailOpening> {
         patienceTimer = rx::timerSource().start(patience, [weak, index] {
             auto self = weak.lock();
             if (self && self->current == index)
-                self->end(Outcome::success(self->openers[index].composition));
+                self->opened(true);
         });
     }
 };
 
 } // namespace
 
-rx::Publisher<MailComposition, WorkspaceError> Workspace::composeEmail(const MailMessage& message)
+rx::Publisher<MailOpened, WorkspaceError> Workspace::composeEmail(const MailMessage& message)
 {
-    using Outcome = rx::Publisher<MailComposition, WorkspaceError>;
+    using Outcome = rx::Publisher<MailOpened, WorkspaceError>;
     for (const auto& recipient : message.recipients) {
         if (!isPlainAddress(recipient))
-            return rx::Fail<MailComposition, WorkspaceError>(
+            return rx::Fail<MailOpened, WorkspaceError>(
                 { "\"" + recipient + "\" is not a plain e-mail address." });
     }
     for (const auto& attachment : message.attachments) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(attachment, error))
-            return rx::Fail<MailComposition, WorkspaceError>(
+            return rx::Fail<MailOpened, WorkspaceError>(
                 { "The attachment " + attachment.string() + " was not found." });
     }
     std::vector<MailOpener> openers;
@@ -442,9 +459,9 @@ rx::Publisher<MailComposition, WorkspaceError> Workspace::composeEmail(const Mai
         openers.push_back(
             { *opener, { mailtoAddress(message) }, MailComposition::mailtoWithoutAttachments });
     if (openers.empty())
-        return rx::Fail<MailComposition, WorkspaceError>({ noMailOpenerFailure() });
+        return rx::Fail<MailOpened, WorkspaceError>({ noMailOpenerFailure() });
     return Outcome([launcher = m_launcher, patience = m_mailOpenerPatience, openers](
-                       rx::Subscriber<MailComposition, WorkspaceError> subscriber) {
+                       rx::Subscriber<MailOpened, WorkspaceError> subscriber) {
         auto opening = std::make_shared<MailOpening>();
         opening->launcher = launcher;
         opening->patience = patience;

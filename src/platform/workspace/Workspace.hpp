@@ -82,6 +82,15 @@ enum class MailComposition {
     mailtoWithoutAttachments,
 };
 
+// A message handed to the user's mail program: how, and whether its opener said so or still
+// ran when its patience ran out (the message then counts as opened until the opener ends).
+struct MailOpened {
+    MailComposition composition = MailComposition::withAttachments;
+    bool openerStillRuns = false;
+
+    bool operator==(const MailOpened&) const = default;
+};
+
 // The address that opens a new message in the default mail program: recipients, subject
 // and body, encoded so '&', '?', '#', line breaks and non-ASCII text arrive unchanged.
 std::string mailtoAddress(const MailMessage& message);
@@ -112,12 +121,14 @@ public:
     std::vector<RunningApplication> runningApplications() const;
 
     // Opens a new message in the user's mail program. Nothing is sent: the user sends it
-    // there. Answers once, on the main thread: how the message reached the mail program, once
-    // the opener said it did (or still runs after the patience above); a failure when a
-    // recipient is not a plain address, an attachment is missing, no opener could be started
-    // or the opener ended with a failure (no mail program set up, say). xdg-email comes
-    // first; xdg-open, with a mailto: address, only where xdg-email could not be started.
-    rx::Publisher<MailComposition, WorkspaceError> composeEmail(const MailMessage& message);
+    // there. Answers on the main thread: how the message reached the mail program, once the
+    // opener said it did or still runs after the patience above; a failure when a recipient
+    // is not a plain address, an attachment is missing, no opener could be started or the
+    // opener ended with a failure (no mail program set up, say). The opener's end is followed
+    // to its end: one that fails after its patience ran out fails the stream then, after the
+    // value; one that ends well finishes it. xdg-email comes first; xdg-open, with a mailto:
+    // address, only where xdg-email could not be started.
+    rx::Publisher<MailOpened, WorkspaceError> composeEmail(const MailMessage& message);
     // Whether a new message can be opened at all (the stand-in for asking for the
     // compose-e-mail sharing service).
     bool canComposeEmail() const;

@@ -22,6 +22,29 @@ QString text(const char* table, const char* key)
     return QString::fromStdString(localized(table, key));
 }
 
+// A remark on a choice, as the access view's help is: smaller, secondary, hidden until it
+// has something to say.
+QLabel* remark(const char* name)
+{
+    auto* label = new QLabel;
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    QFont smaller = label->font();
+    smaller.setPointSizeF(smaller.pointSizeF() * textScale::subheadline);
+    label->setFont(smaller);
+    label->hide();
+    return label;
+}
+
+void showRemark(QLabel* label, const std::optional<std::string>& text)
+{
+    label->setText(text ? QString::fromStdString(*text) : QString());
+    label->setAccessibleName(label->text());
+    label->setVisible(text.has_value());
+}
+
 } // namespace
 
 SyncSettingsPane::SyncSettingsPane(
@@ -31,7 +54,8 @@ SyncSettingsPane::SyncSettingsPane(
     , m_toggle(new QCheckBox(text("Settings", "enable_sync_checkbox_label")))
     , m_access(nullptr)
     , m_picker(new RemindersListPicker)
-    , m_removalNotice(new QLabel)
+    , m_removalNotice(remark("AutomaticRemovalNotice"))
+    , m_leftBehindNotice(remark("LeftBehindNotice"))
 {
     setObjectName(QStringLiteral("SyncSettingsPane"));
     setAccessibleName(text("Settings", "sync_settings_title"));
@@ -42,18 +66,12 @@ SyncSettingsPane::SyncSettingsPane(
     rows->addWidget(m_toggle);
     m_access = new TaskListsAccessView(m_store, TaskListsAccessView::Placement::pane, section);
     rows->addWidget(m_access);
+    // About the switch: under it, before the list.
+    rows->addWidget(m_leftBehindNotice);
     auto* listLabel = new QLabel(text("Reminders", "list_selection_label"));
     listLabel->setBuddy(m_picker);
     rows->addWidget(new LabeledContent(m_picker, listLabel, section));
-    // A remark on the choice above, as the access view's help is: smaller, and secondary.
-    m_removalNotice->setObjectName(QStringLiteral("AutomaticRemovalNotice"));
-    m_removalNotice->setWordWrap(true);
-    m_removalNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_removalNotice->setForegroundRole(QPalette::PlaceholderText);
-    QFont smaller = m_removalNotice->font();
-    smaller.setPointSizeF(smaller.pointSizeF() * textScale::subheadline);
-    m_removalNotice->setFont(smaller);
-    m_removalNotice->hide();
+    // About the list's tasks: under the list.
     rows->addWidget(m_removalNotice);
 
     using A = AppleRemindersConnectingView::Action;
@@ -84,10 +102,8 @@ void SyncSettingsPane::render(const AppleRemindersConnectingView::State& state)
     // without lists it has nothing to offer, and the line above it says why.
     m_picker->setEnabled(state.isEnabled && state.availability != TaskListsAvailability::refused
         && state.availability != TaskListsAvailability::noList);
-    const auto notice = automaticRemovalNotice(state);
-    m_removalNotice->setText(notice ? QString::fromStdString(*notice) : QString());
-    m_removalNotice->setAccessibleName(m_removalNotice->text());
-    m_removalNotice->setVisible(notice.has_value());
+    showRemark(m_leftBehindNotice, tidemark::leftBehindNotice(state));
+    showRemark(m_removalNotice, automaticRemovalNotice(state));
 }
 
 QWidget* makeSyncSettingsPane(std::shared_ptr<AppleRemindersSettingsStore> store, QWidget* parent)

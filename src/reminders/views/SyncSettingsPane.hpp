@@ -20,7 +20,8 @@ class TaskListsAccessView;
 // The sync pane: where reminders live (the switch: the user's task lists or the local store)
 // and the list new reminders go into, which can be picked only while the switch is on and
 // lists were found. Under the switch it tells what stands in the way: the question not asked
-// yet, a refusal (with the button that asks again), a folder without lists. Under the list,
+// yet, a refusal (with the button that asks again), a folder without lists; after a change
+// of data source, how many reminders still to come stayed in the other one. Under the list,
 // while automatic removal is on as well, it says what that does to the lists' tasks. It
 // takes any store of its state and action (the settings window's and the onboarding's), is
 // built once, and shows each new state with the controls' signals blocked: only the user's
@@ -35,6 +36,8 @@ public:
     TaskListsAccessView* accessView() const { return m_access; }
     // What automatic removal does to the tasks (hidden while it says nothing).
     QLabel* removalNotice() const { return m_removalNotice; }
+    // The reminders a change of data source left in the other one (hidden while none).
+    QLabel* leftBehindNotice() const { return m_leftBehindNotice; }
 
 private:
     void render(const AppleRemindersConnectingView::State& state);
@@ -44,6 +47,7 @@ private:
     TaskListsAccessView* m_access;
     RemindersListPicker* m_picker;
     QLabel* m_removalNotice;
+    QLabel* m_leftBehindNotice;
     rx::Cancellable m_subscription;
 };
 

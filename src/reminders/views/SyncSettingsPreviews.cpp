@@ -86,6 +86,21 @@ PreviewState pickerState(std::string name, std::vector<AnySource> sources)
             } };
 }
 
+AppleRemindersConnectingView::State withLeftBehind(
+    AppleRemindersConnectingView::State state, RemindersDataSource source, std::size_t count)
+{
+    state.leftBehind = AppleRemindersConnectingView::State::LeftBehind { source, count };
+    return state;
+}
+
+// todoman's own lists directly in the folder, beside an account's lists that vdirsyncer keeps.
+std::vector<AnySource> placeAndAccount()
+{
+    return { AnySource { ".", "calendars", { { "personal", "Personal" }, { "work", "Work" } } },
+        AnySource { "server", "server",
+            { { "server/ABC-1", "Family" }, { "server/ABC-2", "Groceries" } } } };
+}
+
 } // namespace
 
 void registerSyncSettingsPreviews(PreviewRegistry& registry)
@@ -117,6 +132,14 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
             paneState("three sources, automatic removal on, plain form",
                 { true, *three[1].lists.begin(), three, Availability::lists, folder, removalTime },
                 false),
+            paneState("on, reminders left in the local store",
+                withLeftBehind({ true, *three[1].lists.begin(), three, Availability::lists, folder,
+                                   removalTime },
+                    RemindersDataSource::local, 3)),
+            paneState("off, a reminder left in the task list",
+                withLeftBehind(
+                    { false, *three[1].lists.begin(), three, Availability::lists, folder },
+                    RemindersDataSource::appleReminders, 1)),
         } });
     registry.add({ "CalendarAccessDialog", { { "asking", [folder] {
                                                   return new CalendarAccessDialog(
@@ -127,6 +150,7 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
         {
             pickerState("one source", one),
             pickerState("three sources", three),
+            pickerState("lists in the folder itself and in an account", placeAndAccount()),
         } });
 }
 

@@ -6,6 +6,8 @@
 #include "settings/SupportEmail.hpp"
 #include "settings/middleware/AppDescription.hpp"
 
+#include <cstdint>
+
 namespace tidemark {
 
 namespace {
@@ -76,12 +78,24 @@ rx::Publisher<U, E> andThen(const rx::Publisher<T, E>& first, F next)
     });
 }
 
-std::string compositionText(MailComposition composition)
+// How a message was opened, for the log: "Opened the <what> e-mail " and this.
+std::string openedText(const MailOpened& opened)
 {
-    return composition == MailComposition::withAttachments
+    std::string text = opened.composition == MailComposition::withAttachments
         ? "with xdg-email"
         : "with xdg-open, as a mailto: address that carries no attachments";
+    if (opened.openerStillRuns)
+        text += "; it still runs (a mail program it started keeps it), and a failure at its end "
+                "is still told";
+    return text;
 }
+
+// The latest request of each kind, so that a late answer of one the user has since made
+// again is logged but no longer shown: the pane shows the answer of the latest.
+struct MailRequests {
+    std::uint64_t feedback = 0;
+    std::uint64_t bugReport = 0;
+};
 
 } // namespace
 
@@ -98,6 +112,9 @@ std::vector<std::filesystem::path> makeBugReportAttachments(const AppState& stat
     const std::string& calendarDescription)
 {
     std::vector<std::filesystem::path> attachments;
+    // Both files carry the report's time: each report has files of its own, and none takes
+    // the place of a file that is there.
+    const Date time = logger.now();
     // The state holds reminder titles: it goes into the log only when the user turned
     // logging on.
     if (state.logger.isEnabled) {
@@ -105,7 +122,8 @@ std::vector<std::filesystem::path> makeBugReportAttachments(const AppState& stat
         auto text = logger.logText();
         if (!text.isSuccess()) {
             logger.logger().fault("Unable to log.");
-        } else if (auto exported = logger.exportLogs(text.value(), "logs"); exported.isSuccess()) {
+        } else if (auto exported = logger.exportLogs(text.value(), bugReportFileName("log", time));
+                   exported.isSuccess()) {
             attachments.push_back(exported.value());
         } else {
             logger.logger().fault("Unable to log.");
@@ -118,7 +136,8 @@ std::vector<std::filesystem::path> makeBugReportAttachments(const AppState& stat
     }
     auto text
         = "Settings: " + describeValue(stored.value()) + "\n\nCalendar: " + calendarDescription;
-    if (auto exported = logger.exportLogs(text, "settings"); exported.isSuccess())
+    if (auto exported = logger.exportLogs(text, bugReportFileName("settings", time));
+        exported.isSuccess())
         attachments.push_back(exported.value());
     else
         logger.logger().fault("Unable to log user settings.");
@@ -129,15 +148,11 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
 {
     if (!environment.calendarDescription)
         environment.calendarDescription = &currentCalendarDescription;
-    if (!environment.reportFeedbackFailure) {
-        auto logger = environment.logger;
-        environment.reportFeedbackFailure = [logger](const Error& error) {
-            logger->logger().fault("Unable to open the feedback e-mail: " + error.description);
-        };
-    }
     auto env = std::make_shared<const LoggerMiddlewareEnvironment>(std::move(environment));
+    // Only touched on the main thread: in the dispatch and in the answers it delivers.
+    auto requests = std::make_shared<MailRequests>();
 
-    return [env](const AppState& state,
+    return [env, requests](const AppState& state,
                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
         // Before the action is written, so the action that turns hiding on is hidden too.
         env->logger->setHidesReminderTitles(state.logger.hideReminderDescriptions);
@@ -148,18 +163,25 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
         if (!logger)
             return rx::Empty<AppAction>();
         if (caseOf<LoggerAction::SendFeedback>(logger->action)) {
-            // Answered once the mail program has the message or the opener has failed: a
-            // button that silently does nothing looks broken, so the pane says so too.
+            // Answered once the mail program has the message or the opener has failed, also
+            // after its patience ran out: a button that silently does nothing looks broken,
+            // so the pane says so too.
+            const std::uint64_t request = ++requests->feedback;
             return rx::mapResult(composeFeedbackEmail(*env->workspace),
-                [env, logging = state.logger.isEnabled](
-                    const rx::Result<MailComposition, Error>& sent) -> std::optional<AppAction> {
+                [env, requests, request, logging = state.logger.isEnabled](
+                    const rx::Result<MailOpened, Error>& sent) -> std::optional<AppAction> {
                     if (sent.isSuccess()) {
                         if (logging)
-                            env->logger->logger().notice("Opened the feedback e-mail "
-                                + compositionText(sent.value()) + ".");
+                            env->logger->logger().notice(
+                                "Opened the feedback e-mail " + openedText(sent.value()) + ".");
                         return std::nullopt;
                     }
-                    env->reportFeedbackFailure(sent.error());
+                    env->logger->logger().error(
+                        "Unable to open the feedback e-mail: " + sent.error().description);
+                    if (env->reportFeedbackFailure)
+                        env->reportFeedbackFailure(sent.error());
+                    if (request != requests->feedback)
+                        return std::nullopt;
                     return AppAction::Logger { LoggerAction::SendFeedbackFailed { sent.error() } };
                 })
                 .filter([](const std::optional<AppAction>& action) { return action.has_value(); })
@@ -169,6 +191,7 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
         if (!report || !report->action.asSubmit())
             return rx::Empty<AppAction>();
 
+        const std::uint64_t request = ++requests->bugReport;
         const AppState copy = state;
         auto attachments = makeAsyncPublisher<std::vector<std::filesystem::path>>(
             [env, copy](std::stop_token) {
@@ -177,27 +200,32 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
             },
             *env->queue);
         // The message is opened on the main thread; the report is answered once the mail
-        // program has it, and a message that could not be opened is the report's failure.
-        auto sent = andThen<std::vector<std::filesystem::path>, MailComposition, Error>(
+        // program has it, and a message that could not be opened is the report's failure,
+        // also when the opener fails after it counted as opened.
+        auto sent = andThen<std::vector<std::filesystem::path>, MailOpened, Error>(
             attachments.receiveOnMain(), [env](const std::vector<std::filesystem::path>& files) {
                 return composeSupportEmail(*env->workspace, files);
             });
         return rx::mapResult(sent,
-            [env, logging = state.logger.isEnabled](
-                const rx::Result<MailComposition, Error>& result) -> AppAction {
-                auto answer = [](BugReportAction step) -> AppAction {
+            [env, requests, request, logging = state.logger.isEnabled](
+                const rx::Result<MailOpened, Error>& result) -> std::optional<AppAction> {
+                auto answer = [&](BugReportAction step) -> std::optional<AppAction> {
+                    if (request != requests->bugReport)
+                        return std::nullopt;
                     return AppAction::Logger { LoggerAction::SubmitBugReport { std::move(step) } };
                 };
                 if (!result.isSuccess()) {
-                    env->logger->logger().fault(
+                    env->logger->logger().error(
                         "Unable to open the bug report e-mail: " + result.error().description);
                     return answer(BugReportAction::failure(result.error()));
                 }
                 if (logging)
                     env->logger->logger().notice(
-                        "Opened the bug report e-mail " + compositionText(result.value()) + ".");
+                        "Opened the bug report e-mail " + openedText(result.value()) + ".");
                 return answer(BugReportAction::success(EquatableVoid {}));
-            });
+            })
+            .filter([](const std::optional<AppAction>& action) { return action.has_value(); })
+            .map([](const std::optional<AppAction>& action) { return *action; });
     };
 }
 

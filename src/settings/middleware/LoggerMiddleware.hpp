@@ -19,8 +19,8 @@ struct LoggerMiddlewareEnvironment {
     std::shared_ptr<Workspace> workspace = std::make_shared<Workspace>();
     // The user's calendar as the settings file names it.
     std::function<std::string()> calendarDescription;
-    // Told when the feedback message could not be opened (the failure also goes into the
-    // logger state, as the bug report's does).
+    // Also told when the feedback message could not be opened, beside the log and the
+    // logger state; none: nobody else.
     std::function<void(const Error&)> reportFeedbackFailure;
     // Where the bug report gathers its files.
     rx::Scheduler* queue = &rx::backgroundQueue();
@@ -29,12 +29,15 @@ struct LoggerMiddlewareEnvironment {
 // Logs every action while logging is on, hides reminder titles in the log while asked to,
 // prepares a bug report (log and settings files) and opens it as an e-mail, answered once
 // the mail program has it or the opener failed, and opens the feedback e-mail, answering
-// `sendFeedbackFailed` when it could not be opened. A failure is logged as a failure,
-// always; an opened message, with the way it went, while logging is on.
+// `sendFeedbackFailed` when it could not be opened. An opener's end is followed to its end:
+// one that fails after the message counted as opened answers with that failure then. A
+// failure of either message is logged as an error, always; an opened message, with the way
+// it went, while logging is on. A late answer of a request made again since is only logged.
 AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment);
 
 // Writes the bug report's files into the documents folder and gives them in order: the
-// log lines ("logs", only while logging is on), then the stored settings ("settings").
+// log lines (only while logging is on), then the stored settings; each a new file named by
+// `bugReportFileName` at the logger's time, next to whatever is there.
 std::vector<std::filesystem::path> makeBugReportAttachments(const AppState& state,
     const LoggerService& logger, UserSettingsServicable& settings,
     const std::string& calendarDescription);

@@ -1,6 +1,7 @@
 #include "ConnectorsTestSupport.hpp"
 
 #include "core/connectors/SettingsConnectors.hpp"
+#include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/TimeOfDayText.hpp"
 #include "settings/GeneralSettingsRules.hpp"
 
@@ -246,14 +247,64 @@ TEST_F(SettingsConnectors, TheSyncPaneTellsWhatAutomaticRemovalDoesWhileBothAreO
         ASSERT_EQ(notice.has_value(), c.told);
         if (!notice)
             continue;
-        EXPECT_THAT(
-            *notice, testing::HasSubstr("marked completed once " + timeOfDayText(fourOClock)))
-            << "the removal time, as every time of day is written";
+        EXPECT_THAT(*notice,
+            testing::HasSubstr(
+                "marked completed once the next " + timeOfDayText(fourOClock) + " after"))
+            << "the removal time, a time of day as every one is written";
         EXPECT_THAT(
             *notice, testing::HasSubstr("“Remove overdue reminders automatically” under General"))
             << "where to switch it off";
     }
     setTimeOfDayLocale(std::nullopt);
+}
+
+// After a change of data source, the Sync pane says how many reminders still to come stayed
+// in the other source, that they are neither shown nor notified meanwhile, and that they come
+// back with it.
+TEST_F(SettingsConnectors, TheSyncPaneNamesTheRemindersStillToComeLeftInTheOtherSource)
+{
+    struct Case {
+        const char* name;
+        RemindersDataSource inUse;
+        std::optional<RemindersLeftBehind> left;
+        std::optional<std::string> notice;
+    };
+    const std::string app = AppInfo::name();
+    const Case cases[] = {
+        { "nothing left behind", RemindersDataSource::appleReminders, std::nullopt, std::nullopt },
+        { "two in the local store", RemindersDataSource::appleReminders,
+            RemindersLeftBehind { RemindersDataSource::local, 2 },
+            "2 reminders still to come stay in " + app
+                + "'s own store: they are neither shown nor notified while your reminders are "
+                  "kept in a task list, and come back when you turn this switch off." },
+        { "one in the local store", RemindersDataSource::appleReminders,
+            RemindersLeftBehind { RemindersDataSource::local, 1 },
+            "One reminder still to come stays in " + app
+                + "'s own store: it is neither shown nor notified while your reminders are kept "
+                  "in a task list, and comes back when you turn this switch off." },
+        { "one in the task list", RemindersDataSource::local,
+            RemindersLeftBehind { RemindersDataSource::appleReminders, 1 },
+            "One reminder still to come stays in your task list: it is neither shown nor "
+            "notified while "
+                + app
+                + " keeps your reminders itself, and comes back when you turn this switch on." },
+        { "twelve in the task list", RemindersDataSource::local,
+            RemindersLeftBehind { RemindersDataSource::appleReminders, 12 },
+            "12 reminders still to come stay in your task list: they are neither shown nor "
+            "notified while "
+                + app
+                + " keeps your reminders itself, and come back when you turn this switch on." },
+    };
+    const AppleRemindersConnector sync;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state = initialState();
+        state.reminders.services.dataSource = c.inUse;
+        state.reminders.services.leftBehind = c.left;
+        const auto view = sync.mapState(state);
+        EXPECT_EQ(view.leftBehind.has_value(), c.left.has_value());
+        EXPECT_EQ(leftBehindNotice(view), c.notice);
+    }
 }
 
 TEST_F(SettingsConnectors, TheOnboardingsLeadingButtonShowsBetweenTheFirstAndTheLastPage)

@@ -186,6 +186,54 @@ TEST(AppReducer, ChoosingADataSourceForgetsWhatTheOldOneHeld)
         });
 }
 
+// The reminders still to come in the source left behind are counted as it is left, for the
+// Sync pane to say that they are neither shown nor notified until it is chosen again:
+// neither those due already, nor completed ones, nor those without a due date.
+TEST(AppReducer, ChoosingAnotherDataSourceCountsTheRemindersStillToComeLeftBehind)
+{
+    const auto clock = std::make_shared<ManualClock>(at(10, 0));
+    auto due = [](std::string id, Date when) {
+        AnyReminder r = reminder(std::move(id));
+        setDueDate(r, when);
+        return r;
+    };
+    AnyReminder done = due("done", at(12, 0));
+    done.completionDate = at(9, 0);
+    AnyReminder undated = reminder("undated");
+    undated.dueDateComponents.reset();
+    test::AppTestStore store(stateWith({ due("soon", at(10, 5)), due("later", at(23, 0)),
+                                 due("past", at(9, 30)), due("now", at(10, 0)), done, undated }),
+        test::rootReducer(clock));
+    auto choose = [](RemindersDataSource source) {
+        return reminders(
+            RemindersAction::Services { RemindersServicesAction::DataSource { source } });
+    };
+    store.send(choose(RemindersDataSource::appleReminders), [](AppState& s) {
+        s.reminders.services.dataSource = RemindersDataSource::appleReminders;
+        s.reminders.services.leftBehind = RemindersLeftBehind { RemindersDataSource::local, 2 };
+        s.remindersStore.items.value.clear();
+    });
+    // The same source again leaves nothing behind: what was counted stands.
+    store.send(choose(RemindersDataSource::appleReminders));
+
+    // Back, with the task lists' reminders read: one still to come stays there.
+    AppState lists = stateWith({ due("task", at(11, 0)), due("overdue", at(9, 0)) });
+    lists.reminders.services.dataSource = RemindersDataSource::appleReminders;
+    lists.reminders.services.leftBehind = RemindersLeftBehind { RemindersDataSource::local, 2 };
+    test::AppTestStore back(lists, test::rootReducer(clock));
+    back.send(choose(RemindersDataSource::local), [](AppState& s) {
+        s.reminders.services.dataSource = RemindersDataSource::local;
+        s.reminders.services.leftBehind
+            = RemindersLeftBehind { RemindersDataSource::appleReminders, 1 };
+        s.remindersStore.items.value.clear();
+    });
+    // Left again before anything was read from it: nothing to tell, and what was told goes.
+    back.send(choose(RemindersDataSource::appleReminders), [](AppState& s) {
+        s.reminders.services.dataSource = RemindersDataSource::appleReminders;
+        s.reminders.services.leftBehind.reset();
+    });
+}
+
 TEST(AppReducer, AFinishedPullBecomesTheCardsReminder)
 {
     struct Case {

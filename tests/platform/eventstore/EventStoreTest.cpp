@@ -57,6 +57,163 @@ TEST_F(EventStoreTest, readsSourcesAndListsFromTheFolderTree)
     EXPECT_EQ(store->defaultCalendarForNewReminders(), lists[0]);
 }
 
+// Every file and folder under the root, with its bytes and its time of change: a store that
+// only reads leaves this as it found it.
+std::map<std::string, std::pair<QByteArray, std::filesystem::file_time_type>> treeOf(
+    const QString& root)
+{
+    std::map<std::string, std::pair<QByteArray, std::filesystem::file_time_type>> tree;
+    const std::filesystem::path base = root.toStdString();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base)) {
+        QByteArray bytes;
+        if (entry.is_regular_file()) {
+            QFile file(QString::fromStdString(entry.path().string()));
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+        }
+        tree[entry.path().lexically_relative(base).string()]
+            = { bytes, std::filesystem::last_write_time(entry.path()) };
+    }
+    return tree;
+}
+
+// The layouts people keep their lists in: a list folder directly in the place (todoman's own,
+// `path = "~/.local/share/calendars/*"`, or vdirsyncer syncing into the place itself), an
+// account's folder of lists (vdirsyncer's, one account per server), both side by side, and
+// the mixed and empty cases between. Each list is found under the identifier its path gives,
+// the same after a restart; reading moves and changes nothing.
+TEST_F(EventStoreTest, findsListsDirectlyInThePlaceBesideAccountsFoldersOfLists)
+{
+    struct List {
+        std::string identifier;
+        std::string title;
+        std::string source;
+        bool operator==(const List&) const = default;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> files; // a path ending in "/" is a folder
+        std::vector<std::string> sources;
+        std::vector<List> lists;
+    };
+    const QByteArray task = todoFile("UID:t1\r\nSUMMARY:Task\r\n");
+    const QByteArray other = todoFile("UID:t2\r\nSUMMARY:Other\r\n");
+    const Case cases[] = {
+        { "a list directly in the place",
+            { { "personal/displayname", "Personal\n" }, { "personal/t1.ics", task } }, { "." },
+            { { "personal", "Personal", "." } } },
+        { "an account's folder of lists",
+            { { "server/work/displayname", "Work\n" }, { "server/work/t2.ics", other } },
+            { "server" }, { { "server/work", "Work", "server" } } },
+        { "both side by side",
+            { { "personal/displayname", "Personal\n" }, { "personal/t1.ics", task },
+                { "server/work/displayname", "Work\n" }, { "server/work/t2.ics", other },
+                { "bare/", "" } },
+            { ".", "bare", "server" },
+            { { "personal", "Personal", "." }, { "server/work", "Work", "server" } } },
+        { "tasks without a name file", { { "inbox/t1.ics", task } }, { "." },
+            { { "inbox", "inbox", "." } } },
+        { "a list still empty, with its name", { { "later/displayname", "Later\n" } }, { "." },
+            { { "later", "Later", "." } } },
+        { "an account with tasks of its own",
+            { { "mixed/t1.ics", task }, { "mixed/sub/displayname", "Sub\n" },
+                { "mixed/sub/t2.ics", other } },
+            { ".", "mixed" }, { { "mixed", "mixed", "." }, { "mixed/sub", "Sub", "mixed" } } },
+        { "an empty folder", { { "bare/", "" }, { "bare/empty/", "" } }, { "bare" }, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(root()).removeRecursively());
+        makeDir("");
+        for (const auto& [path, bytes] : c.files) {
+            if (path.endsWith('/'))
+                makeDir(path);
+            else {
+                makeDir(QFileInfo(path).path());
+                writeFile(path, bytes);
+            }
+        }
+        const auto before = treeOf(root());
+
+        std::map<std::string, std::vector<std::string>> tasks; // list identifier: UIDs
+        for (int start = 0; start < 2; ++start) {
+            auto store = makeStore();
+            std::vector<std::string> sources;
+            for (const Source& source : store->sources())
+                sources.push_back(source.sourceIdentifier);
+            std::sort(sources.begin(), sources.end());
+            EXPECT_EQ(sources, c.sources) << "start " << start;
+            std::vector<List> lists;
+            for (const EventCalendar& list : store->calendars(EntityType::reminder)) {
+                lists.push_back({ list.calendarIdentifier, list.title,
+                    list.source ? list.source->sourceIdentifier : std::string() });
+                EXPECT_EQ(store->calendarWithIdentifier(list.calendarIdentifier), list);
+            }
+            EXPECT_EQ(lists, c.lists) << "start " << start;
+            std::map<std::string, std::vector<std::string>> found;
+            for (const Reminder& reminder : store->fetchReminders(store->predicateForReminders({})))
+                found[reminder.calendar()->calendarIdentifier].push_back(
+                    reminder.calendarItemIdentifier());
+            if (start == 0)
+                tasks = found;
+            EXPECT_EQ(found, tasks) << "the same lists hold the same tasks after a restart";
+        }
+        EXPECT_EQ(treeOf(root()), before) << "reading moved or changed nothing";
+    }
+
+    // The place's own source is named after the place, or after its name file.
+    ASSERT_TRUE(QDir(root()).removeRecursively());
+    makeDir("personal");
+    writeFile("personal/t1.ics", task);
+    EXPECT_EQ(makeStore()->sources(), (std::vector { Source { ".", "calendars" } }));
+    writeFile("displayname", "My Lists\n");
+    EXPECT_EQ(makeStore()->sources(), (std::vector { Source { ".", "My Lists" } }));
+}
+
+// A list directly in the place is written where it is; a new one of the place's own goes
+// directly into it; a list whose folder also holds an account's lists is not removed with
+// them.
+TEST_F(EventStoreTest, writesListsDirectlyInThePlaceWhereTheyAre)
+{
+    makeDir("personal");
+    writeFile("personal/displayname", "Personal\n");
+    makeDir("mixed/sub");
+    writeFile("mixed/t1.ics", todoFile("UID:t1\r\nSUMMARY:Task\r\n"));
+    writeFile("mixed/sub/displayname", "Sub\n");
+    auto store = makeStore();
+
+    Reminder created = Reminder::create();
+    created.setTitle("Into the place's own list");
+    created.setCalendar(store->calendarWithIdentifier("personal"));
+    store->saveReminder(created, true);
+    EXPECT_EQ(icsFiles("personal"),
+        QStringList { QString::fromStdString(created.calendarItemIdentifier()) + ".ics" });
+    EXPECT_EQ(store->calendarItemWithIdentifier(created.calendarItemIdentifier())
+                  ->calendar()
+                  ->calendarIdentifier,
+        "personal");
+
+    EventCalendar fresh = EventCalendar::forEntityType(EntityType::reminder);
+    fresh.title = "Fresh";
+    fresh.source = Source { ".", "calendars" };
+    store->saveCalendar(fresh, true);
+    EXPECT_EQ(fresh.calendarIdentifier.find('/'), std::string::npos) << fresh.calendarIdentifier;
+    EXPECT_EQ(
+        readFile(QString::fromStdString(fresh.calendarIdentifier) + "/displayname"), "Fresh\n");
+    ASSERT_TRUE(store->calendarWithIdentifier(fresh.calendarIdentifier));
+    store->removeCalendar(fresh, true);
+    EXPECT_FALSE(exists(QString::fromStdString(fresh.calendarIdentifier)));
+
+    try {
+        store->removeCalendar(*store->calendarWithIdentifier("mixed"), true);
+        FAIL() << "a list holding an account's lists was removed";
+    } catch (const EventStoreError& error) {
+        EXPECT_EQ(error.code(), EventStoreError::Code::writeFailed);
+    }
+    EXPECT_TRUE(exists("mixed/sub/displayname"));
+    EXPECT_TRUE(exists("mixed/t1.ics"));
+}
+
 TEST_F(EventStoreTest, aMissingRootHasNoSourcesAndNoDefaultList)
 {
     EventStoreOptions options;

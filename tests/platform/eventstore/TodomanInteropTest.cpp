@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <map>
+
 namespace tidemark::test {
 namespace {
 
@@ -106,6 +108,80 @@ TEST_F(TodomanInteropTest, readsATaskTodomanCreates)
     const QJsonArray tasks = QJsonDocument::fromJson(todo({ "list" })).array();
     ASSERT_EQ(tasks.size(), 1);
     EXPECT_EQ(tasks[0].toObject()["summary"].toString(), "Buy oat milk");
+}
+
+// todoman as Debian ships it: its sample configuration, copied as it is to where todoman
+// looks for its configuration, keeps each list as a folder directly in ~/.local/share/calendars
+// (`path = "~/.local/share/calendars/*"`), beside the account folders of lists vdirsyncer writes.
+// Both programs read the same files, find the same tasks, and the list keeps its identifier from
+// one start to the next.
+TEST_F(TodomanInteropTest, debiansSampleConfigurationReadsTheSameLists)
+{
+    const QString sample = "/usr/share/doc/todoman/config.py.sample";
+    if (!QFile::exists(sample))
+        GTEST_SKIP() << sample.toStdString() << " is missing (Debian's todoman package has it)";
+    const QString home = m_dir.path() + "/home";
+    const QString place = home + "/.local/share/calendars";
+    ASSERT_TRUE(QDir().mkpath(place + "/personal"));
+    ASSERT_TRUE(QDir().mkpath(place + "/server/work"));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    };
+    ASSERT_TRUE(QDir().mkpath(home + "/.config/todoman"));
+    ASSERT_TRUE(QFile::copy(sample, home + "/.config/todoman/config.py"));
+    write(place + "/personal/displayname", "Personal\n"); // the sample's default list
+    write(place + "/server/work/displayname", "Work\n");
+    write(place + "/server/work/w1.ics", todoFile("UID:w1\r\nSUMMARY:Synced task\r\n"));
+
+    auto sampleTodo = [&](const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("XDG_CACHE_HOME", home + "/.cache");
+        environment.insert("XDG_CONFIG_HOME", home + "/.config");
+        environment.insert("TZ", "Europe/Berlin");
+        process.setProcessEnvironment(environment);
+        const bool listing = arguments.value(0) == "list";
+        process.start(
+            m_todo, (listing ? QStringList { "--porcelain" } : QStringList {}) + arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput();
+    };
+    sampleTodo({ "new", "--list", "Personal", "--due", "2030-01-02 10:00", "Buy milk" });
+
+    makeStore(); // keeps the answer "allowed" in the state folder the stores below share
+    EventStoreOptions options;
+    options.rootPath = place;
+    options.stateDirectory = stateDir();
+    auto store = std::make_unique<EventStore>(options);
+    const auto personal = store->calendarWithIdentifier("personal");
+    ASSERT_TRUE(personal) << "todoman's own list is found where todoman keeps it";
+    EXPECT_EQ(personal->title, "Personal");
+    ASSERT_TRUE(store->calendarWithIdentifier("server/work")) << "beside vdirsyncer's";
+    auto read = store->fetchReminders(store->predicateForReminders(std::vector { *personal }));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].title(), "Buy milk");
+
+    Reminder ours = Reminder::create();
+    ours.setTitle("Call Ann");
+    ours.setDueDateComponents(components(2030, 1, 3, 9, 0, "Europe/Berlin"));
+    ours.setCalendar(personal);
+    store->saveReminder(ours, true);
+
+    std::map<QString, QString> listed; // summary: list
+    for (const auto& task : QJsonDocument::fromJson(sampleTodo({ "list" })).array())
+        listed[task.toObject()["summary"].toString()] = task.toObject()["list"].toString();
+    EXPECT_EQ(listed["Buy milk"], "Personal");
+    EXPECT_EQ(listed["Call Ann"], "Personal") << "what we write, todoman reads";
+
+    // A restart finds the same list under the same identifier, with both tasks.
+    store = std::make_unique<EventStore>(options);
+    ASSERT_EQ(store->calendarWithIdentifier("personal"), personal);
+    EXPECT_EQ(
+        store->fetchReminders(store->predicateForReminders(std::vector { *personal })).size(), 2u);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 // Knows the programs it is told of, records every start and starts nothing. A program run
 // for its answer ends as `ends` says (by its name; exit status 0 when it says nothing), on
-// the next main-queue turn; one in `keepsRunning` never ends.
+// the next main-queue turn; one in `keepsRunning` runs until `endRunning` ends it.
 class RecordingLauncher : public ProcessLauncher {
 public:
     struct Start {
@@ -40,6 +40,14 @@ public:
     std::map<std::string, ProcessEnd> ends;
     std::set<std::string> keepsRunning;
     std::vector<Start> starts;
+
+    // Ends the runs of a program in `keepsRunning` that are under way.
+    void endRunning(const std::string& name, const ProcessEnd& end)
+    {
+        auto running = std::exchange(m_running[name], {});
+        running.send(end);
+        running.send(rx::Completion<WorkspaceError>::finished());
+    }
 
     std::optional<fs::path> findExecutable(const std::string& name) const override
     {
@@ -64,38 +72,56 @@ public:
             return rx::Fail<ProcessEnd, WorkspaceError>({ "Could not start " + program.string() });
         starts.push_back({ program, arguments });
         if (keepsRunning.count(name))
-            return rx::Silent<ProcessEnd, WorkspaceError>();
+            return m_running[name].publisher();
         const auto told = ends.find(name);
         ProcessEnd end = told == ends.end() ? ProcessEnd { 0, std::nullopt } : told->second;
         return rx::Just<ProcessEnd, WorkspaceError>(std::move(end)).receiveOnMain();
     }
-};
-
-using MailResult = rx::Result<MailComposition, WorkspaceError>;
-
-// The answer of a message being opened, as it stands: none while it is awaited.
-class MailAnswer {
-public:
-    explicit MailAnswer(const rx::Publisher<MailComposition, WorkspaceError>& publisher)
-        : m_result(std::make_shared<std::optional<MailResult>>())
-    {
-        auto result = m_result;
-        m_token = publisher.sink(
-            [result](const MailComposition& how) { *result = MailResult::success(how); },
-            [result](const rx::Completion<WorkspaceError>& completion) {
-                if (completion.failure)
-                    *result = MailResult::failure(*completion.failure);
-            });
-    }
-    const std::optional<MailResult>& result() const { return *m_result; }
 
 private:
-    std::shared_ptr<std::optional<MailResult>> m_result;
+    std::map<std::string, rx::PassthroughSubject<ProcessEnd, WorkspaceError>> m_running;
+};
+
+using MailResult = rx::Result<MailOpened, WorkspaceError>;
+
+// The answer of a message being opened, as it stands: none while it is awaited, then the
+// message opened, and a failure from whenever the opener fails, also after it was opened.
+class MailAnswer {
+public:
+    explicit MailAnswer(const rx::Publisher<MailOpened, WorkspaceError>& publisher)
+        : m_state(std::make_shared<State>())
+    {
+        auto state = m_state;
+        m_token = publisher.sink(
+            [state](const MailOpened& how) {
+                ++state->values;
+                state->result = MailResult::success(how);
+            },
+            [state](const rx::Completion<WorkspaceError>& completion) {
+                state->ended = true;
+                if (completion.failure)
+                    state->result = MailResult::failure(*completion.failure);
+            });
+    }
+    const std::optional<MailResult>& result() const { return m_state->result; }
+    // Whether the stream ended: the opener's end was told.
+    bool ended() const { return m_state->ended; }
+    // How often the message was said to be opened.
+    int values() const { return m_state->values; }
+    void leave() { m_token.cancel(); }
+
+private:
+    struct State {
+        std::optional<MailResult> result;
+        bool ended = false;
+        int values = 0;
+    };
+    std::shared_ptr<State> m_state;
     rx::Cancellable m_token;
 };
 
 // The answer once the main queue has run dry.
-std::optional<MailResult> answerOf(const rx::Publisher<MailComposition, WorkspaceError>& publisher)
+std::optional<MailResult> answerOf(const rx::Publisher<MailOpened, WorkspaceError>& publisher)
 {
     MailAnswer answer(publisher);
     test::drainMainQueue();
@@ -129,7 +155,7 @@ TEST_F(MailTest, xdgEmailGetsEveryAttachmentInOrder)
     launcher->installed = { "xdg-email", "xdg-open" };
     auto result = answerOf(workspace.composeEmail(message));
     ASSERT_TRUE(result && result->isSuccess());
-    EXPECT_EQ(result->value(), MailComposition::withAttachments);
+    EXPECT_EQ(result->value(), (MailOpened { MailComposition::withAttachments, false }));
     ASSERT_EQ(launcher->starts.size(), 1u);
     EXPECT_EQ(launcher->starts[0],
         (RecordingLauncher::Start { "/usr/bin/xdg-email",
@@ -154,7 +180,7 @@ TEST_F(MailTest, fallsBackToAMailtoAddressWithoutAttachments)
         launcher->starts.clear();
         auto result = answerOf(workspace.composeEmail(message));
         ASSERT_TRUE(result && result->isSuccess()) << c.name;
-        EXPECT_EQ(result->value(), MailComposition::mailtoWithoutAttachments) << c.name;
+        EXPECT_EQ(result->value().composition, MailComposition::mailtoWithoutAttachments) << c.name;
         ASSERT_EQ(launcher->starts.size(), 1u) << c.name;
         EXPECT_EQ(launcher->starts[0],
             (RecordingLauncher::Start { "/usr/bin/xdg-open",
@@ -209,8 +235,7 @@ TEST_F(MailTest, failuresAreReportedAndNothingIsOpened)
 
 // The opener's own answer decides: a status other than 0 is the failure, told in words a
 // user can act on, and no second opener is tried after it (xdg-email asked the desktop's
-// mail handler already); an opener still running after the patience has handed the message
-// over to a mail program that keeps it waiting.
+// mail handler already).
 TEST_F(MailTest, theOpenersEndIsTheAnswer)
 {
     struct Case {
@@ -241,7 +266,10 @@ TEST_F(MailTest, theOpenersEndIsTheAnswer)
         EXPECT_FALSE(answer.result()) << c.name << ": not before the opener ended";
         test::drainMainQueue();
         ASSERT_TRUE(answer.result()) << c.name;
+        EXPECT_TRUE(answer.ended()) << c.name;
         EXPECT_EQ(answer.result()->isSuccess(), c.opened) << c.name;
+        if (answer.result()->isSuccess())
+            EXPECT_FALSE(answer.result()->value().openerStillRuns) << c.name;
         if (!answer.result()->isSuccess()) {
             for (const auto& words : c.saying)
                 EXPECT_NE(answer.result()->error().message.find(words), std::string::npos)
@@ -251,22 +279,74 @@ TEST_F(MailTest, theOpenersEndIsTheAnswer)
     }
     EXPECT_EQ(mailOpenerFailure("xdg-email", { 0, std::nullopt }), "");
 
-    // Still running: nothing is said until the patience runs out, then it counts as opened.
-    launcher->keepsRunning = { "xdg-email" };
-    MailAnswer waiting(workspace.composeEmail(message));
-    test::drainMainQueue();
-    EXPECT_FALSE(waiting.result());
-    test::timers().fire();
-    ASSERT_TRUE(waiting.result());
-    EXPECT_TRUE(waiting.result()->isSuccess());
-    EXPECT_EQ(test::timers().running(), 0u) << "the patience timer ends with the answer";
-
     // A listener that leaves stops the patience timer with it.
+    launcher->keepsRunning = { "xdg-email" };
     {
         MailAnswer leaving(workspace.composeEmail(message));
         EXPECT_EQ(test::timers().running(), 1u);
     }
     EXPECT_EQ(test::timers().running(), 0u);
+}
+
+// An opener still running when its patience runs out (xdg-email waiting on a mail program it
+// started, or on the desktop's error dialog) counts as having opened the message; its end is
+// followed all the same: a failure then is the message's failure, told late; a good end, or
+// none, leaves it opened. Through xdg-open's mailto: address the same.
+TEST_F(MailTest, anOpenersEndIsFollowedPastItsPatience)
+{
+    struct Case {
+        const char* name;
+        const char* opener;
+        std::optional<ProcessEnd> end; // none: it runs on
+        std::optional<std::string> failure;
+    };
+    const Case cases[] = {
+        { "xdg-email fails late", "xdg-email", ProcessEnd { 4, std::nullopt },
+            mailOpenerFailure("xdg-email", { 4, std::nullopt }) },
+        { "xdg-email is ended late", "xdg-email", ProcessEnd { std::nullopt, SIGTERM },
+            mailOpenerFailure("xdg-email", { std::nullopt, SIGTERM }) },
+        { "xdg-email ends well late", "xdg-email", ProcessEnd { 0, std::nullopt }, std::nullopt },
+        { "xdg-email runs on", "xdg-email", std::nullopt, std::nullopt },
+        { "xdg-open fails late", "xdg-open", ProcessEnd { 3, std::nullopt },
+            mailOpenerFailure("xdg-open", { 3, std::nullopt }) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher->installed = { c.opener };
+        launcher->keepsRunning = { c.opener };
+        MailAnswer answer(workspace.composeEmail(message));
+        test::drainMainQueue();
+        EXPECT_FALSE(answer.result()) << "nothing is said within the patience";
+        test::timers().fire();
+        ASSERT_TRUE(answer.result());
+        ASSERT_TRUE(answer.result()->isSuccess());
+        EXPECT_TRUE(answer.result()->value().openerStillRuns);
+        EXPECT_FALSE(answer.ended()) << "its end is still awaited";
+        EXPECT_EQ(test::timers().running(), 0u) << "the patience timer ends with the answer";
+
+        if (c.end)
+            launcher->endRunning(c.opener, *c.end);
+        test::drainMainQueue();
+        EXPECT_EQ(answer.ended(), c.end.has_value());
+        EXPECT_EQ(answer.values(), 1) << "opened once, however it ends";
+        if (c.failure) {
+            ASSERT_FALSE(answer.result()->isSuccess());
+            EXPECT_EQ(answer.result()->error().message, *c.failure);
+        } else {
+            EXPECT_TRUE(answer.result()->isSuccess());
+        }
+    }
+
+    // A listener that leaves while the opener runs on is told nothing of its end.
+    launcher->installed = { "xdg-email" };
+    launcher->keepsRunning = { "xdg-email" };
+    MailAnswer leaving(workspace.composeEmail(message));
+    test::timers().fire();
+    leaving.leave();
+    launcher->endRunning("xdg-email", { 4, std::nullopt });
+    test::drainMainQueue();
+    EXPECT_FALSE(leaving.ended());
+    EXPECT_TRUE(leaving.result()->isSuccess());
 }
 
 // --- Real programs ------------------------------------------------------------------------
@@ -344,7 +424,7 @@ TEST_F(FakeOpeners, anOpenerThatEndsInFailureIsTheMessagesFailure)
         ASSERT_TRUE(waitFor([&] { return answer.result().has_value(); })) << c.name;
         EXPECT_EQ(answer.result()->isSuccess(), c.opened.has_value()) << c.name;
         if (answer.result()->isSuccess()) {
-            EXPECT_EQ(answer.result()->value(), *c.opened) << c.name;
+            EXPECT_EQ(answer.result()->value(), (MailOpened { *c.opened, false })) << c.name;
         } else {
             EXPECT_NE(answer.result()->error().message.find(c.saying), std::string::npos)
                 << c.name << ": " << answer.result()->error().message;
@@ -394,31 +474,53 @@ TEST_F(FakeOpeners, theOpenerGetsTheMessageFromTheHomeFolderInASessionOfItsOwn)
     EXPECT_EQ(read("input"), "read: 1\n") << "nothing to read";
 }
 
-// One that keeps running (a mail program started in its place) gives no answer until the
-// patience runs out; once it ends, nobody is told any more, and it is reaped all the same.
-TEST_F(FakeOpeners, anOpenerStillRunningAfterThePatienceHasOpenedTheMessage)
+// One that keeps running (a mail program started in its place, or the desktop's error dialog
+// left open) gives no answer until the patience runs out, and then counts as having opened
+// the message; its end is still followed: a failure then is the message's failure, told as
+// late as it comes; a good end leaves the message opened. The wait is a pipe the test opens,
+// and the patience a manual timer: no real seconds pass.
+TEST_F(FakeOpeners, anOpenerStillRunningAfterThePatienceIsFollowedToItsEnd)
 {
-    const auto fifo = file("go");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    script("xdg-email",
-        "echo started > '" + file("started").string()
-            + "'\n"
-              "cat '"
-            + fifo.string()
-            + "' > /dev/null\n"
-              "echo ended > '"
-            + file("ended").string() + "'\nexit 3");
-    MailAnswer answer(workspace.composeEmail({ {}, "Subject", "Body", {} }));
-    ASSERT_TRUE(waitFor([&] { return fs::exists(file("started")); }));
-    test::drainMainQueue();
-    EXPECT_FALSE(answer.result()) << "no answer while it runs, within the patience";
-    test::timers().fire();
-    ASSERT_TRUE(answer.result());
-    EXPECT_TRUE(answer.result()->isSuccess());
+    struct Case {
+        const char* name;
+        int status;
+        std::optional<std::string> failure;
+    };
+    const Case cases[] = {
+        { "fails after the patience", 4, "xdg-email ended with status 4" },
+        { "ends well after the patience", 0, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(bin);
+        fs::create_directories(bin);
+        fs::remove(file("started"));
+        const auto fifo = file("go");
+        fs::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        script("xdg-email",
+            "echo started > '" + file("started").string() + "'\ncat '" + fifo.string()
+                + "' > /dev/null\nexit " + std::to_string(c.status));
+        MailAnswer answer(workspace.composeEmail({ {}, "Subject", "Body", {} }));
+        ASSERT_TRUE(waitFor([&] { return fs::exists(file("started")); }));
+        test::drainMainQueue();
+        EXPECT_FALSE(answer.result()) << "no answer while it runs, within the patience";
+        test::timers().fire();
+        ASSERT_TRUE(answer.result());
+        ASSERT_TRUE(answer.result()->isSuccess());
+        EXPECT_TRUE(answer.result()->value().openerStillRuns);
 
-    std::ofstream(fifo) << "go";
-    ASSERT_TRUE(waitFor([&] { return fs::exists(file("ended")); }));
-    EXPECT_TRUE(answer.result()->isSuccess()) << "its later end is not the message's";
+        std::ofstream(fifo) << "go";
+        ASSERT_TRUE(waitFor([&] { return answer.ended(); })) << "its end is told";
+        if (c.failure) {
+            ASSERT_FALSE(answer.result()->isSuccess());
+            EXPECT_NE(answer.result()->error().message.find(*c.failure), std::string::npos)
+                << answer.result()->error().message;
+        } else {
+            EXPECT_TRUE(answer.result()->isSuccess());
+        }
+        EXPECT_EQ(answer.values(), 1);
+    }
 }
 
 TEST_F(FakeOpeners, runTellsHowAProgramEnded)

@@ -244,6 +244,41 @@ TEST_F(AppleRemindersMiddlewareTest, settingsNamingTheTaskListsStartObservation)
     EXPECT_TRUE(harness.state().remindersStore.items.value.empty());
 }
 
+// With the local store chosen at the start, the answer kept from an earlier run reaches the
+// state all the same, so that the panes do not offer a question answered already; nothing of
+// the lists is read, and nobody is asked.
+TEST_F(AppleRemindersMiddlewareTest, settingsNamingTheLocalStoreTellTheKeptAnswer)
+{
+    using Auth = AppleRemindersAuthorization;
+    struct Case {
+        const char* name;
+        AuthorizationStatus kept;
+        Auth told;
+    };
+    // Never asked first: the fixture keeps an answer given once in its state folder.
+    const Case cases[] = {
+        { "never asked", AuthorizationStatus::notDetermined, Auth::notDetermined },
+        { "allowed before", AuthorizationStatus::fullAccess, Auth::fullAccess },
+        { "refused before", AuthorizationStatus::denied, Auth::denied },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        auto service = makeService(c.kept, [&](EntityType, std::function<void(bool)> reply) {
+            ++asked;
+            reply(true);
+        });
+        StoreHarness harness(service, RemindersDataSource::local);
+        harness.store->dispatch(
+            actions::settingsRead(SettingsReadAction::success(UserSettings {})));
+        const auto& access = harness.state().reminders.services.appleReminders;
+        ASSERT_TRUE(waitUntil([&] { return !access.folder.empty(); }));
+        EXPECT_EQ(access.authorization, c.told);
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(harness.steps().empty()) << "nothing of the lists is read";
+    }
+}
+
 TEST_F(
     AppleRemindersMiddlewareTest, aRefusedAccessFailsTheSourcesReadAndTheRequestAndReadsNoReminders)
 {

@@ -251,6 +251,45 @@ TEST(SyncSettingsPane, SaysWhatAutomaticRemovalDoesToTheTasksWhileBothAreOn)
     }
 }
 
+// After a change of data source that left reminders still to come in the other one, the pane
+// says so under the switch, above the list, in either direction; nothing when none stayed.
+TEST(SyncSettingsPane, SaysUnderTheSwitchWhatAChangeOfSourceLeftBehind)
+{
+    const AnyList chores { "h1", "Chores" };
+    using Left = Sync::State::LeftBehind;
+    struct Case {
+        const char* name;
+        bool isEnabled;
+        std::optional<Left> left;
+        bool told;
+    };
+    const Case cases[] = {
+        { "task lists chosen, three left in the local store", true,
+            Left { RemindersDataSource::local, 3 }, true },
+        { "local store chosen, one left in the task list", false,
+            Left { RemindersDataSource::appleReminders, 1 }, true },
+        { "nothing left behind", true, std::nullopt, false },
+    };
+    PaneStores stores({});
+    SyncSettingsPane pane(stores.pane);
+    pane.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sync::State state { c.isEnabled, chores, { home } };
+        state.leftBehind = c.left;
+        stores.set(state);
+        QLabel* line = pane.leftBehindNotice();
+        EXPECT_EQ(line->isVisible(), c.told);
+        if (!c.told)
+            continue;
+        EXPECT_EQ(line->text().toStdString(), leftBehindNotice(state));
+        EXPECT_EQ(line->accessibleName(), line->text()) << "read out as it is shown";
+        EXPECT_GT(line->mapTo(&pane, QPoint()).y(), pane.toggle()->mapTo(&pane, QPoint()).y());
+        EXPECT_LT(line->mapTo(&pane, QPoint()).y(), pane.picker()->mapTo(&pane, QPoint()).y())
+            << "about the switch: under it, above the list";
+    }
+}
+
 // The help beside a folder without lists names a section of the user's guide that Help opens:
 // it must be one of the guide's headings.
 TEST(SyncSettingsPane, TheHelpForAFolderWithoutListsNamesASectionOfTheGuide)

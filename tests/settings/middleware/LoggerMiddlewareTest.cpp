@@ -1,6 +1,7 @@
 #include "MiddlewareTestSupport.hpp"
 
 #include "core/connectors/SettingsConnectors.hpp"
+#include "platform/logging/LogStore.hpp"
 #include "settings/SupportEmail.hpp"
 #include "settings/middleware/LoggerMiddleware.hpp"
 
@@ -45,8 +46,12 @@ struct LoggerMiddlewareFixture : testing::Test {
     StoredSettings settings;
     std::shared_ptr<LogSystem> system = logSystemIn(settings.folder / "state");
     fs::path documents = settings.folder / "Documents";
+    // The time the report's files are named by: now, to the second (the export reaches back
+    // a day from it).
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(
+        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
     std::shared_ptr<LoggerService> logger
-        = std::make_shared<LoggerService>("AppState", system, documents);
+        = std::make_shared<LoggerService>("AppState", system, documents, clock);
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
     std::vector<Error> feedbackFailures;
     std::optional<AppTestStore> store;
@@ -74,6 +79,22 @@ struct LoggerMiddlewareFixture : testing::Test {
     bool hasLogged(const std::string& text) const
     {
         return logged().find(text) != std::string::npos;
+    }
+    // The levels of the lines that hold `text`, in order.
+    std::vector<LogLevel> levelsOf(const std::string& text) const
+    {
+        std::vector<LogLevel> levels;
+        const auto entries = system->store().entries(dateByAdding(clock->now(), -60));
+        EXPECT_TRUE(entries.isSuccess());
+        for (const auto& entry : entries.value())
+            if (entry.message.find(text) != std::string::npos)
+                levels.push_back(entry.level);
+        return levels;
+    }
+    // The name of the report's file that holds `what` ("log", "settings").
+    std::string reportFile(const std::string& what) const
+    {
+        return bugReportFileName(what, clock->now());
     }
     // Runs the main queue until the middlewares' follow-ups have ended: a real mail opener
     // answers from a thread of its own, when its process has ended.
@@ -141,8 +162,9 @@ TEST_F(LoggerMiddlewareFixture, hidingReplacesReminderTitlesInTheLogAndTheExport
     store->send(submitBugReport(), loading);
     store->receive(bugReport(BugReportAction::success(EquatableVoid {})),
         [](AppState& s) { s.logger.submit.status = Status::completed; });
-    ASSERT_EQ(attachments(), (std::vector<std::string> { "logs", "settings" }));
-    auto exported = readFile(documents / "logs");
+    ASSERT_EQ(
+        attachments(), (std::vector<std::string> { reportFile("log"), reportFile("settings") }));
+    auto exported = readFile(documents / reportFile("log"));
     EXPECT_NE(exported.find("State: AppState("), std::string::npos);
     EXPECT_EQ(exported.find("Surprise party"), std::string::npos) << exported;
     EXPECT_EQ(settings.stored()["logging"]["isRedacted"], true);
@@ -161,9 +183,9 @@ TEST_F(LoggerMiddlewareFixture, aBugReportWithLoggingOffAttachesTheSettingsOnlyA
     store->send(submitBugReport(), loading);
     store->receive(bugReport(BugReportAction::success(EquatableVoid {})),
         [](AppState& s) { s.logger.submit.status = Status::completed; });
-    EXPECT_EQ(attachments(), std::vector<std::string> { "settings" });
+    EXPECT_EQ(attachments(), std::vector<std::string> { reportFile("settings") });
     EXPECT_EQ(logged(), "") << "nothing of the state is written while logging is off";
-    auto text = readFile(documents / "settings");
+    auto text = readFile(documents / reportFile("settings"));
     EXPECT_TRUE(text.starts_with("Settings: UserSettings(")) << text;
     EXPECT_TRUE(text.ends_with("\n\nCalendar: Calendar(Europe/Berlin)")) << text;
 }
@@ -238,7 +260,7 @@ TEST_F(LoggerMiddlewareFixture, theMailOpenersAnswerIsEachRequestsAnswer)
             if (c.end)
                 return;
             drainMainQueue();
-            EXPECT_EQ(store->runningFollowUps(), 1u) << "no answer while the opener runs";
+            EXPECT_EQ(timers().running(), 1u) << "no answer while the opener runs its patience";
             timers().fire();
         };
 
@@ -255,7 +277,10 @@ TEST_F(LoggerMiddlewareFixture, theMailOpenersAnswerIsEachRequestsAnswer)
         if (c.opened) {
             drainMainQueue();
             EXPECT_TRUE(feedbackFailures.empty());
-            EXPECT_TRUE(hasLogged("Opened the feedback e-mail with xdg-email.")) << logged();
+            EXPECT_TRUE(hasLogged(c.end ? "Opened the feedback e-mail with xdg-email."
+                                        : "Opened the feedback e-mail with xdg-email; it still "
+                                          "runs"))
+                << logged();
         } else {
             store->receive(loggerAction(LoggerAction::SendFeedbackFailed { failure }),
                 [&](AppState& s) { s.logger.feedbackError = failure; });
@@ -271,7 +296,10 @@ TEST_F(LoggerMiddlewareFixture, theMailOpenersAnswerIsEachRequestsAnswer)
         if (c.opened) {
             store->receive(bugReport(BugReportAction::success(EquatableVoid {})),
                 [](AppState& s) { s.logger.submit.status = Status::completed; });
-            EXPECT_TRUE(hasLogged("Opened the bug report e-mail with xdg-email.")) << logged();
+            EXPECT_TRUE(hasLogged(c.end ? "Opened the bug report e-mail with xdg-email."
+                                        : "Opened the bug report e-mail with xdg-email; it "
+                                          "still runs"))
+                << logged();
         } else {
             store->receive(bugReport(BugReportAction::failure(failure)), [&](AppState& s) {
                 s.logger.submit = { failure, Status::completed };
@@ -282,9 +310,94 @@ TEST_F(LoggerMiddlewareFixture, theMailOpenersAnswerIsEachRequestsAnswer)
         const auto& report = launcher->starts.back().arguments;
         ASSERT_GE(report.size(), 3u);
         EXPECT_EQ(report[2], Email::bugReportSubject());
+        if (!c.end) {
+            // Both still run: their end is awaited, and a good one adds nothing.
+            EXPECT_EQ(store->runningFollowUps(), 2u);
+            launcher->endRunning("xdg-email", { 0, std::nullopt });
+            drainMainQueue();
+        }
         EXPECT_EQ(store->runningFollowUps(), 0u);
         EXPECT_EQ(timers().running(), 0u);
     }
+}
+
+// An opener that fails after its patience ran out (the desktop's error dialog closed late)
+// fails the request then: what the pane shows is replaced by the failure, and the failure is
+// logged, as an error for both requests. A late answer of a request made again since is
+// logged, but the pane keeps showing the latest request's.
+TEST_F(LoggerMiddlewareFixture, aFailureAfterThePatienceStillReplacesWhatIsShownAndIsLogged)
+{
+    launcher->installed = { "xdg-email" };
+    launcher->keepsRunning = { "xdg-email" };
+    const Error failure(mailOpenerFailure("xdg-email", { 4, std::nullopt }));
+
+    store->send(loggerAction(LoggerAction::SendFeedback {}));
+    store->send(submitBugReport(), loading);
+    drainMainQueue();
+    timers().fire(); // both still run after their patience: counted as opened
+    store->receive(bugReport(BugReportAction::success(EquatableVoid {})),
+        [](AppState& s) { s.logger.submit.status = Status::completed; });
+    EXPECT_FALSE(Connectors::LoggingConnector {}.mapState(store->state()).bugReportFailure);
+    EXPECT_EQ(store->runningFollowUps(), 2u) << "both openers' ends are awaited";
+
+    launcher->endRunning("xdg-email", { 4, std::nullopt });
+    store->receive(loggerAction(LoggerAction::SendFeedbackFailed { failure }),
+        [&](AppState& s) { s.logger.feedbackError = failure; });
+    store->receive(bugReport(BugReportAction::failure(failure)),
+        [&](AppState& s) { s.logger.submit.error = failure; });
+    const auto pane = Connectors::LoggingConnector {}.mapState(store->state());
+    EXPECT_EQ(pane.feedbackFailure, failure.description);
+    EXPECT_EQ(pane.bugReportFailure, failure.description);
+    EXPECT_EQ(feedbackFailures, std::vector<Error> { failure });
+    EXPECT_EQ(levelsOf("Unable to open the feedback e-mail: " + failure.description),
+        std::vector<LogLevel> { LogLevel::error });
+    EXPECT_EQ(levelsOf("Unable to open the bug report e-mail: " + failure.description),
+        std::vector<LogLevel> { LogLevel::error });
+
+    // Asked again while the first still runs: the first's late failure is only logged.
+    store->send(loggerAction(LoggerAction::SendFeedback {}),
+        [](AppState& s) { s.logger.feedbackError.reset(); });
+    drainMainQueue();
+    timers().fire();
+    launcher->keepsRunning.clear(); // the second one opens the message at once
+    store->send(loggerAction(LoggerAction::SendFeedback {}));
+    drainMainQueue();
+    launcher->endRunning("xdg-email", { 4, std::nullopt });
+    drainMainQueue();
+    EXPECT_EQ(store->runningFollowUps(), 0u);
+    EXPECT_FALSE(store->state().logger.feedbackError) << "the latest request opened its message";
+    EXPECT_EQ(levelsOf("Unable to open the feedback e-mail: " + failure.description).size(), 2u);
+}
+
+// A bug report writes files of its own beside those of the same names a person keeps in
+// Documents, which stay as they were; a second report in the same second does the same
+// beside the first's.
+TEST_F(LoggerMiddlewareFixture, aBugReportOverwritesNoFile)
+{
+    launcher->installed = { "xdg-email" };
+    store->send(loggerAction(LoggerAction::IsEnabled { true }),
+        [](AppState& s) { s.logger.isEnabled = true; });
+    writeFile(documents / "settings", "my own settings");
+    writeFile(documents / "logs", "my own logs");
+    for (const auto& suffix : { std::string(), std::string(" (2)") }) {
+        SCOPED_TRACE(suffix);
+        store->send(submitBugReport(), loading);
+        store->receive(bugReport(BugReportAction::success(EquatableVoid {})),
+            [](AppState& s) { s.logger.submit.status = Status::completed; });
+        auto numbered = [&](std::string name) { return name.insert(name.size() - 4, suffix); };
+        ASSERT_EQ(attachments(),
+            (std::vector<std::string> {
+                numbered(reportFile("log")), numbered(reportFile("settings")) }));
+        EXPECT_NE(readFile(documents / numbered(reportFile("log"))).find("State: AppState("),
+            std::string::npos);
+        EXPECT_TRUE(
+            readFile(documents / numbered(reportFile("settings"))).starts_with("Settings: "));
+    }
+    EXPECT_EQ(readFile(documents / "settings"), "my own settings");
+    EXPECT_EQ(readFile(documents / "logs"), "my own logs");
+    EXPECT_TRUE(
+        readFile(documents / reportFile("log")).find("State: AppState(") != std::string::npos)
+        << "the first report's file is left as it was written";
 }
 
 // The same roads with real programs in place of xdg-utils: an xdg-email that exits with

@@ -255,9 +255,13 @@ std::optional<rx::Publisher<AppAction>> respond(
         set && state.reminders.services.dataSource == RemindersDataSource::appleReminders)
         service->setUndoManager(set->manager);
     if (auto read = caseAt<AppAction::Settings, SettingsAction::Read>(action)) {
-        if (auto stored = read->action.successValue();
-            stored && stored->reminders.dataSource == RemindersDataSource::appleReminders)
-            return observeAppleReminderChanges(service);
+        if (auto stored = read->action.successValue()) {
+            if (stored->reminders.dataSource == RemindersDataSource::appleReminders)
+                return observeAppleReminderChanges(service);
+            // The answer kept from an earlier run, so that the panes do not offer a question
+            // that was answered already.
+            return rx::Just(accessAnswer(*service));
+        }
     }
     return requests(service, queue, lastRead, state, action);
 }
