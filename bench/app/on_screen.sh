@@ -17,9 +17,8 @@ shift || true
 configs=("$@")
 ((${#configs[@]})) || configs=(bare kwin xfwm4 mutter)
 
-# A bus of its own with no services but its own: nothing installed is started by activation.
-bus_args=()
-[[ -n ${TIDEMARK_BUS_CONFIG:-} ]] && bus_args=(--config-file="$TIDEMARK_BUS_CONFIG")
+# The tests' own bus, with no services: nothing installed is started by activation.
+bus_args=(--config-file="$root/tests/support/dbus/session-bus.conf")
 
 run_one() {
     local config=$1 home
