@@ -195,11 +195,16 @@ void StatusBar::layoutNow()
     m_placed = toQRect(placement.frame);
     if (m_window->geometry() != m_placed)
         m_window->setGeometry(m_placed);
-    // Its own band, under the panels' bands: the work area's next report counts it.
+    // Its own band, under the panels' bands, across the screen as a top panel's: a band as
+    // narrow as the strip would have mutter take its width off the work area rather than its
+    // height, leaving the maximised window's buttons beside it and pushing the strip, which
+    // stands at the work area's right edge, ever further left. The work area's next report
+    // counts it.
+    const QRect across = toQRect(bounds);
     const std::optional<x11::TopStrut> strut = shown.empty()
         ? std::nullopt
         : std::optional<x11::TopStrut>(
-            x11::TopStrut { m_placed.bottom() + 1, m_placed.left(), m_placed.right() + 1 });
+            x11::TopStrut { m_placed.bottom() + 1, across.left(), across.right() + 1 });
     if (strut != m_strut) {
         m_strut = strut;
         static_cast<StatusBarWindow*>(m_window)->setStrut(m_strut);

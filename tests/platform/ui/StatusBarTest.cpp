@@ -317,9 +317,9 @@ xcb_atom_t atomNamed(const char* name)
     return atom;
 }
 
-// The strip is a dock that reserves its band, as the desktop's panels do: maximised windows
-// then keep their title-bar buttons clear of it, and window managers keep it below an active
-// fullscreen window (it is not "above"). It is nobody's transient.
+// The strip is a dock that reserves a band at the top, as the desktop's panels do: maximised
+// windows then keep their title-bar buttons clear of it, and window managers keep it below an
+// active fullscreen window (it is not "above"). It is nobody's transient.
 TEST(StatusBarX11, TheStripIsADockReservingItsBand)
 {
     TIDEMARK_ON_X11();
@@ -331,8 +331,10 @@ TEST(StatusBarX11, TheStripIsADockReservingItsBand)
         std::vector<uint32_t> { atomNamed("_NET_WM_WINDOW_TYPE_DOCK") });
     const std::vector<uint32_t> partial
         = stripProperty(bar.window(), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+    // The band across the screen, as a top panel's.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const std::vector<uint32_t> expected { 0, 0, uint32_t(strip.bottom() + 1), 0, 0, 0, 0, 0,
-        uint32_t(strip.left()), uint32_t(strip.right()), 0, 0 };
+        uint32_t(screen.left()), uint32_t(screen.right()), 0, 0 };
     EXPECT_EQ(partial, expected);
     EXPECT_EQ(stripProperty(bar.window(), "_NET_WM_STRUT", XCB_ATOM_CARDINAL),
         std::vector<uint32_t>(expected.begin(), expected.begin() + 4));
@@ -340,15 +342,8 @@ TEST(StatusBarX11, TheStripIsADockReservingItsBand)
     EXPECT_EQ(std::count(state.begin(), state.end(), atomNamed("_NET_WM_STATE_ABOVE")), 0);
     EXPECT_TRUE(stripProperty(bar.window(), "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW).empty());
 
-    // A wider strip reserves a wider band; an empty one none.
+    // An empty strip reserves none.
     StatusItemRef second = bar.statusItem(30);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const std::vector<uint32_t> now
-                = stripProperty(bar.window(), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
-            return now.size() == 12 && now[8] == uint32_t(toQRect(bar.frame()).left());
-        },
-        10000));
     item.reset();
     second.reset();
     EXPECT_TRUE(stripProperty(bar.window(), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty());
