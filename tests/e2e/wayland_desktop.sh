@@ -130,11 +130,29 @@ popover-wallpaper)
     wallpaper_x=500
     wallpaper_y=650
     wl_click_at "$wallpaper_x" "$wallpaper_y"
-    closed=1
-    wl_within 30 _alive_and e2e_popover_hidden || closed=0
-    e2e_shot wallpaper-clicked
-    ((closed)) || e2e_fail "the popover stayed open 30 s after a click on the wallpaper at $wallpaper_x,$wallpaper_y"
-    e2e_say "a click on the wallpaper closed the popover"
+    if [[ $compositor == gnome ]]; then
+        # mutter tells an X client of Xwayland nothing of a click on its wallpaper (no focus
+        # change, no input event: the README says so). A click into another program does
+        # close the popover there.
+        e2e_shot wallpaper-clicked
+        wl_start_witness witness
+        e2e_popover_shown || wl_click_program "$E2E_ICON_X" "$E2E_ICON_Y"
+        e2e_wait 60 "the popover after a click on the icon" _alive_and e2e_popover_shown
+        read -r area_x area_y area_w area_h < <(wl_work_area)
+        # The witness opens in the middle of the work area.
+        wl_click_at $((area_x + area_w / 2)) $((area_y + area_h / 2))
+        closed=1
+        wl_within 30 _alive_and e2e_popover_hidden || closed=0
+        e2e_shot other-program-clicked
+        ((closed)) || e2e_fail "the popover stayed open 30 s after a click into another program"
+        e2e_say "a click into another program closed the popover (a click on GNOME's wallpaper reaches no X client)"
+    else
+        closed=1
+        wl_within 30 _alive_and e2e_popover_hidden || closed=0
+        e2e_shot wallpaper-clicked
+        ((closed)) || e2e_fail "the popover stayed open 30 s after a click on the wallpaper at $wallpaper_x,$wallpaper_y"
+        e2e_say "a click on the wallpaper closed the popover"
+    fi
     ;;
 
 maximized-close | maximized-close-countdown)
@@ -171,7 +189,16 @@ for line in sys.stdin:
     fi
     e2e_say "the witness's close button at $close_x,$close_y ${close_w}x$close_h; the strip at $strip_x,$strip_y ${strip_w}x$strip_h"
     e2e_shot maximized
-    wl_click_at $((close_x + close_w / 2)) $((close_y + close_h / 2))
+    if [[ $compositor == plasma ]]; then
+        wl_click_at $((close_x + close_w / 2)) $((close_y + close_h / 2))
+    else
+        # The witness's own button: the press waits until the pointer rests over it, as a
+        # person's hand does.
+        wl_input "move $((close_x + close_w / 2)) $((close_y + close_h / 2))"
+        _over_close() { [[ $(wl_witness_last close-pointer) == in ]]; }
+        wl_within 30 _over_close || true
+        wl_input "click left"
+    fi
     closed=1
     wl_within 30 e2e_ended "$WL_WITNESS_PID" || closed=0
     e2e_shot close-clicked

@@ -106,6 +106,12 @@ class Witness:
             self.size = (width, height)
             self.write("size %d %d" % (width, height))
         button = self.find_close_button(self.bar) if self.bar else None
+        if button is not None and not getattr(self, "close_watched", False):
+            # Where the pointer is over it: a press that comes with the motion entering a
+            # surface may go to the surface left behind, so a click waits for this.
+            self.close_watched = True
+            button.connect("enter-notify-event", lambda *_: self.write("close-pointer in"))
+            button.connect("leave-notify-event", lambda *_: self.write("close-pointer out"))
         if button is not None and button.get_mapped():
             allocation = button.get_allocation()
             x, y = button.translate_coordinates(self.window, 0, 0)
