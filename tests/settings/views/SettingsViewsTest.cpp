@@ -9,6 +9,8 @@
 #include "platform/foundation/StringTables.hpp"
 #include "platform/foundation/TestDates.hpp"
 #include "platform/ui/ColorScheme.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
+#include "platform/ui/TransitionPresenter.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
 #include "settings/views/LoggingViewWidget.hpp"
 #include "settings/views/MenuBarSettingsView.hpp"
@@ -35,9 +37,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -460,7 +464,8 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     settleUntil(
         [&] { return !logging->bugReportFailure()->isHidden(); }, "the report's failure shown");
     EXPECT_TRUE(logging->bugReportButton()->isEnabled());
-    EXPECT_TRUE(logging->bugReportProgress()->isHidden());
+    settleUntil([&] { return logging->bugReportProgress()->isHidden(); },
+        "the spinner gone once it shrank away");
     EXPECT_FALSE(logging->bugReportFailure()->isHidden());
     EXPECT_EQ(logging->bugReportFailure()->text(), QStringLiteral("no mail program"));
 
@@ -510,6 +515,68 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_EQ(other->about()->icon()->size(), QSize(128, 128));
     EXPECT_EQ(other->about()->nameLabel()->text(), QStringLiteral("Tidemark"));
     EXPECT_EQ(other->about()->versionLabel()->text(), QStringLiteral("1.2.5 (125)"));
+}
+
+// The bug report's spinner comes and goes by scaling about its centre, on a critically damped
+// spring of half a second: a third of the way (0.358) a tenth of a second in, nine tenths
+// (0.91) at a third of a second, and its place beside the button grows and shrinks with it.
+TEST_F(SettingsViewsTest, TheBugReportsSpinnerScalesInAndOutOnTheSpring)
+{
+    ManualFrameClock frames;
+    setFrameClock(&frames);
+    {
+        Mnemonics mnemonics;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* logging = new LoggingViewWidget(store->connect(Connectors::LoggingConnector {}),
+            FormStyle::grouped, mnemonics, &window);
+        layout->addWidget(logging);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settleIdle("the section shown");
+        const TransitionPresenter& spinner = logging->bugReportProgressTransition();
+        EXPECT_TRUE(logging->bugReportProgress()->isHidden());
+
+        // The spring's way from 0 to 1 (and back), 1 − (1 + ωt)·e^(−ωt) with ω = 2π / 0.5.
+        const auto springAt = [](double t) {
+            const double w = 2 * 3.141592653589793 / 0.5;
+            return 1 - (1 + w * t) * std::exp(-w * t);
+        };
+        const auto followsTheSpring = [&](bool coming) {
+            for (const double t : { 0.1, 1.0 / 3 }) {
+                frames.advance(t - (t > 0.1 ? 0.1 : 0));
+                const double expected = coming ? springAt(t) : 1 - springAt(t);
+                EXPECT_NEAR(spinner.presence().value(), expected, 0.03) << "at " << t << " s";
+                const auto look = spinner.appearance();
+                EXPECT_NEAR(look.scale, spinner.presence().value(), 1e-9);
+                EXPECT_EQ(look.anchor, (Point { 0.5, 0.5 })) << "about its centre";
+                EXPECT_EQ(look.opacity, 1) << "scaled, not faded";
+                EXPECT_NEAR(logging->bugReportProgress()->sizeHint().width(),
+                    22 * spinner.presence().value(), 1.0)
+                    << "its place the width it shows";
+            }
+        };
+
+        store->dispatch(
+            AppAction::Logger { LoggerAction::SubmitBugReport { BugReportAction::submit({}) } });
+        settleUntil([&] { return spinner.isPresented(); }, "the spinner coming");
+        EXPECT_FALSE(logging->bugReportProgress()->isHidden());
+        followsTheSpring(true);
+        frames.runUntilIdle();
+        EXPECT_EQ(spinner.presence().value(), 1);
+        settleUntil([&] { return logging->bugReportProgress()->width() == 22; },
+            "the spinner's place as wide as the spinner");
+
+        store->dispatch(AppAction::Logger {
+            LoggerAction::SubmitBugReport { BugReportAction::success(EquatableVoid {}) } });
+        settleUntil([&] { return !spinner.isPresented(); }, "the spinner going");
+        EXPECT_FALSE(logging->bugReportProgress()->isHidden()) << "shrinking, not gone at once";
+        followsTheSpring(false);
+        frames.runUntilIdle();
+        EXPECT_TRUE(logging->bugReportProgress()->isHidden()) << "gone once shrunk away";
+        window.hide();
+    }
+    setFrameClock(nullptr);
 }
 
 // The support section writes only the support table's texts, in both form styles: a key
