@@ -17,6 +17,7 @@
 #include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/PopoverToolbarViewModelBridge.hpp"
+#include "menubar/views/PopoverViewWidget.hpp"
 #include "menubar/views/RemoveSelectedCommand.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
@@ -295,6 +296,35 @@ TEST_F(PopoverViews, TheHeadlineDrawsAtTheBodysSizeInWholePixels)
 
 // --- What an empty popover makes -----------------------------------------------------------
 
+// The empty view's frame: the content less 40 on every edge, and in that room the largest
+// rectangle of 1.618 : 1, centred; a room too narrow for it gives a smaller one, an empty one
+// nothing.
+TEST(PopoverEmptyViewFrame, IsAGoldenRectangle40InFromTheEdges)
+{
+    struct Case {
+        const char* name;
+        QRectF content;
+        QRectF frame;
+    };
+    const double golden = 1.618034;
+    const Case cases[] = {
+        { "the whole content", QRectF(0, 0, 230, 270),
+            QRectF(40, 135 - 150 / golden / 2, 150, 150 / golden) },
+        { "under a banner", QRectF(0, 60, 230, 210),
+            QRectF(40, 165 - 150 / golden / 2, 150, 150 / golden) },
+        { "a low room, as wide as its height allows", QRectF(0, 0, 400, 150),
+            QRectF(200 - 70 * golden / 2, 40, 70 * golden, 70) },
+        { "no room", QRectF(0, 0, 60, 60), QRectF(30, 30, 0, 0) },
+    };
+    for (const Case& c : cases) {
+        const QRectF frame = popoverEmptyViewFrame(c.content);
+        EXPECT_NEAR(frame.x(), c.frame.x(), 1e-6) << c.name;
+        EXPECT_NEAR(frame.y(), c.frame.y(), 1e-6) << c.name;
+        EXPECT_NEAR(frame.width(), c.frame.width(), 1e-6) << c.name;
+        EXPECT_NEAR(frame.height(), c.frame.height(), 1e-6) << c.name;
+    }
+}
+
 // Over an empty list the popover shows its empty view and makes neither the list nor the view
 // that says why the task lists cannot be used; each is made, and shown, once it has something
 // to show.
@@ -307,6 +337,9 @@ TEST_F(PopoverViews, AnEmptyPopoverMakesItsListAndItsAccessViewOnceEachHasSometh
     EXPECT_TRUE(popover->emptyView()->isVisible());
     EXPECT_FALSE(view.findChild<PopoverListView*>());
     EXPECT_FALSE(popover->accessView());
+    // The demonstration stands 40 in from the content's edges, a golden rectangle centred.
+    EXPECT_EQ(
+        popover->emptyView()->geometry(), popoverEmptyViewFrame(QRectF(popover->rect())).toRect());
 
     // A reminder arrives: the list is made and fades in with its row.
     m_store->dispatch(actions::itemsAction(RemindersItemsAction::read(
