@@ -5,8 +5,9 @@
 #   tests/e2e/onboarding_and_whats_new.sh PATH_TO_TIDEMARK
 #
 # 1. The first start shows "Welcome to Tidemark"; Get Started, Set Up Later three times and
-#    Close end it, the popover opens, and the settings file holds the version the welcome
-#    was shown for. A second start shows neither window.
+#    Return on the last page (where the keyboard is on Close) end it, the popover opens, and
+#    the settings file holds the version the welcome was shown for. A second start shows
+#    neither window.
 # 2. With "1.2.4" stored as the versions last shown, a start shows "What's New in Tidemark"
 #    and stores "1.2.5"; the start after that does not show it.
 #
@@ -150,8 +151,10 @@ click_in "$onboarding" $trailing_x $button_y "Get Started"
 for page in 1 2 3; do
     click_in "$onboarding" $leading_x $button_y "Set Up Later ($page)"
 done
-click_at "$onboarding" $trailing_x $button_y # Close
-e2e_wait 30 "Close ending the welcome" e2e_hidden "$welcome"
+# The last page has the keyboard on Close: Return ends the welcome.
+e2e_shot last-page
+xdotool key Return
+e2e_wait 30 "Return on the last page ending the welcome" e2e_hidden "$welcome"
 e2e_wait 30 "the popover opening after the welcome" e2e_shown "$popover"
 e2e_wait 10 "the welcome's version in the settings" stored onboarding 1.2.5
 stop
