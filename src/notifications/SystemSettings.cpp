@@ -1,5 +1,7 @@
 #include "notifications/SystemSettings.hpp"
 
+#include "platform/foundation/StringTables.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -106,20 +108,25 @@ rx::Result<rx::Unit, Error> SystemSettings::open(SystemSettingsPage page)
     using R = rx::Result<rx::Unit, Error>;
     const auto found = command(page);
     if (!found) {
-        return R::failure(Error(page == SystemSettingsPage::notifications
+        const bool notifications = page == SystemSettingsPage::notifications;
+        return R::failure(Error(notifications
                 ? "no notification settings program of a known desktop is installed "
                   "(gnome-control-center, systemsettings, xfce4-notifyd-config, "
                   "cinnamon-settings, mate-notification-properties or lxqt-config-notificationd)"
                 : "no sound settings program of a known desktop is installed "
                   "(gnome-control-center, systemsettings, pavucontrol, cinnamon-settings or "
-                  "mate-volume-control)"));
+                  "mate-volume-control)",
+            localized("Notifications",
+                notifications ? "notification_settings_missing_label"
+                              : "sound_settings_missing_label")));
     }
+    const std::string notOpened = localized("Notifications", "settings_not_opened_label");
     const auto program = m_launcher->findExecutable(found->program);
     if (!program)
-        return R::failure(Error(found->program + " is no longer installed"));
+        return R::failure(Error(found->program + " is no longer installed", notOpened));
     const auto started = m_launcher->startDetached(*program, found->arguments);
     if (!started.isSuccess())
-        return R::failure(Error(started.error().message));
+        return R::failure(Error(started.error().message, notOpened));
     return R::success(rx::Unit {});
 }
 

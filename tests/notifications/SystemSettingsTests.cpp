@@ -86,11 +86,26 @@ TEST(SystemSettings, OpensTheProgramOrSaysWhatToInstall)
         (std::vector<SystemSettingsCommand> {
             { "/usr/bin/gnome-control-center", { "notifications" } } }));
 
+    // Nothing installed: the person is told what to install, for each page its own.
     SystemSettings nothing(std::make_shared<FakeLauncher>(std::set<std::string> {}));
     EXPECT_FALSE(nothing.canOpen(SystemSettingsPage::notifications));
-    const auto failed = nothing.open(SystemSettingsPage::notifications);
-    ASSERT_FALSE(failed.isSuccess());
-    EXPECT_THAT(failed.error().description, testing::HasSubstr("gnome-control-center"));
+    const struct {
+        SystemSettingsPage page;
+        const char* shown;
+    } pages[] = {
+        { SystemSettingsPage::notifications,
+            "No program for the notification settings was found. Install your desktop's "
+            "settings, such as gnome-control-center, systemsettings or xfce4-notifyd-config." },
+        { SystemSettingsPage::sound,
+            "No program for the sound settings was found. Install one, such as pavucontrol or "
+            "your desktop's settings." },
+    };
+    for (const auto& p : pages) {
+        const auto failed = nothing.open(p.page);
+        ASSERT_FALSE(failed.isSuccess());
+        EXPECT_EQ(failed.error().message, p.shown);
+        EXPECT_THAT(failed.error().description, testing::HasSubstr("gnome-control-center"));
+    }
 }
 
 } // namespace

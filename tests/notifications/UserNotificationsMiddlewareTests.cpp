@@ -622,13 +622,18 @@ TEST_F(UserNotificationsMiddlewareTest, NothingButAReadOfTheRemindersSyncsSoTheP
 class FakeSystemSettings final : public SystemSettingsServicable {
 public:
     std::map<SystemSettingsPage, std::string> missing;
+    bool failsWithoutWords = false;
     std::vector<SystemSettingsPage> opened;
 
     rx::Result<rx::Unit, Error> open(SystemSettingsPage page) override
     {
         opened.push_back(page);
+        // What a person is told comes with the failure; the detail is for the log only.
         if (auto found = missing.find(page); found != missing.end())
-            return rx::Result<rx::Unit, Error>::failure(Error(found->second));
+            return rx::Result<rx::Unit, Error>::failure(
+                Error("no program of a known desktop is installed", found->second));
+        if (failsWithoutWords)
+            return rx::Result<rx::Unit, Error>::failure(Error("the program ended at once"));
         return rx::Result<rx::Unit, Error>::success(rx::Unit {});
     }
 };
@@ -705,6 +710,12 @@ TEST_F(NotificationsRulesTest, OpeningTheDesktopsSettingsKeepsWhyAPageDidNotOpen
     EXPECT_EQ(store.state().notifications.user.systemSettingsFailures.sound, noSound);
     EXPECT_THAT(systemSettings->opened,
         ElementsAre(Page::notifications, Page::sound, Page::notifications, Page::notifications));
+
+    // A failure that says nothing of its own: the panes say what to do instead, and the
+    // program's words stay in the log.
+    systemSettings->failsWithoutWords = true;
+    failToOpen(Page::notifications,
+        "The desktop's settings couldn't be opened. Open them from its menu instead.");
 }
 
 // Why the notification settings did not open is shown under the refusal's steps. Asking again
@@ -789,8 +800,9 @@ TEST(NotificationsRules, WithoutAWayToOpenTheDesktopsSettingsEveryPageFailsSayin
         [](const AppAction& action) {
             const auto* result = caseAt<AppAction::Notifications, NotificationsAction,
                 UA::OpenSystemSettingsResult>(action);
-            return result && result->page == SystemSettingsPage::sound && result->failure
-                && !result->failure->empty();
+            return result && result->page == SystemSettingsPage::sound
+                && result->failure
+                == "The desktop's settings couldn't be opened. Open them from its menu instead.";
         },
         [](AppState& s, const AppState& actual) {
             s.notifications.user.systemSettingsFailures.sound

@@ -3,6 +3,8 @@
 #include "notifications/SystemSettingsServicable.hpp"
 #include "notifications/UserNotificationReminderActionIdentifier.hpp"
 #include "notifications/UserNotificationsServicable.hpp"
+#include "platform/foundation/StringTables.hpp"
+#include "platform/logging/LogCategories.hpp"
 
 #include <atomic>
 
@@ -178,12 +180,20 @@ public:
 
     rx::Publisher<AppAction> openSystemSettings(SystemSettingsPage page) const
     {
-        std::optional<std::string> failure;
+        std::optional<Error> error;
         if (!m_environment.systemSettings) {
-            failure = "the desktop's settings cannot be opened from here";
+            error = Error("the desktop's settings cannot be opened from here",
+                localized("Notifications", "settings_not_opened_label"));
         } else if (const auto opened = m_environment.systemSettings->open(page);
                    !opened.isSuccess()) {
-            failure = opened.error().description;
+            error = opened.error();
+        }
+        // The pane says what it means; the log, what it was.
+        std::optional<std::string> failure;
+        if (error) {
+            appLogger(logcategory::notifications)
+                .error("The desktop's settings could not be opened: " + error->description);
+            failure = error->messageOr(localized("Notifications", "settings_not_opened_label"));
         }
         return rx::Just(notificationsAction(UA::OpenSystemSettingsResult { page, failure }));
     }

@@ -189,6 +189,12 @@ std::string mailOpenerFailure(const std::string& opener, const ProcessEnd& end)
     }
 }
 
+WorkspaceError::Kind mailOpenerFailureKind(const ProcessEnd& end)
+{
+    return !end.signal && end.exitStatus == 3 ? WorkspaceError::Kind::noMailProgram
+                                              : WorkspaceError::Kind::other;
+}
+
 std::string noMailOpenerFailure()
 {
     return std::string("No mail program could be opened: neither xdg-email nor xdg-open was "
@@ -370,7 +376,8 @@ struct MailOpening : std::enable_shared_from_this<MailOpening> {
         current = index;
         if (index >= openers.size()) {
             end(Outcome::failure({ "No mail program could be opened." + reasons
-                + " Then choose a default mail application." }));
+                    + " Then choose a default mail application.",
+                WorkspaceError::Kind::noMailOpener }));
             return;
         }
         const MailOpener& opener = openers[index];
@@ -386,7 +393,8 @@ struct MailOpening : std::enable_shared_from_this<MailOpening> {
                                   if (failure.empty())
                                       self->end(Outcome::success(self->openers[index].composition));
                                   else
-                                      self->end(Outcome::failure({ failure }));
+                                      self->end(Outcome::failure(
+                                          { failure, mailOpenerFailureKind(finished) }));
                               },
                       [weak, index](const rx::Completion<WorkspaceError>& completion) {
                           auto self = weak.lock();
@@ -442,7 +450,8 @@ rx::Publisher<MailComposition, WorkspaceError> Workspace::composeEmail(const Mai
         openers.push_back(
             { *opener, { mailtoAddress(message) }, MailComposition::mailtoWithoutAttachments });
     if (openers.empty())
-        return rx::Fail<MailComposition, WorkspaceError>({ noMailOpenerFailure() });
+        return rx::Fail<MailComposition, WorkspaceError>(
+            { noMailOpenerFailure(), WorkspaceError::Kind::noMailOpener });
     return Outcome([launcher = m_launcher, patience = m_mailOpenerPatience, openers](
                        rx::Subscriber<MailComposition, WorkspaceError> subscriber) {
         auto opening = std::make_shared<MailOpening>();

@@ -233,7 +233,10 @@ TEST_F(LoggerMiddlewareFixture, theMailOpenersAnswerIsEachRequestsAnswer)
             launcher->ends = { { "xdg-email", *c.end } };
         else
             launcher->keepsRunning = { "xdg-email" };
-        const Error failure(c.end ? mailOpenerFailure("xdg-email", *c.end) : std::string());
+        // The opener's words for the log, what to do about it for the pane.
+        const Error failure = c.end
+            ? mailError({ mailOpenerFailure("xdg-email", *c.end), mailOpenerFailureKind(*c.end) })
+            : Error();
         const auto patience = [&] {
             if (c.end)
                 return;

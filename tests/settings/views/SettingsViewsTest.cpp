@@ -459,20 +459,21 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_EQ(store->state().logger.submit.status, Status::loading);
     EXPECT_FALSE(logging->bugReportButton()->isEnabled());
     EXPECT_FALSE(logging->bugReportProgress()->isHidden());
+    // What the person can do shows; the opener's own words stay in the log.
+    const Error noMailProgram("xdg-email ended with status 3", "No mail program is set up.");
     store->dispatch(AppAction::Logger {
-        LoggerAction::SubmitBugReport { BugReportAction::failure(Error("no mail program")) } });
+        LoggerAction::SubmitBugReport { BugReportAction::failure(noMailProgram) } });
     settleUntil(
         [&] { return !logging->bugReportFailure()->isHidden(); }, "the report's failure shown");
     EXPECT_TRUE(logging->bugReportButton()->isEnabled());
     settleUntil([&] { return logging->bugReportProgress()->isHidden(); },
         "the spinner gone once it shrank away");
     EXPECT_FALSE(logging->bugReportFailure()->isHidden());
-    EXPECT_EQ(logging->bugReportFailure()->text(), QStringLiteral("no mail program"));
+    EXPECT_EQ(logging->bugReportFailure()->text(), QStringLiteral("No mail program is set up."));
 
     sent.clear();
     logging->feedbackButton()->click();
-    store->dispatch(
-        AppAction::Logger { LoggerAction::SendFeedbackFailed { Error("no mail program") } });
+    store->dispatch(AppAction::Logger { LoggerAction::SendFeedbackFailed { noMailProgram } });
     settleUntil(
         [&] { return !logging->feedbackFailure()->isHidden(); }, "the feedback's failure shown");
     logging->supportButton()->click();
