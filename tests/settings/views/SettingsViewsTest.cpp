@@ -3,6 +3,7 @@
 #include "core/connectors/SettingsConnectors.hpp"
 #include "core/state/AppReducer.hpp"
 #include "core/state/AppState.hpp"
+#include "notifications/UserNotificationReminderActionIdentifier.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
@@ -29,8 +30,10 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStyle>
 #include <QTabBar>
@@ -516,6 +519,49 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_EQ(other->about()->icon()->size(), QSize(128, 128));
     EXPECT_EQ(other->about()->nameLabel()->text(), QStringLiteral("Tidemark"));
     EXPECT_EQ(other->about()->versionLabel()->text(), QStringLiteral("1.2.5 (125)"));
+}
+
+// The guide names the settings as the window has them: one entry per tab, by the tab's name,
+// with the Menu Bar a section of General, not a pane of its own. And it says that GNOME Shell
+// shows only the first three of a notification's snooze buttons, by the labels they carry.
+TEST_F(SettingsViewsTest, TheGuideNamesThePanesTheWindowHasAndWhatGnomeShows)
+{
+    QFile file(QStringLiteral(TIDEMARK_USER_GUIDE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString guide = QString::fromUtf8(file.readAll());
+    const int start = guide.indexOf(QStringLiteral("<h2 id=\"settings\">"));
+    ASSERT_GE(start, 0);
+    const int end = guide.indexOf(QStringLiteral("</ul>"), start);
+    const QString list = guide.mid(start, end - start);
+    QStringList named;
+    QString generalEntry;
+    const QRegularExpression entry(
+        QStringLiteral("<li><strong>([^<]+)</strong>((?:.|\\n)*?)</li>"));
+    for (auto match = entry.globalMatch(list); match.hasNext();) {
+        const auto found = match.next();
+        named << found.captured(1);
+        if (found.captured(1) == QStringLiteral("General"))
+            generalEntry = found.captured(2);
+    }
+
+    auto view = container();
+    QStringList tabs;
+    for (int i = 0; i < view->tabWidget()->count(); ++i)
+        tabs << view->tabWidget()->tabText(i).remove(QLatin1Char('&'));
+    EXPECT_EQ(named, tabs);
+    EXPECT_TRUE(generalEntry.contains(settingsText("Settings", "menu_bar_settings_title")))
+        << generalEntry.toStdString();
+
+    const int snooze = guide.indexOf(QStringLiteral("<h2 id=\"snooze\">"));
+    const QString snoozing
+        = guide.mid(snooze, guide.indexOf(QStringLiteral("<h2"), snooze + 1) - snooze).simplified();
+    EXPECT_TRUE(snoozing.contains(QStringLiteral("GNOME Shell shows only the first three")));
+    const auto& actions = allReminderActionIdentifiers();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const QString label
+            = QStringLiteral("<em>%1</em>").arg(QString::fromStdString(localizedTitle(actions[i])));
+        EXPECT_EQ(snoozing.contains(label), i < 3) << label.toStdString();
+    }
 }
 
 // The bug report's spinner comes and goes by scaling about its centre, on a critically damped
