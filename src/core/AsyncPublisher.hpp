@@ -12,7 +12,8 @@ namespace tidemark {
 
 // Runs `operation` off the main thread, once per subscription, each with a task of its
 // own: cancelling one subscription stops only its own work. A thrown exception becomes
-// the failure; a value produced after cancellation is dropped.
+// the failure (an ErrorException its error as it is, any other its text as the detail, with
+// nothing for a person beyond that it failed); a value produced after cancellation is dropped.
 template <class T>
 rx::Publisher<T, Error> makeAsyncPublisher(
     std::function<T(std::stop_token)> operation, rx::Scheduler& queue = rx::backgroundQueue())
@@ -24,10 +25,12 @@ rx::Publisher<T, Error> makeAsyncPublisher(
                 if (stop.stop_requested())
                     return rx::Result<T, Error>::failure(cancellationError());
                 return rx::Result<T, Error>::success(std::move(value));
+            } catch (const ErrorException& error) {
+                return rx::Result<T, Error>::failure(error.error());
             } catch (const std::exception& error) {
                 return rx::Result<T, Error>::failure(Error(error.what()));
             } catch (...) {
-                return rx::Result<T, Error>::failure(Error("unknown error"));
+                return rx::Result<T, Error>::failure(Error("an exception of no known type"));
             }
         },
         queue);

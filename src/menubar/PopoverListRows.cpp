@@ -154,9 +154,10 @@ std::string popoverRowAccessibleText(const std::string& title,
 
 std::string popoverFailureText(const FailedReminderChange& change)
 {
-    // An error without words still says that something failed.
-    const std::string reason = change.error.description.empty() ? std::string("unknown error")
-                                                                : change.error.description;
+    // What failed, then why in the person's terms; an error that knows no more than that it
+    // failed still says what can be done.
+    const std::string reason
+        = change.error.messageOr(localized("Localizable", "failure_unexpected_label"));
     switch (change.operation) {
     case FailedReminderChange::Operation::create:
         return localized("Reminders", "failed_create_phrase %@", reason);

@@ -87,8 +87,8 @@ struct UserNotificationsActionCases {
         bool operator==(const OpenSystemSettings&) const = default;
     };
     // What opening the page came to so far: none once its settings program runs (or ended
-    // well), else why the page did not open; a program that ends badly later sends a failure
-    // after its "opened".
+    // well), else what the pane shows of why the page did not open (what the person can do);
+    // a program that ends badly later sends a failure after its "opened".
     struct OpenSystemSettingsResult {
         SystemSettingsPage page;
         std::optional<std::string> failure;

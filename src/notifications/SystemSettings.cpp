@@ -1,5 +1,7 @@
 #include "notifications/SystemSettings.hpp"
 
+#include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/reactive/Timer.hpp"
 
@@ -16,9 +18,9 @@ namespace {
 struct Tool {
     SystemSettingsCommand command;
     std::string_view package;
-    // Said after a failure of the program: where the page itself comes from, when that is
-    // not the program's own package.
-    std::string_view failureHint = {};
+    // The package the page itself comes with, where that is not the program's own (Plasma's
+    // sound page is plasma-pa's, not systemsettings'): named after a failure of the program.
+    std::string_view pagePackage = {};
 };
 
 struct Desktop {
@@ -30,9 +32,6 @@ struct Desktop {
     std::vector<Tool> notifications;
     std::vector<Tool> sound;
 };
-
-constexpr std::string_view plasmaSoundHint
-    = " Plasma's sound page comes with plasma-pa (sudo apt install plasma-pa).";
 
 const std::vector<Desktop>& desktops()
 {
@@ -47,9 +46,9 @@ const std::vector<Desktop>& desktops()
                 { { "kcmshell5", { "kcm_notifications" } }, "kde-cli-tools" },
             },
             {
-                { { "systemsettings", { "kcm_pulseaudio" } }, "systemsettings", plasmaSoundHint },
-                { { "kcmshell6", { "kcm_pulseaudio" } }, "kde-cli-tools", plasmaSoundHint },
-                { { "kcmshell5", { "kcm_pulseaudio" } }, "kde-cli-tools", plasmaSoundHint },
+                { { "systemsettings", { "kcm_pulseaudio" } }, "systemsettings", "plasma-pa" },
+                { { "kcmshell6", { "kcm_pulseaudio" } }, "kde-cli-tools", "plasma-pa" },
+                { { "kcmshell5", { "kcm_pulseaudio" } }, "kde-cli-tools", "plasma-pa" },
             } },
         // Xfce has no sound settings of its own: its panel's volume plugin opens pavucontrol.
         { "Xfce", { "XFCE" }, { { { "xfce4-notifyd-config", {} }, "xfce4-notifyd" } },
@@ -141,15 +140,38 @@ std::string currentDesktopText(std::string_view currentDesktop)
     return "XDG_CURRENT_DESKTOP is \"" + std::string(currentDesktop) + "\"";
 }
 
-std::string_view failureHintOf(SystemSettingsPage page, const SystemSettingsCommand& command)
+// Where a program's page comes from, when that is not the program's own package.
+struct PageSource {
+    std::string_view desktop;
+    std::string_view package;
+};
+
+std::optional<PageSource> pageSourceOf(
+    SystemSettingsPage page, const SystemSettingsCommand& command)
 {
     for (const auto& desktop : desktops()) {
         for (const auto& tool : toolsOf(desktop, page)) {
-            if (tool.command == command)
-                return tool.failureHint;
+            if (tool.command == command && !tool.pagePackage.empty())
+                return PageSource { desktop.title, tool.pagePackage };
         }
     }
-    return {};
+    return std::nullopt;
+}
+
+constexpr const char* tableName = "Notifications";
+
+// What the person can do where the page's program did not open it and nothing more is known.
+std::string notOpenedText(SystemSettingsPage page)
+{
+    return localized(tableName,
+        page == SystemSettingsPage::notifications ? "notification_settings_not_opened_label"
+                                                  : "sound_settings_not_opened_label");
+}
+
+// A failure to open `page`: `detail` for the log, and what the person is shown.
+Error notOpened(SystemSettingsPage page, std::string detail)
+{
+    return Error(std::move(detail), notOpenedText(page));
 }
 
 Logger& logger()
@@ -174,7 +196,7 @@ struct SettingsProgramWatch {
         if (ended || !downstream.receive)
             return;
         if (outcome)
-            logger().error(*outcome);
+            logger().error(outcome->description);
         auto receive = downstream.receive;
         receive(outcome);
     }
@@ -209,7 +231,7 @@ struct SettingsProgramWatch {
 
 } // namespace
 
-std::string settingsProgramFailure(
+std::optional<Error> settingsProgramFailure(
     SystemSettingsPage page, const SystemSettingsCommand& command, const ProcessEnd& end)
 {
     std::string how;
@@ -220,12 +242,23 @@ std::string settingsProgramFailure(
     } else if (end.exitStatus && *end.exitStatus != 0) {
         how = " ended with status " + std::to_string(*end.exitStatus);
     } else {
-        return {};
+        return std::nullopt;
     }
-    std::string text
+    std::string detail
         = "The " + pageName(page) + " could not be opened: " + commandLine(command) + how + ".";
-    text += failureHintOf(page, command);
-    return text;
+    const auto source = pageSourceOf(page, command);
+    if (!source)
+        return notOpened(page, std::move(detail));
+    const std::string desktop(source->desktop);
+    const std::string package(source->package);
+    detail += " " + desktop + "'s " + pageName(page) + " page comes with " + package
+        + " (sudo apt install " + package + ").";
+    return Error(std::move(detail),
+        localized(tableName,
+            page == SystemSettingsPage::notifications
+                ? "notification_settings_page_missing_label %@ %@"
+                : "sound_settings_page_missing_label %@ %@",
+            desktop, package));
 }
 
 SystemSettings::SystemSettings(std::shared_ptr<ProcessLauncher> launcher,
@@ -259,18 +292,30 @@ rx::Result<SystemSettingsCommand, Error> SystemSettings::command(
         return tool.command.program + ", which is not installed (sudo apt install "
             + std::string(tool.package) + ")";
     };
+    const bool notifications = page == SystemSettingsPage::notifications;
     if (!named.empty()) {
         const Desktop& desktop = *named.front();
-        return R::failure(Error(std::string(desktop.title) + "'s " + pageName(page) + " are in "
-            + install(toolsOf(desktop, page).front()) + "."));
+        const Tool& own = toolsOf(desktop, page).front();
+        return R::failure(Error(
+            std::string(desktop.title) + "'s " + pageName(page) + " are in " + install(own) + ".",
+            localized(tableName,
+                notifications ? "notification_settings_not_installed_label %@ %@ %@"
+                              : "sound_settings_not_installed_label %@ %@ %@",
+                std::string(desktop.title), own.command.program, std::string(own.package))));
     }
-    std::string text = "Tidemark knows no " + pageName(page) + " program of this desktop ("
-        + currentDesktopText(currentDesktop) + ")";
-    if (!neutral.empty())
-        text += "; the volume of notification sounds is set in " + install(neutral.front()) + ".";
-    else
-        text += ": how notifications show is set in the notification server's own settings.";
-    return R::failure(Error(std::move(text)));
+    std::string detail = AppInfo::name() + " knows no " + pageName(page)
+        + " program of this desktop (" + currentDesktopText(currentDesktop) + ")";
+    // Only the sound has a program of no desktop to fall back on.
+    if (neutral.empty()) {
+        detail += ": how notifications show is set in the notification server's own settings.";
+        return R::failure(Error(std::move(detail),
+            localized(tableName, "notification_settings_missing_label %@", AppInfo::name())));
+    }
+    const Tool& mixer = neutral.front();
+    detail += "; the volume of notification sounds is set in " + install(mixer) + ".";
+    return R::failure(Error(std::move(detail),
+        localized(tableName, "sound_settings_missing_label %@ %@ %@", AppInfo::name(),
+            mixer.command.program, std::string(mixer.package))));
 }
 
 rx::Result<SystemSettingsCommand, Error> SystemSettings::command(SystemSettingsPage page) const
@@ -286,14 +331,15 @@ rx::Publisher<SystemSettingsOutcome> SystemSettings::open(SystemSettingsPage pag
     const auto chosen = command(page);
     if (!chosen.isSuccess()) {
         logger().error(chosen.error().description);
-        return rx::Just<SystemSettingsOutcome>(chosen.error().description);
+        return rx::Just<SystemSettingsOutcome>(chosen.error());
     }
     const SystemSettingsCommand found = chosen.value();
     const auto program = m_launcher->findExecutable(found.program);
     if (!program) {
-        const std::string gone = "The " + pageName(page) + " could not be opened: " + found.program
-            + " is no longer installed.";
-        logger().error(gone);
+        const Error gone = notOpened(page,
+            "The " + pageName(page) + " could not be opened: " + found.program
+                + " is no longer installed.");
+        logger().error(gone.description);
         return rx::Just<SystemSettingsOutcome>(gone);
     }
     return rx::Publisher<SystemSettingsOutcome>(
@@ -305,29 +351,30 @@ rx::Publisher<SystemSettingsOutcome> SystemSettings::open(SystemSettingsPage pag
             watch->command = found;
             watch->downstream = std::move(subscriber);
             std::weak_ptr<SettingsProgramWatch> weak = watch;
-            auto token = launcher->run(path, found.arguments)
-                             .subscribe({ [weak](const ProcessEnd& end) {
-                                             auto self = weak.lock();
-                                             if (!self)
-                                                 return;
-                                             const auto failure = settingsProgramFailure(
-                                                 self->page, self->command, end);
-                                             if (failure.empty())
-                                                 self->tellOpened();
-                                             else
-                                                 self->tell(failure);
-                                         },
-                                 [weak](const rx::Completion<WorkspaceError>& completion) {
-                                     auto self = weak.lock();
-                                     if (!self)
-                                         return;
-                                     if (completion.failure) {
-                                         self->tell("The " + pageName(self->page)
-                                             + " could not be opened. "
-                                             + completion.failure->message + ".");
-                                     }
-                                     self->finish();
-                                 } });
+            auto token
+                = launcher->run(path, found.arguments)
+                      .subscribe({ [weak](const ProcessEnd& end) {
+                                      auto self = weak.lock();
+                                      if (!self)
+                                          return;
+                                      auto failure
+                                          = settingsProgramFailure(self->page, self->command, end);
+                                      if (!failure)
+                                          self->tellOpened();
+                                      else
+                                          self->tell(std::move(failure));
+                                  },
+                          [weak](const rx::Completion<WorkspaceError>& completion) {
+                              auto self = weak.lock();
+                              if (!self)
+                                  return;
+                              if (completion.failure) {
+                                  self->tell(notOpened(self->page,
+                                      "The " + pageName(self->page) + " could not be opened. "
+                                          + completion.failure->message + "."));
+                              }
+                              self->finish();
+                          } });
             if (watch->ended) // could not be started, or ended at once
                 return rx::Cancellable();
             watch->process = std::move(token);

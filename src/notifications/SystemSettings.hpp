@@ -44,7 +44,8 @@ public:
         std::chrono::milliseconds patience = defaultPatience);
 
     // The command for `page` on `currentDesktop` (a colon-separated list as in
-    // XDG_CURRENT_DESKTOP), or why there is none, in words for the user: what to install.
+    // XDG_CURRENT_DESKTOP), or why there is none: what was looked for, for the log, and what
+    // to install, for the person.
     rx::Result<SystemSettingsCommand, Error> command(
         SystemSettingsPage page, std::string_view currentDesktop) const;
     // The same for this session's desktop.
@@ -59,9 +60,10 @@ private:
     std::chrono::milliseconds m_patience;
 };
 
-// What the user is told of a settings program's end: empty for an end that is no failure (or
-// one that could not be learnt).
-std::string settingsProgramFailure(
+// A settings program's end as a failure to open `page`: the command and its status or signal,
+// for the log, and what the person can do; none for an end that is no failure (or one that
+// could not be learnt).
+std::optional<Error> settingsProgramFailure(
     SystemSettingsPage page, const SystemSettingsCommand& command, const ProcessEnd& end);
 
 } // namespace tidemark

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/Error.hpp"
 #include "notifications/SystemSettingsPage.hpp"
 #include "platform/reactive/Publisher.hpp"
 
 #include <optional>
-#include <string>
 
 // Opening the desktop's settings, as the notifications middleware sees it: the desktop's
 // settings programs behind it in the program (`SystemSettings`), a fake in tests.
@@ -12,8 +12,9 @@
 namespace tidemark {
 
 // One thing learnt about opening a page: none once its program runs (or ended well), else
-// why the page did not open, in words for the user.
-using SystemSettingsOutcome = std::optional<std::string>;
+// why the page did not open: what went wrong as its description, for the log, and what the
+// person can do as its message, from the string tables.
+using SystemSettingsOutcome = std::optional<Error>;
 
 class SystemSettingsServicable {
 public:

@@ -14,4 +14,11 @@ bool primaryButtonTakesReturn(OnboardingPrimaryButton button)
     return button != OnboardingPrimaryButton::continue_;
 }
 
+OnboardingFocus onboardingFocus(const OnboardingTrailingItems::State& state)
+{
+    const bool isDefault = primaryButtonTakesReturn(primaryButton(state.continue_));
+    return isDefault && !state.continue_.isDisabled ? OnboardingFocus::primaryButton
+                                                    : OnboardingFocus::page;
+}
+
 } // namespace tidemark

@@ -87,4 +87,13 @@ OnboardingPrimaryButton primaryButton(const OnboardingTrailingItems::State::Cont
 // Whether Return presses the primary button: on Get Started and Close only.
 bool primaryButtonTakesReturn(OnboardingPrimaryButton button);
 
+// Where the keyboard goes as a page opens: to the page's default button (Get Started, Close)
+// where it has one, so that Return presses it whatever had the focus before; else to the
+// page's own first control, the one its task is done with.
+enum class OnboardingFocus {
+    primaryButton,
+    page,
+};
+OnboardingFocus onboardingFocus(const OnboardingTrailingItems::State& state);
+
 } // namespace tidemark

@@ -1,5 +1,8 @@
 #include "settings/SettingsService.hpp"
 
+#include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/StringTables.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/logging/LogCategories.hpp"
 
 namespace tidemark {
@@ -10,6 +13,21 @@ namespace {
 constexpr OperatingSystemVersion selfRegisteringVersion { 13, 0 };
 // Where activating the application alone brings the window forward.
 constexpr OperatingSystemVersion activatingVersion { 14, 0 };
+
+// A login item that could not be written or removed: what the login items said, and what a
+// person can do: look at the entry's folder where the file was refused, else reinstall.
+Error openAtLoginError(
+    bool enabled, const LoginItemError& error, const std::filesystem::path& entry)
+{
+    const char* key
+        = enabled ? "open_at_login_on_failed_label %@" : "open_at_login_off_failed_label %@";
+    if (!error.fileRefused)
+        return Error(error.message,
+            localized("Settings",
+                enabled ? "open_at_login_on_broken_label %@" : "open_at_login_off_broken_label %@",
+                AppInfo::name()));
+    return Error(error.message, localized("Settings", key, XdgPlaces().shown(entry.parent_path())));
+}
 
 } // namespace
 
@@ -33,12 +51,13 @@ rx::Result<rx::Unit, Error> SettingsService::setOpenAtLogin(bool enabled)
                 return Outcome::success({});
             auto registered = app.registerService();
             if (!registered.isSuccess())
-                return Outcome::failure(Error(registered.error().localizedDescription()));
+                return Outcome::failure(
+                    openAtLoginError(true, registered.error(), app.entryPath()));
             return Outcome::success({});
         }
         auto removed = app.unregisterService();
         if (!removed.isSuccess())
-            return Outcome::failure(Error(removed.error().localizedDescription()));
+            return Outcome::failure(openAtLoginError(false, removed.error(), app.entryPath()));
         return Outcome::success({});
     }
     const bool result = m_loginItems->setLoginItemEnabled(launcher, enabled);
@@ -47,8 +66,15 @@ rx::Result<rx::Unit, Error> SettingsService::setOpenAtLogin(bool enabled)
             + ". Result: " + (result ? "true" : "false"));
     if (!result) {
         auto service = m_loginItems->loginItemService(launcher);
-        return Outcome::failure(Error("The login item " + service.entryPath().string()
-            + " could not be " + (enabled ? "written" : "removed") + "."));
+        // The launcher missing from the installation, or its entry refused by the folder.
+        const bool programMissing = service.status() == AppServiceStatus::notFound;
+        const std::string program = service.command().empty() ? "" : service.command().front();
+        return Outcome::failure(openAtLoginError(enabled,
+            { programMissing ? "The program " + program + " was not found."
+                             : "The login item " + service.entryPath().string() + " could not be "
+                        + (enabled ? "written" : "removed") + ".",
+                !programMissing },
+            service.entryPath()));
     }
     return Outcome::success({});
 }

@@ -63,8 +63,7 @@ rx::Publisher<MailOpened, Error> compose(Workspace& workspace, const MailMessage
                 [complete = std::move(subscriber.complete)](
                     const rx::Completion<WorkspaceError>& completion) {
                     if (completion.failure)
-                        complete(rx::Completion<Error>::failed(
-                            Error(completion.failure->localizedDescription())));
+                        complete(rx::Completion<Error>::failed(mailError(*completion.failure)));
                     else
                         complete(rx::Completion<Error>::finished());
                 } });
@@ -72,6 +71,22 @@ rx::Publisher<MailOpened, Error> compose(Workspace& workspace, const MailMessage
 }
 
 } // namespace
+
+Error mailError(const WorkspaceError& error)
+{
+    const char* key = "mail_not_opened_failure_label";
+    switch (error.kind) {
+    case WorkspaceError::Kind::noMailOpener:
+        key = "mail_no_opener_failure_label";
+        break;
+    case WorkspaceError::Kind::noMailProgram:
+        key = "mail_no_program_failure_label";
+        break;
+    case WorkspaceError::Kind::other:
+        break;
+    }
+    return Error(error.localizedDescription(), localized("Support", key));
+}
 
 std::vector<std::string> supportRecipients(const std::string& mailbox)
 {

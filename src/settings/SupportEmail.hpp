@@ -36,6 +36,10 @@ std::string applicationVersionText();
 // was built without one, for the user to address.
 std::vector<std::string> supportRecipients(const std::string& mailbox);
 
+// A message that did not open, as the request's error: what went wrong, and what a person can
+// do about it.
+Error mailError(const WorkspaceError& error);
+
 // The bug-report message: its subject, the body and the attachments in their order, to
 // `mailbox` (the bug-report mailbox the program was built with by default), opened in the
 // user's mail program. Answers once the mail program has it (`Workspace::composeEmail`);

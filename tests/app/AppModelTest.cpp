@@ -189,8 +189,13 @@ TEST_F(AppModelTest, ABrokenReminderStoreIsMovedAsideAndTheStartGoesOnWithANewOn
     std::ofstream(folder / "Tidemark.sqlite") << "not a database";
 
     AppModel model(env);
+    // The person is told where the old file is kept, from the home folder on, and nothing of
+    // why SQLite could not use it, which goes to the log.
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find((folder / "Tidemark.broken-").string()), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0].rfind("Tidemark started with an empty reminder file: ", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find(" ~/.local/share/tidemark/Tidemark.broken-"), std::string::npos)
+        << shown[0];
+    EXPECT_EQ(shown[0].find("database"), std::string::npos) << shown[0];
     AnyReminder tea;
     tea.id = "tea";
     tea.title = "Tea";

@@ -397,7 +397,7 @@ TEST(ScrollCardOpening, TheOpenCardHoldsTheReasonAndItsButtonsAtEveryTextSize)
 {
     using Model = ScrollDataEntryView::AnimationViewModel;
     const std::string reason
-        = "Can't save: there is no task list to put it in. Settings → Sync says how to add one.";
+        = "Can't save. There is no task list. Settings → Sync says how to add one.";
     // A translation may well say it at twice the length.
     const std::string longReason = reason + " " + reason;
     for (const double scale : { 1.0, 23.0 / 17 }) {

@@ -2,7 +2,7 @@
 # A save the local store refuses is never shown as saved: the store is made to refuse any
 # reminder titled "Cannot be saved" (a trigger in Tidemark.sqlite), a reminder is pulled from
 # the icon with that title and Return; the file holds no such row, the failure is logged,
-# and the popover is opened on it (its row says "Not saved: …" with "Try Again" and
+# and the popover is opened on it (its row says "Not saved. …" with "Try Again" and
 # "Discard": kept as the screenshot failed-row.png; where pyatspi is installed, the row is
 # also found by its title over AT-SPI).
 #

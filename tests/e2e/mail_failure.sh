@@ -126,7 +126,7 @@ e2e_click_named "Report a Bug" push-button
 late_started() { [[ $(wc -l <"$late" 2>/dev/null || echo 0) -ge 2 ]]; }
 e2e_wait 60 "both late openers started" late_started
 e2e_wait 90 "the late failure under both buttons" \
-    failures_shown "The mail program could not open the message"
+    failures_shown "The mail program couldn't open the message. Try again"
 # logged_as_error TEXT: a line of the log at the error level holds TEXT.
 logged_as_error() { [[ -f $E2E_LOG ]] && grep -F -- "$1" "$E2E_LOG" | grep -qF "] [error] ["; }
 e2e_wait 30 "the feedback's late failure in the log" \

@@ -5,10 +5,12 @@
 #   tests/e2e/onboarding_and_whats_new.sh PATH_TO_TIDEMARK
 #
 # 1. The first start shows "Welcome to Tidemark"; Get Started, Set Up Later three times and
-#    Close end it, the popover opens, and the settings file holds the version the welcome
-#    was shown for. A second start shows neither window.
+#    Return on the last page (where the keyboard is on Close) end it, the popover opens, and
+#    the settings file holds the version the welcome was shown for. A second start shows
+#    neither window.
 # 2. With "1.2.4" stored as the versions last shown, a start shows "What's New in Tidemark"
-#    and stores "1.2.5"; the start after that does not show it.
+#    and stores "1.2.5"; a drag on its background moves it (the window manager's move, or
+#    the window's own where none runs); the start after that does not show it.
 #
 # Buttons are clicked with the pointer where the fixed 700 × 600 window lays them out; each
 # click waits for the window's picture to change and come to rest before the next.
@@ -150,8 +152,10 @@ click_in "$onboarding" $trailing_x $button_y "Get Started"
 for page in 1 2 3; do
     click_in "$onboarding" $leading_x $button_y "Set Up Later ($page)"
 done
-click_at "$onboarding" $trailing_x $button_y # Close
-e2e_wait 30 "Close ending the welcome" e2e_hidden "$welcome"
+# The last page has the keyboard on Close: Return ends the welcome.
+e2e_shot last-page
+xdotool key Return
+e2e_wait 30 "Return on the last page ending the welcome" e2e_hidden "$welcome"
 e2e_wait 30 "the popover opening after the welcome" e2e_shown "$popover"
 e2e_wait 10 "the welcome's version in the settings" stored onboarding 1.2.5
 stop
@@ -171,6 +175,28 @@ start
 e2e_wait 30 "an update from 1.2.4 showing \"What's New in Tidemark\"" e2e_shown "$whats_new"
 e2e_hidden "$welcome" || e2e_fail "an update showed the welcome"
 e2e_wait 10 "showing what's new storing 1.2.5" stored whatsNew 1.2.5
+# A drag on its background, at the top edge's middle above the picture, moves it.
+whats_new_window=$(e2e_windows "$whats_new" | head -n 1)
+settle "$whats_new_window" || e2e_fail "what's new never came to rest"
+position() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$whats_new_window")"
+    echo "$X $Y $WIDTH"
+}
+read -r x0 y0 width0 < <(position)
+e2e_shot whats-new-before-drag
+xdotool mousemove --sync $((x0 + width0 / 2)) $((y0 + 6)) mousedown 1
+for step in 1 2 3 4 5 6; do
+    xdotool mousemove --sync $((x0 + width0 / 2 + step * 15)) $((y0 + 6 + step * 10))
+done
+xdotool mouseup 1
+moved() {
+    local x y w
+    read -r x y w < <(position)
+    ((x >= x0 + 60 && y >= y0 + 40))
+}
+e2e_wait 10 "a drag on the background moving what's new" moved
+e2e_shot whats-new-dragged
 stop
 
 start

@@ -3,8 +3,8 @@
 # XFCE), with stand-ins for the settings programs of several desktops on the program's PATH
 # (and nothing else there):
 #   - "Notification Settings" runs Xfce's xfce4-notifyd-config, which opens: no failure shown;
-#   - "Sound Settings" runs pavucontrol (Xfce's mixer), which ends with status 1: the failure
-#     is shown under the button and logged;
+#   - "Sound Settings" runs pavucontrol (Xfce's mixer), which ends with status 1: what to do
+#     is shown under the button, the program and its status are logged;
 #   - KDE's kcmshell5 and GNOME's control centre, on the PATH too, never run;
 #   - without pavucontrol, the pane says how to install it.
 # The pane is read over AT-SPI.
@@ -72,10 +72,10 @@ e2e_click_named "Notification Settings" push-button
 e2e_wait 60 "xfce4-notifyd-config started" ran_has "xfce4-notifyd-config "
 e2e_click_named "Sound Settings" push-button
 e2e_wait 60 "pavucontrol's failure under its button" \
-    e2e_atspi "The sound settings could not be opened: pavucontrol ended with status 1."
+    e2e_atspi "The sound settings couldn't be opened. Try again, or open them from your desktop's menu."
 e2e_wait 30 "pavucontrol's failure in the log" \
     e2e_log_has "The sound settings could not be opened: pavucontrol ended with status 1."
-e2e_not_atspi "The notification settings could not be opened" \
+e2e_not_atspi "The notification settings couldn't be opened" \
     || e2e_fail "a failure is shown under Notification Settings"
 e2e_shot sound-settings-failed
 e2e_say "Xfce's notification settings opened; pavucontrol's status 1 is shown and logged"
@@ -83,7 +83,7 @@ e2e_say "Xfce's notification settings opened; pavucontrol's status 1 is shown an
 rm "$fakes/pavucontrol"
 e2e_click_named "Sound Settings" push-button
 e2e_wait 60 "the failure naming pavucontrol's package" \
-    e2e_atspi "Xfce's sound settings are in pavucontrol, which is not installed (sudo apt install pavucontrol)."
+    e2e_atspi "Xfce's sound settings are in pavucontrol, which is not installed. Install it with “sudo apt install pavucontrol”."
 e2e_log_has "sudo apt install pavucontrol" || e2e_fail "the log does not say how to get pavucontrol"
 e2e_shot sound-settings-missing
 e2e_say "without pavucontrol the pane says how to install it"

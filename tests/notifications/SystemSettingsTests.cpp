@@ -1,5 +1,6 @@
 // The desktop's own settings programs: which one each desktop gets (never another desktop's),
-// and what the user is told when it is missing, cannot start or ends badly, which stand-in
+// and what the user is told when it is missing, cannot start or ends badly (what to do, from
+// the string tables; the program, its status or signal only in the log), which stand-in
 // programs on a search path of the test's own show with real processes.
 #include "notifications/SystemSettings.hpp"
 #include "support/LogCapture.hpp"
@@ -61,8 +62,9 @@ TEST(SystemSettings, EachDesktopGetsItsOwnProgramOrIsToldWhichToInstall)
         std::string desktop;
         std::set<std::string> installed;
         Page page;
-        std::optional<SystemSettingsCommand> expected; // else a failure saying `saying`
+        std::optional<SystemSettingsCommand> expected; // else a failure: `saying` in the log,
         std::vector<std::string> saying = {};
+        std::string shown = {}; // and this on screen
     };
     const std::set<std::string> everything { "gnome-control-center", "systemsettings", "kcmshell5",
         "xfce4-notifyd-config", "pavucontrol", "cinnamon-settings" };
@@ -74,7 +76,9 @@ TEST(SystemSettings, EachDesktopGetsItsOwnProgramOrIsToldWhichToInstall)
         // GNOME without its control centre: never KDE's programs.
         { "GNOME", { "kcmshell5", "systemsettings" }, Page::notifications, std::nullopt,
             { "GNOME's notification settings are in gnome-control-center, which is not "
-              "installed (sudo apt install gnome-control-center)." } },
+              "installed (sudo apt install gnome-control-center)." },
+            "GNOME's notification settings are in gnome-control-center, which is not installed. "
+            "Install it with “sudo apt install gnome-control-center”." },
         // A mixer of no desktop stands in for a missing sound page.
         { "GNOME", { "kcmshell5", "pavucontrol" }, Page::sound,
             SystemSettingsCommand { "pavucontrol", {} } },
@@ -87,7 +91,9 @@ TEST(SystemSettings, EachDesktopGetsItsOwnProgramOrIsToldWhichToInstall)
         { "KDE", { "gnome-control-center", "xfce4-notifyd-config" }, Page::notifications,
             std::nullopt,
             { "KDE Plasma's notification settings are in systemsettings",
-                "sudo apt install systemsettings" } },
+                "sudo apt install systemsettings" },
+            "KDE Plasma's notification settings are in systemsettings, which is not installed. "
+            "Install it with “sudo apt install systemsettings”." },
         { "xfce", everything, Page::notifications,
             SystemSettingsCommand { "xfce4-notifyd-config", {} } },
         { "XFCE", everything, Page::sound, SystemSettingsCommand { "pavucontrol", {} } },
@@ -95,9 +101,13 @@ TEST(SystemSettings, EachDesktopGetsItsOwnProgramOrIsToldWhichToInstall)
         { "XFCE", { "kcmshell5", "systemsettings", "gnome-control-center" }, Page::sound,
             std::nullopt,
             { "Xfce's sound settings are in pavucontrol, which is not installed (sudo apt "
-              "install pavucontrol)." } },
+              "install pavucontrol)." },
+            "Xfce's sound settings are in pavucontrol, which is not installed. Install it with "
+            "“sudo apt install pavucontrol”." },
         { "XFCE", { "kcmshell5", "gnome-control-center" }, Page::notifications, std::nullopt,
-            { "xfce4-notifyd-config", "sudo apt install xfce4-notifyd" } },
+            { "xfce4-notifyd-config", "sudo apt install xfce4-notifyd" },
+            "Xfce's notification settings are in xfce4-notifyd-config, which is not installed. "
+            "Install it with “sudo apt install xfce4-notifyd”." },
         // A session that names two desktops gets the second's where the first's is missing.
         { "Budgie:GNOME", { "gnome-control-center" }, Page::notifications,
             SystemSettingsCommand { "gnome-control-center", { "notifications" } } },
@@ -107,12 +117,17 @@ TEST(SystemSettings, EachDesktopGetsItsOwnProgramOrIsToldWhichToInstall)
         { "sway", everything, Page::notifications, std::nullopt,
             { "Tidemark knows no notification settings program of this desktop "
               "(XDG_CURRENT_DESKTOP is \"sway\")",
-                "the notification server's own settings" } },
+                "the notification server's own settings" },
+            "Tidemark knows no notification settings program of this desktop. How notifications "
+            "show is set in your notification server's own settings." },
         { "", { "kcmshell5", "pavucontrol" }, Page::sound,
             SystemSettingsCommand { "pavucontrol", {} } },
         { "", { "kcmshell5", "gnome-control-center" }, Page::sound, std::nullopt,
             { "XDG_CURRENT_DESKTOP is not set",
-                "pavucontrol, which is not installed (sudo apt install pavucontrol)" } },
+                "pavucontrol, which is not installed (sudo apt install pavucontrol)" },
+            "Tidemark knows no sound settings program of this desktop. The volume of "
+            "notification sounds is set in pavucontrol, which is not installed. Install it with "
+            "“sudo apt install pavucontrol”." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(
@@ -126,6 +141,7 @@ TEST(SystemSettings, EachDesktopGetsItsOwnProgramOrIsToldWhichToInstall)
             ASSERT_FALSE(chosen.isSuccess()) << chosen.value().program;
             for (const auto& words : c.saying)
                 EXPECT_THAT(chosen.error().description, HasSubstr(words));
+            EXPECT_EQ(chosen.error().message, c.shown);
         }
     }
 }
@@ -202,7 +218,8 @@ TEST_F(StandInSettingsPrograms, TheDesktopsProgramRunsAndABadEndIsShownAndLogged
         Page page;
         std::map<std::string, std::string> programs; // name: body
         std::string expectedRan;
-        std::vector<std::string> failure; // empty: opened
+        std::vector<std::string> failure; // in the log; empty: opened
+        std::string shown = {}; // what the person reads of the failure
     };
     // Every case has other desktops' programs on the path, which must never run.
     const std::map<std::string, std::string> others { { "kcmshell5", "exit 0" },
@@ -214,18 +231,26 @@ TEST_F(StandInSettingsPrograms, TheDesktopsProgramRunsAndABadEndIsShownAndLogged
             "kcmshell5 kcm_pulseaudio\n",
             { "The sound settings could not be opened: kcmshell5 kcm_pulseaudio ended with "
               "status 1.",
-                "plasma-pa" } },
+                "plasma-pa" },
+            "The sound settings couldn't be opened. KDE Plasma's sound page comes with "
+            "plasma-pa: install it with “sudo apt install plasma-pa”." },
         { "Xfce, its program missing", "XFCE", Page::sound, {}, "",
-            { "Xfce's sound settings are in pavucontrol, which is not installed" } },
+            { "Xfce's sound settings are in pavucontrol, which is not installed" },
+            "Xfce's sound settings are in pavucontrol, which is not installed. Install it with "
+            "“sudo apt install pavucontrol”." },
         { "Xfce, its program opens the page", "XFCE", Page::notifications, {},
             "xfce4-notifyd-config \n", {} },
         { "an unknown desktop, no program of its own", "sway", Page::notifications, {}, "",
-            { "knows no notification settings program" } },
+            { "knows no notification settings program" },
+            "Tidemark knows no notification settings program of this desktop. How notifications "
+            "show is set in your notification server's own settings." },
         { "an unknown desktop, a mixer of no desktop", "sway", Page::sound,
             { { "pavucontrol", "exit 0" } }, "pavucontrol \n", {} },
         { "GNOME, its program killed", "GNOME", Page::sound,
             { { "gnome-control-center", "kill -TERM $$" } }, "gnome-control-center sound\n",
-            { "gnome-control-center sound was ended by signal 15" } },
+            { "gnome-control-center sound was ended by signal 15" },
+            "The sound settings couldn't be opened. Try again, or open them from your desktop's "
+            "menu." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,9 +274,10 @@ TEST_F(StandInSettingsPrograms, TheDesktopsProgramRunsAndABadEndIsShownAndLogged
         } else {
             ASSERT_TRUE(outcomes.told.front());
             for (const auto& words : c.failure) {
-                EXPECT_THAT(*outcomes.told.front(), HasSubstr(words));
+                EXPECT_THAT(outcomes.told.front()->description, HasSubstr(words));
                 EXPECT_EQ(log.count(words), 1u) << "logged once: " << words;
             }
+            EXPECT_EQ(outcomes.told.front()->message, c.shown);
         }
     }
 }
@@ -266,8 +292,12 @@ TEST_F(StandInSettingsPrograms, AProgramThatCannotStartSaysWhy)
     ASSERT_TRUE(waitFor([&] { return outcomes.finished; }));
     ASSERT_EQ(outcomes.told.size(), 1u);
     ASSERT_TRUE(outcomes.told.front());
-    EXPECT_THAT(*outcomes.told.front(), HasSubstr("The notification settings could not be opened"));
-    EXPECT_THAT(*outcomes.told.front(), HasSubstr("gnome-control-center"));
+    EXPECT_THAT(outcomes.told.front()->description,
+        HasSubstr("The notification settings could not be opened"));
+    EXPECT_THAT(outcomes.told.front()->description, HasSubstr("gnome-control-center"));
+    EXPECT_EQ(outcomes.told.front()->message,
+        "The notification settings couldn't be opened. Try again, or open them from your "
+        "desktop's menu.");
 }
 
 // A program that waits (an error dialog, say) counts as opened once the patience runs out;
@@ -296,7 +326,11 @@ TEST_F(StandInSettingsPrograms, AFailureThatComesLateIsToldWhenItComes)
     ASSERT_EQ(outcomes.told.size(), 2u);
     const std::string failure = "The notification settings could not be opened: kcmshell5 "
                                 "kcm_notifications ended with status 1.";
-    EXPECT_EQ(outcomes.told.back(), failure);
+    ASSERT_TRUE(outcomes.told.back());
+    EXPECT_EQ(outcomes.told.back()->description, failure);
+    EXPECT_EQ(outcomes.told.back()->message,
+        "The notification settings couldn't be opened. Try again, or open them from your "
+        "desktop's menu.");
     EXPECT_EQ(log.count(failure), 1u);
 }
 

@@ -619,12 +619,14 @@ TEST_F(UserNotificationsMiddlewareTest, NothingButAReadOfTheRemindersSyncsSoTheP
 }
 
 // Opens the pages it is asked for, recording each, and fails at once on those it is told are
-// missing; a page in `following` is answered by the test through its subject, as a settings
-// program that runs tells how it went.
+// missing (with the text given as the failure's message), or on every page without a message
+// of its own while `failsWithoutWords`; a page in `following` is answered by the test through
+// its subject, as a settings program that runs tells how it went.
 class FakeSystemSettings final : public SystemSettingsServicable {
 public:
     std::map<SystemSettingsPage, std::string> missing;
     std::map<SystemSettingsPage, rx::PassthroughSubject<SystemSettingsOutcome>> following;
+    bool failsWithoutWords = false;
     std::vector<SystemSettingsPage> opened;
 
     rx::Publisher<SystemSettingsOutcome> open(SystemSettingsPage page) override
@@ -632,8 +634,12 @@ public:
         opened.push_back(page);
         if (auto found = following.find(page); found != following.end())
             return found->second.publisher();
+        // What a person is told comes with the failure; the detail is for the log only.
         if (auto found = missing.find(page); found != missing.end())
-            return rx::Just<SystemSettingsOutcome>(found->second);
+            return rx::Just<SystemSettingsOutcome>(
+                Error("no program of a known desktop is installed", found->second));
+        if (failsWithoutWords)
+            return rx::Just<SystemSettingsOutcome>(Error("the program ended at once"));
         return rx::Just<SystemSettingsOutcome>(std::nullopt);
     }
 };
@@ -710,19 +716,33 @@ TEST_F(NotificationsRulesTest, OpeningTheDesktopsSettingsKeepsWhyAPageDidNotOpen
     EXPECT_EQ(store.state().notifications.user.systemSettingsFailures.sound, noSound);
     EXPECT_THAT(systemSettings->opened,
         ElementsAre(Page::notifications, Page::sound, Page::notifications, Page::notifications));
+
+    // A failure that says nothing of its own: the panes say what to do instead, and the
+    // program's words stay in the log.
+    systemSettings->missing.clear();
+    systemSettings->failsWithoutWords = true;
+    failToOpen(Page::notifications,
+        "The notification settings couldn't be opened. Try again, or open them from your "
+        "desktop's menu.");
+    failToOpen(Page::sound,
+        "The sound settings couldn't be opened. Try again, or open them from your desktop's "
+        "menu.");
 }
 
 // A settings program is followed to its end: its page counts as opened while it runs (the
 // earlier failure goes), and a failure at its end, however late, comes back as the page's
-// failure; nothing is said between the click and the first outcome.
+// failure, in the words its message has (the program and its status stay in the log);
+// nothing is said between the click and the first outcome.
 TEST_F(NotificationsRulesTest, ASettingsProgramThatEndsBadlyLaterShowsItsFailureThen)
 {
     using Page = SystemSettingsPage;
     setUpMissingPrograms();
     failToOpen(Page::sound, noSound);
 
-    const std::string ended
-        = "The sound settings could not be opened: kcmshell5 kcm_pulseaudio ended with status 1.";
+    const Error ended(
+        "The sound settings could not be opened: kcmshell5 kcm_pulseaudio ended with status 1.",
+        "The sound settings couldn't be opened. KDE Plasma's sound page comes with plasma-pa: "
+        "install it with “sudo apt install plasma-pa”.");
     const rx::PassthroughSubject<SystemSettingsOutcome> program;
     systemSettings->following = { { Page::sound, program } };
     store.send(open(Page::sound));
@@ -732,8 +752,8 @@ TEST_F(NotificationsRulesTest, ASettingsProgramThatEndsBadlyLaterShowsItsFailure
     store.receive(opened(Page::sound, std::nullopt),
         [](AppState& s) { s.notifications.user.systemSettingsFailures.sound.reset(); });
     program.send(ended);
-    store.receive(opened(Page::sound, ended),
-        [&](AppState& s) { s.notifications.user.systemSettingsFailures.sound = ended; });
+    store.receive(opened(Page::sound, ended.message),
+        [&](AppState& s) { s.notifications.user.systemSettingsFailures.sound = ended.message; });
     program.send(rx::Completion<rx::Never>::finished());
     EXPECT_FALSE(program.hasSubscribers());
     EXPECT_EQ(store.state().notifications.user.systemSettingsFailures.notifications, std::nullopt);
@@ -821,8 +841,10 @@ TEST(NotificationsRules, WithoutAWayToOpenTheDesktopsSettingsEveryPageFailsSayin
         [](const AppAction& action) {
             const auto* result = caseAt<AppAction::Notifications, NotificationsAction,
                 UA::OpenSystemSettingsResult>(action);
-            return result && result->page == SystemSettingsPage::sound && result->failure
-                && !result->failure->empty();
+            return result && result->page == SystemSettingsPage::sound
+                && result->failure
+                == "The sound settings couldn't be opened. Try again, or open them from your "
+                   "desktop's menu.";
         },
         [](AppState& s, const AppState& actual) {
             s.notifications.user.systemSettingsFailures.sound

@@ -196,13 +196,13 @@ std::optional<bool> opened(const rx::Publisher<MailOpened, Error>& message)
     return *result;
 }
 
-std::optional<std::string> failureOf(const rx::Publisher<MailOpened, Error>& message)
+std::optional<Error> failureOf(const rx::Publisher<MailOpened, Error>& message)
 {
-    std::optional<std::string> failure;
+    std::optional<Error> failure;
     auto token = message.sink([](const MailOpened&) {},
         [&failure](const rx::Completion<Error>& completion) {
             if (completion.failure)
-                failure = completion.failure->description;
+                failure = completion.failure;
         });
     test::drainMainQueue();
     return failure;
@@ -227,7 +227,10 @@ TEST(SupportEmailTest, composesBothMessagesAndFailsClearlyWithoutAMailProgram)
 
     auto none = failureOf(composeSupportEmail(workspace, { folder / "logs" }));
     ASSERT_TRUE(none) << "no mail program is not a sent message";
-    EXPECT_NE(none->find("No mail program"), std::string::npos) << *none;
+    EXPECT_EQ(none->description, noMailOpenerFailure());
+    EXPECT_EQ(none->message,
+        "No mail program could be opened. Install xdg-utils, then choose a default mail "
+        "application in your desktop's settings.");
     EXPECT_EQ(opened(composeFeedbackEmail(workspace)), false);
 
     launcher->installed = { "xdg-email" };
@@ -270,11 +273,29 @@ TEST(SupportEmailTest, composesBothMessagesAndFailsClearlyWithoutAMailProgram)
     EXPECT_EQ(supportRecipients(""), std::vector<std::string> {});
     EXPECT_EQ(supportRecipients("a@b.test"), std::vector<std::string> { "a@b.test" });
 
-    // The mail opener's own failure is the message's, in its words.
-    launcher->ends = { { "xdg-email", { 3, std::nullopt } } };
-    auto refused = failureOf(composeFeedbackEmail(workspace));
-    ASSERT_TRUE(refused) << "an opener that ended with status 3 opened nothing";
-    EXPECT_EQ(*refused, mailOpenerFailure("xdg-email", { 3, std::nullopt }));
+    // The mail opener's own failure is the message's: in its words for the log, and what a
+    // person can do about it for the pane.
+    const struct {
+        ProcessEnd end;
+        const char* shown;
+    } ends[] = {
+        { { 3, std::nullopt },
+            "No mail program is set up. Choose a default mail application in your desktop's "
+            "settings, then try again." },
+        { { 4, std::nullopt },
+            "The mail program couldn't open the message. Try again, or choose another default "
+            "mail application in your desktop's settings." },
+        { { std::nullopt, 15 },
+            "The mail program couldn't open the message. Try again, or choose another default "
+            "mail application in your desktop's settings." },
+    };
+    for (const auto& e : ends) {
+        launcher->ends = { { "xdg-email", e.end } };
+        auto refused = failureOf(composeFeedbackEmail(workspace));
+        ASSERT_TRUE(refused) << "an opener that failed opened nothing";
+        EXPECT_EQ(refused->description, mailOpenerFailure("xdg-email", e.end));
+        EXPECT_EQ(refused->message, e.shown);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "notifications/SystemSettings.hpp"
 #include "notifications/middleware/UserNotificationsMiddleware.hpp"
 #include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/loginitems/LoginItems.hpp"
 #include "platform/usernotifications/NotificationServer.hpp"
@@ -106,9 +107,13 @@ std::shared_ptr<PersistentRemindersService> makeRemindersService(
 {
     PersistenceControllerOptions options;
     options.directory = environment.places.dataHome() / "tidemark";
-    options.storeMovedAside = [show = environment.showMessage](const StoreMovedAside& moved) {
+    // The log has the store's own reason; the person is told where the old file is kept.
+    options.storeMovedAside = [show = environment.showMessage, places = environment.places](
+                                  const StoreMovedAside& moved) {
         if (show)
-            show("Tidemark started with a new reminder store", moved.message());
+            show(localized("Reminders", "store_moved_aside_title %@", AppInfo::name()),
+                localized("Reminders", "store_moved_aside_label %@ %@", AppInfo::name(),
+                    places.shown(moved.movedTo)));
     };
     return std::make_shared<PersistentRemindersService>(
         PersistenceController(environment.inMemory, false, std::move(options)));

@@ -3,6 +3,7 @@
 #include "core/Overloaded.hpp"
 #include "core/connectors/RootActions.hpp"
 #include "entry/DragTimeInterval.hpp"
+#include "platform/foundation/StringTables.hpp"
 
 namespace tidemark::Connectors {
 
@@ -193,10 +194,13 @@ LoggingView::State LoggingConnector::mapState(const AppState& state) const
         .bugReportFailure = std::nullopt,
         .feedbackFailure = std::nullopt,
     };
+    // What a person can do about it; the log has what went wrong. A failure that knows no more
+    // than that the message did not open says so, not to report it by the same road.
+    const std::string notOpened = localized("Support", "mail_not_opened_failure_label");
     if (logger.submit.status == Status::completed && logger.submit.error)
-        view.bugReportFailure = logger.submit.error->description;
+        view.bugReportFailure = logger.submit.error->messageOr(notOpened);
     if (logger.feedbackError)
-        view.feedbackFailure = logger.feedbackError->description;
+        view.feedbackFailure = logger.feedbackError->messageOr(notOpened);
     return view;
 }
 

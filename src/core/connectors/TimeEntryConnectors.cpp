@@ -42,16 +42,19 @@ std::optional<std::string> dataEntryCannotSaveReason(const AppState& state)
 {
     if (state.reminders.services.dataSource != RemindersDataSource::appleReminders)
         return std::nullopt;
+    const auto cannotSave = [](const std::string& reason) {
+        return localized("Controls", "cannot_save_phrase %@", reason);
+    };
     // Refused, the lists cannot be read, and that is no fault to describe: the way on is to
     // ask again.
     if (state.reminders.services.appleReminders.authorization
         == AppleRemindersAuthorization::denied)
-        return localized("Controls", "cannot_save_refused_label");
+        return cannotSave(localized("Reminders", "failure_access_refused_label"));
     const auto& sources = state.remindersStore.sources;
     if (!sources.value) {
         if (sources.error)
-            return localized(
-                "Controls", "cannot_save_unreadable_label %@", sources.error->description);
+            return cannotSave(
+                sources.error->messageOr(localized("Localizable", "failure_unexpected_label")));
         return std::nullopt;
     }
     bool anyList = false;
@@ -65,9 +68,10 @@ std::optional<std::string> dataEntryCannotSaveReason(const AppState& state)
         }
     }
     if (!anyList)
-        return localized("Controls", "cannot_save_no_list_label");
+        return cannotSave(localized("Reminders", "failure_no_list_label"));
     if (selected && !selectedIsThere)
-        return localized("Controls", "cannot_save_list_gone_label %@", selected->title);
+        return cannotSave(
+            localized("Reminders", "failure_named_list_gone_label %@", selected->title));
     return std::nullopt;
 }
 

@@ -84,10 +84,13 @@ void registerScrollEntryPreviews(PreviewRegistry& registry)
     PreviewProvider provider { "ScrollDataEntryView", {} };
     for (const auto& [name, model] : states)
         provider.states.push_back({ name, [model = model] { return card(model); } });
+    const auto cannotSave = [](const char* reasonKey) {
+        return localized("Controls", "cannot_save_phrase %@", localized("Reminders", reasonKey));
+    };
     provider.states.push_back({ "controls shown, no task list to save into",
-        [open] { return card(open, localized("Controls", "cannot_save_no_list_label")); } });
+        [open, cannotSave] { return card(open, cannotSave("failure_no_list_label")); } });
     provider.states.push_back({ "controls shown, access to the task lists refused",
-        [open] { return card(open, localized("Controls", "cannot_save_refused_label")); } });
+        [open, cannotSave] { return card(open, cannotSave("failure_access_refused_label")); } });
     registry.add(std::move(provider));
 }
 

@@ -12,6 +12,7 @@
 #include "menubar/views/PopoverTitleField.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/PinnedLayout.hpp"
+#include "reminders/ReminderFailures.hpp"
 #include "toolkit/ViewExtensions.hpp"
 
 #include <QHBoxLayout>
@@ -253,10 +254,16 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         }));
     provider.states.push_back(panelState("Failed saves", [] {
         // A reminder whose creation the task lists refused, a title change that could not be
-        // written (the stored title listed again), and a removal that failed.
+        // written (the stored title listed again), and a removal that failed for no known
+        // reason: each says what to do, the detail stays in the log.
         AppState state = popoverPreviewState(sampleReminders());
         using Operation = FailedReminderChange::Operation;
-        const Error readOnly("the folder of the list \"Work\" cannot be written");
+        const Error readOnly(
+            "cannot write /home/ada/.local/share/calendars/work/x.ics: Permission denied",
+            reminderFailure::taskFileNotWritable());
+        const Error held(
+            "The reminders could not be saved. (database is locked)", reminderFailure::busy());
+        const Error unexplained("std::bad_alloc");
         AnyReminder typed;
         typed.id = "typed";
         typed.title = "Book the train to Leipzig";
@@ -269,9 +276,9 @@ void registerPopoverPreviews(PreviewRegistry& registry)
             if (stored.id == "dentist") {
                 AnyReminder renamed = stored;
                 renamed.title = "Call the dentist about Friday";
-                failed["dentist"] = { Operation::update, renamed, readOnly };
+                failed["dentist"] = { Operation::update, renamed, held };
             } else if (stored.id == "plants") {
-                failed["plants"] = { Operation::delete_, stored, readOnly };
+                failed["plants"] = { Operation::delete_, stored, unexplained };
             }
         }
         return state;

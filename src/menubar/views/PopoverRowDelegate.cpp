@@ -25,6 +25,7 @@ constexpr double rowInset = 4; // the list's own inset of a row's content
 constexpr double removeButtonSize = 18;
 constexpr double plateRadius = 6;
 constexpr double failureGap = 3; // above the failure's line and between it and its buttons
+constexpr int failureLines = 6; // the most the failure's text takes before it is cut
 // The padding above and below a row's content, plain and expanded.
 constexpr double plainPadding = 9;
 constexpr double expandedPadding = 3.5;
@@ -209,7 +210,8 @@ PopoverRowGeometry PopoverRowDelegate::geometry(
         bottom = g.title->bottom();
     }
     if (const FailedReminderChange* failure = m_view->failureOf(reminder.id)) {
-        // What failed and why, wrapped over at most three lines, then the two buttons.
+        // What failed, why and what to do, wrapped over at most six lines (enough for every
+        // reason with a title of a line or two quoted), then the two buttons.
         const QFontMetricsF metrics(m.fonts.title);
         const double textWidth = std::max(1.0, width - 2 * EditingViewModifier::horizontalPadding);
         const double wrapped = metrics
@@ -217,7 +219,7 @@ PopoverRowGeometry PopoverRowDelegate::geometry(
                                        QString::fromStdString(popoverFailureText(*failure)))
                                    .height();
         g.failureLine = QRectF(left, bottom + failureGap, width,
-            std::min(wrapped, 3 * metrics.lineSpacing())
+            std::min(wrapped, failureLines * metrics.lineSpacing())
                 + 2 * EditingViewModifier::verticalPadding);
         const double buttonTop = g.failureLine->bottom() + failureGap;
         const double buttonHeight = std::ceil(metrics.height() + 6);

@@ -40,7 +40,18 @@ void setOpacity(QWidget* widget, double opacity)
     effect->setOpacity(opacity);
 }
 
+constexpr double emptyViewPadding = 40;
+
 } // namespace
+
+QRectF popoverEmptyViewFrame(const QRectF& content)
+{
+    const QRectF room = content.adjusted(
+        emptyViewPadding, emptyViewPadding, -emptyViewPadding, -emptyViewPadding);
+    const double width = std::max(0.0, std::min(room.width(), room.height() * goldenRatio));
+    const double height = width / goldenRatio;
+    return { room.center().x() - width / 2, room.center().y() - height / 2, width, height };
+}
 
 PopoverViewWidget::PopoverViewWidget(
     std::shared_ptr<PopoverViewStore> viewModel, PopoverListContainerWidget* list, QWidget* parent)
@@ -141,7 +152,7 @@ void PopoverViewWidget::layoutContent()
     m_banners->setVisible(shown > 0);
     const QRect content(0, shown, width, height() - shown);
     m_list->setGeometry(content);
-    m_empty->setGeometry(content);
+    m_empty->setGeometry(popoverEmptyViewFrame(QRectF(content)).toRect());
 
     const double opacity = std::clamp(m_listOpacity->value(), 0.0, 1.0);
     if (m_access && m_access->isShowing()) {

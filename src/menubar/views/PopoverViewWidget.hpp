@@ -4,6 +4,7 @@
 #include "menubar/PopoverView.hpp"
 #include "platform/reactive/Cancellable.hpp"
 
+#include <QRectF>
 #include <QWidget>
 
 #include <memory>
@@ -18,6 +19,10 @@ class TaskListsAccessView;
 template <class T> class Animated;
 
 using PopoverViewStore = Store<PopoverView::State, PopoverView::Action>;
+
+// Where the empty view's demonstration stands in the content area: 40 points in from every
+// edge, as large as a golden rectangle (1.618 : 1) fits there, centred.
+QRectF popoverEmptyViewFrame(const QRectF& content);
 
 // The popover's content: the list, or the empty view when there is no reminder to list,
 // under the strip of banners; while the task lists are chosen but cannot be used, what

@@ -3,6 +3,8 @@
 #include "notifications/SystemSettingsServicable.hpp"
 #include "notifications/UserNotificationReminderActionIdentifier.hpp"
 #include "notifications/UserNotificationsServicable.hpp"
+#include "platform/foundation/StringTables.hpp"
+#include "platform/logging/LogCategories.hpp"
 
 #include <atomic>
 
@@ -180,13 +182,24 @@ public:
     // once, "opened", and a failure when the program ends badly, which may come much later.
     rx::Publisher<AppAction> openSystemSettings(SystemSettingsPage page) const
     {
+        // The pane shows what the person can do; the opener logs what went wrong.
+        const auto notOpened = [page] {
+            return localized("Notifications",
+                page == SystemSettingsPage::notifications ? "notification_settings_not_opened_label"
+                                                          : "sound_settings_not_opened_label");
+        };
         if (!m_environment.systemSettings) {
-            return rx::Just(notificationsAction(UA::OpenSystemSettingsResult {
-                page, "the desktop's settings cannot be opened from here" }));
+            appLogger(logcategory::notifications)
+                .error("The desktop's settings cannot be opened from here.");
+            return rx::Just(
+                notificationsAction(UA::OpenSystemSettingsResult { page, notOpened() }));
         }
         return m_environment.systemSettings->open(page).map(
-            [page](const SystemSettingsOutcome& outcome) {
-                return notificationsAction(UA::OpenSystemSettingsResult { page, outcome });
+            [page, notOpened](const SystemSettingsOutcome& outcome) {
+                std::optional<std::string> failure;
+                if (outcome)
+                    failure = outcome->messageOr(notOpened());
+                return notificationsAction(UA::OpenSystemSettingsResult { page, failure });
             });
     }
 

@@ -1,6 +1,7 @@
 #include "notifications/views/NotificationSettingsPreviews.hpp"
 
 #include "notifications/views/UserNotificationsSettingsPane.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "toolkit/FormStyle.hpp"
 
 #include <QVBoxLayout>
@@ -11,14 +12,19 @@ namespace tidemark {
 
 namespace {
 
-// What the desktop's settings opener says: GNOME's program not installed, and KDE's program
-// ended badly (the sound page's module missing).
-constexpr const char* missingNotificationSettings
-    = "GNOME's notification settings are in gnome-control-center, which is not installed "
-      "(sudo apt install gnome-control-center).";
-constexpr const char* missingSoundSettings
-    = "The sound settings could not be opened: kcmshell5 kcm_pulseaudio ended with status 1. "
-      "Plasma's sound page comes with plasma-pa (sudo apt install plasma-pa).";
+// What the pane shows of the desktop's settings opener: GNOME's program not installed, and
+// KDE's program ended badly (the sound page's module missing).
+std::string missingNotificationSettings()
+{
+    return localized("Notifications", "notification_settings_not_installed_label %@ %@ %@", "GNOME",
+        "gnome-control-center", "gnome-control-center");
+}
+
+std::string missingSoundSettings()
+{
+    return localized(
+        "Notifications", "sound_settings_page_missing_label %@ %@", "KDE Plasma", "plasma-pa");
+}
 
 } // namespace
 
@@ -42,8 +48,8 @@ UserNotificationsSettingsConnectingView::State notificationSettingsPreviewState(
     if (name == "allowed with alerts")
         return state;
     if (name == "settings programs missing") {
-        state.notificationSettingsFailure = missingNotificationSettings;
-        state.soundSettingsFailure = missingSoundSettings;
+        state.notificationSettingsFailure = missingNotificationSettings();
+        state.soundSettingsFailure = missingSoundSettings();
         return state;
     }
     if (name == "allowed with banners") {
@@ -57,7 +63,7 @@ UserNotificationsSettingsConnectingView::State notificationSettingsPreviewState(
         state.alertStyle = UNAlertStyle::none;
         state.soundSetting = false;
         if (name != "refused")
-            state.notificationSettingsFailure = missingNotificationSettings;
+            state.notificationSettingsFailure = missingNotificationSettings();
         return state;
     }
     if (name == "without a server") {

@@ -17,6 +17,8 @@
 #include "toolkit/PreviewRegistry.hpp"
 #include "toolkit/UIElementPreview.hpp"
 
+#include <QCheckBox>
+
 #include <cmath>
 #include <functional>
 
@@ -41,6 +43,16 @@ QWidget* onboardingFocusedOn(
 {
     auto* container = static_cast<OnboardingContainerView*>(onboardingOn(page));
     previewKeyboardFocus(pick(*container->view()->controls()));
+    return container;
+}
+
+// The welcome on `page` with the keyboard on the page's first switch, as Tab leaves it.
+QWidget* onboardingSwitchFocused(OnboardingPage page)
+{
+    auto* container = static_cast<OnboardingContainerView*>(onboardingOn(page));
+    const auto boxes = container->view()->page(page)->findChildren<QCheckBox*>();
+    if (!boxes.empty())
+        previewKeyboardFocus(boxes.front());
     return container;
 }
 
@@ -98,6 +110,8 @@ void registerOnboardingPreviews(PreviewRegistry& registry)
                             return controls.trailing()->backButton();
                         });
                 } },
+            { "Notifications, keyboard focus on the switch",
+                [] { return onboardingSwitchFocused(OnboardingPage::notifications); } },
             { "Notifications, allowed",
                 [] {
                     return onboardingOn(OnboardingPage::notifications, [](AppState& s) {
@@ -155,6 +169,8 @@ void registerOnboardingPreviews(PreviewRegistry& registry)
                     });
                 } },
             { "General, open at login off", [] { return onboardingOn(OnboardingPage::general); } },
+            { "General, keyboard focus on open at login",
+                [] { return onboardingSwitchFocused(OnboardingPage::general); } },
             { "General, open at login on",
                 [] {
                     return onboardingOn(OnboardingPage::general,

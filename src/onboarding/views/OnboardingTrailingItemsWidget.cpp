@@ -144,6 +144,8 @@ void OnboardingTrailingItemsWidget::render(
     }
     m_primary[int(m_shown)]->raise();
     m_slot->show(m_primary[int(m_shown)], animation);
+    if (m_rendered)
+        m_rendered();
 }
 
 bool OnboardingTrailingItemsWidget::pressDefaultButton()

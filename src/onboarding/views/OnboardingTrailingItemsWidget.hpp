@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,8 @@ public:
     OnboardingPrimaryButton shownPrimaryButton() const { return m_shown; }
     // Presses the primary button as Return does: only Get Started and Close, only enabled.
     bool pressDefaultButton();
+    // Called after each state the buttons took on.
+    void setRenderedHandler(std::function<void()> handler) { m_rendered = std::move(handler); }
 
 private:
     class PrimarySlot;
@@ -45,6 +48,7 @@ private:
     std::array<FadingButton*, 3> m_primary {};
     std::array<std::unique_ptr<TransitionPresenter>, 3> m_primaryPresenters;
     OnboardingPrimaryButton m_shown = OnboardingPrimaryButton::getStarted;
+    std::function<void()> m_rendered;
     rx::Cancellable m_subscription;
 };
 

@@ -1,17 +1,22 @@
 #include "onboarding/views/OnboardingViewWidget.hpp"
 
 #include "onboarding/OnboardingLayout.hpp"
+#include "onboarding/views/FadingButton.hpp"
 #include "onboarding/views/OnboardingAppleRemindersView.hpp"
 #include "onboarding/views/OnboardingControlsWidget.hpp"
 #include "onboarding/views/OnboardingGeneralWidget.hpp"
 #include "onboarding/views/OnboardingLastView.hpp"
 #include "onboarding/views/OnboardingPageLayout.hpp"
 #include "onboarding/views/OnboardingRootView.hpp"
+#include "onboarding/views/OnboardingTrailingItemsWidget.hpp"
 #include "onboarding/views/OnboardingUserNotificationsView.hpp"
 #include "onboarding/views/OnboardingWindow.hpp"
 #include "platform/ui/ColorScheme.hpp"
+#include "toolkit/KeyboardFocusRingStyle.hpp"
 
+#include <QCheckBox>
 #include <QPainter>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -94,6 +99,9 @@ OnboardingViewWidget::OnboardingViewWidget(
         }
         m_pages[page] = view;
         content.emplace_back(page, view);
+        // The pages' switches show the keyboard as the buttons under them do.
+        for (QCheckBox* box : view->findChildren<QCheckBox*>())
+            KeyboardFocusRingStyle::apply(box);
     }
     m_pageView = new PageView<OnboardingPage>(selectionBinding(), false, state.pages, content);
     m_pageView->setAccessibleName(onboardingTitle());
@@ -102,6 +110,7 @@ OnboardingViewWidget::OnboardingViewWidget(
         [](const State& s) { return s.controls; },
         [](const OnboardingControls::Action& a) -> A { return A::Controls { a }; });
     m_controls = new OnboardingControlsWidget(std::move(controlsStore));
+    m_controls->trailing()->setRenderedHandler([this] { placeFocus(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -120,7 +129,11 @@ OnboardingViewWidget::OnboardingViewWidget(
     if (const auto found = std::find(pages.begin(), pages.end(), state.selection);
         found != pages.end())
         m_pageView->animateToIndex(int(found - pages.begin()));
-    m_subscription = m_store->statePublisher().sink([this](const State& s) { render(s); });
+    m_subscription = m_store->statePublisher().sink([this](const State& s) {
+        render(s);
+        placeFocus();
+    });
+    placeFocus();
 }
 
 QWidget* OnboardingViewWidget::page(OnboardingPage page) const
@@ -140,12 +153,64 @@ Binding<OnboardingPage> OnboardingViewWidget::selectionBinding()
 
 void OnboardingViewWidget::render(const OnboardingView::State& state)
 {
+    if (m_shownPage != state.selection) {
+        m_shownPage = state.selection;
+        m_focusPending = state.selection;
+    }
     m_pageView->update(selectionBinding(), false, state.pages);
     if (!m_lastView)
         return;
     m_lastView->setInView(state.selection == OnboardingPage::completion);
     if (state.selection == OnboardingPage::completion)
         m_lastView->appear(isVisible());
+}
+
+namespace {
+
+// The first control of `page` that Tab would reach.
+QWidget* firstControl(QWidget* page)
+{
+    if (!page)
+        return nullptr;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(page) && !w->focusProxy()
+            && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void OnboardingViewWidget::placeFocus()
+{
+    if (!m_focusPending)
+        return;
+    const OnboardingView::State& state = m_store->state();
+    const OnboardingTrailingItems::State& trailing = state.controls.trailing;
+    QWidget* target = nullptr;
+    if (onboardingFocus(trailing) == OnboardingFocus::primaryButton) {
+        const OnboardingPrimaryButton face = primaryButton(trailing.continue_);
+        FadingButton* button = m_controls->trailing()->primaryButton(face);
+        // Not yet the page's buttons: they say so when they are.
+        if (m_controls->trailing()->shownPrimaryButton() != face || !button->isEnabled())
+            return;
+        target = button;
+    } else {
+        target = firstControl(page(*m_focusPending));
+    }
+    m_focusPending.reset();
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void OnboardingViewWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous() || !m_shownPage)
+        return;
+    m_focusPending = m_shownPage;
+    placeFocus();
 }
 
 bool OnboardingViewWidget::focusNextPrevChild(bool next)

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tidemark {
 
@@ -33,9 +34,14 @@ public:
 protected:
     // Tab passes over the controls of the pages beside the one shown.
     bool focusNextPrevChild(bool next) override;
+    // Shown, the page gives the keyboard to what it offers first (a hidden widget takes none).
+    void showEvent(QShowEvent* event) override;
 
 private:
     void render(const OnboardingView::State& state);
+    // Gives the keyboard to what a page that has just opened offers first, once the buttons
+    // show that page's state (they follow a turn or two later).
+    void placeFocus();
     Binding<OnboardingPage> selectionBinding();
 
     std::shared_ptr<OnboardingViewStore> m_store;
@@ -43,6 +49,9 @@ private:
     PageView<OnboardingPage>* m_pageView;
     OnboardingLastView* m_lastView = nullptr;
     OnboardingControlsWidget* m_controls;
+    std::optional<OnboardingPage> m_shownPage;
+    // The page whose first focus is still to be given.
+    std::optional<OnboardingPage> m_focusPending;
     rx::Cancellable m_subscription;
 };
 

@@ -9,6 +9,8 @@
 #include "toolkit/WindowNotifications.hpp"
 
 #include <QEvent>
+#include <QMouseEvent>
+#include <QWindow>
 
 #include <cmath>
 #include <optional>
@@ -67,6 +69,38 @@ void WhatsNewWindow::resizeEvent(QResizeEvent* event)
     Window::resizeEvent(event);
     // Qt writes the size hints afresh whenever it moves or resizes the window itself.
     x11::setAspectRatio(this, 5, 4);
+}
+
+void WhatsNewWindow::mousePressEvent(QMouseEvent* event)
+{
+    // Presses on the pages' controls never come here: they take them.
+    if (event->button() != Qt::LeftButton) {
+        Window::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    // The window manager moves it, as it does by the title bar, snapping and all; where none
+    // can, it follows the pointer.
+    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove())
+        return;
+    m_heldAt = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void WhatsNewWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_heldAt || !(event->buttons() & Qt::LeftButton)) {
+        Window::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    move(event->globalPosition().toPoint() - *m_heldAt);
+}
+
+void WhatsNewWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_heldAt.reset();
+    Window::mouseReleaseEvent(event);
 }
 
 WindowRef makeWhatsNewWindow()

@@ -42,6 +42,12 @@ bool changesAnything(const ics::TodoChanges& c)
     return c.title || c.start || c.due || c.completion;
 }
 
+EventStoreError::Code writeErrorCode(const ics::WriteError& error)
+{
+    return error.isModuleMissing() ? EventStoreError::Code::moduleMissing
+                                   : EventStoreError::Code::notWritable;
+}
+
 // The file's text with a change written, or refused with the reason and the file named.
 std::optional<std::string> writtenInto(std::string_view original, const ics::TodoChanges& changes,
     bool matchFirstWithoutUid, const fs::path& path)
@@ -50,7 +56,7 @@ std::optional<std::string> writtenInto(std::string_view original, const ics::Tod
         return ics::write(original, changes, matchFirstWithoutUid);
     } catch (const ics::WriteError& error) {
         throw EventStoreError(
-            EventStoreError::Code::notWritable, validUtf8(path.string()) + ": " + error.what());
+            writeErrorCode(error), validUtf8(path.string()) + ": " + error.what());
     }
 }
 
@@ -61,7 +67,7 @@ std::optional<std::string> removedFrom(std::string_view original, const std::str
         return ics::remove(original, uid, matchFirstWithoutUid);
     } catch (const ics::WriteError& error) {
         throw EventStoreError(
-            EventStoreError::Code::notWritable, validUtf8(path.string()) + ": " + error.what());
+            writeErrorCode(error), validUtf8(path.string()) + ": " + error.what());
     }
 }
 
@@ -106,6 +112,10 @@ void EventStore::Private::commitStaged()
     } catch (const EventStoreError&) {
         rollBack(plan);
         throw;
+    } catch (const fs::filesystem_error& error) {
+        rollBack(plan);
+        throw EventStoreError(
+            EventStoreError::Code::writeFailed, error.what(), error.code().value());
     } catch (const std::exception& error) {
         rollBack(plan);
         throw EventStoreError(EventStoreError::Code::writeFailed, error.what());
@@ -192,7 +202,7 @@ void EventStore::Private::planReminder(const Staged& s, Date now, CommitPlan& pl
         if (r.m_record) {
             const fs::path readFrom = pathOf(r.m_record->calendarIdentifier) / r.m_record->fileName;
             if (stampOf(readFrom))
-                throw EventStoreError(EventStoreError::Code::notWritable,
+                throw EventStoreError(EventStoreError::Code::changedElsewhere,
                     relative(readFrom)
                         + " no longer holds the task as it was read; nothing was written");
         }
@@ -255,7 +265,7 @@ void EventStore::Private::planRewrite(const Reminder& r, const Location& locatio
     auto bytes
         = writtenInto(original, changes, location.uidMissing && !original.empty(), currentPath);
     if (!bytes)
-        throw EventStoreError(EventStoreError::Code::writeFailed,
+        throw EventStoreError(EventStoreError::Code::changedElsewhere,
             relative(currentPath) + " changed while the task was being saved; nothing was written");
     if (!moves) {
         plan.contents.push_back(Content { currentPath, *bytes });
@@ -325,7 +335,7 @@ void EventStore::Private::moveWritesIntoPlace(const CommitPlan& plan,
     for (const CommitPlan::Write& w : plan.writes) {
         if (::rename(w.temp.c_str(), w.target.c_str()) != 0 && !failure) {
             failure = EventStoreError(EventStoreError::Code::writeFailed,
-                "cannot rename to " + w.target.string() + ": " + std::strerror(errno));
+                "cannot rename to " + w.target.string() + ": " + std::strerror(errno), errno);
             ::unlink(w.temp.c_str());
         }
         touchedDirs.insert(w.target.parent_path());
@@ -339,7 +349,7 @@ void EventStore::Private::removeFiles(const CommitPlan& plan, std::set<fs::path>
     for (const fs::path& path : plan.unlinks) {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT && !failure)
             failure = EventStoreError(EventStoreError::Code::writeFailed,
-                "cannot remove " + path.string() + ": " + std::strerror(errno));
+                "cannot remove " + path.string() + ": " + std::strerror(errno), errno);
         touchedDirs.insert(path.parent_path());
         files.erase(path.string());
     }
@@ -356,7 +366,7 @@ void EventStore::Private::removeDirectories(
         if (::rename(dir.c_str(), aside.c_str()) != 0) {
             if (errno != ENOENT && !failure)
                 failure = EventStoreError(EventStoreError::Code::writeFailed,
-                    "cannot remove " + dir.string() + ": " + std::strerror(errno));
+                    "cannot remove " + dir.string() + ": " + std::strerror(errno), errno);
             continue;
         }
         syncDirectory(dir.parent_path());

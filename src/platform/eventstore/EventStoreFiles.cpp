@@ -268,7 +268,7 @@ void syncDirectory(const fs::path& dir)
 [[noreturn]] void failWrite(const std::string& what, const fs::path& path, int error)
 {
     throw EventStoreError(EventStoreError::Code::writeFailed,
-        what + " " + path.string() + ": " + std::strerror(error));
+        what + " " + path.string() + ": " + std::strerror(error), error);
 }
 
 mode_t newFileMode(const fs::path& dir)

@@ -62,17 +62,23 @@ public:
         writeFailed, // the file system refused a write, rename or removal
         notWritable, // the change would leave a file that does not read back as written
         noAccessPrompt, // access is undetermined and nobody can be asked
+        changedElsewhere, // another program changed the task's file since it was read
+        moduleMissing, // the iCalendar module that files are written with cannot be loaded
     };
 
-    EventStoreError(Code code, const std::string& message)
+    // `systemError` is the errno value of a refusal of the file system, 0 for other failures.
+    EventStoreError(Code code, const std::string& message, int systemError = 0)
         : std::runtime_error(message)
         , m_code(code)
+        , m_systemError(systemError)
     {
     }
     Code code() const { return m_code; }
+    int systemError() const { return m_systemError; }
 
 private:
     Code m_code;
+    int m_systemError;
 };
 
 } // namespace tidemark

@@ -473,7 +473,7 @@ Analysis analyse(std::string_view bytes, bool forWriting)
     } catch (const IcalUnavailable& error) {
         // Nothing is written to a file that cannot be read.
         if (forWriting)
-            throw WriteError(error.what());
+            throw WriteError::moduleMissing(error.what());
         file.problems.push_back(error.what());
         return a;
     }
@@ -971,7 +971,7 @@ std::optional<std::string> write(
     try {
         fresh = serialize(newCalendar(changes.uid, changes.now));
     } catch (const IcalUnavailable& error) {
-        throw WriteError(error.what());
+        throw WriteError::moduleMissing(error.what());
     }
     return writeInto(analyse(fresh, true), changes, matchFirstWithoutUid);
 }

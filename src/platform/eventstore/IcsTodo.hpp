@@ -69,6 +69,18 @@ struct TodoChanges {
 class WriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // Refused because the iCalendar module this program writes with cannot be loaded: a fault
+    // of the installation, not of the file.
+    static WriteError moduleMissing(const std::string& reason)
+    {
+        WriteError error(reason);
+        error.m_moduleMissing = true;
+        return error;
+    }
+    bool isModuleMissing() const { return m_moduleMissing; }
+
+private:
+    bool m_moduleMissing = false;
 };
 
 // The text of `original` (empty: a new file) with the task whose UID is `changes.uid` (or,

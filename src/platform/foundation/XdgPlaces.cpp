@@ -130,4 +130,21 @@ std::filesystem::path XdgPlaces::documentsDir() const
     return home() / "Documents";
 }
 
+std::string XdgPlaces::shown(const std::filesystem::path& path) const
+{
+    const std::filesystem::path homeFolder = home().lexically_normal();
+    const std::filesystem::path normal = path.lexically_normal();
+    if (homeFolder.empty() || homeFolder == homeFolder.root_path())
+        return normal.string();
+    const std::filesystem::path inside = normal.lexically_relative(homeFolder);
+    if (inside.empty() || *inside.begin() == "..")
+        return normal.string();
+    if (inside == ".")
+        return "~";
+    std::string text = "~/" + inside.string();
+    if (text.size() > 2 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
 } // namespace tidemark

@@ -42,6 +42,9 @@ public:
     // home, else ~/Documents.
     std::filesystem::path documentsDir() const;
 
+    // `path` as a person types it: inside the home folder with "~" for it.
+    std::string shown(const std::filesystem::path& path) const;
+
 private:
     std::optional<std::filesystem::path> absolute(std::string_view name) const;
     std::vector<std::filesystem::path> list(std::string_view name, const char* fallback) const;

@@ -18,6 +18,10 @@ LoginItemResult failure(std::string message)
 {
     return LoginItemResult::failure({ std::move(message) });
 }
+LoginItemResult fileFailure(std::string message)
+{
+    return LoginItemResult::failure({ std::move(message), true });
+}
 
 std::filesystem::path configHome()
 {
@@ -128,7 +132,7 @@ LoginItemResult AppService::registerService() const
     });
     auto written = writeFileAtomically(m_entryPath, text);
     if (!written.isSuccess())
-        return failure(written.error());
+        return fileFailure(written.error());
     return success();
 }
 
@@ -139,7 +143,7 @@ LoginItemResult AppService::unregisterService() const
     std::error_code error;
     std::filesystem::remove(m_entryPath, error);
     if (error) {
-        return failure("Could not remove " + m_entryPath.string() + ": " + error.message());
+        return fileFailure("Could not remove " + m_entryPath.string() + ": " + error.message());
     }
     return success();
 }

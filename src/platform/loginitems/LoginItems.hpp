@@ -13,6 +13,9 @@ namespace tidemark {
 
 struct LoginItemError {
     std::string message;
+    // The entry's file could not be written or removed, as opposed to a login item this
+    // installation cannot make (its program missing, say).
+    bool fileRefused = false;
 
     const std::string& localizedDescription() const { return message; }
     bool operator==(const LoginItemError&) const = default;

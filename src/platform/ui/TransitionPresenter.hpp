@@ -48,6 +48,12 @@ public:
 
     // 0 removed, 1 in place; a spring may carry it beyond either end for a moment.
     const Animated<double>& presence() const { return m_presence; }
+    // Called with every presence written (each frame of a motion, each jump), after the
+    // widget took the look of it: for what moves along with the widget.
+    rx::Cancellable onPresence(std::function<void(const double&)> hook)
+    {
+        return m_presence.onFrame(std::move(hook));
+    }
     TransitionAppearance appearance() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/updater/Updater.hpp"
 
+#include "platform/foundation/StringTables.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/reactive/Timer.hpp"
 #include "platform/updater/UpdaterModule.hpp"
@@ -75,7 +76,6 @@ FeedTransport* Updater::transport(std::string& problem)
     if (!make) {
         problem = "the updater's network module " + path
             + " could not be loaded: " + module.errorString().toStdString();
-        appLogger(logcategory::updater).error("No update check: " + problem + ".");
         return nullptr;
     }
     m_transport.reset(make());
@@ -147,6 +147,7 @@ void Updater::finishWithoutTransfer(
     // On the next turn, as a transfer's outcome would come.
     QTimer::singleShot(
         0, this, [this, completion = std::move(completion), result = std::move(result)] {
+            logFailure(result);
             m_lastResult = result;
             if (completion)
                 completion(result);
@@ -170,9 +171,9 @@ void Updater::startCheck(std::function<void(const UpdateCheckResult&)> completio
     std::string problem;
     FeedTransport* network = transport(problem);
     if (!network) {
-        auto result = failure(UpdaterError::Kind::unreachable,
-            "The update feed at " + m_configuration.feedUrl + " could not be reached: " + problem
-                + ".");
+        // This installation's fault: the feed was never asked.
+        auto result
+            = failure(UpdaterError::Kind::notInstalled, "No update check: " + problem + ".");
         finishWithoutTransfer(std::move(completion), std::move(result));
         return;
     }
@@ -232,6 +233,7 @@ UpdateCheckResult Updater::evaluate(const FeedResponse& response) const
 void Updater::finishCheck(const FeedResponse& response)
 {
     auto result = evaluate(response);
+    logFailure(result);
     m_checking = false;
     auto completion = std::move(m_completion);
     m_completion = nullptr;
@@ -240,6 +242,13 @@ void Updater::finishCheck(const FeedResponse& response)
     if (completion)
         completion(result);
     Q_EMIT checkFinished();
+}
+
+void Updater::logFailure(const UpdateCheckResult& result) const
+{
+    // A missing feed is how a build without one is made, no failure.
+    if (!result.isSuccess() && result.error().kind != UpdaterError::Kind::noFeed)
+        appLogger(logcategory::updater).error(result.error().message);
 }
 
 void Updater::announceCanCheck()
@@ -266,42 +275,112 @@ MessageBoxUserDriver::MessageBoxUserDriver(UpdaterConfiguration configuration)
 {
 }
 
-void MessageBoxUserDriver::showUpdateFound(const AppcastItem& item)
+namespace {
+
+std::string text(const char* key)
 {
-    auto name = QString::fromStdString(m_configuration.applicationName);
-    auto* box = new QMessageBox(QMessageBox::Information,
-        QObject::tr("A new version of %1 is available!").arg(name),
-        QObject::tr("%1 %2 is now available — you have %3. Would you like to download it now?")
-            .arg(name, QString::fromStdString(item.displayVersionString),
-                QString::fromStdString(m_configuration.currentDisplayVersion)));
-    auto* download = box->addButton(QObject::tr("Download"), QMessageBox::AcceptRole);
-    box->addButton(QObject::tr("Remind Me Later"), QMessageBox::RejectRole);
+    return localized("Settings", key);
+}
+
+QString qText(const char* key)
+{
+    return QString::fromStdString(text(key));
+}
+
+// The box of one outcome, deleted when closed: the program's name in the title bar, the
+// title as the box's headline, in bold, and the text under it.
+QMessageBox* messageBox(
+    QMessageBox::Icon icon, const std::string& applicationName, const UpdateDialogText& text)
+{
+    auto* box = new QMessageBox(icon, QString::fromStdString(applicationName),
+        QStringLiteral("<b>%1</b>").arg(QString::fromStdString(text.title).toHtmlEscaped()));
+    box->setTextFormat(Qt::RichText);
+    box->setInformativeText(QString::fromStdString(text.text));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+
+} // namespace
+
+UpdateDialogText updateFoundText(const UpdaterConfiguration& configuration, const AppcastItem& item)
+{
+    const std::string& name = configuration.applicationName;
+    return { localized("Settings", "update_found_title %@ %@", name, item.displayVersionString),
+        localized("Settings", "update_found_label %@", configuration.currentDisplayVersion) };
+}
+
+UpdateDialogText upToDateText(const UpdaterConfiguration& configuration)
+{
+    const std::string& name = configuration.applicationName;
+    return { localized("Settings", "update_none_title %@", name),
+        localized(
+            "Settings", "update_none_label %@ %@", name, configuration.currentDisplayVersion) };
+}
+
+UpdateDialogText updaterErrorText(
+    const UpdaterConfiguration& configuration, const UpdaterError& error)
+{
+    const std::string& name = configuration.applicationName;
+    std::string shown;
+    switch (error.kind) {
+    case UpdaterError::Kind::noFeed:
+        shown = localized("Settings", "update_no_feed_label %@", name);
+        break;
+    case UpdaterError::Kind::unreachable:
+        shown = text("update_unreachable_label");
+        break;
+    case UpdaterError::Kind::malformed:
+        shown = text("update_malformed_label");
+        break;
+    case UpdaterError::Kind::notInstalled:
+        shown = localized("Settings", "update_not_installed_label %@", name);
+        break;
+    }
+    return { text("update_failed_title"), shown };
+}
+
+QMessageBox* updateFoundBox(const UpdaterConfiguration& configuration, const AppcastItem& item)
+{
+    auto* box = messageBox(QMessageBox::Information, configuration.applicationName,
+        updateFoundText(configuration, item));
+    auto* download = box->addButton(qText("update_download_button_label"), QMessageBox::AcceptRole);
+    box->addButton(qText("update_later_button_label"), QMessageBox::RejectRole);
+    box->setDefaultButton(download);
     auto link = QString::fromStdString(item.fileUrl.empty() ? item.infoUrl : item.fileUrl);
     QObject::connect(
         box, &QMessageBox::buttonClicked, box, [download, link](QAbstractButton* button) {
             if (button == download && !link.isEmpty())
                 QDesktopServices::openUrl(QUrl(link));
         });
-    box->open();
+    return box;
+}
+
+QMessageBox* upToDateBox(const UpdaterConfiguration& configuration)
+{
+    return messageBox(
+        QMessageBox::Information, configuration.applicationName, upToDateText(configuration));
+}
+
+QMessageBox* updaterErrorBox(const UpdaterConfiguration& configuration, const UpdaterError& error)
+{
+    return messageBox(QMessageBox::Warning, configuration.applicationName,
+        updaterErrorText(configuration, error));
+}
+
+// Shown without blocking the program.
+void MessageBoxUserDriver::showUpdateFound(const AppcastItem& item)
+{
+    updateFoundBox(m_configuration, item)->open();
 }
 
 void MessageBoxUserDriver::showUpdateNotFound()
 {
-    auto* box = new QMessageBox(QMessageBox::Information, QObject::tr("You're up to date!"),
-        QObject::tr("%1 %2 is currently the newest version available.")
-            .arg(QString::fromStdString(m_configuration.applicationName),
-                QString::fromStdString(m_configuration.currentDisplayVersion)));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    upToDateBox(m_configuration)->open();
 }
 
 void MessageBoxUserDriver::showUpdaterError(const UpdaterError& error)
 {
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, QObject::tr("Update Error!"), QString::fromStdString(error.message));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    updaterErrorBox(m_configuration, error)->open();
 }
 
 } // namespace tidemark

@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+class QMessageBox;
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -53,8 +55,12 @@ struct UpdaterError {
         unreachable,
         // The feed was fetched but is not a readable update feed.
         malformed,
+        // The check could not run on this machine: the updater's own network module is
+        // missing or broken. No fault of the feed's, which was not asked.
+        notInstalled,
     };
     Kind kind;
+    // What went wrong in full, for the log; the dialogs say what it means by its kind.
     std::string message;
 
     const std::string& localizedDescription() const { return message; }
@@ -84,7 +90,7 @@ public:
 // Checks an update feed for a newer release of the running application. Everything
 // happens on the thread that owns it (the main thread); the network work is Qt's, in a
 // module loaded at the first check (a module that cannot be loaded makes that check fail as
-// unreachable, and is logged).
+// not installed). Every failed check is logged in full.
 class Updater : public QObject {
     Q_OBJECT
 public:
@@ -124,6 +130,7 @@ private:
     void finishWithoutTransfer(
         std::function<void(const UpdateCheckResult&)> completion, UpdateCheckResult result);
     void announceCanCheck();
+    void logFailure(const UpdateCheckResult& result) const;
     void firstScheduledCheck();
     // The transport of the network module, loaded once; nothing, with `problem` set, where
     // the module cannot be loaded.
@@ -159,6 +166,25 @@ public:
 private:
     std::unique_ptr<Updater> m_updater;
 };
+
+// What the standard dialogs say, from the string tables: a title and a text.
+struct UpdateDialogText {
+    std::string title;
+    std::string text;
+    bool operator==(const UpdateDialogText&) const = default;
+};
+UpdateDialogText updateFoundText(
+    const UpdaterConfiguration& configuration, const AppcastItem& item);
+UpdateDialogText upToDateText(const UpdaterConfiguration& configuration);
+UpdateDialogText updaterErrorText(
+    const UpdaterConfiguration& configuration, const UpdaterError& error);
+
+// The standard dialogs' boxes, made with their texts and buttons but not shown: the program's
+// name as the window's title, the dialog's title as the headline, its text under it. Each
+// deletes itself when closed. The newer release's offers its download, opened in the browser.
+QMessageBox* updateFoundBox(const UpdaterConfiguration& configuration, const AppcastItem& item);
+QMessageBox* upToDateBox(const UpdaterConfiguration& configuration);
+QMessageBox* updaterErrorBox(const UpdaterConfiguration& configuration, const UpdaterError& error);
 
 // Message boxes on the desktop; the download opens in the browser.
 class MessageBoxUserDriver : public UpdaterUserDriver {

@@ -189,6 +189,12 @@ std::string mailOpenerFailure(const std::string& opener, const ProcessEnd& end)
     }
 }
 
+WorkspaceError::Kind mailOpenerFailureKind(const ProcessEnd& end)
+{
+    return !end.signal && end.exitStatus == 3 ? WorkspaceError::Kind::noMailProgram
+                                              : WorkspaceError::Kind::other;
+}
+
 std::string noMailOpenerFailure()
 {
     return std::string("No mail program could be opened: neither xdg-email nor xdg-open was "
@@ -381,7 +387,7 @@ struct MailOpening : std::enable_shared_from_this<MailOpening> {
             return;
         const auto failure = mailOpenerFailure(openers[index].program.filename().string(), end);
         if (!failure.empty()) {
-            this->end(Failure::failed({ failure }));
+            this->end(Failure::failed({ failure, mailOpenerFailureKind(end) }));
             return;
         }
         opened(false);
@@ -395,7 +401,8 @@ struct MailOpening : std::enable_shared_from_this<MailOpening> {
         current = index;
         if (index >= openers.size()) {
             end(Failure::failed({ "No mail program could be opened." + reasons
-                + " Then choose a default mail application." }));
+                    + " Then choose a default mail application.",
+                WorkspaceError::Kind::noMailOpener }));
             return;
         }
         const MailOpener& opener = openers[index];
@@ -459,7 +466,8 @@ rx::Publisher<MailOpened, WorkspaceError> Workspace::composeEmail(const MailMess
         openers.push_back(
             { *opener, { mailtoAddress(message) }, MailComposition::mailtoWithoutAttachments });
     if (openers.empty())
-        return rx::Fail<MailOpened, WorkspaceError>({ noMailOpenerFailure() });
+        return rx::Fail<MailOpened, WorkspaceError>(
+            { noMailOpenerFailure(), WorkspaceError::Kind::noMailOpener });
     return Outcome([launcher = m_launcher, patience = m_mailOpenerPatience, openers](
                        rx::Subscriber<MailOpened, WorkspaceError> subscriber) {
         auto opening = std::make_shared<MailOpening>();

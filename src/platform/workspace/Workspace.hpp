@@ -14,7 +14,17 @@
 namespace tidemark {
 
 struct WorkspaceError {
+    // What kind of failure it is, where a person can do something particular about it.
+    enum class Kind {
+        other,
+        // Neither xdg-email nor xdg-open could be started.
+        noMailOpener,
+        // The opener ran, and said that no mail program is set up.
+        noMailProgram,
+    };
+
     std::string message;
+    Kind kind = Kind::other;
 
     const std::string& localizedDescription() const { return message; }
     bool operator==(const WorkspaceError&) const = default;
@@ -95,10 +105,12 @@ struct MailOpened {
 // and body, encoded so '&', '?', '#', line breaks and non-ASCII text arrive unchanged.
 std::string mailtoAddress(const MailMessage& message);
 
-// What the user is told of a mail opener's end (xdg-email's or xdg-open's exit status, as
-// xdg-utils documents them); empty for an end that is no failure.
+// What a mail opener's end says went wrong (xdg-email's or xdg-open's exit status, as
+// xdg-utils documents them), for the log; empty for an end that is no failure.
 std::string mailOpenerFailure(const std::string& opener, const ProcessEnd& end);
-// What the user is told where neither xdg-email nor xdg-open is installed.
+// What kind of failure a mail opener's end is (3: no mail program is set up).
+WorkspaceError::Kind mailOpenerFailureKind(const ProcessEnd& end);
+// What went wrong where neither xdg-email nor xdg-open is installed, for the log.
 std::string noMailOpenerFailure();
 
 // The desktop's ways to open things: addresses, programs, mail.

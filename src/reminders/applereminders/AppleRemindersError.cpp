@@ -1,5 +1,7 @@
 #include "reminders/applereminders/AppleRemindersError.hpp"
 
+#include "reminders/ReminderFailures.hpp"
+
 namespace tidemark {
 
 std::string description(AppleRemindersError error)
@@ -17,7 +19,7 @@ std::string recoverySuggestion(AppleRemindersError error)
 {
     switch (error) {
     case AppleRemindersError::requestFailedInsufficientPermission:
-        return "\"Ask Again\" in Settings → Sync asks once more.";
+        return "“Ask Again” in Settings → Sync asks once more.";
     case AppleRemindersError::listNotFound:
         return "Try a different list.";
     }
@@ -26,6 +28,12 @@ std::string recoverySuggestion(AppleRemindersError error)
 
 Error toError(AppleRemindersError error)
 {
+    switch (error) {
+    case AppleRemindersError::requestFailedInsufficientPermission:
+        return Error(description(error), reminderFailure::accessRefused());
+    case AppleRemindersError::listNotFound:
+        return Error(description(error), reminderFailure::listGone());
+    }
     return Error(description(error));
 }
 

@@ -24,7 +24,7 @@ inline std::optional<std::string> helpAnchor(AppleRemindersError)
     return std::nullopt;
 }
 
-// The error as a request's failure: its description.
+// The error as a request's failure: its description, and what it means to a person.
 Error toError(AppleRemindersError error);
 
 } // namespace tidemark

@@ -4,6 +4,7 @@
 #include "platform/logging/LogCategories.hpp"
 #include "reminders/applereminders/AppleRemindersError.hpp"
 #include "reminders/applereminders/EventStoreAdapters.hpp"
+#include "reminders/applereminders/TaskListFailures.hpp"
 
 #include <atomic>
 #include <map>
@@ -68,31 +69,37 @@ void AppleRemindersService::stopObserving()
     m_unsubscriber.unsubscribe();
 }
 
+// The requests of the store's middleware fail with what their failure means to a person.
 std::set<AnySource> AppleRemindersService::sources()
 {
-    const EventStore& store = m_appleReminders->eventStore();
-    std::set<AnySource> result;
-    for (const Source& source : store.sources())
-        result.insert(anySource(store, source));
-    return result;
+    return explainingTaskListFailures([&] {
+        const EventStore& store = m_appleReminders->eventStore();
+        std::set<AnySource> result;
+        for (const Source& source : store.sources())
+            result.insert(anySource(store, source));
+        return result;
+    });
 }
 
 std::set<AnyReminder> AppleRemindersService::create(
     const std::set<AnyReminder>& reminders, const Formatter& formatter)
 {
-    return createReminders(reminders, formatter, Registration::posted);
+    return explainingTaskListFailures(
+        [&] { return createReminders(reminders, formatter, Registration::posted); });
 }
 
 void AppleRemindersService::update(
     const std::set<AnyReminder>& reminders, const ReadReminders& read, const Formatter& formatter)
 {
-    updateReminders(reminders, read, formatter, Registration::posted);
+    explainingTaskListFailures(
+        [&] { updateReminders(reminders, read, formatter, Registration::posted); });
 }
 
 void AppleRemindersService::delete_(
     const std::set<std::string>& identifiers, const Formatter& formatter)
 {
-    deleteReminders(identifiers, formatter, Registration::posted);
+    explainingTaskListFailures(
+        [&] { deleteReminders(identifiers, formatter, Registration::posted); });
 }
 
 std::set<AnyReminder> AppleRemindersService::createReminders(
@@ -233,13 +240,15 @@ std::vector<Reminder> AppleRemindersService::lookUp(
 std::set<AnyReminder> AppleRemindersService::fetchReminders(
     const std::vector<std::string>& listIDs, const Formatter& formatter)
 {
-    const EventStore& store = m_appleReminders->eventStore();
-    std::vector<EventCalendar> calendars;
-    for (const std::string& identifier : listIDs) {
-        if (auto calendar = store.calendarWithIdentifier(identifier))
-            calendars.push_back(std::move(*calendar));
-    }
-    return fetchIncompleteReminders(std::move(calendars), formatter);
+    return explainingTaskListFailures([&] {
+        const EventStore& store = m_appleReminders->eventStore();
+        std::vector<EventCalendar> calendars;
+        for (const std::string& identifier : listIDs) {
+            if (auto calendar = store.calendarWithIdentifier(identifier))
+                calendars.push_back(std::move(*calendar));
+        }
+        return fetchIncompleteReminders(std::move(calendars), formatter);
+    });
 }
 
 std::set<AnyReminder> AppleRemindersService::fetchIncompleteReminders(
@@ -346,7 +355,7 @@ rx::Publisher<EquatableVoid, Error> AppleRemindersService::requestAccess()
                     if (cancelled->load())
                         return;
                     if (error) {
-                        shared->complete(rx::Completion<Error>::failed(Error(error->what())));
+                        shared->complete(rx::Completion<Error>::failed(taskListsError(*error)));
                     } else if (!granted) {
                         shared->complete(rx::Completion<Error>::failed(
                             toError(AppleRemindersError::requestFailedInsufficientPermission)));

@@ -3,6 +3,7 @@
 #include "core/Action.hpp"
 #include "core/Overloaded.hpp"
 #include "platform/logging/LogCategories.hpp"
+#include "reminders/ReminderFailures.hpp"
 #include "reminders/ReminderMerge.hpp"
 
 #include <exception>
@@ -25,21 +26,22 @@ rx::Publisher<AppAction> nothing()
     return rx::Empty<AppAction>();
 }
 
-// Runs one request. A thrown error is written to the standard output (as a debug line) and
-// to the log, and becomes the failure the request is answered with.
+// Runs one request. A thrown error is written to the standard output (as a debug line) and,
+// in full, to the log, and becomes the failure the request is answered with: the same detail,
+// and what it means to the person who sees the failure.
 template <class Output, class Call> RequestResult<Output> attempt(Call call)
 {
-    std::string failure;
+    Error failure;
     try {
         return RequestResult<Output>::success(call());
     } catch (const std::exception& error) {
-        failure = error.what();
+        failure = localStoreError(error);
     } catch (...) {
-        failure = "unknown error";
+        failure = Error("an exception of no known type");
     }
-    std::cout << debugDescription("Unresolved error " + failure) << std::endl;
-    appLogger(logcategory::reminders).error("Unresolved error " + failure);
-    return RequestResult<Output>::failure(Error(failure));
+    std::cout << debugDescription("Unresolved error " + failure.description) << std::endl;
+    appLogger(logcategory::reminders).error("Unresolved error " + failure.description);
+    return RequestResult<Output>::failure(std::move(failure));
 }
 
 rx::Publisher<AppAction> performRequest(PersistentRemindersStorable& service,

@@ -1,6 +1,7 @@
 #include "settings/middleware/SettingsMiddleware.hpp"
 
 #include "core/Action.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "platform/logging/LogCategories.hpp"
 
 namespace tidemark {
@@ -18,10 +19,10 @@ AppMiddleware makeSettingsMiddleware(
             return rx::Empty<AppAction>();
         report(std::string("Failed to ") + (enabled ? "enable" : "disable")
             + " launch at login: " + result.error().description);
-        // The reason goes to the settings pane as well, after the switch is turned back (which
-        // would clear it).
-        auto failed = rx::Just<AppAction>(AppAction::Settings {
-            SettingsAction::OpenAtLoginFailed { result.error().description } });
+        // What it means goes to the settings pane, after the switch is turned back (which
+        // would clear it); what it was, to the log only.
+        auto failed = rx::Just<AppAction>(AppAction::Settings { SettingsAction::OpenAtLoginFailed {
+            result.error().messageOr(localized("Localizable", "failure_unexpected_label")) } });
         if (!enabled)
             return failed;
         return rx::merge(rx::Just<AppAction>(AppAction::Settings {

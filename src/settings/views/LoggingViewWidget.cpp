@@ -2,6 +2,8 @@
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/ui/TransitionPresenter.hpp"
+#include "platform/ui/Watched.hpp"
 #include "settings/views/SettingsControls.hpp"
 #include "settings/views/SettingsForm.hpp"
 
@@ -15,21 +17,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tidemark {
-
-namespace {
-
-using LoggingAction = LoggingView::Action;
-
-// Every text of the section is the support table's.
-constexpr const char* supportTable = "Support";
-
-QString supportText(const char* key)
-{
-    return settingsText(supportTable, key);
-}
 
 // A spinner while a bug report is under way: an arc turning once a second in the text
 // colour, half the size of its 22 × 22 frame.
@@ -64,6 +55,77 @@ private:
     QTimer m_timer;
     double m_angle = 0;
 };
+
+// The spinner's place beside the bug report's button. The spinner scales up from its centre
+// as it comes and back down as it goes, on a spring (response 0.5, damping 1); its place grows
+// and shrinks with it, so that the button slides over on the same spring.
+class SpinnerSlot final : public QWidget {
+public:
+    explicit SpinnerSlot(QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_spinner(new BusyIndicator(this))
+        , m_presenter(
+              m_spinner, Transition::scaled(0), false, TransitionPresenter::EffectAtRest::removed)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        hide();
+        m_frames = m_presenter.onPresence([this](const double&) { follow(); });
+    }
+
+    const TransitionPresenter& presenter() const { return m_presenter; }
+
+    void setPresented(bool presented)
+    {
+        if (presented == m_presenter.isPresented())
+            return;
+        if (presented)
+            show();
+        const std::optional<Animation> spring = changesAreWatched(this)
+            ? std::optional<Animation>(Animation::spring(0.5, 1.0, 0.0))
+            : std::nullopt;
+        m_presenter.setPresented(presented, spring);
+        follow();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize full = m_spinner->size();
+        const double presence = std::clamp(m_presenter.presence().value(), 0.0, 1.0);
+        return { int(std::lround(full.width() * presence)), full.height() };
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { placeSpinner(); }
+
+private:
+    void follow()
+    {
+        updateGeometry();
+        placeSpinner();
+        // Gone, and out of the row's way, once it has shrunk away.
+        const auto& presence = m_presenter.presence();
+        if (!m_presenter.isPresented() && !presence.isAnimating() && presence.value() <= 0)
+            hide();
+    }
+
+    void placeSpinner() { m_spinner->move((width() - m_spinner->width()) / 2, 0); }
+
+    BusyIndicator* m_spinner;
+    TransitionPresenter m_presenter;
+    rx::Cancellable m_frames;
+};
+
+namespace {
+
+using LoggingAction = LoggingView::Action;
+
+// Every text of the section is the support table's.
+constexpr const char* supportTable = "Support";
+
+QString supportText(const char* key)
+{
+    return settingsText(supportTable, key);
+}
 
 // A control and its explanation: in the grouped style the explanation is the row's label
 // and the control stands at its end; in the plain style the control comes first and the
@@ -128,9 +190,8 @@ LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
 
     // The bug report: its button with a spinner while under way, its failure under it.
     m_bugReport = mnemonicButton(supportText("submit_bug_report_button_label"), mnemonics);
-    m_progress = new BusyIndicator;
+    m_progress = new SpinnerSlot;
     m_progress->setAccessibleName(supportText("submit_bug_report_button_label"));
-    m_progress->hide();
     auto* bugReport = new QWidget;
     auto* bugReportLayout = new QHBoxLayout(bugReport);
     bugReportLayout->setContentsMargins(0, 0, 0, 0);
@@ -190,6 +251,16 @@ LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
         [this](const LoggingView::State& state) { render(state); });
 }
 
+QWidget* LoggingViewWidget::bugReportProgress() const
+{
+    return m_progress;
+}
+
+const TransitionPresenter& LoggingViewWidget::bugReportProgressTransition() const
+{
+    return m_progress->presenter();
+}
+
 void LoggingViewWidget::render(const LoggingView::State& state)
 {
     const QSignalBlocker logging(m_logging);
@@ -197,7 +268,7 @@ void LoggingViewWidget::render(const LoggingView::State& state)
     m_logging->setChecked(state.isEnabled);
     m_hide->setChecked(state.hideReminderDescriptions);
     const bool reporting = LoggingView::isReporting(state);
-    m_progress->setVisible(reporting);
+    m_progress->setPresented(reporting);
     m_bugReport->setEnabled(LoggingView::bugReportButtonIsEnabled(state));
     auto text = [](const std::optional<std::string>& failure) -> std::optional<QString> {
         if (!failure)

@@ -17,6 +17,8 @@ class QPushButton;
 namespace tidemark {
 
 class Mnemonics;
+class SpinnerSlot;
+class TransitionPresenter;
 
 using LoggingViewStore = Store<LoggingView::State, LoggingView::Action>;
 
@@ -31,7 +33,10 @@ public:
     QCheckBox* loggingToggle() const { return m_logging; }
     QCheckBox* hideDescriptionsToggle() const { return m_hide; }
     QPushButton* bugReportButton() const { return m_bugReport; }
-    QWidget* bugReportProgress() const { return m_progress; }
+    // The spinner's place, shown while a report is under way (and while it shrinks away after).
+    QWidget* bugReportProgress() const;
+    // How the spinner comes and goes.
+    const TransitionPresenter& bugReportProgressTransition() const;
     QLabel* bugReportFailure() const { return m_bugReportFailure; }
     QPushButton* feedbackButton() const { return m_feedback; }
     QLabel* feedbackFailure() const { return m_feedbackFailure; }
@@ -44,7 +49,7 @@ private:
     QCheckBox* m_logging;
     QCheckBox* m_hide;
     QPushButton* m_bugReport;
-    QWidget* m_progress;
+    SpinnerSlot* m_progress;
     QLabel* m_bugReportFailure;
     QPushButton* m_feedback;
     QLabel* m_feedbackFailure;

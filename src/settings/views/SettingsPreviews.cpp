@@ -1,13 +1,18 @@
 #include "settings/views/SettingsPreviews.hpp"
 
 #include "core/state/AppState.hpp"
+#include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
+#include "platform/foundation/StringTables.hpp"
+#include "platform/updater/Updater.hpp"
 #include "platform/workspace/Workspace.hpp"
+#include "settings/SupportEmail.hpp"
 #include "settings/views/SettingsContainerView.hpp"
 #include "toolkit/Availability.hpp"
 #include "toolkit/PreviewRegistry.hpp"
 
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -63,7 +68,7 @@ void registerSettingsPreviews(PreviewRegistry& registry)
             s.countdown.isEnabled = false;
             s.reminders.automaticRemoval.isEnabled = false;
             s.settings.general.openAtLoginFailure
-                = "The autostart folder ~/.config/autostart could not be written.";
+                = localized("Settings", "open_at_login_on_failed_label %@", "~/.config/autostart");
         });
     addBothStyles(states, "Other", SettingsTabs::other);
     addBothStyles(states, "Other, no update feed: updates through the package manager",
@@ -79,14 +84,46 @@ void registerSettingsPreviews(PreviewRegistry& registry)
     // installed at all.
     addBothStyles(
         states, "Other, bug report and feedback failed", SettingsTabs::other, [](AppState& s) {
-            const Error noMailProgram(mailOpenerFailure("xdg-email", { 3, std::nullopt }));
+            const ProcessEnd ended { 3, std::nullopt };
+            const Error noMailProgram = mailError(
+                { mailOpenerFailure("xdg-email", ended), mailOpenerFailureKind(ended) });
             s.logger.submit = { noMailProgram, Status::completed };
             s.logger.feedbackError = noMailProgram;
         });
-    addBothStyles(states, "Other, feedback failed without xdg-utils", SettingsTabs::other,
-        [](AppState& s) { s.logger.feedbackError = Error(noMailOpenerFailure()); });
+    addBothStyles(
+        states, "Other, feedback failed without xdg-utils", SettingsTabs::other, [](AppState& s) {
+            s.logger.feedbackError
+                = mailError({ noMailOpenerFailure(), WorkspaceError::Kind::noMailOpener });
+        });
     addBothStyles(states, "Notifications (placeholder)", SettingsTabs::notifications);
     registry.add({ "Settings", std::move(states) });
+
+    // What Check for Updates… answers with, as the desktop's message boxes show it.
+    UpdaterConfiguration updates;
+    updates.applicationName = AppInfo::name();
+    updates.currentDisplayVersion = AppInfo::shortVersion().value_or("");
+    AppcastItem newer;
+    newer.versionString = "126";
+    newer.displayVersionString = "1.2.6";
+    const std::string detail = "held by the log only";
+    using Kind = UpdaterError::Kind;
+    registry.add({ "Update dialogs",
+        {
+            { "A newer version", [=] { return updateFoundBox(updates, newer); } },
+            { "Up to date", [=] { return upToDateBox(updates); } },
+            { "Server out of reach",
+                [=] {
+                    return updaterErrorBox(updates, { Kind::unreachable, detail });
+                } },
+            { "Not update information",
+                [=] {
+                    return updaterErrorBox(updates, { Kind::malformed, detail });
+                } },
+            { "This installation's part missing",
+                [=] {
+                    return updaterErrorBox(updates, { Kind::notInstalled, detail });
+                } },
+        } });
 }
 
 } // namespace tidemark

@@ -395,12 +395,20 @@ TEST_F(SettingsConnectors, TheLoggingPaneShowsItsStatesAndSendsItsActions)
         { "idle", Status::idle, {}, {}, true, false, {}, {} },
         { "loading disables and spins", Status::loading, {}, {}, false, true, {}, {} },
         { "answered", Status::completed, {}, {}, true, false, {}, {} },
-        { "answered with a failure", Status::completed, Error("no mail"), {}, true, false,
-            "no mail", {} },
+        // What the person can do about it shows, never what went wrong in the program's words.
+        { "answered with a failure", Status::completed,
+            Error("xdg-email ended with status 3", "No mail program is set up."), {}, true, false,
+            "No mail program is set up.", {} },
+        { "answered with a failure of no known kind", Status::completed, Error("std::bad_alloc"),
+            {}, true, false,
+            "The mail program couldn't open the message. Try again, or choose another default "
+            "mail application in your desktop's settings.",
+            {} },
         { "a failure stays hidden while a report is under way", Status::loading, Error("old"), {},
             false, true, {}, {} },
-        { "feedback failed", Status::idle, {}, Error("no mail program"), true, false, {},
-            "no mail program" },
+        { "feedback failed", Status::idle, {},
+            Error("xdg-email ended with status 3", "No mail program is set up."), true, false, {},
+            "No mail program is set up." },
     };
     const LoggingConnector logging;
     for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
 #include "menubar/views/PopoverToolbarViewModelBridge.hpp"
+#include "menubar/views/PopoverViewWidget.hpp"
 #include "menubar/views/RemoveSelectedCommand.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
@@ -24,10 +25,12 @@
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/Environment.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
+#include "reminders/ReminderFailures.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
 #include "support/AppTestStore.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
+#include "toolkit/EditingViewModifier.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -295,6 +298,35 @@ TEST_F(PopoverViews, TheHeadlineDrawsAtTheBodysSizeInWholePixels)
 
 // --- What an empty popover makes -----------------------------------------------------------
 
+// The empty view's frame: the content less 40 on every edge, and in that room the largest
+// rectangle of 1.618 : 1, centred; a room too narrow for it gives a smaller one, an empty one
+// nothing.
+TEST(PopoverEmptyViewFrame, IsAGoldenRectangle40InFromTheEdges)
+{
+    struct Case {
+        const char* name;
+        QRectF content;
+        QRectF frame;
+    };
+    const double golden = 1.618034;
+    const Case cases[] = {
+        { "the whole content", QRectF(0, 0, 230, 270),
+            QRectF(40, 135 - 150 / golden / 2, 150, 150 / golden) },
+        { "under a banner", QRectF(0, 60, 230, 210),
+            QRectF(40, 165 - 150 / golden / 2, 150, 150 / golden) },
+        { "a low room, as wide as its height allows", QRectF(0, 0, 400, 150),
+            QRectF(200 - 70 * golden / 2, 40, 70 * golden, 70) },
+        { "no room", QRectF(0, 0, 60, 60), QRectF(30, 30, 0, 0) },
+    };
+    for (const Case& c : cases) {
+        const QRectF frame = popoverEmptyViewFrame(c.content);
+        EXPECT_NEAR(frame.x(), c.frame.x(), 1e-6) << c.name;
+        EXPECT_NEAR(frame.y(), c.frame.y(), 1e-6) << c.name;
+        EXPECT_NEAR(frame.width(), c.frame.width(), 1e-6) << c.name;
+        EXPECT_NEAR(frame.height(), c.frame.height(), 1e-6) << c.name;
+    }
+}
+
 // Over an empty list the popover shows its empty view and makes neither the list nor the view
 // that says why the task lists cannot be used; each is made, and shown, once it has something
 // to show.
@@ -307,6 +339,9 @@ TEST_F(PopoverViews, AnEmptyPopoverMakesItsListAndItsAccessViewOnceEachHasSometh
     EXPECT_TRUE(popover->emptyView()->isVisible());
     EXPECT_FALSE(view.findChild<PopoverListView*>());
     EXPECT_FALSE(popover->accessView());
+    // The demonstration stands 40 in from the content's edges, a golden rectangle centred.
+    EXPECT_EQ(
+        popover->emptyView()->geometry(), popoverEmptyViewFrame(QRectF(popover->rect())).toRect());
 
     // A reminder arrives: the list is made and fades in with its row.
     m_store->dispatch(actions::itemsAction(RemindersItemsAction::read(
@@ -807,6 +842,95 @@ TEST_F(PopoverViews, ASelectedRowExpandsOnItsSpringAndItsTitleRowComesUpFromBelo
     EXPECT_FALSE(list.rowsAreMoving()) << "drawn into images";
     EXPECT_EQ(look("untitled"), PopoverRowDelegate::restingLook(untitled, false));
     EXPECT_FALSE(frames.isRunning());
+}
+
+// Each failure reads whole where its row shows it: what failed, then what can be done,
+// within the six lines the row gives it at the popover's width, and never the data source's
+// own words, which the log keeps.
+TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
+{
+    using Operation = FailedReminderChange::Operation;
+    struct Case {
+        const char* name;
+        Operation operation;
+        std::string title;
+        Error error;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { "a creation the store's lock held up", Operation::create, "Tea",
+            Error(
+                "The reminders could not be saved. (database is locked)", reminderFailure::busy()),
+            "Not saved. Another program has the reminders open. Try again in a moment." },
+        { "an update of a row read no more", Operation::update, "Tea",
+            Error("The reminder 42 is not in the store. {objectID = 42}", reminderFailure::gone()),
+            "“Tea” not saved. The reminder was removed meanwhile." },
+        { "an untitled update without a known cause", Operation::update, "",
+            Error("std::bad_alloc"),
+            "“Description” not saved. Something went wrong. Try again, or Report a Bug under "
+            "Settings → Other." },
+        { "a removal from a list gone", Operation::delete_, "Tea",
+            Error("the list 6f1c0a1e-0d5b-4c55-9d3e-1f2a3b4c5d6e does not exist",
+                reminderFailure::listGone()),
+            "Not removed. Its task list is gone. Choose another in Settings → Sync." },
+        { "a creation without access", Operation::create, "",
+            Error("access was not granted", reminderFailure::accessRefused()),
+            "Not saved. Access to the task lists was refused. Ask again in Settings → Sync." },
+        { "a full disk", Operation::create, "Tea",
+            Error("cannot write /home/a/.local/share/calendars/x.ics: No space left on device",
+                reminderFailure::diskFull()),
+            "Not saved. The disk is full. Make room on it, then try again." },
+        { "a file it may not write", Operation::update, "Tea",
+            Error("cannot write x.ics: Permission denied", reminderFailure::taskFileNotWritable()),
+            "“Tea” not saved. The task file couldn't be written. Check its folder's "
+            "permissions." },
+        { "an update with a title of two lines", Operation::update,
+            "Call the dentist about Friday, and ask about Tuesday",
+            Error(
+                "The reminders could not be saved. (database is locked)", reminderFailure::busy()),
+            "“Call the dentist about Friday, and ask about Tuesday” not saved. Another program "
+            "has the reminders open. Try again in a moment." },
+        { "a task changed elsewhere", Operation::update, "Tea",
+            Error("x.ics no longer holds the task", reminderFailure::taskChanged()),
+            "“Tea” not saved. Another program changed the task meanwhile. Try again." },
+        { "a task it can't write back", Operation::delete_, "Tea",
+            Error("x.ics: the file would not read back as written", reminderFailure::taskKept()),
+            "Not removed. Its file can't be written back exactly. Change it in another "
+            "program." },
+        { "a store it may not write", Operation::create, "Tea",
+            Error("attempt to write a readonly database", reminderFailure::storeNotWritable()),
+            "Not saved. Tidemark may not write its reminder file. Check its folder's "
+            "permissions." },
+        { "an installation without its iCalendar part", Operation::create, "Tea",
+            Error("the task lists' iCalendar module could not be loaded",
+                reminderFailure::taskListsNotInstalled()),
+            "Not saved. Part of Tidemark is missing from this installation. Reinstalling "
+            "Tidemark mends it." },
+    };
+    PopoverListView list(m_clock);
+    show(&list, QSize(popoverMetrics::contentWidth, 600));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AnyReminder failed = reminder("failed", 600, c.title);
+        const FailedReminderChange change { c.operation, failed, c.error };
+        EXPECT_EQ(popoverFailureText(change), c.shown);
+        EXPECT_EQ(popoverFailureText(change).find(c.error.description), std::string::npos);
+
+        list.setLists({ failed }, {});
+        list.setFailures({ { "failed", change } });
+        ASSERT_TRUE(test::settleUntilIdle("the failure laid out"));
+        const QRect rect
+            = list.visualRect(list.listModel()->index(list.listModel()->rowOf("failed")));
+        const auto g = list.rowDelegate()->geometry(rect, failed, false);
+        ASSERT_TRUE(g.failureLine);
+        const QFontMetricsF metrics(list.rowDelegate()->titleFont());
+        const double width = g.failureLine->width() - 2 * EditingViewModifier::horizontalPadding;
+        const double wrapped = metrics
+                                   .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap,
+                                       QString::fromStdString(c.shown))
+                                   .height();
+        EXPECT_LE(wrapped, 6 * metrics.lineSpacing() + 0.5) << "cut off after six lines";
+    }
 }
 
 // The remove button of the row under the pointer is a button like any other: it says what it

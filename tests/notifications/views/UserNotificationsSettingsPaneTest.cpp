@@ -375,20 +375,20 @@ TEST_F(UserNotificationsSettingsPaneTest, SettingsButtonsOpenTheDesktopsProgramO
     pane.notificationSettingsButton()->click();
     ASSERT_TRUE(test::settleUntil([&] { return pane.notificationSettingsProblem()->isVisible(); },
         "nothing installed: the pane says so"));
-    EXPECT_THAT(pane.notificationSettingsProblem()->text().toStdString(),
-        testing::HasSubstr("gnome-control-center"));
+    EXPECT_EQ(pane.notificationSettingsProblem()->text().toStdString(),
+        "GNOME's notification settings are in gnome-control-center, which is not installed. "
+        "Install it with “sudo apt install gnome-control-center”.");
     EXPECT_THAT(launcher->started, IsEmpty());
 
-    // Installed, but it ends badly.
+    // Installed, but it ends badly: what to do shows, the program's status is the log's.
     launcher->installed = { "gnome-control-center" };
     launcher->exitStatus = { { "gnome-control-center", 1 } };
     pane.notificationSettingsButton()->click();
-    ASSERT_TRUE(test::settleUntil(
-        [&] {
-            return pane.notificationSettingsProblem()->text().contains(
-                QStringLiteral("ended with status 1"));
-        },
-        "the program's bad end under the button"));
+    const QString notOpened = QStringLiteral("The notification settings couldn't be opened. Try "
+                                             "again, or open them from your desktop's menu.");
+    ASSERT_TRUE(
+        test::settleUntil([&] { return pane.notificationSettingsProblem()->text() == notOpened; },
+            "the program's bad end under the button"));
     EXPECT_TRUE(pane.notificationSettingsProblem()->isVisible());
 
     launcher->exitStatus.clear();

@@ -27,11 +27,14 @@
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 #include "toolkit/PageControllerView.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRegion>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <algorithm>
@@ -151,6 +154,173 @@ TEST(OnboardingReturnKey, pressesTheButtonTheKeyboardIsOnElseTheDefault)
         ASSERT_TRUE(test::settleUntilIdle("Return's action taken"));
         EXPECT_EQ(store->state().view.onboarding.selection, c.expectedPage);
         EXPECT_EQ(store->state().view.onboarding.isPresented, c.expectedPresented);
+    }
+}
+
+// The welcome on `page`, over a store that holds that page and never changes (below).
+QWidget* welcomeOn(OnboardingPage page);
+
+// The welcome driven by the keyboard alone: each page opens with the keyboard on its default
+// button (Get Started, Close), else on the control its task is done with, whatever held the
+// keyboard before. So Set Up Later, which the last page no longer offers, leaves the keyboard
+// on Close, not on Back, and Return ends the welcome.
+TEST(OnboardingKeyboard, eachPageOpensWithTheKeyboardOnItsDefaultButtonElseOnItsOwnControl)
+{
+    const Date now = dateFromTimeIntervalSince1970(1'700'000'000);
+    AppState state = AppState::initial(now, Calendar("UTC"));
+    state.view.onboarding.isPresented = true;
+    auto store = AppStore::make(state, test::rootReducer(std::make_shared<ManualClock>(now)), {});
+    OnboardingContainerView view(store);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(test::settleUntilIdle("the welcome shown"));
+    OnboardingControlsWidget* controls = view.view()->controls();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto firstBoxOf = [&](OnboardingPage page) -> QWidget* {
+        const auto boxes = view.view()->page(page)->findChildren<QCheckBox*>();
+        return boxes.empty() ? nullptr : boxes.front();
+    };
+    const auto returnPressed = [&](std::string_view what) {
+        QTest::keyClick(focused() ? focused() : &view, Qt::Key_Return);
+        ASSERT_TRUE(test::settleUntilIdle(what));
+    };
+    const auto setUpLater = [&](std::string_view what) {
+        QWidget* later = controls->leading()->setUpLaterButton();
+        for (int press = 0; press < 30 && focused() != later; ++press)
+            test::pressTab(&view);
+        ASSERT_EQ(focused(), later);
+        returnPressed(what);
+    };
+
+    EXPECT_EQ(focused(), controls->trailing()->primaryButton(OnboardingPrimaryButton::getStarted))
+        << (focused() ? focused()->metaObject()->className() : "nothing") << " "
+        << (focused() ? focused()->accessibleName().toStdString() : "");
+    returnPressed("Get Started pressed");
+    ASSERT_EQ(store->state().view.onboarding.selection, OnboardingPage::notifications);
+    ASSERT_TRUE(firstBoxOf(OnboardingPage::notifications));
+    EXPECT_EQ(focused(), firstBoxOf(OnboardingPage::notifications));
+    EXPECT_EQ(focused()->accessibleName(), QStringLiteral("Allow notifications"));
+
+    setUpLater("set up later, notifications");
+    ASSERT_EQ(store->state().view.onboarding.selection, OnboardingPage::sync);
+    EXPECT_EQ(focused(), firstBoxOf(OnboardingPage::sync));
+
+    setUpLater("set up later, sync");
+    ASSERT_EQ(store->state().view.onboarding.selection, OnboardingPage::general);
+    EXPECT_EQ(focused(), firstBoxOf(OnboardingPage::general));
+    EXPECT_EQ(focused()->accessibleName(), QStringLiteral("Open at login"));
+
+    setUpLater("set up later, open at login");
+    ASSERT_EQ(store->state().view.onboarding.selection, OnboardingPage::completion);
+    QWidget* close = controls->trailing()->primaryButton(OnboardingPrimaryButton::close);
+    ASSERT_TRUE(test::settleUntil([&] { return focused() == close; }, "Close has the keyboard"));
+    EXPECT_TRUE(showsKeyboardFocus(close)) << "the keyboard brought it there: its ring shows";
+    returnPressed("Return on the last page");
+    EXPECT_FALSE(store->state().view.onboarding.isPresented) << "Return closed the welcome";
+}
+
+// Where the keyboard goes as a page opens, by the buttons the page shows.
+TEST(OnboardingKeyboard, theDefaultButtonTakesTheKeyboardWhereThePageHasOneAndItIsEnabled)
+{
+    using Continue = OnboardingTrailingItems::State::Continue;
+    struct Case {
+        const char* name;
+        Continue primary;
+        OnboardingFocus focus;
+    };
+    const Case cases[] = {
+        { "Get Started", { false, true, false }, OnboardingFocus::primaryButton },
+        { "Close", { false, false, true }, OnboardingFocus::primaryButton },
+        { "Continue, enabled: no default button", { false, false, false }, OnboardingFocus::page },
+        { "Continue, waiting for the page's task", { true, false, false }, OnboardingFocus::page },
+        { "Close, disabled", { true, false, true }, OnboardingFocus::page },
+    };
+    for (const Case& c : cases) {
+        const OnboardingTrailingItems::State trailing { { false, false }, c.primary };
+        EXPECT_EQ(onboardingFocus(trailing), c.focus) << c.name;
+    }
+}
+
+// The welcome's switches show where the keyboard is as its buttons do: a ring in the accent
+// colour at the edge of the box, only where the keyboard brought the focus, and nothing of the
+// desktop style's own (a faint frame round the text, a tinted border) besides.
+TEST(OnboardingSwitches, showTheKeyboardsRingAtTheirBoxOnlyWhereTheKeyboardBroughtIt)
+{
+    for (const OnboardingPage page : { OnboardingPage::notifications, OnboardingPage::general }) {
+        for (const bool dark : { false, true }) {
+            SCOPED_TRACE(testing::Message()
+                << (page == OnboardingPage::general ? "open at login" : "notifications") << ", "
+                << (dark ? "dark" : "light"));
+            std::unique_ptr<QWidget> window(welcomeOn(page));
+            window->setPalette(dark ? darkPalette() : lightPalette());
+            window->show();
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            ASSERT_TRUE(test::settleUntilIdle("the welcome shown"));
+            auto* container = static_cast<OnboardingContainerView*>(window.get());
+            const auto boxes = container->view()->page(page)->findChildren<QCheckBox*>();
+            ASSERT_FALSE(boxes.empty());
+            QCheckBox* box = boxes.front();
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator
+                = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QColor accent = accentColor(box->palette());
+            for (const double ratio : { 1.0, 2.0 }) {
+                SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+                if (QWidget* focus = QApplication::focusWidget())
+                    focus->clearFocus();
+                window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+                const QImage plain = test::renderedArea(box, ratio);
+                // The box itself is drawn: its edge stands apart from its middle.
+                const QRect drawn = QRect(indicator.topLeft() * ratio, indicator.size() * ratio);
+                const QColor middle = plain.pixelColor(drawn.center());
+                int edge = 0;
+                for (int x = drawn.left(); x <= drawn.right(); ++x) {
+                    for (const int y : { drawn.top(), drawn.top() + 1, drawn.bottom() - 1 }) {
+                        const QColor c = plain.pixelColor(x, y);
+                        edge += std::abs(c.red() - middle.red())
+                                + std::abs(c.green() - middle.green())
+                                + std::abs(c.blue() - middle.blue())
+                            > 20;
+                    }
+                }
+                EXPECT_GE(edge, drawn.width()) << "no box drawn";
+                box->setFocus(Qt::OtherFocusReason);
+                ASSERT_TRUE(box->hasFocus());
+                EXPECT_EQ(test::differingPixels(test::renderedArea(box, ratio), plain), 0)
+                    << "a focus the keyboard did not bring shows nothing";
+
+                window->setAttribute(Qt::WA_KeyboardFocusChange, true);
+                const QImage ring = test::renderedArea(box, ratio);
+                int changed = 0;
+                int accented = 0;
+                int outside = 0;
+                const QRect box2 = QRect(indicator.topLeft() * ratio, indicator.size() * ratio);
+                for (int y = 0; y < ring.height(); ++y) {
+                    for (int x = 0; x < ring.width(); ++x) {
+                        const QColor before = plain.pixelColor(x, y);
+                        const QColor after = ring.pixelColor(x, y);
+                        if (std::abs(before.red() - after.red()) <= 24
+                            && std::abs(before.green() - after.green()) <= 24
+                            && std::abs(before.blue() - after.blue()) <= 24)
+                            continue;
+                        ++changed;
+                        if (!box2.contains(x, y))
+                            ++outside;
+                        if (std::abs(after.red() - accent.red()) <= 40
+                            && std::abs(after.green() - accent.green()) <= 40
+                            && std::abs(after.blue() - accent.blue()) <= 40)
+                            ++accented;
+                    }
+                }
+                const int perimeter = 2 * (box2.width() + box2.height());
+                EXPECT_GE(changed, perimeter) << "no ring round the box";
+                EXPECT_GE(accented, perimeter) << "the ring is not in the accent colour";
+                EXPECT_EQ(outside, 0) << "drawn beyond the box: the style's own focus frame";
+            }
+        }
     }
 }
 

@@ -23,7 +23,9 @@
 #include "toolkit/PageControllerView.hpp"
 #include "toolkit/Style.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -147,6 +149,66 @@ TEST(WhatsNewPageTest, ThePicturesTakeTheAppearanceOfTheirPalette)
         EXPECT_GT(lightness[0], 0.35) << int(page);
         EXPECT_LT(lightness[1], lightness[0] * 0.6) << int(page);
     }
+}
+
+// A drag on the what's-new window's background moves the window, as its title bar does: where
+// no window manager can move it (offscreen, here) it follows the pointer itself. A press on one
+// of its controls is the control's, and moves nothing.
+TEST(WhatsNewWindowTest, aDragOnItsBackgroundMovesItAndOneOnAControlDoesNot)
+{
+    const Date now = dateFromTimeIntervalSince1970(1'700'000'000);
+    auto store = AppStore::make(AppState::initial(now, Calendar("UTC")),
+        test::rootReducer(std::make_shared<ManualClock>(now)), {});
+    WindowRef window = makeWhatsNewWindow();
+    auto* content = makeWhatsNewContainerView(store);
+    addPinnedSubview(window->contentView(), content);
+    window->move(100, 80);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(test::settleUntilIdle("the window shown"));
+
+    // Pressed, moved and let go where `at` (in the window) lies, as the pointer does it: to the
+    // widget under the pointer, which passes what it does not take on to its parents.
+    const auto drag = [&](QPoint at, QPoint by) {
+        QWidget* target = window->childAt(at);
+        if (!target)
+            target = window.get();
+        const QPoint local = target->mapFrom(window.get(), at);
+        const QPoint global = window->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint moved = by * step / 4;
+            QMouseEvent move(QEvent::MouseMove, local + moved, global + moved, Qt::NoButton,
+                Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(
+                QWidget::mouseGrabber() ? QWidget::mouseGrabber() : target, &move);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, local + by, global + by, Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(
+            QWidget::mouseGrabber() ? QWidget::mouseGrabber() : target, &release);
+        test::drainMainQueue();
+    };
+
+    // The background: the top edge's middle, above the picture, where nothing takes a press.
+    const QPoint background(window->width() / 2, 4);
+    ASSERT_FALSE(qobject_cast<QAbstractButton*>(window->childAt(background)));
+    const QPoint before = window->pos();
+    drag(background, QPoint(40, 30));
+    EXPECT_EQ(window->pos(), before + QPoint(40, 30));
+
+    // The forward chevron: pressed, not dragged along.
+    auto* container = dynamic_cast<WhatsNewContainerView*>(content);
+    ASSERT_TRUE(container);
+    QWidget* forward = container->view()->controls()->forwardButton();
+    const QPoint onButton = forward->mapTo(window.get(), forward->rect().center());
+    ASSERT_EQ(window->childAt(onButton), forward);
+    const QPoint still = window->pos();
+    drag(onButton, QPoint(40, 30));
+    EXPECT_EQ(window->pos(), still);
+    window->close();
 }
 
 struct CloseCase {

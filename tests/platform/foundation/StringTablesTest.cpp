@@ -6,7 +6,10 @@
 
 #include <unicode/msgfmt.h>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
+#include <string_view>
 
 namespace tidemark {
 namespace {
@@ -130,6 +133,70 @@ TEST(StringTablesTest, PlainPatternsAreFormattedAsIcuFormatsThem)
     // What the shapes left to ICU give through `localized` is ICU's: a missing key in a
     // pattern of its own, quoted.
     EXPECT_EQ(localized("Undo", "no_such_key '{0}' {0}", "x"), "no_such_key {0} x");
+}
+
+// Every text writes quotations one way (“ ”, opened and closed; the apostrophe straight), and
+// every text that tells of a failure is written one way: whole sentences, each begun with a
+// capital and ended with a full stop (what happened, then what to do), no detail in brackets
+// and no fragment of a program's own words.
+TEST(StringTablesTest, OneKindOfQuotationMarksAndOneStyleOfFailureTexts)
+{
+    const auto isFailure = [](const std::string& key) {
+        // The failure rows' buttons are no texts of a failure.
+        if (key.find("retry") != std::string::npos || key.find("discard") != std::string::npos)
+            return false;
+        for (const char* part : { "fail", "cannot_save", "_missing_", "not_opened", "unreachable",
+                 "malformed", "no_feed", "not_installed", "_broken_", "moved_aside_label" }) {
+            if (key.find(part) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    const auto count = [](const std::string& text, std::string_view part) {
+        int found = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++found;
+        return found;
+    };
+    int failures = 0;
+    for (const auto& table : stringTableNames()) {
+        for (const auto& key : stringTableKeys(table)) {
+            const std::string pattern = localized(table, key);
+            const std::string where = table + "/" + key + ": " + pattern;
+            EXPECT_EQ(pattern.find('"'), std::string::npos) << where;
+            EXPECT_EQ(pattern.find("‘"), std::string::npos) << where;
+            EXPECT_EQ(pattern.find("’"), std::string::npos) << where;
+            EXPECT_EQ(count(pattern, "“"), count(pattern, "”")) << where;
+            if (!isFailure(key) || key.ends_with("_title")
+                || key.find("_title ") != std::string::npos)
+                continue;
+            ++failures;
+            // A name or a folder for each value, and a sentence for the reason a phrase ends
+            // with.
+            std::vector<MessageArgument> arguments(
+                std::count(key.begin(), key.end(), '%'), MessageArgument("Name"));
+            if (key.find("_phrase") != std::string::npos && !arguments.empty())
+                arguments.back() = MessageArgument("What to do.");
+            const std::string text = localized(table, key, arguments);
+            EXPECT_EQ(text.find('('), std::string::npos) << where;
+            EXPECT_EQ(text.find("unknown error"), std::string::npos) << where;
+            ASSERT_FALSE(text.empty()) << where;
+            EXPECT_EQ(text.back(), '.') << where;
+            // Every sentence begins with a capital, or with a quotation that does.
+            std::string_view rest = text;
+            while (!rest.empty()) {
+                if (rest.starts_with("“"))
+                    rest.remove_prefix(std::string_view("“").size());
+                EXPECT_TRUE(!rest.empty() && std::isupper(static_cast<unsigned char>(rest[0])))
+                    << where << " at: " << rest;
+                const auto end = rest.find(". ");
+                if (end == std::string_view::npos)
+                    break;
+                rest.remove_prefix(end + 2);
+            }
+        }
+    }
+    EXPECT_GT(failures, 20) << "the failure texts are found by their keys";
 }
 
 TEST(StringTablesTest, MissingKeysAndTablesGiveTheKey)

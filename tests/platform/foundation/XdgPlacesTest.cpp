@@ -68,6 +68,27 @@ TEST(XdgPlacesTest, VariablesAndDefaults)
     EXPECT_TRUE(XdgPlaces(environment({ { "HOME", "relative" } })).home().is_absolute());
 }
 
+// A folder named to a person reads as they would type it: "~" for the home folder.
+TEST(XdgPlacesTest, AFolderIsShownFromTheHomeFolderOn)
+{
+    const XdgPlaces places(environment({ { "HOME", "/home/ann" } }));
+    const struct {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        { "/home/ann/.config/autostart", "~/.config/autostart" },
+        { "/home/ann/.config/autostart/", "~/.config/autostart" },
+        { "/home/ann", "~" },
+        { "/home/ann/./docs/../.local/share", "~/.local/share" },
+        { "/home/anne/notes", "/home/anne/notes" },
+        { "/etc/xdg/autostart", "/etc/xdg/autostart" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(places.shown(c.path), c.shown) << c.path;
+    // A home of "/" names every folder in full.
+    EXPECT_EQ(XdgPlaces(environment({ { "HOME", "/" } })).shown("/srv/x"), "/srv/x");
+}
+
 TEST(XdgPlacesTest, DocumentsFolderFromUserDirs)
 {
     QTemporaryDir config;

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QNetworkProxy>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -257,8 +261,9 @@ TEST(UpdaterTest, anUnreachableOrMissingFeedIsAClearError)
 }
 
 // The network part is a module loaded at the first check: the standard one is found from
-// the build tree, and one that cannot be loaded fails that check as unreachable, saying
-// which module and why, without a request made.
+// the build tree, and one that cannot be loaded fails that check as this installation's
+// fault, not the feed's: the log says which module and why, the person that a reinstall
+// mends it; no request is made.
 TEST(UpdaterTest, theNetworkModuleIsLoadedAtTheFirstCheckAndAMissingOneIsAClearError)
 {
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(updaterNetworkModule())))
@@ -279,8 +284,14 @@ TEST(UpdaterTest, theNetworkModuleIsLoadedAtTheFirstCheckAndAMissingOneIsAClearE
     EXPECT_NE(driver->shown[0].find("/nonexistent/tidemark-updater-network.so"), std::string::npos)
         << driver->shown[0];
     EXPECT_NE(driver->shown[0].find("network module"), std::string::npos) << driver->shown[0];
+    EXPECT_EQ(driver->shown[0].find("feed"), std::string::npos)
+        << "the feed was never asked: " << driver->shown[0];
     ASSERT_TRUE(updater.lastResult() && !updater.lastResult()->isSuccess());
-    EXPECT_EQ(updater.lastResult()->error().kind, UpdaterError::Kind::unreachable);
+    EXPECT_EQ(updater.lastResult()->error().kind, UpdaterError::Kind::notInstalled);
+    const auto shown = updaterErrorText(configuration, updater.lastResult()->error());
+    EXPECT_EQ(shown.text,
+        "Part of Tidemark is missing from this installation, so it can't check for updates. "
+        "Reinstalling Tidemark mends it.");
     EXPECT_EQ(server.requests, 0);
     EXPECT_TRUE(updater.canCheckForUpdates());
 
@@ -348,6 +359,83 @@ TEST(UpdaterTest, theUserDriverShowsWhatTheKindOfCheckCallsFor)
         EXPECT_TRUE(driver->shown.back().starts_with("error ")) << driver->shown.back();
         EXPECT_NE(driver->shown.back().find(why), std::string::npos) << driver->shown.back();
     }
+}
+
+// What the dialogs say, from the string tables, for each outcome: the program's name and
+// versions, what went wrong in the person's terms (never the feed's address, a module's path
+// or the network's own words), and buttons named for what they do.
+TEST(UpdaterTest, theDialogsSayWhatHappenedAndWhatCanBeDone)
+{
+    using Kind = UpdaterError::Kind;
+    const auto configuration = configurationFor("https://updates.test/appcast.xml");
+    const UpdaterError detail { Kind::unreachable,
+        "The update feed at https://updates.test/appcast.xml could not be reached: Connection "
+        "refused." };
+    struct Case {
+        Kind kind;
+        std::string text;
+    };
+    const Case cases[] = {
+        { Kind::unreachable,
+            "The update server couldn't be reached. Check the internet connection, or try again "
+            "later." },
+        { Kind::malformed,
+            "The update server sent something other than update information. Try again later." },
+        { Kind::noFeed,
+            "This copy of Tidemark has no update server to ask. Updates come through your "
+            "system's package manager." },
+        { Kind::notInstalled,
+            "Part of Tidemark is missing from this installation, so it can't check for updates. "
+            "Reinstalling Tidemark mends it." },
+    };
+    for (const Case& c : cases) {
+        const auto shown = updaterErrorText(configuration, { c.kind, detail.message });
+        EXPECT_EQ(shown.title, "Couldn't check for updates");
+        EXPECT_EQ(shown.text, c.text);
+        EXPECT_EQ(shown.text.find("updates.test"), std::string::npos);
+    }
+    AppcastItem newer;
+    newer.versionString = "126";
+    newer.displayVersionString = "1.2.6";
+    EXPECT_EQ(updateFoundText(configuration, newer),
+        (UpdateDialogText { "Tidemark 1.2.6 is available",
+            "You have version 1.2.5. Download the new one from its page, or install it through "
+            "your system's package manager." }));
+    EXPECT_EQ(upToDateText(configuration),
+        (UpdateDialogText { "Tidemark is up to date", "Tidemark 1.2.5 is the newest version." }));
+
+    // The desktop's message boxes show those texts, with their buttons.
+    MessageBoxUserDriver driver(configuration);
+    const auto shownBox = [](auto show) -> QMessageBox* {
+        const auto before = QApplication::topLevelWidgets();
+        show();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && !before.contains(box))
+                return box;
+        }
+        return nullptr;
+    };
+    QMessageBox* found = shownBox([&] { driver.showUpdateFound(newer); });
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->windowTitle().toStdString(), "Tidemark");
+    EXPECT_EQ(found->text().toStdString(), "<b>Tidemark 1.2.6 is available</b>");
+    EXPECT_EQ(found->informativeText().toStdString(), updateFoundText(configuration, newer).text);
+    QStringList buttons;
+    for (QAbstractButton* button : found->buttons())
+        buttons << button->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList { QStringLiteral("Download"), QStringLiteral("Not Now") }));
+    EXPECT_EQ(found->defaultButton()->text(), QStringLiteral("Download"));
+    found->close();
+    QMessageBox* failed = shownBox([&] { driver.showUpdaterError(detail); });
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text().toStdString(), "<b>Couldn't check for updates</b>");
+    EXPECT_EQ(failed->informativeText().toStdString(), cases[0].text);
+    failed->close();
+    QMessageBox* none = shownBox([&] { driver.showUpdateNotFound(); });
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->informativeText().toStdString(), "Tidemark 1.2.5 is the newest version.");
+    none->close();
 }
 
 // Timers that run only when the test fires them, one by one, and say how long they wait.

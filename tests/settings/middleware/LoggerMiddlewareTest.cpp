@@ -255,7 +255,10 @@ TEST_F(LoggerMiddlewareFixture, theMailOpenersAnswerIsEachRequestsAnswer)
             launcher->ends = { { "xdg-email", *c.end } };
         else
             launcher->keepsRunning = { "xdg-email" };
-        const Error failure(c.end ? mailOpenerFailure("xdg-email", *c.end) : std::string());
+        // The opener's words for the log, what to do about it for the pane.
+        const Error failure = c.end
+            ? mailError({ mailOpenerFailure("xdg-email", *c.end), mailOpenerFailureKind(*c.end) })
+            : Error();
         const auto patience = [&] {
             if (c.end)
                 return;
@@ -329,7 +332,10 @@ TEST_F(LoggerMiddlewareFixture, aFailureAfterThePatienceStillReplacesWhatIsShown
 {
     launcher->installed = { "xdg-email" };
     launcher->keepsRunning = { "xdg-email" };
-    const Error failure(mailOpenerFailure("xdg-email", { 4, std::nullopt }));
+    // The opener's words for the log, what to do about it for the pane.
+    const ProcessEnd ended { 4, std::nullopt };
+    const Error failure
+        = mailError({ mailOpenerFailure("xdg-email", ended), mailOpenerFailureKind(ended) });
 
     store->send(loggerAction(LoggerAction::SendFeedback {}));
     store->send(submitBugReport(), loading);
@@ -340,14 +346,17 @@ TEST_F(LoggerMiddlewareFixture, aFailureAfterThePatienceStillReplacesWhatIsShown
     EXPECT_FALSE(Connectors::LoggingConnector {}.mapState(store->state()).bugReportFailure);
     EXPECT_EQ(store->runningFollowUps(), 2u) << "both openers' ends are awaited";
 
-    launcher->endRunning("xdg-email", { 4, std::nullopt });
+    launcher->endRunning("xdg-email", ended);
     store->receive(loggerAction(LoggerAction::SendFeedbackFailed { failure }),
         [&](AppState& s) { s.logger.feedbackError = failure; });
     store->receive(bugReport(BugReportAction::failure(failure)),
         [&](AppState& s) { s.logger.submit.error = failure; });
     const auto pane = Connectors::LoggingConnector {}.mapState(store->state());
-    EXPECT_EQ(pane.feedbackFailure, failure.description);
-    EXPECT_EQ(pane.bugReportFailure, failure.description);
+    EXPECT_EQ(pane.feedbackFailure, failure.message);
+    EXPECT_EQ(pane.bugReportFailure, failure.message);
+    EXPECT_EQ(failure.message,
+        "The mail program couldn't open the message. Try again, or choose another default mail "
+        "application in your desktop's settings.");
     EXPECT_EQ(feedbackFailures, std::vector<Error> { failure });
     EXPECT_EQ(levelsOf("Unable to open the feedback e-mail: " + failure.description),
         std::vector<LogLevel> { LogLevel::error });
@@ -362,7 +371,7 @@ TEST_F(LoggerMiddlewareFixture, aFailureAfterThePatienceStillReplacesWhatIsShown
     launcher->keepsRunning.clear(); // the second one opens the message at once
     store->send(loggerAction(LoggerAction::SendFeedback {}));
     drainMainQueue();
-    launcher->endRunning("xdg-email", { 4, std::nullopt });
+    launcher->endRunning("xdg-email", ended);
     drainMainQueue();
     EXPECT_EQ(store->runningFollowUps(), 0u);
     EXPECT_FALSE(store->state().logger.feedbackError) << "the latest request opened its message";

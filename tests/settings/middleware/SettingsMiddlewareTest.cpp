@@ -110,12 +110,14 @@ TEST_P(OpenAtLoginFixture, aFailureIsReportedAndTheSettingLeftOff)
     store->send(openAtLogin(true), openAtLoginIs(true));
     EXPECT_FALSE(fs::exists(expectedEntry()));
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(reports[0].starts_with("Failed to enable launch at login: ")) << reports[0];
+    // The log has what went wrong; the pane, after the switch was turned back (which clears
+    // it), what it means: the program the entry would start is missing from the installation.
+    EXPECT_TRUE(reports[0].starts_with("Failed to enable launch at login: The program "))
+        << reports[0];
+    EXPECT_NE(reports[0].find("was not found"), std::string::npos) << reports[0];
     store->receive(openAtLogin(false), openAtLoginIs(false));
-    // The reason reaches the pane, after the switch was turned back (which clears it).
-    const std::string reason
-        = reports[0].substr(std::string("Failed to enable launch at login: ").size());
-    EXPECT_FALSE(reason.empty());
+    const std::string reason = "Open at login couldn't be turned on. This installation of "
+                               "Tidemark is incomplete; reinstalling Tidemark mends it.";
     store->receive(openAtLoginFailed(reason),
         [&](AppState& s) { s.settings.general.openAtLoginFailure = reason; });
     EXPECT_EQ(settings.stored()["general"]["openAtLogin"], false) << "not saved as on";
@@ -131,6 +133,46 @@ TEST_P(OpenAtLoginFixture, aFailureIsReportedAndTheSettingLeftOff)
         [&](AppState& s) { s.settings.general.openAtLoginFailure = reason; });
     EXPECT_EQ(settings.stored()["general"]["openAtLogin"], false);
     EXPECT_EQ(reports.size(), 2u);
+}
+
+// An autostart folder that cannot take the entry: the pane names the folder to look at, as a
+// person types it, and nothing of the file system's own words.
+TEST_P(OpenAtLoginFixture, aFolderThatTakesNoEntryIsNamedToThePerson)
+{
+    // A file where the folder should be: no entry can be written into it (or removed from it),
+    // whoever runs this.
+    fs::create_directories(autostart.parent_path());
+    writeFile(autostart, "not a folder");
+    // The folder is shown from the home folder on, as a person types it.
+    struct HomeFor {
+        std::optional<std::string> kept;
+        explicit HomeFor(const fs::path& home)
+        {
+            if (const char* previous = std::getenv("HOME"))
+                kept = previous;
+            ::setenv("HOME", home.c_str(), 1);
+        }
+        ~HomeFor()
+        {
+            if (kept)
+                ::setenv("HOME", kept->c_str(), 1);
+            else
+                ::unsetenv("HOME");
+        }
+    } home(settings.folder.path());
+    store->send(openAtLogin(true), openAtLoginIs(true));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(autostart.string()), std::string::npos) << reports[0];
+    store->receive(openAtLogin(false), openAtLoginIs(false));
+    const std::string on
+        = "Open at login couldn't be turned on. Check that ~/config/autostart can be written.";
+    store->receive(
+        openAtLoginFailed(on), [&](AppState& s) { s.settings.general.openAtLoginFailure = on; });
+    // Turned back off, the entry cannot be taken away either, and the pane says so.
+    const std::string off
+        = "Open at login couldn't be turned off. Check that ~/config/autostart can be written.";
+    store->receive(
+        openAtLoginFailed(off), [&](AppState& s) { s.settings.general.openAtLoginFailure = off; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, OpenAtLoginFixture, testing::Values(14, 12),

@@ -3,12 +3,15 @@
 #include "core/connectors/SettingsConnectors.hpp"
 #include "core/state/AppReducer.hpp"
 #include "core/state/AppState.hpp"
+#include "notifications/UserNotificationReminderActionIdentifier.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/foundation/TestDates.hpp"
 #include "platform/ui/ColorScheme.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
+#include "platform/ui/TransitionPresenter.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
 #include "settings/views/LoggingViewWidget.hpp"
 #include "settings/views/MenuBarSettingsView.hpp"
@@ -27,17 +30,21 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -455,19 +462,21 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_EQ(store->state().logger.submit.status, Status::loading);
     EXPECT_FALSE(logging->bugReportButton()->isEnabled());
     EXPECT_FALSE(logging->bugReportProgress()->isHidden());
+    // What the person can do shows; the opener's own words stay in the log.
+    const Error noMailProgram("xdg-email ended with status 3", "No mail program is set up.");
     store->dispatch(AppAction::Logger {
-        LoggerAction::SubmitBugReport { BugReportAction::failure(Error("no mail program")) } });
+        LoggerAction::SubmitBugReport { BugReportAction::failure(noMailProgram) } });
     settleUntil(
         [&] { return !logging->bugReportFailure()->isHidden(); }, "the report's failure shown");
     EXPECT_TRUE(logging->bugReportButton()->isEnabled());
-    EXPECT_TRUE(logging->bugReportProgress()->isHidden());
+    settleUntil([&] { return logging->bugReportProgress()->isHidden(); },
+        "the spinner gone once it shrank away");
     EXPECT_FALSE(logging->bugReportFailure()->isHidden());
-    EXPECT_EQ(logging->bugReportFailure()->text(), QStringLiteral("no mail program"));
+    EXPECT_EQ(logging->bugReportFailure()->text(), QStringLiteral("No mail program is set up."));
 
     sent.clear();
     logging->feedbackButton()->click();
-    store->dispatch(
-        AppAction::Logger { LoggerAction::SendFeedbackFailed { Error("no mail program") } });
+    store->dispatch(AppAction::Logger { LoggerAction::SendFeedbackFailed { noMailProgram } });
     settleUntil(
         [&] { return !logging->feedbackFailure()->isHidden(); }, "the feedback's failure shown");
     logging->supportButton()->click();
@@ -510,6 +519,111 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_EQ(other->about()->icon()->size(), QSize(128, 128));
     EXPECT_EQ(other->about()->nameLabel()->text(), QStringLiteral("Tidemark"));
     EXPECT_EQ(other->about()->versionLabel()->text(), QStringLiteral("1.2.5 (125)"));
+}
+
+// The guide names the settings as the window has them: one entry per tab, by the tab's name,
+// with the Menu Bar a section of General, not a pane of its own. And it says that GNOME Shell
+// shows only the first three of a notification's snooze buttons, by the labels they carry.
+TEST_F(SettingsViewsTest, TheGuideNamesThePanesTheWindowHasAndWhatGnomeShows)
+{
+    QFile file(QStringLiteral(TIDEMARK_USER_GUIDE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString guide = QString::fromUtf8(file.readAll());
+    const int start = guide.indexOf(QStringLiteral("<h2 id=\"settings\">"));
+    ASSERT_GE(start, 0);
+    const int end = guide.indexOf(QStringLiteral("</ul>"), start);
+    const QString list = guide.mid(start, end - start);
+    QStringList named;
+    QString generalEntry;
+    const QRegularExpression entry(
+        QStringLiteral("<li><strong>([^<]+)</strong>((?:.|\\n)*?)</li>"));
+    for (auto match = entry.globalMatch(list); match.hasNext();) {
+        const auto found = match.next();
+        named << found.captured(1);
+        if (found.captured(1) == QStringLiteral("General"))
+            generalEntry = found.captured(2);
+    }
+
+    auto view = container();
+    QStringList tabs;
+    for (int i = 0; i < view->tabWidget()->count(); ++i)
+        tabs << view->tabWidget()->tabText(i).remove(QLatin1Char('&'));
+    EXPECT_EQ(named, tabs);
+    EXPECT_TRUE(generalEntry.contains(settingsText("Settings", "menu_bar_settings_title")))
+        << generalEntry.toStdString();
+
+    const int snooze = guide.indexOf(QStringLiteral("<h2 id=\"snooze\">"));
+    const QString snoozing
+        = guide.mid(snooze, guide.indexOf(QStringLiteral("<h2"), snooze + 1) - snooze).simplified();
+    EXPECT_TRUE(snoozing.contains(QStringLiteral("GNOME Shell shows only the first three")));
+    const auto& actions = allReminderActionIdentifiers();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const QString label
+            = QStringLiteral("<em>%1</em>").arg(QString::fromStdString(localizedTitle(actions[i])));
+        EXPECT_EQ(snoozing.contains(label), i < 3) << label.toStdString();
+    }
+}
+
+// The bug report's spinner comes and goes by scaling about its centre, on a critically damped
+// spring of half a second: a third of the way (0.358) a tenth of a second in, nine tenths
+// (0.91) at a third of a second, and its place beside the button grows and shrinks with it.
+TEST_F(SettingsViewsTest, TheBugReportsSpinnerScalesInAndOutOnTheSpring)
+{
+    ManualFrameClock frames;
+    setFrameClock(&frames);
+    {
+        Mnemonics mnemonics;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* logging = new LoggingViewWidget(store->connect(Connectors::LoggingConnector {}),
+            FormStyle::grouped, mnemonics, &window);
+        layout->addWidget(logging);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settleIdle("the section shown");
+        const TransitionPresenter& spinner = logging->bugReportProgressTransition();
+        EXPECT_TRUE(logging->bugReportProgress()->isHidden());
+
+        // The spring's way from 0 to 1 (and back), 1 − (1 + ωt)·e^(−ωt) with ω = 2π / 0.5.
+        const auto springAt = [](double t) {
+            const double w = 2 * 3.141592653589793 / 0.5;
+            return 1 - (1 + w * t) * std::exp(-w * t);
+        };
+        const auto followsTheSpring = [&](bool coming) {
+            for (const double t : { 0.1, 1.0 / 3 }) {
+                frames.advance(t - (t > 0.1 ? 0.1 : 0));
+                const double expected = coming ? springAt(t) : 1 - springAt(t);
+                EXPECT_NEAR(spinner.presence().value(), expected, 0.03) << "at " << t << " s";
+                const auto look = spinner.appearance();
+                EXPECT_NEAR(look.scale, spinner.presence().value(), 1e-9);
+                EXPECT_EQ(look.anchor, (Point { 0.5, 0.5 })) << "about its centre";
+                EXPECT_EQ(look.opacity, 1) << "scaled, not faded";
+                EXPECT_NEAR(logging->bugReportProgress()->sizeHint().width(),
+                    22 * spinner.presence().value(), 1.0)
+                    << "its place the width it shows";
+            }
+        };
+
+        store->dispatch(
+            AppAction::Logger { LoggerAction::SubmitBugReport { BugReportAction::submit({}) } });
+        settleUntil([&] { return spinner.isPresented(); }, "the spinner coming");
+        EXPECT_FALSE(logging->bugReportProgress()->isHidden());
+        followsTheSpring(true);
+        frames.runUntilIdle();
+        EXPECT_EQ(spinner.presence().value(), 1);
+        settleUntil([&] { return logging->bugReportProgress()->width() == 22; },
+            "the spinner's place as wide as the spinner");
+
+        store->dispatch(AppAction::Logger {
+            LoggerAction::SubmitBugReport { BugReportAction::success(EquatableVoid {}) } });
+        settleUntil([&] { return !spinner.isPresented(); }, "the spinner going");
+        EXPECT_FALSE(logging->bugReportProgress()->isHidden()) << "shrinking, not gone at once";
+        followsTheSpring(false);
+        frames.runUntilIdle();
+        EXPECT_TRUE(logging->bugReportProgress()->isHidden()) << "gone once shrunk away";
+        window.hide();
+    }
+    setFrameClock(nullptr);
 }
 
 // The support section writes only the support table's texts, in both form styles: a key

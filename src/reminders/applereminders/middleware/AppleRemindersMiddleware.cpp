@@ -2,6 +2,7 @@
 
 #include "core/Action.hpp"
 #include "core/AsyncPublisher.hpp"
+#include "platform/logging/LogCategories.hpp"
 #include "platform/reactive/Executor.hpp"
 #include "platform/reactive/Future.hpp"
 #include "reminders/ReminderMerge.hpp"
@@ -90,8 +91,13 @@ rx::Publisher<AppAction> request(const Queue& queue, Call call, Answer answer)
     rx::Publisher<T, Error> kept([work, queue](rx::Subscriber<T, Error> subscriber) {
         return work.subscribe(std::move(subscriber));
     });
-    return rx::mapResult(
-        kept, [answer](const RequestResult<T>& result) -> AppAction { return answer(result); });
+    return rx::mapResult(kept, [answer](const RequestResult<T>& result) -> AppAction {
+        // What is shown of a failure is its meaning; what it was goes to the log.
+        if (!result.isSuccess() && result.error() != cancellationError())
+            appLogger(logcategory::reminders)
+                .error("A request to the task lists failed: " + result.error().description);
+        return answer(result);
+    });
 }
 
 // The answer of a request that gives no value, in the operation's case.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/Error.hpp"
+
+#include <exception>
+#include <string>
+
+namespace tidemark {
+
+class PersistenceError;
+
+// What a failed request to either data source tells a person, each a text of the "Reminders"
+// table that says what happened and what they can do. The popover's failure rows and the
+// card put them after what failed ("Not saved.").
+namespace reminderFailure {
+// The reminders' file is held by another program.
+std::string busy();
+// There is no room left for the change.
+std::string diskFull();
+// The program may not write its own reminder file.
+std::string storeNotWritable();
+// The reminder is no longer where it was.
+std::string gone();
+// Nothing more particular is known than that it failed.
+std::string unexpected();
+// The task lists: refused, no list at all, the reminder's list gone, the task changed by
+// another program meanwhile, a file that cannot be written back exactly as it is, a file
+// or folder the file system refused, and an installation without the part that writes them.
+std::string accessRefused();
+std::string noList();
+std::string listGone();
+std::string taskChanged();
+std::string taskKept();
+std::string taskFileNotWritable();
+std::string taskListsNotInstalled();
+} // namespace reminderFailure
+
+// A failure of the local reminder store as a request's error: the store's own description for
+// the log, and what it means to a person.
+Error localStoreError(const PersistenceError& error);
+// Whatever a request to the local store threw, as its error.
+Error localStoreError(const std::exception& error);
+
+} // namespace tidemark

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/Error.hpp"
+#include "platform/eventstore/EventStoreTypes.hpp"
+
+namespace tidemark {
+
+// A failure of the task lists' files as a request's error: the event store's description for
+// the log (paths, the file system's reason), and what it means to a person.
+Error taskListsError(const EventStoreError& error);
+
+// Runs `work`, turning a failure of the event store into an ErrorException that carries its
+// meaning; other exceptions pass unchanged.
+template <class Work> decltype(auto) explainingTaskListFailures(Work&& work)
+{
+    try {
+        return work();
+    } catch (const EventStoreError& error) {
+        throw ErrorException(taskListsError(error));
+    }
+}
+
+} // namespace tidemark
