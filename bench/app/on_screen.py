@@ -6,8 +6,12 @@ presses on the icon with XTEST, moves down in small steps and reads the screen i
 (GetImage on the root window: under a compositing manager, what the compositor put there)
 between the steps:
 
-  first_frame_ms  from the pull's first move to the first pixel of the blob on screen
+  first_frame_ms  from the pull's first change (the first move after the pointer went the 10
+                  points a pull needs to begin) to the first pixel of the blob on screen
+  from_move_ms    the same from the first move after the press
   card_ms         from the release to the first pixel of the card where it settles
+
+The pointer moves 3 px every 8 ms, as a 125 Hz mouse sends a brisk pull.
 
 Prints one line of JSON per pull and, at the end, the medians. The pixels looked at are
 found from the strip's place: the rope's column under the icon, and a patch of the card's
@@ -17,6 +21,7 @@ left part, which neither the blob nor its time label ever covers.
 """
 import argparse
 import json
+import os
 import statistics
 import sys
 import time
@@ -112,6 +117,8 @@ def main():
         d.sync()
         time.sleep(0.05)
         first_move = None
+        first_change = None
+        began = False
         first_frame = None
         y = 0
         while y < args.pull:
@@ -120,6 +127,9 @@ def main():
             d.sync()
             if first_move is None:
                 first_move = time.monotonic()
+            if began and first_change is None:
+                first_change = time.monotonic()
+            began = began or y >= 10
             step_end = time.monotonic() + 0.008
             while time.monotonic() < step_end:
                 if first_frame is None and differs(grab(root, rope), baseline_rope):
@@ -132,9 +142,13 @@ def main():
         d.sync()
         released = time.monotonic()
         card_at = wait_for_change(root, card, baseline_card, released + args.timeout)
+        # A frame seen before the pull's first change (a loaded machine merging moves) counts as
+        # at once.
         result = {
             "pull": n,
-            "first_frame_ms": round((first_frame - first_move) * 1000, 1) if first_frame else None,
+            "first_frame_ms": round(max(0.0, first_frame - first_change) * 1000, 1)
+            if first_frame and first_change else None,
+            "from_move_ms": round((first_frame - first_move) * 1000, 1) if first_frame else None,
             "card_ms": round((card_at - released) * 1000, 1) if card_at else None,
         }
         print(json.dumps(result), flush=True)
@@ -152,9 +166,19 @@ def main():
         values = [r[key] for r in results if r[key] is not None]
         return round(statistics.median(values), 1) if values else None
 
-    print(json.dumps({"median_first_frame_ms": median("first_frame_ms"),
-                      "median_card_ms": median("card_ms"),
-                      "missed": sum(1 for r in results if None in r.values())}))
+    summary = {"median_first_frame_ms": median("first_frame_ms"),
+               "median_from_move_ms": median("from_move_ms"),
+               "median_card_ms": median("card_ms"),
+               "missed": sum(1 for r in results if None in r.values())}
+    print(json.dumps(summary))
+    # For bench/report: the medians, in seconds, under the configuration's name.
+    tsv, label = os.environ.get("TIDEMARK_BENCH_TSV"), os.environ.get("ON_SCREEN_LABEL")
+    if tsv and label:
+        with open(tsv, "a") as out:
+            for key, name in (("median_first_frame_ms", "first_frame"),
+                              ("median_card_ms", "card")):
+                if summary[key] is not None:
+                    out.write(f"on_screen/{label} [{name}]\t{summary[key] / 1000:.6f}\ts\n")
 
 
 if __name__ == "__main__":

@@ -8,7 +8,9 @@
 # suspended), xfwm4 (its compositor on), xfwm4-off, mutter (mutter --x11, which always
 # composites), openbox (no compositor). Default: bare kwin xfwm4 mutter. Each prints the
 # medians of PULLS pulls (default 10) from bench/app/on_screen.py. TIDEMARK_BIN names the
-# program (default build/src/app/tidemark); QT_SCALE_FACTOR passes through.
+# program (default build/src/app/tidemark); QT_SCALE_FACTOR passes through. With
+# TIDEMARK_BENCH_TSV set (bench/report), the medians are appended to that file as
+# "on_screen/CONFIG [first_frame]" and "[card]", in seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 app=$(realpath "${TIDEMARK_BIN:-$root/build/src/app/tidemark}")
@@ -58,7 +60,8 @@ import sys; sys.exit(0 if d.get_selection_owner(d.intern_atom(\"_NET_WM_CM_S0\")
                 cm_ready || { echo "on_screen: $CONFIG does not composite here" >&2; exit 1; }
             fi
             QT_QPA_PLATFORM=xcb "$APP" --launched-at-login >"$HOME/app.log" 2>&1 &
-            /usr/bin/python3 "$HERE/on_screen.py" --pulls "$PULLS" | sed "s/^/$CONFIG: /"
+            ON_SCREEN_LABEL=$CONFIG /usr/bin/python3 "$HERE/on_screen.py" --pulls "$PULLS" \
+                | sed "s/^/$CONFIG: /"
             kill %% 2>/dev/null || true
         '
 }

@@ -6,8 +6,10 @@
 #   1. the welcome, which Escape closes;
 #   2. the popover's "More" menu, which Escape closes, leaving the popover open;
 #   3. the settings, opened from that menu; its Sync tab's switch puts the access question,
-#      answered with Return; Escape in the open list picker closes the picker only, and a
-#      second Escape closes the settings;
+#      answered with Return; Escape in the open list picker closes the picker only; another
+#      start of the program while the person works on a third workspace opens the popover
+#      there and brings the settings along, the person staying; back in the settings, a
+#      second Escape closes them;
 #   4. after an update (the versions last shown set back), what's new, which Escape closes.
 # After each: no window of the program on another workspace or still shown (but what the
 # road leaves open on purpose), no grab held, the pointer over the other program over it.
@@ -119,12 +121,33 @@ e2e_keys Escape
 e2e_wait 60 "the drop-down closing on Escape" popup_closed
 e2e_shown "$settings" || e2e_fail "Escape in the list picker's drop-down closed the settings"
 e2e_probe_until 30 "the settings with the keyboard after the drop-down" focused "$settings" "$app_pid"
+e2e_say "Escape closed the drop-down only"
+
+# Another start (from the application menu) while the settings stand on this workspace and
+# the person works on another: the program opens its popover there, with the keyboard, and
+# the settings come along; the person stays where they are.
+away=$(((workspace + 2) % 4))
+e2e_switch_workspace "$away"
+timeout 60 "$app" >>"$E2E_HOME/second-start.out" 2>&1 || e2e_fail "the second start failed"
+e2e_probe_until 60 "the settings brought to the person's workspace" misplaced "$app_pid"
+e2e_wait 60 "the popover after another start" e2e_popover_shown
+e2e_probe_until 60 "the popover with the keyboard after another start" focused "^Tidemark$" "$app_pid"
+[[ $(e2e_current_workspace) == "$away" ]] \
+    || e2e_fail "another start took the person to workspace $(($(e2e_current_workspace) + 1))"
+e2e_shot second-start
+e2e_keys Escape
+e2e_wait 60 "the popover closing on Escape" e2e_popover_hidden
+e2e_say "another start opened the popover on workspace $((away + 1)), where the person is, and brought the settings there"
+# Back to the settings with a click on their empty lower part.
+e2e_click_in "$settings" 200 300
+e2e_probe_until 30 "the settings with the keyboard after a click" focused "$settings" "$app_pid"
+
 # The same key, now to the settings themselves, closes them: the first one went to the
 # drop-down alone.
 e2e_keys Escape
 e2e_wait 60 "the settings closing on Escape" e2e_hidden "$settings"
-e2e_nothing_left_behind "$app_pid" "the settings" "$other"
-e2e_say "Escape closed the drop-down only, and then the settings"
+e2e_nothing_left_behind "$app_pid" "the settings"
+e2e_say "and then Escape closed the settings"
 
 e2e_stop "$app_pid"
 

@@ -190,9 +190,16 @@ void AppDelegate::showForAnotherStart()
 {
     Logger(AppInfo::bundleIdentifier(), "Application")
         .notice("Another start of Tidemark asked this instance to show itself.");
+    // A popover that opens now takes the keyboard itself, after the program's windows have
+    // come to the person's workspace; one open already is given it again.
+    const bool opens = !m_model.store->state().view.popover.isPresented;
     m_model.store->dispatch(actions::popoverIsPresented(true));
-    if (Application* application = Application::shared())
-        application->activate(true);
+    if (Application* application = Application::shared()) {
+        if (opens && m_model.store->state().view.popover.isPresented)
+            application->activateForKeyWindow(true);
+        else
+            application->activate(true);
+    }
 }
 
 bool scrollEntryRequested(const std::string& value)

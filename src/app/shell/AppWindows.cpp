@@ -140,8 +140,12 @@ void presentPopover(AppWindowsState& state, bool isPresented)
     if (canPlace)
         WindowValet(button, popover.window->contentView())
             .positionWindow(std::nullopt, RectEdge::maxY);
-    if (Application* application = Application::shared())
-        application->activate(true);
+    if (Application* application = Application::shared()) {
+        if (canPlace)
+            application->activateForKeyWindow(true);
+        else
+            application->activate(true);
+    }
     if (canPlace) {
         popover.window->makeKeyAndOrderFront();
         return;

@@ -162,7 +162,7 @@ void Application::notifyWillTerminate()
         m_delegate->applicationWillTerminate();
 }
 
-void Application::activate(bool ignoringOtherApps)
+void Application::activateForKeyWindow(bool ignoringOtherApps)
 {
     Q_EMIT activationRequested(ignoringOtherApps);
     // The program's windows come to the workspace the person works on: a window shown on
@@ -175,6 +175,11 @@ void Application::activate(bool ignoringOtherApps)
                 x11::moveToCurrentDesktop(window);
         }
     }
+}
+
+void Application::activate(bool ignoringOtherApps)
+{
+    activateForKeyWindow(ignoringOtherApps);
     QWidget* target = QApplication::activeWindow();
     if (auto* window = qobject_cast<Window*>(target); window && !window->canBecomeKey())
         target = nullptr;

@@ -73,6 +73,11 @@ public:
     // keyboard) to the front and gives it the keyboard. The window manager may refuse focus to
     // an application the user is not working with; `ignoringOtherApps` asks regardless.
     void activate(bool ignoringOtherApps);
+    // The activation for a window that takes the keyboard itself right after (a popover
+    // opening): the application's windows come to the person's workspace, and no other
+    // window is asked for the keyboard meanwhile, since two requests race at the window
+    // manager and whichever it handles last wins.
+    void activateForKeyWindow(bool ignoringOtherApps);
     bool isActive() const;
 
     ActivationPolicy activationPolicy() const { return m_activationPolicy; }

@@ -194,7 +194,23 @@ e2e_kill() {
 
 # --- Windows, pointer and keys ----------------------------------------------------------
 
-e2e_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+# xdotool's search asks every window for its name, and Xlib ends it on the first window
+# that vanished meanwhile (a window manager's frames come and go as windows change state):
+# such a search is asked again rather than taken for "no window".
+e2e_windows() {
+    local out err tries=0
+    while :; do
+        err=$(mktemp)
+        out=$(xdotool search --onlyvisible --name "$1" 2>"$err") || true
+        if ! grep -q "X Error\|BadWindow\|BadDrawable" "$err" || ((++tries >= 5)); then
+            rm -f "$err"
+            break
+        fi
+        rm -f "$err"
+    done
+    [[ -n $out ]] && printf '%s\n' "$out"
+    return 0
+}
 e2e_shown() { [[ -n $(e2e_windows "$1") ]]; }
 e2e_hidden() { [[ -z $(e2e_windows "$1") ]]; }
 e2e_status_bar_shown() { e2e_shown "^Tidemark status bar$"; }
