@@ -4,6 +4,7 @@
 #include "app/shell/AppWindows.hpp"
 #include "app/shell/StatusItemDragMiddleware.hpp"
 #include "core/connectors/SettingsConnectors.hpp"
+#include "core/connectors/TimeEntryConnectors.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/DragDataEntryConnectingWidget.hpp"
 #include "entry/views/DragDataEntryView.hpp"
@@ -666,6 +667,43 @@ TEST_F(DragRoad, TabTakesTheKeyboardToTheCardsButtonsWhereTheKeysActAtOnce)
         EXPECT_EQ(count(isCreate) - before, c.created);
         EXPECT_FALSE(windowsShown());
     }
+}
+
+// The card's store hears of each key a turn after the main store. A key typed after such a
+// late state (here: once the card has heard of the first key of a burst) goes after all the
+// keys before it, not after the late state's title.
+TEST_F(DragRoad, AStateThatArrivesAfterABurstOfKeysTakesNoneOfThemBack)
+{
+    pull(100);
+    settle();
+    ASSERT_TRUE(state().view.yoyo.drag.isPresented);
+    m_front->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_front.get()));
+    QLineEdit* title = front()->card()->card()->timeView()->titleField();
+    ASSERT_EQ(QApplication::focusWidget(), title);
+
+    // Stores derived as the card's are, so that they hear of each state right after it.
+    auto heard = m_store->connect(Connectors::YoyoFrontConnector {});
+    auto cardHeard = heard->derived<DragDataEntryConnectingWidget::State,
+        DragDataEntryConnectingWidget::Action>(
+        [](const YoyoFrontView::State& front) { return front.dataEntry; },
+        [](const DragDataEntryConnectingWidget::Action& action) -> YoyoFrontView::Action {
+            return YoyoOverlayActionCases::DataEntry { action };
+        });
+    bool typedLater = false;
+    rx::Cancellable token = cardHeard->statePublisher().sink(
+        [&](const DragDataEntryConnectingWidget::State& card) {
+            if (!typedLater && card.reminder && card.reminder->title == "B") {
+                typedLater = true;
+                QTest::keyClicks(title, QStringLiteral("X"));
+            }
+        });
+
+    QTest::keyClicks(title, QStringLiteral("Buy"));
+    settle();
+    ASSERT_TRUE(typedLater);
+    EXPECT_EQ(title->text(), QStringLiteral("BuyX"));
+    EXPECT_EQ(state().dataEntry.editing->title, "BuyX");
 }
 
 TEST_F(DragRoad, WhatIsTypedFromTheReleaseOnReachesTheTitle)

@@ -58,9 +58,13 @@ void DragDataEntryConnectingWidget::display(const State& state)
 {
     TimeViewWidget* time = m_card->timeView();
     time->setFormatter(state.formatter);
-    if (state.reminder) {
-        time->setTimes(startDate(*state.reminder), duration(*state.reminder));
-        time->setTitle(state.reminder->title);
+    // The reminder as it stands now, not as this store had it a turn ago: keys typed in a
+    // burst are each in the main store at once, and a state that arrives after them must not
+    // take back what the field shows and the person goes on typing after.
+    const std::optional<AnyReminder> reminder = current().reminder;
+    if (reminder) {
+        time->setTimes(startDate(*reminder), duration(*reminder));
+        time->setTitle(reminder->title);
     } else {
         time->setTimes(std::nullopt, std::nullopt);
         time->setTitle({});

@@ -121,7 +121,10 @@ void YoyoScrollFrontWidget::display(const State& state)
         return;
     m_card->setFormatter(state.formatter);
     m_card->setTimes(state.startDate, state.timeInterval);
-    m_card->setTitle(state.reminder->title);
+    // The title as it stands now: a state that arrives after a burst of typed keys must not
+    // take back what the field shows.
+    const State live = current();
+    m_card->setTitle(live.reminder ? live.reminder->title : state.reminder->title);
 }
 
 void YoyoScrollFrontWidget::stateChanged(const State& state)
