@@ -691,13 +691,13 @@ TEST_F(DragRoad, AStateThatArrivesAfterABurstOfKeysTakesNoneOfThemBack)
             return YoyoOverlayActionCases::DataEntry { action };
         });
     bool typedLater = false;
-    rx::Cancellable token = cardHeard->statePublisher().sink(
-        [&](const DragDataEntryConnectingWidget::State& card) {
-            if (!typedLater && card.reminder && card.reminder->title == "B") {
-                typedLater = true;
-                QTest::keyClicks(title, QStringLiteral("X"));
-            }
-        });
+    rx::Cancellable token
+        = cardHeard->statePublisher().sink([&](const DragDataEntryConnectingWidget::State& card) {
+              if (!typedLater && card.reminder && card.reminder->title == "B") {
+                  typedLater = true;
+                  QTest::keyClicks(title, QStringLiteral("X"));
+              }
+          });
 
     QTest::keyClicks(title, QStringLiteral("Buy"));
     settle();
