@@ -32,7 +32,7 @@ run_one() {
         SETTINGS=$root/tests/e2e/onboarding_seen.json \
         xvfb-run -a -s "-screen 0 1440x900x24 +extension GLX" \
         dbus-run-session "${bus_args[@]}" -- bash -c '
-            set -eu
+            set -euo pipefail
             mkdir -p -m 700 "$XDG_RUNTIME_DIR"
             mkdir -p "$XDG_CONFIG_HOME/tidemark"
             cp "$SETTINGS" "$XDG_CONFIG_HOME/tidemark/com.tidemark.Tidemark.settings.json"
