@@ -36,8 +36,16 @@ _alive_and() {
 rows() { e2e_sql "SELECT count(*) FROM CDReminder" 2>/dev/null || echo 0; }
 titled() { [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$1'" 2>/dev/null) == 1 ]]; }
 titles() { e2e_sql "SELECT group_concat('\"' || title || '\"', ', ') FROM CDReminder" 2>/dev/null || true; }
-card_shown() { e2e_shown "^Tidemark reminder$"; }
 card_hidden() { e2e_hidden "^Tidemark reminder$"; }
+# The card grown in where it settles: its window is mapped (a pixel large) from the press on,
+# and only as large as the card once the card shows.
+card_open() {
+    local window WIDTH=0 HEIGHT=0 X Y SCREEN
+    window=$(e2e_windows "^Tidemark reminder$" | head -n 1)
+    [[ -n $window ]] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+    ((WIDTH >= 100 && HEIGHT >= 60))
+}
 
 # A reminder due in an hour, so that the countdown shows beside the icon from the start.
 if [[ $road == maximized-close-countdown ]]; then
@@ -88,7 +96,7 @@ witness-click)
     start_maximized_witness
     e2e_shot witness
     wl_pull "$E2E_ICON_X" "$E2E_ICON_Y" 100
-    e2e_wait 60 "the card after the pull" _alive_and card_shown
+    e2e_wait 60 "the card after the pull" _alive_and card_open
     e2e_shot card
     # Far from the card, which hangs under the icon at the top right.
     click_x=$((area_x + 200))
