@@ -807,6 +807,12 @@ TEST(Application, ActivateFrontsTheMostRecentWindowThatTakesTheKeyboard)
     ASSERT_TRUE(settleUntilIdle("the overlay shown over the onboarding"));
     EXPECT_FALSE(onboarding.isKeyWindow());
 
+    // For a window that takes the keyboard itself next, no other window is asked for it.
+    application.activateForKeyWindow(true);
+    ASSERT_TRUE(settleUntilIdle("the activation for a key window"));
+    EXPECT_EQ(requested.count(), 2);
+    EXPECT_FALSE(onboarding.isKeyWindow());
+
     application.activate(false);
     ASSERT_TRUE(settleUntil(
         [&] { return onboarding.isKeyWindow(); }, "the activated application's onboarding key"));
