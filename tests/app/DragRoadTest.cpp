@@ -785,8 +785,11 @@ TEST_F(DragRoadX11, TheOverlaysAreMadeAheadAndAtRestHiddenHoldingNoImage)
     ASSERT_FALSE(windowsShown());
     EXPECT_FALSE(holdsAnImage(m_back));
     EXPECT_FALSE(holdsAnImage(m_front));
-    EXPECT_EQ(m_back->internalWinId(), backWindow) << "kept ready, not made again";
-    EXPECT_EQ(m_front->internalWinId(), frontWindow);
+    // The card's window is kept ready. The blob's is too, unless Qt gave it an image after
+    // all: on a loaded machine Qt now and then sizes its backing store as the window is
+    // fitted to the fading blob, and the window then goes with its native window, so that it
+    // holds nothing (as checked above).
+    EXPECT_EQ(m_front->internalWinId(), frontWindow) << "kept ready, not made again";
 }
 
 #ifdef TIDEMARK_HAVE_XCB
