@@ -775,7 +775,10 @@ TEST_F(DragRoadX11, TheOverlaysAreMadeAheadAndAtRestHiddenHoldingNoImage)
     EXPECT_FALSE(windowsShown());
     pullOnScreen(60);
     ASSERT_TRUE(m_back->isVisible() && m_front->isVisible());
-    EXPECT_FALSE(holdsAnImage(m_back)) << "the blob goes straight to the screen";
+    // Qt paints none of the blob. (It may size the window's backing store all the same when
+    // the server's word of a resize comes late; the hide lets that go, as checked below.)
+    EXPECT_EQ(back()->frames(), back()->presentedFrames())
+        << "the blob goes straight to the screen";
     EXPECT_FALSE(holdsAnImage(m_front)) << "no card shows yet";
     EXPECT_GT(back()->frames(), 0);
     // A short pull: no card, the blob fades, the windows hide.
@@ -785,11 +788,8 @@ TEST_F(DragRoadX11, TheOverlaysAreMadeAheadAndAtRestHiddenHoldingNoImage)
     ASSERT_FALSE(windowsShown());
     EXPECT_FALSE(holdsAnImage(m_back));
     EXPECT_FALSE(holdsAnImage(m_front));
-    // The card's window is kept ready. The blob's is too, unless Qt gave it an image after
-    // all: on a loaded machine Qt now and then sizes its backing store as the window is
-    // fitted to the fading blob, and the window then goes with its native window, so that it
-    // holds nothing (as checked above).
-    EXPECT_EQ(m_front->internalWinId(), frontWindow) << "kept ready, not made again";
+    EXPECT_EQ(m_back->internalWinId(), backWindow) << "kept ready, not made again";
+    EXPECT_EQ(m_front->internalWinId(), frontWindow);
 }
 
 #ifdef TIDEMARK_HAVE_XCB

@@ -734,12 +734,17 @@ void Window::hideEvent(QHideEvent* event)
         QTimer::singleShot(0, this, [this] {
             if (isVisible())
                 return;
-            // A window Qt never painted holds no image: its native window stays as it is
-            // (unless a close took it), with its hints and shapes, and a show only maps it.
+            // The native window stays as it is (unless a close took it), with its hints and
+            // shapes, and a show only maps it. An image Qt made for it goes: Qt sizes its
+            // backing store as the window is resized, painted or not, and sizes it again
+            // before it next paints.
             const bool native = windowHandle() && windowHandle()->handle();
-            const QBackingStore* store = backingStore();
-            if (native && (!store || store->size().isEmpty()))
+            auto* store = const_cast<QBackingStore*>(backingStore());
+            if (native) {
+                if (store && !store->size().isEmpty())
+                    store->resize(QSize(0, 0));
                 return;
+            }
             destroy(true, true);
             create();
         });
