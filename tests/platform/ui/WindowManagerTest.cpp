@@ -80,7 +80,9 @@ public:
     {
         xcb_change_property(
             m_c, XCB_PROP_MODE_REPLACE, w, atom(name), XCB_ATOM_CARDINAL, 32, 1, &value);
-        xcb_flush(m_c);
+        // Done by the server before the program asks: a flush only queues it, and the server
+        // may serve the program's next request first.
+        xcb_aux_sync();
     }
 
     std::optional<uint32_t> cardinal(xcb_window_t w, const char* name)
