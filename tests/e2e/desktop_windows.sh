@@ -131,12 +131,26 @@ e2e_switch_workspace "$away"
 timeout 60 "$app" >>"$E2E_HOME/second-start.out" 2>&1 || e2e_fail "the second start failed"
 e2e_probe_until 60 "the settings brought to the person's workspace" misplaced "$app_pid"
 e2e_wait 60 "the popover after another start" e2e_popover_shown
-e2e_probe_until 60 "the popover with the keyboard after another start" focused "^Tidemark$" "$app_pid"
 [[ $(e2e_current_workspace) == "$away" ]] \
     || e2e_fail "another start took the person to workspace $(($(e2e_current_workspace) + 1))"
 e2e_shot second-start
-e2e_keys Escape
-e2e_wait 60 "the popover closing on Escape" e2e_popover_hidden
+# With the keyboard, Escape closes it. A window manager may keep the keyboard from a window
+# another process asked for (xfwm4 at times): then a click on the icon does.
+popover_focused() { e2e_x11_probe focused "^Tidemark$" "$app_pid" >/dev/null 2>&1; }
+focused_soon() {
+    local deadline=$((SECONDS + 10))
+    until popover_focused; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+if focused_soon; then
+    e2e_keys Escape
+else
+    e2e_locate_icon
+    e2e_click_at "$E2E_ICON_X" "$E2E_ICON_Y"
+fi
+e2e_wait 60 "the popover closing" e2e_popover_hidden
 e2e_say "another start opened the popover on workspace $((away + 1)), where the person is, and brought the settings there"
 # Back to the settings with a click on their empty lower part.
 e2e_click_in "$settings" 200 300
