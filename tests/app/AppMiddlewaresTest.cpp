@@ -228,6 +228,7 @@ TEST_F(AppMiddlewaresTest, ThePopoverOpensByItselfOnlyAfterAStartByTheUser)
             store.receive(actions::popoverIsPresented(true), [](AppState& s) {
                 s.view.popover.isPresented = true;
                 s.view.popover.wasPresentedSinceAppLaunch = true;
+                s.view.statusItem.zevovozo.status = ZevovozoStatus::selected;
             });
         }
     }
@@ -279,12 +280,15 @@ TEST_F(AppMiddlewaresTest, ClosingOnboardingAsksForThePopoverWhichTheWindowsStor
     store.receive(actions::popoverIsPresented(true), [](AppState& s) {
         s.view.popover.isPresented = true;
         s.view.popover.wasPresentedSinceAppLaunch = true;
+        s.view.statusItem.zevovozo.status = ZevovozoStatus::selected;
     });
     EXPECT_TRUE(m_windowsStore->state().popover->window->isVisible());
     EXPECT_TRUE(m_windowsStore->state().dragDropMenuBarExtra.item->button()->isHighlighted());
 
-    store.send(actions::popoverIsPresented(false),
-        [](AppState& s) { s.view.popover.isPresented = false; });
+    store.send(actions::popoverIsPresented(false), [](AppState& s) {
+        s.view.popover.isPresented = false;
+        s.view.statusItem.zevovozo.status = ZevovozoStatus::idle;
+    });
     EXPECT_FALSE(m_windowsStore->state()
                      .popover->window->isVisible()); // The panel's views hear the store on the main
                                                      // queue; they send it nothing.

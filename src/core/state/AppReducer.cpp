@@ -254,9 +254,15 @@ void viewStateReducer(ViewState& state, const ViewAction& action)
                    },
                    [&](const ViewAction::Popover& a) -> void {
                        popoverReducer(state.popover, a.action);
-                       if (auto presented = caseOf<PopoverAction::IsPresented>(a.action);
-                           presented && !presented->value)
-                           state.statusItem.zevovozo.status = ZevovozoStatus::idle;
+                       // The icon shows the popover open however it opened (another start, a
+                       // notification, the welcome's end), so that a click on it closes it.
+                       if (auto presented = caseOf<PopoverAction::IsPresented>(a.action)) {
+                           ZevovozoStatus& status = state.statusItem.zevovozo.status;
+                           if (!presented->value)
+                               status = ZevovozoStatus::idle;
+                           else if (status == ZevovozoStatus::idle)
+                               status = ZevovozoStatus::selected;
+                       }
                    },
                    [&](const ViewAction::StatusItem& a) -> void {
                        statusItemReducer(state.statusItem, a.action);

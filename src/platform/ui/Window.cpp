@@ -607,17 +607,16 @@ void Window::raiseChildren()
 
 void Window::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange)
-        if (event->type() == QEvent::ActivationChange) {
-            const bool key = isActiveWindow();
-            if (key != m_wasKey) {
-                m_wasKey = key;
-                if (key)
-                    Q_EMIT didBecomeKey();
-                else
-                    Q_EMIT didResignKey();
-            }
+    if (event->type() == QEvent::ActivationChange) {
+        const bool key = isActiveWindow();
+        if (key != m_wasKey) {
+            m_wasKey = key;
+            if (key)
+                Q_EMIT didBecomeKey();
+            else
+                Q_EMIT didResignKey();
         }
+    }
     QWidget::changeEvent(event);
 }
 

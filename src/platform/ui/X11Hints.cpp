@@ -29,6 +29,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -691,6 +692,140 @@ rx::Cancellable watchPointerPresses(std::function<void(QPoint)>)
 }
 #endif
 
+namespace {
+
+// Where the X server gives the keyboard among the program's windows, and requests for it made
+// with a time fresh from the server.
+class FocusWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit FocusWatch(xcb_connection_t* c)
+        : m_connection(c)
+        , m_stamp(atom(c, "_TIDEMARK_TIMESTAMP"))
+    {
+    }
+
+    std::uint64_t add(std::function<void(QWidget*)> onFocus)
+    {
+        const std::uint64_t key = ++m_next;
+        m_watchers.emplace(key, std::move(onFocus));
+        return key;
+    }
+
+    void remove(std::uint64_t key) { m_watchers.erase(key); }
+
+    void askForKeyboard(xcb_window_t w)
+    {
+        // An empty append changes nothing but brings a PropertyNotify with the server's time.
+        m_asking.insert(w);
+        xcb_change_property(
+            m_connection, XCB_PROP_MODE_APPEND, w, m_stamp, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+        xcb_flush(m_connection);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_FOCUS_IN:
+            focusIn(reinterpret_cast<const xcb_focus_in_event_t*>(event));
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            propertyChanged(reinterpret_cast<const xcb_property_notify_event_t*>(event));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void focusIn(const xcb_focus_in_event_t* event)
+    {
+        if (m_watchers.empty())
+            return;
+        // Grabs are a menu's or a pointer's, and focus moving within a window is no change of
+        // window; the pointer's and the root's details are not a window of the program.
+        if (event->mode != XCB_NOTIFY_MODE_NORMAL && event->mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
+            return;
+        if (event->detail == XCB_NOTIFY_DETAIL_INFERIOR
+            || event->detail > XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
+            return;
+        QWidget* widget = topLevelOf(event->event);
+        if (!widget)
+            return;
+        // A watcher may remove itself or others as it is told.
+        std::vector<std::uint64_t> keys;
+        for (const auto& [key, watcher] : m_watchers)
+            keys.push_back(key);
+        QPointer<QWidget> guarded = widget;
+        for (std::uint64_t key : keys) {
+            auto found = m_watchers.find(key);
+            if (found != m_watchers.end() && guarded)
+                found->second(guarded.data());
+        }
+    }
+
+    void propertyChanged(const xcb_property_notify_event_t* event)
+    {
+        if (event->atom != m_stamp || !m_asking.erase(event->window))
+            return;
+        // The program has the keyboard (one of its windows was given it): it may move it among
+        // its own windows itself, with a time no earlier than the window manager's last change.
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, event->window, event->time);
+        xcb_flush(m_connection);
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_atom_t m_stamp;
+    std::uint64_t m_next = 0;
+    std::map<std::uint64_t, std::function<void(QWidget*)>> m_watchers;
+    std::set<xcb_window_t> m_asking;
+};
+
+FocusWatch* theFocusWatch()
+{
+    static QPointer<QCoreApplication> installedIn;
+    static FocusWatch* watch = nullptr;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return nullptr;
+    if (!watch || installedIn != QCoreApplication::instance()) {
+        watch = new FocusWatch(c);
+        installedIn = QCoreApplication::instance();
+        QCoreApplication::instance()->installNativeEventFilter(watch);
+        QObject::connect(
+            QCoreApplication::instance(), &QObject::destroyed, [w = watch] { delete w; });
+    }
+    return watch;
+}
+
+} // namespace
+
+rx::Cancellable watchKeyboardFocus(std::function<void(QWidget*)> onFocus)
+{
+    FocusWatch* watch = theFocusWatch();
+    if (!watch)
+        return {};
+    const std::uint64_t key = watch->add(std::move(onFocus));
+    QPointer<QCoreApplication> application = QCoreApplication::instance();
+    return rx::Cancellable([watch, key, application] {
+        if (application && theFocusWatch() == watch)
+            watch->remove(key);
+    });
+}
+
+bool takeKeyboardAmongOwnWindows(QWidget* window)
+{
+    FocusWatch* watch = theFocusWatch();
+    const xcb_window_t w = watch ? nativeWindow(window) : noWindow;
+    if (w == XCB_WINDOW_NONE)
+        return false;
+    watch->askForKeyboard(w);
+    return true;
+}
+
 void setTopStrut(QWidget* window, std::optional<TopStrut> strut)
 {
     xcb_connection_t* c = connection();
@@ -944,6 +1079,14 @@ rx::Cancellable watchPointerPresses(std::function<void(QPoint)>)
     return {};
 }
 void watchWindowManager() { }
+rx::Cancellable watchKeyboardFocus(std::function<void(QWidget*)>)
+{
+    return {};
+}
+bool takeKeyboardAmongOwnWindows(QWidget*)
+{
+    return false;
+}
 void setAspectRatio(QWidget*, int, int) { }
 bool setTransparentBackground(QWidget*)
 {

@@ -57,6 +57,15 @@ void setDockWindowType(QWidget* window);
 // whichever window they reach; through Xwayland only those over windows of X clients reach
 // the X server at all. An empty token where it cannot watch (no X, no input extension 2.1).
 rx::Cancellable watchPointerPresses(std::function<void(QPoint)> onPress);
+// Each time the X server gives the keyboard to a top-level window of the program, that window,
+// for as long as the token lives: what the server did, which Qt's own idea of the active window
+// may not yet (or not ever) show. An empty token without X.
+rx::Cancellable watchKeyboardFocus(std::function<void(QWidget*)> onFocus);
+// Moves the keyboard to `window` while another window of the program has it, as a client may
+// among its own windows, with a time fresh from the server: a request with an older time (Qt's
+// last event's) is dropped by the server once a window manager has moved the keyboard since.
+// False without X.
+bool takeKeyboardAmongOwnWindows(QWidget* window);
 
 // _NET_WM_STRUT_PARTIAL (and the older _NET_WM_STRUT): the window reserves a band at the top
 // of the screen, from its top to `bottom`, over the columns `left` to `right` (device

@@ -109,6 +109,7 @@ TEST_F(ViewMiddleware, KeepsTheTimerOfARealStoreRunningExactlyWhileThePopoverIsO
     store.send(actions::popoverIsPresented(true), [](AppState& s) {
         s.view.popover.isPresented = true;
         s.view.popover.wasPresentedSinceAppLaunch = true;
+        s.view.statusItem.zevovozo.status = ZevovozoStatus::selected;
     });
     EXPECT_FALSE(store.state().timer.isRunning()) << "the answer comes a main-queue turn later";
     store.receive(start, freshTimer);
@@ -121,6 +122,7 @@ TEST_F(ViewMiddleware, KeepsTheTimerOfARealStoreRunningExactlyWhileThePopoverIsO
 
     store.send(actions::popoverIsPresented(false), [](AppState& s) {
         s.view.popover.isPresented = false;
+        s.view.statusItem.zevovozo.status = ZevovozoStatus::idle;
         s.reminders.selection.clear();
     });
     store.receive(stop, freshTimer);
@@ -170,6 +172,7 @@ TEST_F(ViewMiddleware, AListedReminderFallingDueMovesToThePastJustPastItsDueTime
     store.send(actions::popoverIsPresented(true), [&](AppState& s) {
         s.view.popover.isPresented = true;
         s.view.popover.wasPresentedSinceAppLaunch = true;
+        s.view.statusItem.zevovozo.status = ZevovozoStatus::selected;
         s.view.popover.listedAt = at(5);
     });
     store.receive(start, freshTimer);
@@ -218,8 +221,10 @@ TEST_F(ViewMiddleware, AListedReminderFallingDueMovesToThePastJustPastItsDueTime
     EXPECT_EQ(store.runningFollowUps(), 1u) << "only the wait for \"later\" is left";
 
     // Closed, the lists stay as they were taken, though "later" falls due; the wait ends.
-    store.send(actions::popoverIsPresented(false),
-        [](AppState& s) { s.view.popover.isPresented = false; });
+    store.send(actions::popoverIsPresented(false), [](AppState& s) {
+        s.view.popover.isPresented = false;
+        s.view.statusItem.zevovozo.status = ZevovozoStatus::idle;
+    });
     store.receive(stop, freshTimer);
     EXPECT_EQ(store.runningFollowUps(), 0u);
     pass(seconds(600));

@@ -327,6 +327,24 @@ TEST(AppReducer, ClosingThePopoverRestsTheIconAndForgetsTheSelection)
     });
 }
 
+TEST(AppReducer, APopoverOpenedOtherwiseThanByTheIconShowsOnItSoThatAClickClosesIt)
+{
+    // Another start, a notification or the welcome's end opens the popover with the icon at
+    // rest; the icon's tap turns "selected" into "idle", which closes it.
+    const auto clock = std::make_shared<ManualClock>(at(10, 0));
+    test::AppTestStore store(stateWith(), test::rootReducer(clock));
+    store.send(actions::popoverIsPresented(true), [](AppState& s) {
+        s.view.popover.isPresented = true;
+        s.view.popover.wasPresentedSinceAppLaunch = true;
+        s.view.statusItem.zevovozo.status = ZevovozoStatus::selected;
+    });
+    // Asked again while the pointer rests on the icon: the hover keeps its look.
+    store.send(view(ViewAction::StatusItem { StatusItemAction::Zevovozo {
+                   ZevovozoAction::Status { ZevovozoStatus::hovering } } }),
+        [](AppState& s) { s.view.statusItem.zevovozo.status = ZevovozoStatus::hovering; });
+    store.send(actions::popoverIsPresented(true), [](AppState&) {});
+}
+
 TEST(AppReducer, CountdownReturnsAfterTheBlobOnlyWhenEnabled)
 {
     for (bool enabled : { true, false }) {

@@ -1176,6 +1176,62 @@ TEST_F(PopoverPanelKeys, ArrowsSelectAllAndRemovalUndoRedoAndEscape)
     EXPECT_FALSE(m_store->state().view.popover.isPresented);
 }
 
+TEST_F(PopoverPanelKeys, AMoveOfTheKeyboardToAnotherWindowRightAfterShowingIsTheWindowManagers)
+{
+    // Another start brings the settings along with the panel; a window manager may then hand
+    // them the keyboard with no press of the person's. Later, after a press, or to no window
+    // of the program, the keyboard moving away closes the panel.
+    struct Case {
+        const char* name;
+        bool pressFirst;
+        double secondsLater;
+        bool toAnotherWindow;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        { "right after showing, to the settings", false, 0.2, true, true },
+        { "after a press", true, 0.2, true, false },
+        { "once the moment has passed", false, 2, true, false },
+        { "to another program", false, 0.2, false, false },
+    };
+    const std::optional<Date> shownAt = m_clock->now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The settings stand there first; the panel opens after them.
+        QWidget settings;
+        settings.setWindowTitle("settings");
+        settings.resize(200, 100);
+        settings.show();
+        ASSERT_TRUE(test::settleUntilIdle("the settings shown"));
+        makeStore({ reminder("a", 600, "Tea", 600) });
+        m_clock->set(*shownAt);
+        m_content = std::make_unique<PopoverPanelContent>(
+            m_store, PopoverToolbarDelegate::make(m_store), m_clock);
+        show(m_content.get(), m_content->sizeHint());
+        m_content->activateWindow();
+        ASSERT_TRUE(test::settleUntil(
+            [&] { return m_content->isActiveWindow(); }, "the panel with the keyboard"));
+        if (c.pressFirst)
+            m_content->container()->pressed(settings.geometry().center());
+        m_clock->advance(c.secondsLater);
+        if (c.toAnotherWindow) {
+            settings.activateWindow();
+        } else {
+            QApplication::setActiveWindow(nullptr);
+        }
+        if (c.staysOpen) {
+            ASSERT_TRUE(test::settleUntil(
+                [&] { return m_content->isActiveWindow(); }, "the panel taking the keyboard back"));
+            ASSERT_TRUE(test::settleUntilIdle("the panel's decision"));
+            EXPECT_TRUE(m_store->state().view.popover.isPresented);
+        } else {
+            EXPECT_TRUE(test::settleUntil(
+                [&] { return !m_store->state().view.popover.isPresented; }, "the panel closing"));
+        }
+        m_content.reset();
+    }
+}
+
 TEST_F(PopoverPanelKeys, TheRemoveCommandFollowsTheSelectionAndSendsWhatTheRemovalModeSays)
 {
     using Ids = std::set<std::string>;

@@ -237,6 +237,7 @@ TEST(SettingsWindowTest, presentingBringsTheWindowForwardOnBothPaths)
         store.send(actions::popoverIsPresented(true), [](AppState& s) {
             s.view.popover.isPresented = true;
             s.view.popover.wasPresentedSinceAppLaunch = true;
+            s.view.statusItem.zevovozo.status = ZevovozoStatus::selected;
         });
         EXPECT_EQ(window->calls.size(), 1u) << "a hidden window stays hidden";
         window->visible = true;
