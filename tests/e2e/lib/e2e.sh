@@ -130,10 +130,12 @@ e2e_dump() {
     echo "--- screenshots: $E2E_SHOTS" >&2
 }
 
+# The status is 1, or E2E_FAIL_STATUS where a scenario gives a failure a meaning of its own
+# (a session that did not come up).
 e2e_fail() {
     echo "e2e: $E2E_NAME: $*" >&2
     e2e_shot failure
-    exit 1
+    exit "${E2E_FAIL_STATUS:-1}"
 }
 
 e2e_say() {

@@ -81,6 +81,9 @@ _wl_requirements() {
 # wl_begin COMPOSITOR KWIN_INPUT SCRIPT_ARGUMENTS…: re-runs the calling script in namespaces of
 # its own (see above), then starts the session there. KWIN_INPUT is the fake-input client
 # built with the tests (kwin_input.c; may be empty for gnome).
+# The status of a scenario whose session did not come up.
+WL_NOT_UP=75
+
 wl_begin() {
     WL_COMPOSITOR=$1
     WL_KWIN_INPUT=$2
@@ -93,7 +96,18 @@ wl_begin() {
             || wl_skip "no private namespaces here ($(id -un) cannot unshare); run as root"
         # The paths the session must still see once its /tmp is its own.
         local keep=("$(cd "$(dirname "$0")" && pwd)" "$WL_LIB" "${E2E_SHOTS:-}" "${WL_KEEP_PATHS[@]}")
-        TIDEMARK_WAYLAND_INNER=1 WL_KEEP="${keep[*]}" exec "${unshare[@]}" -- "$0" "$@"
+        # A desktop that does not come up (gnome-shell's forked helper has been seen to
+        # deadlock on a loaded machine, leaving Xwayland unanswered) is started once more, in
+        # fresh namespaces; what the scenario then checks fails as it fails.
+        local status attempt
+        for attempt in 1 2; do
+            status=0
+            TIDEMARK_WAYLAND_INNER=1 WL_KEEP="${keep[*]}" "${unshare[@]}" -- "$0" "$@" \
+                || status=$?
+            ((status == WL_NOT_UP && attempt == 1)) || exit "$status"
+            echo "e2e: $(basename "$0" .sh) ($WL_COMPOSITOR): the session did not come up;" \
+                "starting it once more"
+        done
     fi
     _wl_private_tmp
     E2E_HOME=/tmp/tidemark-e2e
@@ -110,10 +124,12 @@ wl_begin() {
     unset DISPLAY XAUTHORITY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
     _wl_buses
     WL_STARTED=$SECONDS
+    E2E_FAIL_STATUS=$WL_NOT_UP
     case $WL_COMPOSITOR in
         gnome) _wl_start_gnome ;;
         plasma) _wl_start_plasma ;;
     esac
+    unset E2E_FAIL_STATUS
     e2e_say "the $WL_COMPOSITOR session is up after $((SECONDS - WL_STARTED)) s (DISPLAY=$DISPLAY)"
 }
 
@@ -186,7 +202,8 @@ _wl_compositor_and() {
     "$@" >/dev/null 2>&1
 }
 
-_wl_x_managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+# Bounded: an X server whose window manager hangs answers nobody, and the wait must end.
+_wl_x_managed() { timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 
 _wl_start_gnome() {
     export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome DESKTOP_SESSION=gnome
