@@ -378,6 +378,26 @@ QWidget* topLevelOf(xcb_window_t w)
     return widget && widget->isWindow() ? widget : nullptr;
 }
 
+// The one event filter of type `Filter` of the running application, made on its connection
+// the first time it is asked for. A new application (tests make several, one after the other)
+// has a new connection and gets a filter of its own; the old one goes with its application.
+template <class Filter> Filter* filterOfThisApplication()
+{
+    static QPointer<QCoreApplication> installedIn;
+    static Filter* filter = nullptr;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return nullptr;
+    if (!filter || installedIn != QCoreApplication::instance()) {
+        filter = new Filter(c);
+        installedIn = QCoreApplication::instance();
+        QCoreApplication::instance()->installNativeEventFilter(filter);
+        QObject::connect(
+            QCoreApplication::instance(), &QObject::destroyed, [f = filter] { delete f; });
+    }
+    return filter;
+}
+
 class WindowManagerWatch final : public QAbstractNativeEventFilter {
 public:
     explicit WindowManagerWatch(xcb_connection_t* c)
@@ -483,20 +503,7 @@ private:
 
 WindowManagerWatch* theWatch()
 {
-    static QPointer<QCoreApplication> installedIn;
-    static WindowManagerWatch* watch = nullptr;
-    xcb_connection_t* c = connection();
-    if (!c)
-        return nullptr;
-    if (!watch || installedIn != QCoreApplication::instance()) {
-        // A new application (tests make several, one after the other) has a new connection.
-        watch = new WindowManagerWatch(c);
-        installedIn = QCoreApplication::instance();
-        QCoreApplication::instance()->installNativeEventFilter(watch);
-        QObject::connect(
-            QCoreApplication::instance(), &QObject::destroyed, [w = watch] { delete w; });
-    }
-    return watch;
+    return filterOfThisApplication<WindowManagerWatch>();
 }
 
 } // namespace
@@ -786,19 +793,7 @@ private:
 
 FocusWatch* theFocusWatch()
 {
-    static QPointer<QCoreApplication> installedIn;
-    static FocusWatch* watch = nullptr;
-    xcb_connection_t* c = connection();
-    if (!c)
-        return nullptr;
-    if (!watch || installedIn != QCoreApplication::instance()) {
-        watch = new FocusWatch(c);
-        installedIn = QCoreApplication::instance();
-        QCoreApplication::instance()->installNativeEventFilter(watch);
-        QObject::connect(
-            QCoreApplication::instance(), &QObject::destroyed, [w = watch] { delete w; });
-    }
-    return watch;
+    return filterOfThisApplication<FocusWatch>();
 }
 
 } // namespace
