@@ -1,4 +1,5 @@
 #include "core/RelativeTimeFormatter.hpp"
+#include "entry/YoyoLayout.hpp"
 #include "entry/views/DragDataEntryView.hpp"
 #include "entry/views/ScrollDataEntryWidget.hpp"
 #include "menubar/views/PopoverPreviewPanel.hpp"
@@ -45,10 +46,10 @@ struct Panel {
 Panel popover()
 {
     Panel panel;
-    auto* view = new PopoverPreviewPanel(popoverPreviewState({ { "dentist", "Call the dentist",
-                                                                   25 * 60 },
-                                             { "parcel", "Pick up the parcel", 3 * 3600 } },
-                                             { "parcel" }),
+    auto* view = new PopoverPreviewPanel(
+        popoverPreviewState({ { "dentist", "Call the dentist", 25 * 60 },
+                                { "parcel", "Pick up the parcel", 3 * 3600 } },
+            { "parcel" }),
         std::make_shared<ManualClock>(popoverPreviewNow()));
     panel.view = view;
     panel.shape = continuousRoundedRect(
@@ -65,8 +66,9 @@ Panel dragCard()
     const int margin = DragDataEntryView::shadowMargin();
     view->setFixedSize(view->cardSizeHint() + QSize(2 * margin, 2 * margin));
     panel.view = view;
-    panel.shape = continuousRoundedRect(
-        QRectF(QPointF(margin, margin), QSizeF(view->cardSizeHint())), 16);
+    panel.shape
+        = continuousRoundedRect(QRectF(QPointF(margin, margin), QSizeF(view->cardSizeHint())),
+            DragDataEntryCardLook::cornerRadius);
     panel.holder.reset(view);
     return panel;
 }
@@ -154,9 +156,9 @@ TEST(PanelsOverOtherWindows, NothingBehindReadsAsPartOfThePanelUnlessItIsBlurred
         for (const bool dark : { false, true }) {
             for (const double ratio : { 1.0, 2.0 }) {
                 for (const bool blurred : { false, true }) {
-                    SCOPED_TRACE(testing::Message() << c.name << (dark ? ", dark" : ", light")
-                                                    << ", ratio " << ratio
-                                                    << (blurred ? ", blurred" : ", not blurred"));
+                    SCOPED_TRACE(testing::Message()
+                        << c.name << (dark ? ", dark" : ", light") << ", ratio " << ratio
+                        << (blurred ? ", blurred" : ", not blurred"));
                     Panel panel = c.make();
                     panel.view->setPalette(dark ? darkPalette() : lightPalette());
                     setEnvironmentValue(panel.view, blurredBehindKey, blurred);
@@ -190,7 +192,7 @@ void thePopoverFollowsTheCompositorsBlur(int ratio)
         GTEST_SKIP() << "a compositing manager runs already";
     const auto device
         = [ratio](QRect rect) { return QRect(rect.topLeft() * ratio, rect.size() * ratio); };
-    auto store = AppStore::make(popoverPreviewState({}), [](AppState&, const AppAction&) { });
+    auto store = AppStore::make(popoverPreviewState({}), [](AppState&, const AppAction&) {});
     PopoverWindowState popover = makePopoverWindow(store);
     const WindowRef& window = popover.window;
     test::StandInCompositor compositor(true, true);

@@ -41,8 +41,8 @@ public:
     // Takes the selection, or lets it go (compositing suspended, or the manager gone).
     void setCompositing(bool compositing)
     {
-        xcb_set_selection_owner(
-            m_c, compositing ? m_window : xcb_window_t(XCB_WINDOW_NONE), m_selection, XCB_CURRENT_TIME);
+        xcb_set_selection_owner(m_c, compositing ? m_window : xcb_window_t(XCB_WINDOW_NONE),
+            m_selection, XCB_CURRENT_TIME);
         sync();
     }
 
@@ -51,8 +51,7 @@ public:
     {
         if (blurs) {
             const unsigned char dummy = 0;
-            xcb_change_property(
-                m_c, XCB_PROP_MODE_REPLACE, m_root, m_blur, m_blur, 8, 1, &dummy);
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, m_blur, m_blur, 8, 1, &dummy);
         } else {
             xcb_delete_property(m_c, m_root, m_blur);
         }
