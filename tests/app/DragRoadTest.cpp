@@ -28,8 +28,11 @@
 #include "support/X11Case.hpp"
 #include "toolkit/Style.hpp"
 #ifdef TIDEMARK_HAVE_XCB
+#include "platform/ui/BlurBehind.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/StatusItem.hpp"
+#include "platform/ui/X11Hints.hpp"
+#include "support/StandInCompositor.hpp"
 #include "support/X11Events.hpp"
 #include "toolkit/EditingViewModifier.hpp"
 #ifdef TIDEMARK_HAVE_XCB_SHAPE
@@ -888,6 +891,42 @@ TEST_F(DragRoadX11, ThePressMapsTheBlobsWindowEmptyAndAClickLeavesNoneMapped)
     EXPECT_FALSE(back()->paintedRegion().isEmpty());
     release();
     press(false);
+    settle();
+}
+
+// Where the compositor blurs behind windows (KWin), the card asks for the blur behind its own
+// rounded shape, not its shadow, and its material is translucent; the blob's window asks for
+// nothing. Once the blur effect is switched off the request goes and the card turns opaque.
+TEST_F(DragRoadX11, TheCardAsksForTheBlurBehindItselfWhereTheCompositorBlurs)
+{
+    if (!test::runsOnX11Here())
+        return;
+    if (x11::isCompositing())
+        GTEST_SKIP() << "a compositing manager runs already";
+    test::StandInCompositor compositor(true, true);
+    pullOnScreen(100);
+    release();
+    settle();
+    ASSERT_TRUE(state().view.yoyo.drag.isPresented);
+    DragDataEntryView* card = front()->card()->card();
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return blur::region(m_front.get()).has_value(); }, "the blur asked for"));
+    const std::vector<QRect> rects = blur::region(m_front.get()).value();
+    QRegion asked;
+    for (const QRect& rect : rects)
+        asked += rect;
+    const QRect frame = toQRect(front()->cardFrame()).translated(-m_front->nativeRect().topLeft());
+    EXPECT_EQ(asked.boundingRect(), frame) << "the card's own shape, in its window";
+    EXPECT_FALSE(asked.contains(frame.topLeft())) << "without its round corner";
+    EXPECT_TRUE(asked.contains(QRect(frame.left(), frame.center().y(), frame.width(), 1)));
+    EXPECT_TRUE(environmentValue(card, blurredBehindKey)) << "its material translucent";
+    EXPECT_FALSE(blur::region(m_back.get())) << "the blob asks for no blur";
+
+    compositor.setBlurs(false);
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return !blur::region(m_front.get()); }, "the blur effect switched off"));
+    EXPECT_FALSE(environmentValue(card, blurredBehindKey)) << "its material opaque";
+    QTest::keyClick(m_front.get(), Qt::Key_Escape);
     settle();
 }
 #endif

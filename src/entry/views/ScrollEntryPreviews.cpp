@@ -5,6 +5,7 @@
 #include "entry/views/ScrollDataEntryWidget.hpp"
 #include "entry/views/TimeViewWidget.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "toolkit/BusyWindowBackdrop.hpp"
 
 #include <functional>
 #include <optional>
@@ -91,6 +92,11 @@ void registerScrollEntryPreviews(PreviewRegistry& registry)
         [open, cannotSave] { return card(open, cannotSave("failure_no_list_label")); } });
     provider.states.push_back({ "controls shown, access to the task lists refused",
         [open, cannotSave] { return card(open, cannotSave("failure_access_refused_label")); } });
+    provider.states.push_back({ "controls shown, over another window that nothing blurs: opaque",
+        [open] { return overBusyWindow(card(open), false, 16); } });
+    provider.states.push_back(
+        { "controls shown, over another window the compositor blurs: translucent",
+            [open] { return overBusyWindow(card(open), true, 16); } });
     registry.add(std::move(provider));
 }
 

@@ -67,9 +67,10 @@ WindowRef makeYoyoDragFrontWindow(const AppStoreRef& store)
     view->setObjectName(QStringLiteral("YoyoFrontView"));
     addPinnedSubview(window->contentView(), view);
     Window* raw = window.get();
-    // The card with its shadow is all it shows; without a compositor, the card alone.
-    view->setOnRegionsChanged([raw](const Rect& input, const QRegion& painted, const QRect& drawn) {
-        raw->setRegions(input, painted, drawn);
+    // The card with its shadow is all it shows; without a compositor, the card alone. Where
+    // the compositor blurs, it blurs behind the card alone.
+    view->setOnRegionsChanged([raw](const OverlayRegions& regions) {
+        raw->setRegions(regions.input, regions.painted, regions.drawn, regions.material);
     });
     // Another window took the keyboard: the card goes (and saves what it holds), on the
     // next turn, outside the window's own handling.
