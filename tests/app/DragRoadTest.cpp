@@ -109,21 +109,22 @@ protected:
     void SetUp() override
     {
         auto log = m_log;
-        m_store = makeStore({
-            [log](const AppState&,
-                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
-                log->push_back(action);
-                return rx::Publisher<AppAction>(rx::Empty<AppAction>());
+        m_store = makeStore(
+            {
+                [log](const AppState&,
+                    const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+                    log->push_back(action);
+                    return rx::Publisher<AppAction>(rx::Empty<AppAction>());
+                },
+                makeStatusItemDragMiddleware(m_windowsStore),
+                makeDragGestureMiddleware(m_windowsStore),
             },
-            makeStatusItemDragMiddleware(m_windowsStore),
-            makeDragGestureMiddleware(m_windowsStore),
-        });
+            startState());
         m_windowsStore->dispatch(AppWindowsAction::Store { m_store });
-        m_windowsStore->dispatch(
-            AppWindowsAction::DragDropMenuBarExtra { MenuBarExtraAction::IsEnabled { true } });
-        m_back = m_windowsStore->state().yoyoDragBack->window;
-        m_front = m_windowsStore->state().yoyoDragFront->window;
-        ASSERT_TRUE(yoyoBackView(m_back) && yoyoFrontView(m_front));
+        m_windowsStore->dispatch(AppWindowsAction::DragDropMenuBarExtra {
+            MenuBarExtraAction::IsEnabled { true }, overlaysLater() });
+        if (!overlaysLater())
+            takeOverlays();
         settle();
         // Where the icon stands: the status item reports it when it is laid out.
         m_store->dispatch(test::statusItem(
@@ -137,6 +138,19 @@ protected:
         m_windowsStore->dispatch(AppWindowsAction::TearDown {});
         ShellFixture::TearDown();
         setFrameClock(nullptr);
+    }
+
+    virtual AppState startState() const { return initialState(); }
+    // Whether the overlays are left for later, as a start leaves them until its first frame.
+    virtual bool overlaysLater() const { return false; }
+
+    // The overlay windows, once made.
+    void takeOverlays()
+    {
+        ASSERT_TRUE(m_windowsStore->state().yoyoDragBack && m_windowsStore->state().yoyoDragFront);
+        m_back = m_windowsStore->state().yoyoDragBack->window;
+        m_front = m_windowsStore->state().yoyoDragFront->window;
+        ASSERT_TRUE(yoyoBackView(m_back) && yoyoFrontView(m_front));
     }
 
     // Runs the main queue and the frames until nothing is left to do.
@@ -1029,7 +1043,7 @@ TEST(DragCaptureOnTheIcon, EachPressOnTheHitAreaIsReportedAndSoIsItsEnd)
         { "a pull",
             { { E::MouseButtonPress, { 11, 11 } }, { E::MouseMove, { 11, 30 } },
                 { E::MouseMove, { 11, 50 } }, { E::MouseButtonRelease, { 11, 50 } } },
-            { "down", "begin", "changed", "ended", "up" } },
+            { "down", "begin", "changed", "changed", "ended", "up" } },
         { "a press beside the hit area",
             { { E::MouseButtonPress, { 30, 11 } }, { E::MouseButtonRelease, { 30, 11 } } }, {} },
         { "another button",
@@ -1068,7 +1082,7 @@ TEST(DragCaptureOnTheIcon, EachPressOnTheHitAreaIsReportedAndSoIsItsEnd)
     capture.move(&away);
     QEvent ungrab(QEvent::UngrabMouse);
     QCoreApplication::sendEvent(&icon, &ungrab);
-    EXPECT_EQ(heard, (std::vector<std::string> { "down", "begin", "ended", "up" }));
+    EXPECT_EQ(heard, (std::vector<std::string> { "down", "begin", "changed", "ended", "up" }));
 }
 
 TEST(DragCaptureOnTheIcon, AGrabTakenAwayMidPullEndsItAndTheNextPullBeginsAgain)
@@ -1101,13 +1115,13 @@ TEST(DragCaptureOnTheIcon, AGrabTakenAwayMidPullEndsItAndTheNextPullBeginsAgain)
     QEvent ungrab(QEvent::UngrabMouse);
     QCoreApplication::sendEvent(&icon, &ungrab);
     EXPECT_FALSE(capture.isDragging());
-    EXPECT_EQ(heard, (std::vector { Phase::begin, Phase::changed, Phase::ended }));
+    EXPECT_EQ(heard, (std::vector { Phase::begin, Phase::changed, Phase::changed, Phase::ended }));
 
     heard.clear();
     mouse(QEvent::MouseButtonPress, { 11, 11 }, Qt::LeftButton);
     mouse(QEvent::MouseMove, { 11, 40 }, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, { 11, 40 }, Qt::NoButton);
-    EXPECT_EQ(heard, (std::vector { Phase::begin, Phase::ended }))
+    EXPECT_EQ(heard, (std::vector { Phase::begin, Phase::changed, Phase::ended }))
         << "the next pull begins afresh, with its own start";
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }

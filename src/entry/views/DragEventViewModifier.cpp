@@ -99,7 +99,8 @@ bool DragEventViewModifier::move(QMouseEvent* event)
         return false;
     }
     const bool wasDragging = m_capture.isDragging();
-    deliver(m_capture.move(fromQt(event->globalPosition()), m_now()));
+    for (const DragCaptureOutput& output : m_capture.move(fromQt(event->globalPosition()), m_now()))
+        deliver(output);
     if (!wasDragging && m_capture.isDragging() && m_view && !m_grabbed) {
         // From here the icon keeps the pointer, whatever windows open over it.
         m_grabbed = true;

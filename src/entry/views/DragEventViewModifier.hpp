@@ -18,10 +18,10 @@ class QMouseEvent;
 namespace tidemark {
 
 // The pull on the menu-bar icon: the view that shows the icon hands its pointer events in,
-// and this turns a press on the icon's hit area and a move of more than 10 points into one
-// `begin`, a `changed` for every later move and one `ended` at the release (global
+// and this turns a press on the icon's hit area and a move of 10 points or more into one
+// `begin`, a `changed` for that move and every later one and one `ended` at the release (global
 // coordinates), calling the handler with each. It drives the icon's status through the
-// binding, in the yoyo spring: `dragging` from the second change on, `hovering` once the
+// binding, in the yoyo spring: `dragging` from the first change on, `hovering` once the
 // pointer has rested on the hit area for a second (and back when it leaves).
 //
 // Once a pull has begun it grabs the pointer, so the moves and the release keep coming to the
