@@ -3,7 +3,8 @@
 # the program starts at login on the first workspace, the person works on WORKSPACE (0 or 1)
 # in another program's window (xev, which takes the keyboard as it appears), and there
 #   1. pulls from the icon, types a title at once and presses Return: one reminder, so named;
-#   2. pulls again and lets it go with Escape: nothing more saved;
+#   2. pulls again and lets it go with Escape: nothing more saved; so does a pull that starts
+#      on the countdown's text, which now stands beside the icon;
 #   3. clicks the icon: the popover shows; a second click closes it; opened again, a click on
 #      the other program's window closes it, and so do Escape and a click on the empty desktop
 #      (which gives no window the keyboard);
@@ -81,6 +82,34 @@ e2e_keys Escape
 e2e_nothing_left_behind "$app_pid" "the pull let go with Escape" "$other"
 [[ $(rows) == 1 ]] || e2e_fail "Escape saved a reminder"
 e2e_say "a pull let go with Escape saved nothing"
+
+# The countdown beside the icon widens the strip; its text takes the pull as the icon does.
+strip_geometry() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$(e2e_windows "^Tidemark status bar$" | head -n 1)")"
+    echo "$X" "$Y" "$WIDTH" "$HEIGHT"
+}
+countdown_shown() {
+    local x y w h
+    read -r x y w h < <(strip_geometry)
+    ((w > E2E_ICON_WIDTH))
+}
+e2e_wait 60 "the countdown beside the icon" _alive_and countdown_shown
+read -r sx sy sw sh < <(strip_geometry)
+text_x=$((sx + sw - 20)) text_y=$((sy + sh / 2))
+xdotool mousemove --sync "$text_x" "$text_y" mousedown 1
+for dy in 30 40 50 60 70 80 90 100; do
+    xdotool mousemove "$text_x" $((text_y + dy))
+done
+e2e_shot pulled-from-the-countdown
+xdotool mouseup 1
+e2e_wait 60 "the card after a pull from the countdown" _alive_and card_shown
+e2e_probe_until 60 "the card taking the keyboard after a pull from the countdown" \
+    focused "^Tidemark reminder$" "$app_pid"
+e2e_keys Escape
+e2e_nothing_left_behind "$app_pid" "the pull from the countdown let go with Escape" "$other"
+[[ $(rows) == 1 ]] || e2e_fail "Escape saved the reminder pulled from the countdown"
+e2e_say "a pull from the countdown's text showed the card, and Escape let it go"
 
 # 3. The popover: a click opens it, a second one closes it; a click elsewhere and Escape too.
 popover_shown() { e2e_shown "^Tidemark$"; }

@@ -445,8 +445,7 @@ e2e_close_popover() {
 # the screenshot SHOT when named, releases. A pull of 20 px or more waits, once it is 20 px
 # down, until the program shows the pull (its overlay is mapped) before it goes on, moving
 # the pointer a pixel to and fro meanwhile: a program slow to follow (a loaded machine, a
-# sanitizer) gets the steps merged into one move, and a pull whose first move is its last
-# begins and ends with nothing between, which shows nothing.
+# sanitizer) has taken the pull up before the rest of it comes.
 e2e_pull() {
     local dy=$1 shot=${2:-} y=0 step followed=0
     e2e_locate_icon
