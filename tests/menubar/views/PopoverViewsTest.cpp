@@ -880,7 +880,7 @@ TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
             Error("cannot write /home/a/.local/share/calendars/x.ics: No space left on device",
                 reminderFailure::diskFull()),
             "Not saved. The disk is full. Make room on it, then try again." },
-        { "a file it may not write", Operation::update, "Tea",
+        { "a file it can't write", Operation::update, "Tea",
             Error("cannot write x.ics: Permission denied", reminderFailure::taskFileNotWritable()),
             "“Tea” not saved. The task file couldn't be written. Check its folder's "
             "permissions." },
@@ -895,11 +895,11 @@ TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
             "“Tea” not saved. Another program changed the task meanwhile. Try again." },
         { "a task it can't write back", Operation::delete_, "Tea",
             Error("x.ics: the file would not read back as written", reminderFailure::taskKept()),
-            "Not removed. Its file can't be written back exactly. Change it in another "
-            "program." },
-        { "a store it may not write", Operation::create, "Tea",
+            "Not removed. Tidemark can't safely change this task's file. Change the task in "
+            "another program." },
+        { "a store it can't write", Operation::create, "Tea",
             Error("attempt to write a readonly database", reminderFailure::storeNotWritable()),
-            "Not saved. Tidemark may not write its reminder file. Check its folder's "
+            "Not saved. Tidemark can't write its reminder file. Check its folder's "
             "permissions." },
         { "an installation without its iCalendar part", Operation::create, "Tea",
             Error("the task lists' iCalendar module could not be loaded",
