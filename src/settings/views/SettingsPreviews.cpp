@@ -118,6 +118,10 @@ void registerSettingsPreviews(PreviewRegistry& registry)
             { "Not update information",
                 [=] {
                     return updaterErrorBox(updates, { Kind::malformed, detail });
+            { "No update information on the server",
+                [=] {
+                    return updaterErrorBox(updates, { Kind::notServed, detail });
+                } },
                 } },
             { "This installation's part missing",
                 [=] {
