@@ -52,7 +52,7 @@ e2e_wait_for_status_bar "$pid"
 popover_shown && e2e_fail "the popover is open before the click"
 
 # The status item stands at the right end of the status bar.
-bar=$(e2e_windows "^Tidemark status bar$" | head -n 1)
+bar=$(e2e_windows "$E2E_STRIP_TITLE" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$bar")"
 icon_x=$((X + WIDTH - 14))
 icon_y=$((Y + HEIGHT / 2))
