@@ -443,6 +443,12 @@ void PopoverListView::endEditing()
         closeEditor(m_editor, QAbstractItemDelegate::NoHint);
 }
 
+void PopoverListView::cancelEditing()
+{
+    if (m_editor)
+        closeEditor(m_editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 bool PopoverListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (trigger == QAbstractItemView::EditKeyPressed) {
@@ -452,7 +458,7 @@ bool PopoverListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent
     return QListView::edit(index, trigger, event);
 }
 
-void PopoverListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint)
+void PopoverListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (!editor || editor != m_editor) {
         QListView::closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -465,9 +471,17 @@ void PopoverListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
     QListView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     viewport()->update();
     placeRemoveButton();
-    // The field lost the keyboard: what was typed is committed.
-    if (!quietly && left && m_callbacks.focusChange)
+    if (quietly || !left)
+        return;
+    // Escape (the delegate's hint for it): what was typed is let go, and the row shows the
+    // title it had. Anything else that closes the field, Return or the keyboard going
+    // elsewhere, commits it.
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        if (m_callbacks.revert)
+            m_callbacks.revert(left->id);
+    } else if (m_callbacks.focusChange) {
         m_callbacks.focusChange(left, std::nullopt);
+    }
 }
 
 void PopoverListView::commitData(QWidget*)
