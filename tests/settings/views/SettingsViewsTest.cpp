@@ -14,6 +14,7 @@
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/TransitionPresenter.hpp"
 #include "platform/workspace/Workspace.hpp"
+#include "settings/LoggerService.hpp"
 #include "settings/middleware/LoggerMiddleware.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
 #include "settings/views/LoggingViewWidget.hpp"
