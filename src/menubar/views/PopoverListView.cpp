@@ -443,12 +443,6 @@ void PopoverListView::endEditing()
         closeEditor(m_editor, QAbstractItemDelegate::NoHint);
 }
 
-void PopoverListView::cancelEditing()
-{
-    if (m_editor)
-        closeEditor(m_editor, QAbstractItemDelegate::RevertModelCache);
-}
-
 bool PopoverListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (trigger == QAbstractItemView::EditKeyPressed) {

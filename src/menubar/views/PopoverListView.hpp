@@ -85,8 +85,6 @@ public:
     void editTitle(int row);
     // Ends editing as losing the keyboard does, committing what was typed.
     void endEditing();
-    // Ends editing as Escape does, letting go of what was typed.
-    void cancelEditing();
 
     // How the row of `reminder` stands: at rest as `selected` says, or where its motion between
     // the two forms has it.
