@@ -34,6 +34,9 @@ import time
 from Xlib import X, display
 from Xlib.ext import xtest
 
+# The status strip's window title (the string tables' "status_item_window_title").
+STRIP_TITLE = "Tidemark: Status Icon"
+
 
 def find_window(d, title):
     stack = [d.screen().root]
@@ -101,7 +104,7 @@ def main():
     deadline = time.monotonic() + 60
     bar = None
     while bar is None and time.monotonic() < deadline:
-        bar = find_window(d, "Tidemark status bar")
+        bar = find_window(d, STRIP_TITLE)
         if bar is None:
             time.sleep(0.1)
     if bar is None:

@@ -256,6 +256,9 @@ protected:
 
 TEST_F(DragRoad, ALongPullShowsOneCardAndItsSaveCreatesOneReminder)
 {
+    // What a window list or a screen reader says of the two windows.
+    EXPECT_EQ(m_back->windowTitle(), QStringLiteral("Tidemark: Pulling a New Reminder"));
+    EXPECT_EQ(m_front->windowTitle(), QStringLiteral("Tidemark: New Reminder"));
     begin();
     ASSERT_TRUE(state().view.statusItem.dragFrame) << "the begin measures the icon";
     moveTo(40);

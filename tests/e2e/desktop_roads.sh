@@ -38,7 +38,7 @@ e2e_start app "$app" --launched-at-login
 app_pid=$E2E_PID
 e2e_wait_for_status_bar "$app_pid"
 if [[ $wm == xfwm4 ]]; then
-    e2e_probe_until 30 "the strip under the panel, not over it" apart "^Tidemark status bar$" "^xfce4-panel$"
+    e2e_probe_until 30 "the strip under the panel, not over it" apart "$E2E_STRIP_TITLE" "^xfce4-panel$"
 fi
 e2e_switch_workspace "$workspace"
 
@@ -57,7 +57,7 @@ _alive_and() {
 rows() { e2e_sql "SELECT count(*) FROM CDReminder" 2>/dev/null || echo 0; }
 titled() { [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$1'" 2>/dev/null) == 1 ]]; }
 keys_to_other() { grep -c "^KeyPress" "$E2E_HOME/xev.out" || true; }
-card_shown() { e2e_shown "^Tidemark reminder$"; }
+card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
 
 # 1. Pull, type at once, Return.
 keys_before=$(keys_to_other)
@@ -75,7 +75,7 @@ e2e_say "pulled, typed at once and saved"
 # 2. Pull, Escape.
 e2e_pull 100
 e2e_wait 60 "the card after the pull" _alive_and card_shown
-e2e_probe_until 60 "the card taking the keyboard" focused "^Tidemark reminder$" "$app_pid"
+e2e_probe_until 60 "the card taking the keyboard" focused "$E2E_CARD_TITLE" "$app_pid"
 e2e_probe_until 10 "the card on the current workspace" misplaced "$app_pid"
 e2e_shot card
 e2e_keys Escape
@@ -161,7 +161,7 @@ maximised() {
 }
 e2e_wait 60 "the other program maximised" maximised
 e2e_probe_until 30 "the maximised window's buttons clear of the strip" \
-    corner-clear "^Tidemark status bar$" "$other"
+    corner-clear "$E2E_STRIP_TITLE" "$other"
 read -r fx fy fw fh < <(e2e_x11_probe frame "$other")
 xdotool mousemove --sync $((fx + fw - 12)) $((fy + 10))
 e2e_probe_until 30 "the pointer at the maximised window's top-right corner over its frame" \
@@ -178,7 +178,7 @@ xdotool mousemove --sync "$E2E_ICON_X" "$E2E_ICON_Y"
 e2e_probe_until 60 "the active fullscreen window over the strip" pointer-in-frame "$other"
 e2e_shot fullscreen
 wmctrl -i -r "$other" -b remove,fullscreen
-strip=$(e2e_windows "^Tidemark status bar$" | head -n 1)
+strip=$(e2e_windows "$E2E_STRIP_TITLE" | head -n 1)
 e2e_locate_icon
 xdotool mousemove --sync "$E2E_ICON_X" "$E2E_ICON_Y"
 e2e_probe_until 60 "the strip in front again once the window left fullscreen" \

@@ -41,7 +41,7 @@ cp "$(dirname "$0")/onboarding_seen.json" "$E2E_SETTINGS"
 e2e_start app "$app"
 app_pid=$E2E_PID
 
-bar_window() { e2e_windows "^Tidemark status bar$" | head -n 1; }
+bar_window() { e2e_windows "$E2E_STRIP_TITLE" | head -n 1; }
 wait_for 30 'status bar window' e2e_status_bar_shown
 bar=$(bar_window)
 bar_width() {
@@ -51,7 +51,7 @@ e2e_locate_icon
 width_at_rest=$(bar_width)
 echo "e2e: status bar $bar; icon at $E2E_ICON_X,$E2E_ICON_Y"
 
-overlays_unmapped() { e2e_hidden "^Tidemark drag$" && e2e_hidden "^Tidemark reminder$"; }
+overlays_unmapped() { e2e_hidden "$E2E_PULL_TITLE" && e2e_hidden "$E2E_CARD_TITLE"; }
 rows() { e2e_sql "SELECT count(*) FROM CDReminder" 2>/dev/null || echo 0; }
 
 # 1. A pull of 100 px, the title typed right after the release, Return.
@@ -92,7 +92,7 @@ wait_for 30 'window beneath (xev)' xev_window
 e2e_pull 100
 card_extents() {
     local front
-    front=$(e2e_windows "^Tidemark reminder$" | head -n 1)
+    front=$(e2e_windows "$E2E_CARD_TITLE" | head -n 1)
     [[ -n $front ]] || return 1
     xwininfo -shape -id "$front" | awk '/Window shape extents:/ { print $4 }'
 }
@@ -104,7 +104,7 @@ card_shown() {
 wait_for 30 'card in the front window' card_shown
 [[ $(card_extents) =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]
 card_w=${BASH_REMATCH[1]} card_h=${BASH_REMATCH[2]}
-front=$(e2e_windows "^Tidemark reminder$" | head -n 1)
+front=$(e2e_windows "$E2E_CARD_TITLE" | head -n 1)
 read -r front_x front_y < <(xwininfo -id "$front" \
     | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }')
 card_x=$((front_x + BASH_REMATCH[3])) card_y=$((front_y + BASH_REMATCH[4]))

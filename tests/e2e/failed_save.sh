@@ -34,7 +34,7 @@ e2e_wait_for_status_bar "$pid"
 e2e_pull 100
 xdotool type --delay 20 "$title"
 xdotool key Return
-overlays_unmapped() { e2e_hidden "^Tidemark drag$" && e2e_hidden "^Tidemark reminder$"; }
+overlays_unmapped() { e2e_hidden "$E2E_PULL_TITLE" && e2e_hidden "$E2E_CARD_TITLE"; }
 e2e_wait 30 "the card gone after Return" overlays_unmapped
 [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$title'") == 0 ]] ||
     e2e_fail "the refused reminder is in the file"

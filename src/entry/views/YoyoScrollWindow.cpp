@@ -43,7 +43,7 @@ WindowRef makeYoyoScrollWindow(const AppStoreRef& store)
     // Unlike the screen-sized drag overlays, this column is small enough to keep its image
     // between entries; it makes none before its first show.
     window->setReleasesBackingStoreWhenHidden(false);
-    window->setWindowTitle(QStringLiteral("Tidemark scroll"));
+    window->setWindowTitle(yoyoOverlayTitle("scroll_window_title %@"));
     std::weak_ptr<AppStore> weak = store;
     const Connectors::YoyoScrollFrontConnector connector;
     auto* view = new YoyoScrollFrontWidget(
