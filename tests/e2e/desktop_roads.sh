@@ -86,7 +86,7 @@ e2e_say "a pull let go with Escape saved nothing"
 # The countdown beside the icon widens the strip; its text takes the pull as the icon does.
 strip_geometry() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$(e2e_windows "^Tidemark status bar$" | head -n 1)")"
+    eval "$(xdotool getwindowgeometry --shell "$(e2e_windows "$E2E_STRIP_TITLE" | head -n 1)")"
     echo "$X" "$Y" "$WIDTH" "$HEIGHT"
 }
 countdown_shown() {
@@ -105,7 +105,7 @@ e2e_shot pulled-from-the-countdown
 xdotool mouseup 1
 e2e_wait 60 "the card after a pull from the countdown" _alive_and card_shown
 e2e_probe_until 60 "the card taking the keyboard after a pull from the countdown" \
-    focused "^Tidemark reminder$" "$app_pid"
+    focused "$E2E_CARD_TITLE" "$app_pid"
 e2e_keys Escape
 e2e_nothing_left_behind "$app_pid" "the pull from the countdown let go with Escape" "$other"
 [[ $(rows) == 1 ]] || e2e_fail "Escape saved the reminder pulled from the countdown"

@@ -135,7 +135,7 @@ echo "e2e: a click on the countdown at $text_x,$text_y opened the popover"
 # The blob's window stands as a single pixel until the pull draws.
 pull_drawn() {
     local drag w h
-    drag=$(e2e_windows "^Tidemark drag$" | head -n 1)
+    drag=$(e2e_windows "$E2E_PULL_TITLE" | head -n 1)
     [[ -n $drag ]] || return 1
     read -r w h < <(xwininfo -id "$drag" \
         | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
@@ -150,7 +150,7 @@ for dy in 40 50 60 70 80 90 100; do
 done
 e2e_shot pulled-100-from-the-countdown
 xdotool mouseup 1
-card_window_shown() { e2e_shown "^Tidemark reminder$"; }
+card_window_shown() { e2e_shown "$E2E_CARD_TITLE"; }
 wait_for 30 'the card after the pull from the countdown' card_window_shown
 xdotool type --delay 20 "Call the garage"
 xdotool key Return

@@ -8,10 +8,14 @@
 #   tests/e2e/single_instance.sh PATH_TO_TIDEMARK same-instant
 #       Two starts in the same instant on a new home: one runs, the other exits 0, and the
 #       store the one made is sound.
+#   tests/e2e/single_instance.sh PATH_TO_TIDEMARK arguments
+#       --help and --version print and exit 0, and an unknown argument is refused with status
+#       2, all without a display and without touching the home; with the program running,
+#       --help leaves it as it is.
 set -euo pipefail
 
-app=${1:?usage: single_instance.sh PATH_TO_TIDEMARK second-start|same-instant}
-mode=${2:?usage: single_instance.sh PATH_TO_TIDEMARK second-start|same-instant}
+app=${1:?usage: single_instance.sh PATH_TO_TIDEMARK second-start|same-instant|arguments}
+mode=${2:?usage: single_instance.sh PATH_TO_TIDEMARK second-start|same-instant|arguments}
 # The titles of the program's windows.
 source "$(dirname "$0")/lib/e2e.sh"
 
@@ -125,8 +129,43 @@ same-instant)
     [[ $(sqlite3 "$store" "SELECT COUNT(*) FROM CDReminder") == 0 ]] || fail "the store is not empty"
     echo "e2e: of two starts in the same instant one runs, the other ended with status 0"
     ;;
+arguments)
+    home_files() { find "$home" -mindepth 1 ! -name '*.log' | sort; }
+    before=$(home_files)
+    # ANSWER STATUS ARGUMENT…: runs the program without a display, expects STATUS and the
+    # text ANSWER on the standard output (status 0) or error (otherwise).
+    expect() {
+        local answer=$1 expected=$2 status=0
+        shift 2
+        env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$app" "$@" >"$home/out.log" 2>"$home/err.log" || status=$?
+        [[ $status -eq $expected ]] || fail "tidemark $* ended with status $status, not $expected"
+        local stream=$home/out.log
+        ((expected == 0)) || stream=$home/err.log
+        grep -qF -- "$answer" "$stream" || fail "tidemark $* did not say \"$answer\""
+        [[ $(home_files) == "$before" ]] || fail "tidemark $* changed the home: $(home_files)"
+    }
+    expect "Usage: tidemark" 0 --help
+    expect "Usage: tidemark" 0 --launched-at-login --help
+    expect "Tidemark " 0 --version
+    expect "--frobnicate" 2 --frobnicate
+    expect "-display needs a value" 2 -display
+    [[ -s $home/out.log ]] && fail "a refused argument wrote to the standard output"
+
+    "$app" --launched-at-login >"$home/first.log" 2>&1 &
+    first=$!
+    pids+=("$first")
+    wait_for 300 status_bar_shown || fail "the program showed no status bar within 30 s"
+    status=0
+    timeout 60 "$app" --help >"$home/help.log" 2>&1 || status=$?
+    [[ $status -eq 0 ]] || fail "--help beside the running program ended with status $status"
+    # The second process has ended: whatever it asked of the first has been asked.
+    asked_to_show "$home/first.log" && fail "--help asked the running program to show itself"
+    popover_shown && fail "--help opened the running program's popover"
+    terminate "$first"
+    echo "e2e: --help and --version answered without a display or a change to the home; an unknown argument was refused"
+    ;;
 *)
-    echo "usage: single_instance.sh PATH_TO_TIDEMARK second-start|same-instant" >&2
+    echo "usage: single_instance.sh PATH_TO_TIDEMARK second-start|same-instant|arguments" >&2
     exit 2
     ;;
 esac

@@ -2,6 +2,7 @@
 
 #include "app/shell/AppIcon.hpp"
 #include "app/shell/AppMiddlewares.hpp"
+#include "app/shell/CommandLine.hpp"
 #include "menubar/views/PopoverEmptyView.hpp"
 #include "onboarding/views/DragInteractionDemoView.hpp"
 #include "platform/foundation/AppInfo.hpp"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -345,6 +347,19 @@ void openLogFile()
 
 int runAppEntryPoint(int argc, char** argv)
 {
+    // Before the log, the display or the other instance: --help changes nothing anywhere.
+    switch (const CommandLineAnswer answer
+            = answerCommandLine(std::vector<std::string>(argv, argv + argc));
+            answer.kind) {
+    case CommandLineAnswer::Kind::print:
+        std::fprintf(stdout, "%s\n", answer.text.c_str());
+        return 0;
+    case CommandLineAnswer::Kind::refuse:
+        std::fprintf(stderr, "%s\n", answer.text.c_str());
+        return 2;
+    case CommandLineAnswer::Kind::start:
+        break;
+    }
     const ApplicationKind kind = applicationKindFor(false, environmentValue(previewsVariable));
     if (kind == ApplicationKind::main)
         openLogFile();
