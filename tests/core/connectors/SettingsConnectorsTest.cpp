@@ -17,6 +17,12 @@ namespace {
 
 class SettingsConnectors : public ConnectorsTest { };
 
+// `count` reminders left in `source`, each due an hour after the tests' clock.
+RemindersLeftBehind leftBehind(RemindersDataSource source, std::size_t count)
+{
+    return { source, std::vector<Date>(count, utc(2024, 6, 10, 11, 0)) };
+}
+
 } // namespace
 
 TEST_F(SettingsConnectors, TheSensitivitySliderMirrorsThePointsPerInterval)
@@ -273,23 +279,23 @@ TEST_F(SettingsConnectors, TheSyncPaneNamesTheRemindersStillToComeLeftInTheOther
     const Case cases[] = {
         { "nothing left behind", RemindersDataSource::appleReminders, std::nullopt, std::nullopt },
         { "two in the local store", RemindersDataSource::appleReminders,
-            RemindersLeftBehind { RemindersDataSource::local, 2 },
+            leftBehind(RemindersDataSource::local, 2),
             "2 reminders still to come stay in " + app
                 + "'s own store: they are neither shown nor notified while your reminders are "
                   "kept in a task list, and come back when you turn this switch off." },
         { "one in the local store", RemindersDataSource::appleReminders,
-            RemindersLeftBehind { RemindersDataSource::local, 1 },
+            leftBehind(RemindersDataSource::local, 1),
             "One reminder still to come stays in " + app
                 + "'s own store: it is neither shown nor notified while your reminders are kept "
                   "in a task list, and comes back when you turn this switch off." },
         { "one in the task list", RemindersDataSource::local,
-            RemindersLeftBehind { RemindersDataSource::appleReminders, 1 },
+            leftBehind(RemindersDataSource::appleReminders, 1),
             "One reminder still to come stays in your task list: it is neither shown nor "
             "notified while "
                 + app
                 + " keeps your reminders itself, and comes back when you turn this switch on." },
         { "twelve in the task list", RemindersDataSource::local,
-            RemindersLeftBehind { RemindersDataSource::appleReminders, 12 },
+            leftBehind(RemindersDataSource::appleReminders, 12),
             "12 reminders still to come stay in your task list: they are neither shown nor "
             "notified while "
                 + app

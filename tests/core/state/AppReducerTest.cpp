@@ -210,7 +210,8 @@ TEST(AppReducer, ChoosingAnotherDataSourceCountsTheRemindersStillToComeLeftBehin
     };
     store.send(choose(RemindersDataSource::appleReminders), [](AppState& s) {
         s.reminders.services.dataSource = RemindersDataSource::appleReminders;
-        s.reminders.services.leftBehind = RemindersLeftBehind { RemindersDataSource::local, 2 };
+        s.reminders.services.leftBehind
+            = RemindersLeftBehind { RemindersDataSource::local, { at(10, 5), at(23, 0) } };
         s.remindersStore.items.value.clear();
     });
     // The same source again leaves nothing behind: what was counted stands.
@@ -219,12 +220,13 @@ TEST(AppReducer, ChoosingAnotherDataSourceCountsTheRemindersStillToComeLeftBehin
     // Back, with the task lists' reminders read: one still to come stays there.
     AppState lists = stateWith({ due("task", at(11, 0)), due("overdue", at(9, 0)) });
     lists.reminders.services.dataSource = RemindersDataSource::appleReminders;
-    lists.reminders.services.leftBehind = RemindersLeftBehind { RemindersDataSource::local, 2 };
+    lists.reminders.services.leftBehind
+        = RemindersLeftBehind { RemindersDataSource::local, { at(10, 5), at(23, 0) } };
     test::AppTestStore back(lists, test::rootReducer(clock));
     back.send(choose(RemindersDataSource::local), [](AppState& s) {
         s.reminders.services.dataSource = RemindersDataSource::local;
         s.reminders.services.leftBehind
-            = RemindersLeftBehind { RemindersDataSource::appleReminders, 1 };
+            = RemindersLeftBehind { RemindersDataSource::appleReminders, { at(11, 0) } };
         s.remindersStore.items.value.clear();
     });
     // Left again before anything was read from it: nothing to tell, and what was told goes.
