@@ -106,8 +106,11 @@ TaskListsAvailability taskListsAvailability(const AppleRemindersState& access,
     case AppleRemindersAuthorization::fullAccess:
         break;
     }
-    if (sources.status == Status::loading || !sources.value)
+    if (sources.status == Status::loading)
         return TaskListsAvailability::lists;
+    if (!sources.value)
+        return sources.status == Status::completed ? TaskListsAvailability::noList
+                                                   : TaskListsAvailability::lists;
     for (const AnySource& source : *sources.value) {
         if (!source.lists.empty())
             return TaskListsAvailability::lists;
@@ -133,7 +136,8 @@ AppleRemindersConnectingView::State AppleRemindersConnector::mapState(const AppS
     if (const auto& left = state.reminders.services.leftBehind)
         view.leftBehind
             = AppleRemindersConnectingView::State::LeftBehind { left->dataSource, left->count() };
-    if (view.availability == TaskListsAvailability::noList)
+    if (view.availability == TaskListsAvailability::noList && access.makeList.error
+        && access.makeList.status != Status::loading)
         view.listFailure = access.makeList.error->messageOr(reminderFailure::unexpected());
     return view;
 }

@@ -151,6 +151,11 @@ void TaskListsAccessView::render(const AppleRemindersConnectingView::State& stat
         // Off and never asked: switching on puts the question.
         m_message->setText(taskListsTextWithName("access_not_asked_label %@"));
         showing = true;
+    } else if (!inPopover && state.availability == TaskListsAvailability::refused) {
+        // Off after a refusal (the welcome turns the switch back off at one): switching on
+        // would find the refusal again, so the way to ask again stays offered.
+        m_message->setText(taskListsTextWithName("access_refused_label %@"));
+        showing = asksAgain = true;
     }
     m_help->setText(help);
     m_help->setVisible(!help.isEmpty());

@@ -21,8 +21,9 @@ using AppleRemindersSettingsStore
 // Why the task lists cannot be used, where the user looks: in the sync pane under its switch
 // (a line, and after a refusal the button that asks again) and in the popover in place of the
 // list (centred, with a heading, scrolling where it needs more than the popover's height); where
-// no list could be made in the folder, why, with the button that tries again. It says
-// nothing while the local store is in use, and in the popover only while the lists are chosen but
+// no list could be made in the folder, why, with the button that tries again. While the local
+// store is in use the pane says only that switching on asks, or that access was refused (with the
+// button that asks again); the popover says something only while the lists are chosen but
 // unusable (refused, or no list in the folder).
 class TaskListsAccessView final : public QWidget {
 public:

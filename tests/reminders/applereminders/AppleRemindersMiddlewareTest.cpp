@@ -727,6 +727,44 @@ TEST(AppleRemindersAccessStateTest, EveryAnswerIsFollowedByWhatTheAccessLayerKee
     store.cancelRunningFollowUps();
 }
 
+// Nothing chosen in the welcome leaves the program unable to save: the task lists chosen there
+// and refused give way to the local store again (the refusal stays kept and told); chosen and
+// refused in the settings, they stay chosen, with the refusal told there.
+TEST(AppleRemindersAccessStateTest, ARefusalInTheWelcomeTurnsTheLocalStoreOnAgain)
+{
+    for (const bool welcome : { true, false }) {
+        SCOPED_TRACE(welcome ? "in the welcome" : "in the settings");
+        const auto clock = std::make_shared<ManualClock>(at(8, 0));
+        auto service = std::make_shared<ScriptedAccessService>();
+        service->answers = { false };
+        AppState initial = AppState::initial(clock->now(), Calendar("UTC"));
+        initial.view.onboarding.isPresented = welcome;
+        test::AppTestStore store(
+            initial, test::rootReducer(clock), { appleRemindersMiddleware(service) });
+        const Error refused = toError(AppleRemindersError::requestFailedInsufficientPermission);
+
+        store.send(dataSource(RemindersDataSource::appleReminders), [](AppState& s) {
+            s.reminders.services.dataSource = RemindersDataSource::appleReminders;
+        });
+        store.receive(authorizationAnswer(AppleRemindersAuthorization::denied), [](AppState& s) {
+            s.reminders.services.appleReminders.authorization = AppleRemindersAuthorization::denied;
+            s.reminders.services.appleReminders.folder = "/home/ada/.local/share/calendars";
+        });
+        store.receive(
+            actions::sourcesAction(RemindersSourcesAction::read(SourcesRead::failure(refused))),
+            [&](AppState& s) {
+                s.remindersStore.sources.status = Status::completed;
+                s.remindersStore.sources.error = refused;
+            });
+        if (welcome) {
+            store.receive(dataSource(RemindersDataSource::local),
+                [](AppState& s) { s.reminders.services.dataSource = RemindersDataSource::local; });
+        }
+        EXPECT_EQ(service->questions, 1);
+        store.cancelRunningFollowUps(); // the observation of the chosen lists
+    }
+}
+
 TEST(AppleRemindersAccessStateTest, WhileTheLocalStoreIsInUseAnAnswerReadsNoList)
 {
     const auto clock = std::make_shared<ManualClock>(at(8, 0));

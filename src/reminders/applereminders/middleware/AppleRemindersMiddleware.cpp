@@ -304,6 +304,15 @@ std::optional<rx::Publisher<AppAction>> respond(
             return rx::Just(sourcesReadSubmit());
         return rx::Empty<AppAction>();
     }
+    // The welcome leaves the program able to save: the task lists chosen there and refused
+    // give way to the local store again, and the refusal stays told under the switch.
+    if (auto answer = caseAt<AppAction::Reminders, RemindersAction::Services,
+            RemindersServicesAction::AppleReminders, AppleRemindersAction::Authorization>(action);
+        answer && answer->status == AppleRemindersAuthorization::denied
+        && state.view.onboarding.isPresented
+        && state.reminders.services.dataSource == RemindersDataSource::appleReminders)
+        return rx::Just<AppAction>(AppAction::Reminders { RemindersAction::Services {
+            RemindersServicesAction::DataSource { RemindersDataSource::local } } });
     if (caseAt<AppAction::Reminders, RemindersAction::Services,
             RemindersServicesAction::AppleReminders, AppleRemindersAction::ForgetAuthorization>(
             action)) {
