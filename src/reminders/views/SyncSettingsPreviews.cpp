@@ -136,6 +136,7 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
             paneState("off, never asked", { false, {}, {}, Availability::notAsked, {} }),
             paneState("on, waiting for the answer", { true, {}, {}, Availability::notAsked, {} }),
             paneState("on, refused", { true, {}, {}, Availability::refused, folder }),
+            paneState("off, refused", { false, {}, {}, Availability::refused, folder }),
             paneState("on, no list", { true, {}, {}, Availability::noList, folder }),
             paneState(
                 "on, no list, plain form", { true, {}, {}, Availability::noList, folder }, false),
