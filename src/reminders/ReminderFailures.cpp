@@ -79,6 +79,21 @@ std::string taskListsNotInstalled()
     return localized("Reminders", "failure_task_lists_not_installed_label %@", AppInfo::name());
 }
 
+std::string listFolderReadOnly()
+{
+    return text("failure_list_folder_read_only_label");
+}
+
+std::string listFolderNotPermitted()
+{
+    return text("failure_list_folder_not_permitted_label");
+}
+
+std::string listNotMade(const std::string& reason)
+{
+    return localized("Reminders", "failure_list_not_made_label %@", reason);
+}
+
 } // namespace reminderFailure
 
 namespace {

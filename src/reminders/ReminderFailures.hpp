@@ -33,6 +33,11 @@ std::string taskChanged();
 std::string taskKept();
 std::string taskFileNotWritable();
 std::string taskListsNotInstalled();
+// Why no task list could be made where there was none: the folder is read-only, or its
+// permissions keep the program out. And the card's text for it, around such a reason.
+std::string listFolderReadOnly();
+std::string listFolderNotPermitted();
+std::string listNotMade(const std::string& reason);
 } // namespace reminderFailure
 
 // A failure of the local reminder store as a request's error: the store's own description for

@@ -2,6 +2,8 @@
 
 #include "core/Overloaded.hpp"
 
+#include <algorithm>
+
 namespace tidemark {
 
 namespace {
@@ -32,6 +34,12 @@ void appleRemindersReducer(AppleRemindersState& state, const AppleRemindersActio
                        if (state.authorization == AppleRemindersAuthorization::denied)
                            state.authorization = AppleRemindersAuthorization::notDetermined;
                    },
+                   [&state](const AppleRemindersAction::MakeList& a) -> void {
+                       reduce(state.makeList, a.action);
+                       // A list made (or found) answers the failure before it.
+                       if (a.action.successValue())
+                           state.makeList.error.reset();
+                   },
                },
         asVariant(action));
 }
@@ -56,7 +64,10 @@ void remindersReducer(RemindersState& state, const RemindersAction& action)
                                },
                                [&state](const RemindersServicesAction::DataSource& s) -> void {
                                    state.services.dataSource = s.dataSource;
+                                   // Chosen anew, a list is made again where none could be.
+                                   state.services.appleReminders.makeList = {};
                                },
+                               [](const RemindersServicesAction::LeftBehindFellDue&) -> void {},
                            },
                            asVariant(a.action));
                    },
@@ -64,16 +75,29 @@ void remindersReducer(RemindersState& state, const RemindersAction& action)
         asVariant(action));
 }
 
-std::size_t remindersStillToCome(const ReminderSet& reminders, Date now)
+std::vector<Date> dueDatesStillToCome(const ReminderSet& reminders, Date now)
 {
-    std::size_t count = 0;
+    std::vector<Date> dates;
     for (const auto& reminder : reminders) {
         if (reminder.completionDate)
             continue;
         if (const auto due = dueDate(reminder); due && *due > now)
-            ++count;
+            dates.push_back(*due);
     }
-    return count;
+    std::sort(dates.begin(), dates.end());
+    return dates;
+}
+
+std::optional<RemindersLeftBehind> stillWaiting(std::optional<RemindersLeftBehind> left, Date now)
+{
+    if (!left)
+        return std::nullopt;
+    std::vector<Date>& dates = left->dueDates;
+    std::sort(dates.begin(), dates.end());
+    dates.erase(dates.begin(), std::upper_bound(dates.begin(), dates.end(), now));
+    if (dates.empty())
+        return std::nullopt;
+    return left;
 }
 
 } // namespace tidemark

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace tidemark {
 
@@ -36,31 +37,41 @@ struct AppleRemindersState {
     // The folder the task lists are read from and written to; empty until the access layer
     // reported it.
     std::string folder;
+    // Making a task list where the folder holds none: under way, done, or why it could not
+    // be made. A failure is not tried again by itself, only at the user's word (their "Try
+    // Again", or the task lists chosen anew).
+    SubmittableState makeList;
 
     bool operator==(const AppleRemindersState&) const = default;
 };
 
 // Reminders still to come that a change of data source left in the source it left: they
-// are neither shown nor notified until that source is chosen again.
+// are neither shown nor notified until that source is chosen again. Kept by their due dates
+// alone, so that what still waits is known at any time, across starts, without reading that
+// source: a reminder stops waiting once its due date has passed.
 struct RemindersLeftBehind {
     RemindersDataSource dataSource = RemindersDataSource::local; // where they stay
-    std::size_t count = 0;
+    std::vector<Date> dueDates; // soonest first, each after the instant it was counted at
 
+    std::size_t count() const { return dueDates.size(); }
     bool operator==(const RemindersLeftBehind&) const = default;
 };
 
 struct RemindersServicesState {
     RemindersDataSource dataSource = RemindersDataSource::local;
     AppleRemindersState appleReminders;
-    // What the last change of data source left in the other one; none when it left nothing
-    // still to come (or the source has not changed since the start).
+    // What a change of data source left in the source not in use and still waits there;
+    // none when nothing does.
     std::optional<RemindersLeftBehind> leftBehind;
 
     bool operator==(const RemindersServicesState&) const = default;
 };
 
-// How many of `reminders` are still to come at `now`: not completed, and due after it.
-std::size_t remindersStillToCome(const ReminderSet& reminders, Date now);
+// The due dates of those of `reminders` still to come at `now` (not completed, due after it),
+// soonest first.
+std::vector<Date> dueDatesStillToCome(const ReminderSet& reminders, Date now);
+// What of `left` still waits at `now`: its reminders due after it; none when none is.
+std::optional<RemindersLeftBehind> stillWaiting(std::optional<RemindersLeftBehind> left, Date now);
 
 // The working context around the reminders: what is selected and edited, the list in use,
 // how reminders are removed, the data source, and the automatic removal's settings.
@@ -80,6 +91,7 @@ struct RemindersState {
 };
 
 using AuthorizationRequestAction = SubmittableAction<EquatableVoid, EquatableVoid>;
+using ListMakingAction = SubmittableAction<EquatableVoid, std::optional<AnyList>>;
 
 struct AppleRemindersActionCases {
     struct RequestAuthorization {
@@ -97,7 +109,13 @@ struct AppleRemindersActionCases {
     struct ForgetAuthorization {
         bool operator==(const ForgetAuthorization&) const = default;
     };
-    using Variant = std::variant<RequestAuthorization, Authorization, ForgetAuthorization>;
+    // A task list made where the folder held none: the list, or none when one was there.
+    struct MakeList {
+        ListMakingAction action;
+        bool operator==(const MakeList&) const = default;
+    };
+    using Variant
+        = std::variant<RequestAuthorization, Authorization, ForgetAuthorization, MakeList>;
 };
 
 struct AppleRemindersAction : ActionOf<AppleRemindersActionCases> {
@@ -114,7 +132,12 @@ struct RemindersServicesActionCases {
         RemindersDataSource dataSource = RemindersDataSource::local;
         bool operator==(const DataSource&) const = default;
     };
-    using Variant = std::variant<AppleReminders, DataSource>;
+    // The soonest due date of the reminders left behind has passed (the root reducer drops
+    // those due by its clock's now).
+    struct LeftBehindFellDue {
+        bool operator==(const LeftBehindFellDue&) const = default;
+    };
+    using Variant = std::variant<AppleReminders, DataSource, LeftBehindFellDue>;
 };
 
 struct RemindersServicesAction : ActionOf<RemindersServicesActionCases> {

@@ -29,16 +29,20 @@ struct AppleRemindersConnectingViewActionCases {
     struct RequestAuthorization {
         bool operator==(const RequestAuthorization&) const = default;
     };
-    using Variant
-        = std::variant<IsEnabled, SelectedList, ForgetAuthorization, RequestAuthorization>;
+    // Try once more to make a task list where none could be made.
+    struct MakeList {
+        bool operator==(const MakeList&) const = default;
+    };
+    using Variant = std::variant<IsEnabled, SelectedList, ForgetAuthorization, RequestAuthorization,
+        MakeList>;
 };
 
 // What the task lists offer the user at the moment.
 enum class TaskListsAvailability {
     notAsked, // access was never asked for (switching on asks), or the question is open
     refused, // the user did not allow access
-    noList, // allowed, but the folder holds no list
-    lists, // allowed: the lists to choose from (being read, until the first read ends)
+    noList, // allowed, but the folder holds no list and none could be made (`listFailure`)
+    lists, // allowed: the lists to choose from (being read, or the first being made)
 };
 
 // The sync pane (and the onboarding's sync page): the data source and the list in use, and
@@ -76,6 +80,8 @@ struct AppleRemindersConnectingView {
             bool operator==(const LeftBehind&) const = default;
         };
         std::optional<LeftBehind> leftBehind;
+        // With `noList`: why no list could be made in the folder, in a person's words.
+        std::optional<std::string> listFailure;
 
         bool operator==(const State&) const = default;
     };

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace tidemark {
 
 namespace {
@@ -57,6 +59,34 @@ void putOptional(nlohmann::json& json, const char* key, const std::optional<std:
 {
     if (value)
         json[key] = *value;
+}
+
+// The reminders a change of data source left waiting, as stored; none where the group has
+// none or holds something else.
+std::optional<RemindersLeftBehind> leftBehindFrom(const nlohmann::json& reminders)
+{
+    const auto found = reminders.find("leftBehind");
+    if (found == reminders.end() || !found->is_object())
+        return std::nullopt;
+    try {
+        RemindersLeftBehind left;
+        left.dataSource = required<RemindersDataSource>(*found, "dataSource");
+        const auto& dates = found->at("dueDates");
+        if (!dates.is_array())
+            return std::nullopt;
+        for (const auto& seconds : dates) {
+            const auto date = seconds.is_number()
+                ? checkedDateFromSecondsSinceReferenceDate(seconds.get<double>())
+                : std::nullopt;
+            if (!date)
+                return std::nullopt;
+            left.dueDates.push_back(*date);
+        }
+        std::sort(left.dueDates.begin(), left.dueDates.end());
+        return left;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -168,6 +198,13 @@ void to_json(nlohmann::json& json, const UserSettings::Reminders& value)
     json["dataSource"] = value.dataSource;
     if (value.selectedList)
         json["selectedList"] = *value.selectedList;
+    if (value.leftBehind) {
+        nlohmann::json dates = nlohmann::json::array();
+        for (const Date date : value.leftBehind->dueDates)
+            dates.push_back(secondsSinceReferenceDate(date));
+        json["leftBehind"]
+            = { { "dataSource", value.leftBehind->dataSource }, { "dueDates", std::move(dates) } };
+    }
 }
 void from_json(const nlohmann::json& json, UserSettings::Reminders& value)
 {
@@ -180,6 +217,7 @@ void from_json(const nlohmann::json& json, UserSettings::Reminders& value)
         value.selectedList.reset();
     else
         value.selectedList = list->get<AnyList>();
+    value.leftBehind = leftBehindFrom(json);
 }
 
 void to_json(nlohmann::json& json, const UserSettings::Review& value)

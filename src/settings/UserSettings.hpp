@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Date.hpp"
 #include "reminders/Reminder.hpp"
+#include "reminders/RemindersSlice.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -59,6 +60,10 @@ struct UserSettings {
         AutomaticRemoval automaticRemoval;
         RemindersDataSource dataSource = RemindersDataSource::local;
         std::optional<AnyList> selectedList;
+        // What a change of data source left waiting in the source not in use, kept so that
+        // the Sync pane says so after a restart too. Not a preference: a stored value that
+        // cannot be read is none, and the rest of the group stays.
+        std::optional<RemindersLeftBehind> leftBehind;
         bool operator==(const Reminders&) const = default;
 
         // The declared defaults: removal on at the default date, local data, no list.

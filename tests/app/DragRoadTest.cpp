@@ -598,15 +598,20 @@ TEST_F(DragRoad, EscapeLetsTheReminderGoAndTheIconRests)
     EXPECT_EQ(lastIconStatus(), ZevovozoStatus::idle);
 }
 
-// The task lists chosen and read, with no list: the card says why it cannot save, Save and
-// Return create nothing and the card stays with its text. Hidden by anything else, it still
-// submits what it holds, so the failure shows in the popover rather than nothing at all.
+// The task lists chosen and read, with no list, and none could be made: the card says why it
+// cannot save, Save and Return create nothing and the card stays with its text. Hidden by
+// anything else, it still submits what it holds, so the failure shows in the popover rather
+// than nothing at all.
 TEST_F(DragRoad, WithoutATaskListTheCardSaysWhyAndKeepsItsText)
 {
     m_store->dispatch(AppAction::Reminders { RemindersAction::Services {
         RemindersServicesAction::DataSource { RemindersDataSource::appleReminders } } });
     m_store->dispatch(actions::sourcesAction(RemindersSourcesAction::read(
         RemindersSourcesAction::ReadAction::success(std::set<AnySource> {}))));
+    m_store->dispatch(AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::AppleReminders { AppleRemindersAction::MakeList {
+            ListMakingAction::failure(Error("cannot create …/calendars/tidemark: Read-only",
+                "The task lists' folder is read-only.")) } } } });
     pull(100);
     settle();
     ASSERT_TRUE(state().view.yoyo.drag.isPresented);
@@ -614,7 +619,9 @@ TEST_F(DragRoad, WithoutATaskListTheCardSaysWhyAndKeepsItsText)
     DataEntryControls* controls = card->card()->controls();
     EXPECT_FALSE(controls->saveButton()->isEnabled());
     EXPECT_TRUE(controls->cannotSaveLabel()->isVisible());
-    EXPECT_NE(controls->cannotSaveLabel()->text().indexOf(QStringLiteral("no task list")), -1);
+    EXPECT_NE(
+        controls->cannotSaveLabel()->text().indexOf(QStringLiteral("No task list could be made")),
+        -1);
 
     AnyReminder typed = *state().dataEntry.editing;
     typed.title = "Keep me";

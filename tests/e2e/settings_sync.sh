@@ -6,7 +6,8 @@
 # (read over AT-SPI) and the settings file stores the data source; a reminder made then by
 # the drag road lands as an .ics file in the list (which todoman lists). Switched back off:
 # the local reminder again. Each switch says under it how many reminders still to come stayed
-# in the source left: the local one, then the task and the dragged reminder.
+# in the source left: the local one, then the task and the dragged reminder; and after a
+# restart the line on those still waits, without the task list being read.
 #
 #   tests/e2e/settings_sync.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -107,18 +108,20 @@ e2e_wait_for_status_bar "$app_pid"
 expect_listed "$local_title" "$task_title"
 e2e_say "the local reminder is listed, the task is not"
 
-# Settings from the popover's "More" menu: its first item.
-windows_before_click
-e2e_click_named More push-button
-e2e_wait 60 "the \"More\" menu" popup_open
-menu=$popup
-e2e_shot more-menu
-eval "$(xdotool getwindowgeometry --shell "$menu")"
-e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
-e2e_wait 60 "the settings window" settings_shown
-e2e_shot settings
-
-e2e_click_named Sync page-tab
+# Settings from the popover's "More" menu: its first item; then its Sync tab.
+open_sync_settings() {
+    windows_before_click
+    e2e_click_named More push-button
+    e2e_wait 60 "the \"More\" menu" popup_open
+    menu=$popup
+    e2e_shot more-menu
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
+    e2e_wait 60 "the settings window" settings_shown
+    e2e_shot settings
+    e2e_click_named Sync page-tab
+}
+open_sync_settings
 toggle="Keep reminders in a task list"
 e2e_click_named "$toggle" check-box
 e2e_wait 60 "the stored data source becoming the task lists" source_is appleReminders
@@ -162,5 +165,22 @@ e2e_shot sync-off
 e2e_say "the pane says the tasks still to come stay in the task list"
 expect_listed "$local_title" "$task_title"
 e2e_say "switched back: the local reminder again, the task gone"
+e2e_close_popover
+e2e_stop "$app_pid"
 
+# --- The next start: what stays in the task list is still told, and none of it listed -----
+
+left_kept() { [[ $(stored leftBehind) == *'"dataSource": "appleReminders"'* ]]; }
+left_kept || e2e_fail "the settings keep nothing of what stays in the task list: $(stored leftBehind)"
+e2e_start app2 "$app" --launched-at-login
+app_pid=$E2E_PID
+e2e_wait_for_status_bar "$app_pid"
+e2e_open_popover
+open_sync_settings
+e2e_wait 60 "the line on the tasks left in the task list after the restart" left_in_task_list
+e2e_shot sync-off-restarted
+e2e_say "after the restart the pane still says the tasks still to come stay in the task list"
+e2e_open_popover
+e2e_wait 90 "\"$local_title\" listed after the restart" e2e_atspi "$local_title"
+e2e_not_atspi "$task_title" || e2e_fail "the task left in the task list was listed after the restart"
 e2e_stop "$app_pid"

@@ -360,7 +360,8 @@ TEST(LocalStorageMiddlewareRulesTest, AnswersOnlyWhileTheLocalDataSourceIsInUse)
     store.send(chooseDataSource(RemindersDataSource::appleReminders), [](AppState& s) {
         s.reminders.services.dataSource = RemindersDataSource::appleReminders;
         // The tea, still to come, stays in the local store, for the Sync pane to say so.
-        s.reminders.services.leftBehind = RemindersLeftBehind { RemindersDataSource::local, 1 };
+        s.reminders.services.leftBehind = RemindersLeftBehind { RemindersDataSource::local,
+            { dateFromTimeIntervalSince1970(1'700'000'600) } };
         s.remindersStore.items.value.clear();
     });
     EXPECT_TRUE(manager->canUndo()) << "steps of others stay";

@@ -91,7 +91,9 @@ TEST(ReminderFailuresTest, TheTextsNameTheProgramAndNoInternalName)
         reminderFailure::storeNotWritable(), reminderFailure::gone(), reminderFailure::unexpected(),
         reminderFailure::accessRefused(), reminderFailure::noList(), reminderFailure::listGone(),
         reminderFailure::taskChanged(), reminderFailure::taskKept(),
-        reminderFailure::taskFileNotWritable(), reminderFailure::taskListsNotInstalled() };
+        reminderFailure::taskFileNotWritable(), reminderFailure::taskListsNotInstalled(),
+        reminderFailure::listFolderReadOnly(), reminderFailure::listFolderNotPermitted(),
+        reminderFailure::listNotMade(reminderFailure::diskFull()) };
     for (const std::string& text : texts) {
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(text.find("_label"), std::string::npos) << text << ": a key, not its text";

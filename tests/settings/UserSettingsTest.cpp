@@ -140,6 +140,48 @@ TEST(UserSettings, DecodingRejectsWhatIsMissingOrWrong)
     }
 }
 
+// What a change of data source left waiting is kept with the reminders' group by its due
+// dates (seconds since 2001, as every stored date), soonest first; a stored form that cannot be
+// read is none, and costs nothing else of the group.
+TEST(UserSettings, TheRemindersLeftBehindAreKeptByTheirDueDates)
+{
+    UserSettings settings = defaults();
+    settings.reminders.dataSource = RemindersDataSource::appleReminders;
+    settings.reminders.leftBehind = RemindersLeftBehind { RemindersDataSource::local,
+        { berlin(2026, 3, 10, 13, 0), berlin(2026, 3, 11, 9, 30) } };
+    const json stored = settings;
+    EXPECT_EQ(stored.at("reminders").at("leftBehind"),
+        json::parse(R"({"dataSource": "local", "dueDates": [794836800.0, 794910600.0]})"));
+    EXPECT_EQ(stored.get<UserSettings>(), settings);
+
+    struct Case {
+        const char* name;
+        json leftBehind;
+        std::optional<RemindersLeftBehind> read;
+    };
+    const Case cases[] = {
+        { "out of order",
+            json::parse(R"({"dataSource": "appleReminders", "dueDates": [3.0, 1.0]})"),
+            RemindersLeftBehind { RemindersDataSource::appleReminders,
+                { dateFromSecondsSinceReferenceDate(1), dateFromSecondsSinceReferenceDate(3) } } },
+        { "an unknown source", json::parse(R"({"dataSource": "cloud", "dueDates": [1.0]})"),
+            std::nullopt },
+        { "a date as text", json::parse(R"({"dataSource": "local", "dueDates": ["1"]})"),
+            std::nullopt },
+        { "a date no clock holds", json::parse(R"({"dataSource": "local", "dueDates": [1e300]})"),
+            std::nullopt },
+        { "no dates", json::parse(R"({"dataSource": "local"})"), std::nullopt },
+        { "not an object", json::array(), std::nullopt },
+    };
+    for (const Case& c : cases) {
+        json damaged = stored;
+        damaged["reminders"]["leftBehind"] = c.leftBehind;
+        const auto read = damaged.get<UserSettings>();
+        EXPECT_EQ(read.reminders.leftBehind, c.read) << c.name;
+        EXPECT_EQ(read.reminders.dataSource, RemindersDataSource::appleReminders) << c.name;
+    }
+}
+
 TEST(UserSettings, RemovalDatesDifferingByAFractionAreUnequal)
 {
     UserSettings a = defaults();

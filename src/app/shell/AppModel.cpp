@@ -237,7 +237,8 @@ AppMiddleware makeLoggingMiddleware(const MiddlewareServices& services)
 //    an open settings window forward over it.
 // 12 view: its place is free. It reads only the state, answers with a timer action (one
 //    per action, the last one decides) and answers a timer action only when it started a
-//    timer: with its ticks, which tell the open popover's lists that a reminder fell due.
+//    timer: with its ticks, which tell the open popover's lists that a reminder fell due,
+//    and the Sync pane that a reminder left in the source not in use no longer waits.
 // 13 settings: after 10 and 11, as they say.
 // 14 usageStatistics: its place is free. It counts successful creations, which no other
 //    middleware acts on synchronously, and opens the review page, which none other reads.

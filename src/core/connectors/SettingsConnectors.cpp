@@ -4,6 +4,7 @@
 #include "core/connectors/RootActions.hpp"
 #include "entry/DragTimeInterval.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "reminders/ReminderFailures.hpp"
 
 namespace tidemark::Connectors {
 
@@ -92,7 +93,8 @@ bool AutomaticRemindersRemovalConnector::isDue(Date dueDate, Date removalTime) c
 namespace {
 
 // From the access layer's answer and the last read of the sources. A grant shows the lists
-// until a read has ended with none: a read under way may still bring some.
+// until a read has ended with none and no list could be made there: a read under way may
+// still bring some, and where the folder holds none, one is made.
 TaskListsAvailability taskListsAvailability(const AppleRemindersState& access,
     const SubmittableValueState<RemindersStore::Sources>& sources)
 {
@@ -106,15 +108,16 @@ TaskListsAvailability taskListsAvailability(const AppleRemindersState& access,
     }
     if (sources.status == Status::loading)
         return TaskListsAvailability::lists;
-    if (sources.value) {
-        for (const AnySource& source : *sources.value) {
-            if (!source.lists.empty())
-                return TaskListsAvailability::lists;
-        }
-        return TaskListsAvailability::noList;
+    if (!sources.value)
+        return sources.status == Status::completed ? TaskListsAvailability::noList
+                                                   : TaskListsAvailability::lists;
+    for (const AnySource& source : *sources.value) {
+        if (!source.lists.empty())
+            return TaskListsAvailability::lists;
     }
-    return sources.status == Status::completed ? TaskListsAvailability::noList
-                                               : TaskListsAvailability::lists;
+    return access.makeList.error && access.makeList.status != Status::loading
+        ? TaskListsAvailability::noList
+        : TaskListsAvailability::lists;
 }
 
 } // namespace
@@ -132,35 +135,44 @@ AppleRemindersConnectingView::State AppleRemindersConnector::mapState(const AppS
         view.sources.assign(sources->begin(), sources->end());
     if (const auto& left = state.reminders.services.leftBehind)
         view.leftBehind
-            = AppleRemindersConnectingView::State::LeftBehind { left->dataSource, left->count };
+            = AppleRemindersConnectingView::State::LeftBehind { left->dataSource, left->count() };
+    if (view.availability == TaskListsAvailability::noList && access.makeList.error
+        && access.makeList.status != Status::loading)
+        view.listFailure = access.makeList.error->messageOr(reminderFailure::unexpected());
     return view;
 }
 
 AppAction AppleRemindersConnector::mapAction(const ViewAction& action) const
 {
     using A = AppleRemindersConnectingView::Action;
-    return std::visit(overloaded {
-                          [](const A::IsEnabled& a) -> AppAction {
-                              return root::reminders(
-                                  RemindersAction::Services { RemindersServicesAction::DataSource {
-                                      a.isEnabled ? RemindersDataSource::appleReminders
-                                                  : RemindersDataSource::local } });
-                          },
-                          [](const A::SelectedList& a) -> AppAction {
-                              return root::reminders(RemindersAction::SelectedList { a.list });
-                          },
-                          [](const A::ForgetAuthorization&) -> AppAction {
-                              return root::reminders(RemindersAction::Services {
-                                  RemindersServicesAction::AppleReminders {
-                                      AppleRemindersAction::ForgetAuthorization {} } });
-                          },
-                          [](const A::RequestAuthorization&) -> AppAction {
-                              return root::reminders(RemindersAction::Services {
-                                  RemindersServicesAction::AppleReminders {
-                                      AppleRemindersAction::RequestAuthorization {
-                                          AuthorizationRequestAction::submit({}) } } });
-                          },
-                      },
+    return std::visit(
+        overloaded {
+            [](const A::IsEnabled& a) -> AppAction {
+                return root::reminders(
+                    RemindersAction::Services { RemindersServicesAction::DataSource { a.isEnabled
+                            ? RemindersDataSource::appleReminders
+                            : RemindersDataSource::local } });
+            },
+            [](const A::SelectedList& a) -> AppAction {
+                return root::reminders(RemindersAction::SelectedList { a.list });
+            },
+            [](const A::ForgetAuthorization&) -> AppAction {
+                return root::reminders(
+                    RemindersAction::Services { RemindersServicesAction::AppleReminders {
+                        AppleRemindersAction::ForgetAuthorization {} } });
+            },
+            [](const A::RequestAuthorization&) -> AppAction {
+                return root::reminders(
+                    RemindersAction::Services { RemindersServicesAction::AppleReminders {
+                        AppleRemindersAction::RequestAuthorization {
+                            AuthorizationRequestAction::submit({}) } } });
+            },
+            [](const A::MakeList&) -> AppAction {
+                return root::reminders(
+                    RemindersAction::Services { RemindersServicesAction::AppleReminders {
+                        AppleRemindersAction::MakeList { ListMakingAction::submit({}) } } });
+            },
+        },
         asVariant(action));
 }
 

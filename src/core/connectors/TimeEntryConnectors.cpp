@@ -6,6 +6,7 @@
 #include "entry/DragTimeInterval.hpp"
 #include "entry/YoyoAnimation.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "reminders/ReminderFailures.hpp"
 
 #include <cstdlib>
 
@@ -67,8 +68,15 @@ std::optional<std::string> dataEntryCannotSaveReason(const AppState& state)
                 selectedIsThere = true;
         }
     }
-    if (!anyList)
-        return cannotSave(localized("Reminders", "failure_no_list_label"));
+    // Where the folder holds no list, one is being made (a save waits for it); only a list
+    // that could not be made stands in the way.
+    const auto& making = state.reminders.services.appleReminders.makeList;
+    if (!anyList) {
+        if (!making.error || making.status == Status::loading)
+            return std::nullopt;
+        return cannotSave(
+            reminderFailure::listNotMade(making.error->messageOr(reminderFailure::unexpected())));
+    }
     if (selected && !selectedIsThere)
         return cannotSave(
             localized("Reminders", "failure_named_list_gone_label %@", selected->title));

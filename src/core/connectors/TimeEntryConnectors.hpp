@@ -26,9 +26,10 @@ struct YoyoBlobConnector {
 };
 
 // Why a reminder entered now cannot be saved, in words for the data-entry cards; none when it
-// can. Only the calendar task lists can refuse it: when their sources read holds no list, when
-// the list in use is no longer among them, or when they could not be read at all. (Before a
-// first read nothing is known, and the entry is not held back.)
+// can. Only the calendar task lists can refuse it: when their sources read holds no list and
+// none could be made, when the list in use is no longer among them, or when they could not be
+// read at all. (Before a first read nothing is known, and while a list is being made where
+// there was none the save waits for it: the entry is not held back.)
 std::optional<std::string> dataEntryCannotSaveReason(const AppState& state);
 
 // The data-entry card shown after a pull.

@@ -129,16 +129,22 @@ void remindersStep(
     std::visit(
         overloaded {
             [&](const RemindersAction::Services& services) -> void {
+                if (caseOf<RemindersServicesAction::LeftBehindFellDue>(services.action)) {
+                    state.reminders.services.leftBehind = stillWaiting(
+                        std::move(state.reminders.services.leftBehind), environment.clock->now());
+                    return;
+                }
                 if (auto choice = caseOf<RemindersServicesAction::DataSource>(services.action)) {
                     // What the old source holds still to come is neither shown nor
-                    // notified from now on: counted while it is still here, for the
-                    // Sync pane to say so.
+                    // notified from now on: taken while it is still here, for the Sync
+                    // pane to say so for as long as it waits. What the new source was
+                    // left with before is in use again.
                     if (choice->dataSource != before) {
-                        const std::size_t count = remindersStillToCome(
+                        auto dates = dueDatesStillToCome(
                             state.remindersStore.items.value, environment.clock->now());
-                        state.reminders.services.leftBehind = count == 0
+                        state.reminders.services.leftBehind = dates.empty()
                             ? std::nullopt
-                            : std::optional(RemindersLeftBehind { before, count });
+                            : std::optional(RemindersLeftBehind { before, std::move(dates) });
                     }
                     // Another data source: what was read from the old one no longer
                     // applies, the reminders as little as the sources.
@@ -214,6 +220,12 @@ void settingsStep(
     };
     for (const auto& copy : copies)
         appReducer(state, copy, environment);
+    // The data source copied above left nothing read behind; what an earlier run left still
+    // waits, as far as its due dates say.
+    auto left = stillWaiting(u.reminders.leftBehind, environment.clock->now());
+    if (left && left->dataSource == state.reminders.services.dataSource)
+        left.reset();
+    state.reminders.services.leftBehind = std::move(left);
 }
 
 void viewStep(AppState& state, const ViewAction& action, const ReducerEnvironment& environment)

@@ -23,6 +23,11 @@ bool timerIsNeeded(const AppState& state, Date now);
 // and then gives `RemindersFellDue` with the clock's now. Each such action works the instant
 // out again and ends the wait before; closing the popover ends it with nothing given. The wait
 // is on the timer source, so a test moves it with a manual one.
+//
+// In the same way it waits, shown or not, for the first millisecond past the soonest due date
+// of the reminders a change of data source left in the other source, and then gives
+// `LeftBehindFellDue`, so that the Sync pane's line on them holds only while they wait; a
+// change of what was left (a choice of source, the settings read) works it out again.
 Store<AppState, AppAction>::Middleware makeViewMiddleware(
     std::shared_ptr<const Clock> clock = Clock::system());
 

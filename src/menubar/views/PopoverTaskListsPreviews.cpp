@@ -2,6 +2,7 @@
 
 #include "menubar/views/PopoverPreviewPanel.hpp"
 #include "menubar/views/PopoverPreviews.hpp"
+#include "reminders/ReminderFailures.hpp"
 
 #include <memory>
 #include <string>
@@ -11,14 +12,15 @@ namespace tidemark {
 
 namespace {
 
-PreviewState taskListsState(
-    std::string name, AppleRemindersAuthorization authorization, RemindersStore::Sources sources)
+PreviewState taskListsState(std::string name, AppleRemindersAuthorization authorization,
+    RemindersStore::Sources sources, SubmittableState making = {})
 {
-    return { std::move(name), [authorization, sources]() -> QWidget* {
+    return { std::move(name), [authorization, sources, making]() -> QWidget* {
                 AppState state = popoverPreviewState({});
                 state.reminders.services.dataSource = RemindersDataSource::appleReminders;
                 state.reminders.services.appleReminders.authorization = authorization;
                 state.reminders.services.appleReminders.folder = "/home/ada/.local/share/calendars";
+                state.reminders.services.appleReminders.makeList = making;
                 state.remindersStore.sources.value = sources;
                 state.remindersStore.sources.status = Status::completed;
                 return new PopoverPreviewPanel(
@@ -71,8 +73,12 @@ void registerPopoverTaskListsPreviews(PreviewRegistry& registry)
     registry.add({ "Popover, task lists",
         {
             taskListsState("Access refused", AppleRemindersAuthorization::denied, std::nullopt),
-            taskListsState("No list in the folder", AppleRemindersAuthorization::fullAccess,
-                std::set<AnySource> {}),
+            taskListsState("No list in the folder, and none could be made",
+                AppleRemindersAuthorization::fullAccess, std::set<AnySource> {},
+                { Error("cannot create /home/ada/.local/share/calendars/tidemark: Read-only file "
+                        "system",
+                      reminderFailure::listFolderReadOnly()),
+                    Status::completed }),
             // Seen on Monday 10 June 2024 at 09:41.
             otherProgramsTasksState("Tasks of other programs, due today, tomorrow and on Thursday",
                 {

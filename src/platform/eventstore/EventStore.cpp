@@ -218,14 +218,37 @@ void EventStore::removeReminder(const Reminder& reminder, bool commit)
 void EventStore::saveCalendar(EventCalendar& calendar, bool commit)
 {
     std::lock_guard lock(d->mutex);
-    d->requireWrite();
+    d->stageCalendarSave(calendar, std::nullopt);
+    if (commit) {
+        d->commitStaged();
+        watchAfterCommit();
+    }
+}
+
+void EventStore::saveCalendar(EventCalendar& calendar, const std::string& folderName, bool commit)
+{
+    std::lock_guard lock(d->mutex);
+    d->stageCalendarSave(calendar, folderName);
+    if (commit) {
+        d->commitStaged();
+        watchAfterCommit();
+    }
+}
+
+void EventStore::Private::stageCalendarSave(
+    EventCalendar& calendar, const std::optional<std::string>& folderName)
+{
+    requireWrite();
     if (calendar.allowedEntityType != EntityType::reminder)
         throw EventStoreError(
             EventStoreError::Code::invalidEntityType, "only task lists are kept here");
     if (calendar.calendarIdentifier.empty()) {
         std::optional<Source> source;
         if (calendar.source) {
-            for (const Source& known : d->scanSources()) {
+            // The place takes lists of its own whether or not it holds any yet.
+            if (calendar.source->sourceIdentifier == rootSourceIdentifier)
+                source = rootSource();
+            for (const Source& known : source ? std::vector<Source> {} : scanSources()) {
                 if (known.sourceIdentifier == calendar.source->sourceIdentifier)
                     source = known;
             }
@@ -236,21 +259,49 @@ void EventStore::saveCalendar(EventCalendar& calendar, bool commit)
         calendar.source = source;
         // A new list of the place's own goes directly into it, one of an account into the
         // account's folder.
-        const std::string folder
-            = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-        calendar.calendarIdentifier = source->sourceIdentifier == Private::rootSourceIdentifier
-            ? folder
-            : source->sourceIdentifier + "/" + folder;
-    } else if (!d->calendarKnown(calendar.calendarIdentifier)) {
+        const bool inPlace = source->sourceIdentifier == rootSourceIdentifier;
+        const std::string prefix = inPlace ? std::string() : source->sourceIdentifier + "/";
+        std::string folder;
+        if (folderName) {
+            if (folderName->empty() || folderName->find('/') != std::string::npos
+                || isHidden(*folderName))
+                throw EventStoreError(EventStoreError::Code::writeFailed,
+                    "\"" + *folderName + "\" is not the name of one folder");
+            folder = freeFolderName(
+                inPlace ? root : pathOf(source->sourceIdentifier), prefix, *folderName);
+        } else {
+            folder = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+        }
+        calendar.calendarIdentifier = prefix + folder;
+    } else if (!calendarKnown(calendar.calendarIdentifier)) {
         throw EventStoreError(EventStoreError::Code::calendarNotFound,
             "the list " + calendar.calendarIdentifier + " does not exist");
     }
-    d->staged.push_back(
-        Private::Staged { Private::Staged::Kind::saveCalendar, std::nullopt, calendar });
-    if (commit) {
-        d->commitStaged();
-        watchAfterCommit();
+    staged.push_back(Staged { Staged::Kind::saveCalendar, std::nullopt, calendar });
+}
+
+std::string EventStore::Private::freeFolderName(
+    const fs::path& dir, const std::string& prefix, const std::string& wanted) const
+{
+    // A folder, a file or a link of the name takes it, and so does a list staged under it.
+    const auto taken = [&](const std::string& name) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(dir / name, error)))
+            return true;
+        for (const Staged& s : staged) {
+            if (s.kind == Staged::Kind::saveCalendar
+                && s.calendar->calendarIdentifier == prefix + name)
+                return true;
+        }
+        return false;
+    };
+    for (int n = 1; n <= 1000; ++n) {
+        std::string name = n == 1 ? wanted : wanted + "-" + std::to_string(n);
+        if (!taken(name))
+            return name;
     }
+    throw EventStoreError(EventStoreError::Code::writeFailed,
+        "no free folder name for \"" + wanted + "\" in " + dir.string());
 }
 
 void EventStore::removeCalendar(const EventCalendar& calendar, bool commit)

@@ -105,8 +105,14 @@ public:
     void saveReminder(Reminder& reminder, bool commit);
     void removeReminder(const Reminder& reminder, bool commit);
     // A new list (no identifier) gets one here: "<source>/<new folder>", or "<new folder>"
-    // in the source ".".
+    // in the source ".". The source "." takes new lists also before it holds any, and the
+    // place's folder is made with the first of them when it does not exist yet.
     void saveCalendar(EventCalendar& calendar, bool commit);
+    // The same for a new list whose folder is named `folderName` (a name of one folder, not
+    // hidden), or where something of that name is there already, the first free of
+    // "<folderName>-2", "<folderName>-3", …; so a list the program makes for itself has a
+    // name a person can read and type, the same on every machine.
+    void saveCalendar(EventCalendar& calendar, const std::string& folderName, bool commit);
     void removeCalendar(const EventCalendar& calendar, bool commit);
     void commit();
     // Drops the staged changes.

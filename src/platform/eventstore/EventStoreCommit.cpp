@@ -126,6 +126,23 @@ void EventStore::Private::commitStaged()
         throw *failure;
 }
 
+// The place's folder and the folders above it that are missing, made private as the XDG base
+// folders are; taken back with the rest of a commit that cannot be prepared.
+void EventStore::Private::makePlace(CommitPlan& plan) const
+{
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path dir = root; !fs::exists(dir, error) && dir.has_relative_path();
+         dir = dir.parent_path())
+        missing.push_back(dir);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) == 0)
+            plan.createdPlace.push_back(*it);
+        else if (errno != EEXIST)
+            failWrite("cannot create", *it, errno);
+    }
+}
+
 // A saved list: its folder (made now when new), its `displayname` and `color` files.
 void EventStore::Private::planCalendarSaves(
     const std::vector<Staged>& batch, CommitPlan& plan) const
@@ -137,7 +154,9 @@ void EventStore::Private::planCalendarSaves(
         const fs::path dir = pathOf(c.calendarIdentifier);
         std::error_code error;
         if (!fs::exists(dir, error)) {
-            if (!fs::exists(dir.parent_path(), error))
+            if (dir.parent_path() == root)
+                makePlace(plan);
+            else if (!fs::exists(dir.parent_path(), error))
                 throw EventStoreError(EventStoreError::Code::sourceNotFound,
                     "the source of " + c.calendarIdentifier + " is gone");
             if (::mkdir(dir.c_str(), 0755) != 0)
@@ -309,6 +328,11 @@ void EventStore::Private::rollBack(const CommitPlan& plan)
         std::error_code error;
         fs::remove_all(*it, error);
     }
+    // Only while empty: another program may have begun to write there meanwhile.
+    for (auto it = plan.createdPlace.rbegin(); it != plan.createdPlace.rend(); ++it) {
+        std::error_code error;
+        fs::remove(*it, error);
+    }
 }
 
 // Puts every prepared change in place, going on past a failure; the first failure is
@@ -317,6 +341,11 @@ std::optional<EventStoreError> EventStore::Private::putInPlace(const CommitPlan&
 {
     std::set<fs::path> touchedDirs;
     std::optional<EventStoreError> failure;
+    // A folder made is on disk once the folder it was made in is synced.
+    for (const auto* made : { &plan.createdPlace, &plan.createdDirs }) {
+        for (const fs::path& dir : *made)
+            touchedDirs.insert(dir.parent_path());
+    }
     moveWritesIntoPlace(plan, touchedDirs, failure);
     removeFiles(plan, touchedDirs, failure);
     for (const fs::path& dir : touchedDirs)

@@ -99,6 +99,8 @@ struct EventStore::Private {
         std::vector<Content> contents;
         std::vector<std::filesystem::path> unlinks;
         std::vector<std::filesystem::path> createdDirs;
+        // The place's folder and those above it, when the commit made them.
+        std::vector<std::filesystem::path> createdPlace;
         std::vector<std::filesystem::path> removedDirs;
         std::set<std::filesystem::path> claimed;
         std::vector<std::pair<std::string, Location>> indexUpdates;
@@ -192,9 +194,18 @@ struct EventStore::Private {
     std::optional<Reminder> readOne(const EventCalendar& list, const std::string& fileName,
         const std::string& identifier) const;
 
-    // Staging and committing changes (EventStoreCommit.cpp).
+    // Staging and committing changes (EventStoreCommit.cpp, the staging of lists in
+    // EventStore.cpp).
     bool calendarKnown(const std::string& identifier) const;
+    // A list to save: a new one gets its identifier and source, in a folder named
+    // `folderName` (or its first free variant) when one is given.
+    void stageCalendarSave(EventCalendar& calendar, const std::optional<std::string>& folderName);
+    // `wanted`, or the first of "<wanted>-2", "<wanted>-3", … that nothing in `dir` and no
+    // list staged under `prefix` takes.
+    std::string freeFolderName(const std::filesystem::path& dir, const std::string& prefix,
+        const std::string& wanted) const;
     void commitStaged();
+    void makePlace(CommitPlan& plan) const;
     void planCalendarSaves(const std::vector<Staged>& batch, CommitPlan& plan) const;
     void planReminderChanges(const std::vector<Staged>& batch,
         const std::map<std::string, std::size_t>& lastOfReminder, Date now, CommitPlan& plan);

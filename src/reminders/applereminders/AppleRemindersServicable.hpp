@@ -10,6 +10,7 @@
 #include "reminders/RemindersSlice.hpp"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ public:
         const Formatter& formatter)
         = 0;
     virtual void delete_(const std::set<std::string>& identifiers, const Formatter& formatter) = 0;
+    // Where the folder holds no list at all, makes one, directly in the folder (as todoman
+    // keeps its own lists), and answers with it; none when a list is there already, and
+    // nothing is made then: two requests, or one and a list another program brought
+    // meanwhile, leave one list. Its failure says why in a person's words.
+    virtual std::optional<AnyList> makeFirstList() = 0;
 
     // Finishes with one value once access is granted; fails when the user refused it or it
     // could not be asked for. Never blocks: the question goes to the main thread.

@@ -1,5 +1,6 @@
 #include "reminders/applereminders/AppleRemindersService.hpp"
 
+#include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "reminders/applereminders/AppleRemindersError.hpp"
@@ -100,6 +101,32 @@ void AppleRemindersService::delete_(
 {
     explainingTaskListFailures(
         [&] { deleteReminders(identifiers, formatter, Registration::posted); });
+}
+
+std::optional<AnyList> AppleRemindersService::makeFirstList()
+{
+    EventStore& store = m_appleReminders->eventStore();
+    std::optional<AnyList> made;
+    try {
+        // Looked for and made in one batch: another batch cannot make one in between.
+        m_appleReminders->batch([&] {
+            if (!store.calendars(EntityType::reminder).empty())
+                return false;
+            EventCalendar list = EventCalendar::forEntityType(EntityType::reminder);
+            list.title = localized("TaskLists", "first_list_title %@", AppInfo::name());
+            list.source = Source { ".", {} };
+            store.saveCalendar(list, firstListFolder, false);
+            made = anyList(list);
+            return true;
+        });
+    } catch (const EventStoreError& error) {
+        throw ErrorException(listMakingError(error));
+    }
+    if (made)
+        appLogger(logcategory::reminders)
+            .info("made the task list " + made->id + " in " + store.rootPath().toStdString()
+                + ", where there was none");
+    return made;
 }
 
 std::set<AnyReminder> AppleRemindersService::createReminders(

@@ -26,6 +26,10 @@ namespace tidemark {
 // thread) registers its redo step at once.
 class AppleRemindersService final : public AppleRemindersServicable {
 public:
+    // The folder of the list the program makes where there is none: a name that reads and
+    // types plainly, the same on every machine and in every language.
+    static constexpr const char* firstListFolder = "tidemark";
+
     // `options.accessPrompt` asks the user for access the first time it is needed; without
     // it an undetermined access cannot be granted and the request fails saying so.
     explicit AppleRemindersService(
@@ -46,6 +50,9 @@ public:
     void update(const std::set<AnyReminder>& reminders, const ReadReminders& read,
         const Formatter& formatter) override;
     void delete_(const std::set<std::string>& identifiers, const Formatter& formatter) override;
+    // The list is titled for the program's reminders ("Tidemark Reminders") in a folder named
+    // `firstListFolder` (or its first free variant).
+    std::optional<AnyList> makeFirstList() override;
     rx::Publisher<EquatableVoid, Error> requestAccess() override;
     AppleRemindersAction::Authorization authorization() const override;
     void forgetRefusal() override;

@@ -37,6 +37,8 @@ public:
     void update(const std::set<AnyReminder>& reminders, const ReadReminders& read,
         const Formatter& formatter) override;
     void delete_(const std::set<std::string>& identifiers, const Formatter& formatter) override;
+    // It always holds lists: nothing is made.
+    std::optional<AnyList> makeFirstList() override { return std::nullopt; }
     rx::Publisher<EquatableVoid, Error> requestAccess() override;
     // Always granted, on a folder of its own name.
     AppleRemindersAction::Authorization authorization() const override;

@@ -45,7 +45,39 @@ std::string message(const EventStoreError& error)
     return {};
 }
 
+std::string listMakingMessage(const EventStoreError& error)
+{
+    using Code = EventStoreError::Code;
+    switch (error.code()) {
+    case Code::accessDenied:
+    case Code::noAccessPrompt:
+        return reminderFailure::accessRefused();
+    case Code::writeFailed:
+        switch (error.systemError()) {
+        case EROFS:
+            return reminderFailure::listFolderReadOnly();
+        case EACCES:
+        case EPERM:
+            return reminderFailure::listFolderNotPermitted();
+        case ENOSPC:
+        case EDQUOT:
+            return reminderFailure::diskFull();
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return reminderFailure::unexpected();
+}
+
 } // namespace
+
+Error listMakingError(const EventStoreError& error)
+{
+    return Error(error.what(), listMakingMessage(error));
+}
 
 Error taskListsError(const EventStoreError& error)
 {

@@ -9,6 +9,10 @@ namespace tidemark {
 // the log (paths, the file system's reason), and what it means to a person.
 Error taskListsError(const EventStoreError& error);
 
+// A failure to make a task list where there was none: why, in a person's words (the folder
+// read-only, not permitted, the disk full); the event store's description for the log.
+Error listMakingError(const EventStoreError& error);
+
 // Runs `work`, turning a failure of the event store into an ErrorException that carries its
 // meaning; other exceptions pass unchanged.
 template <class Work> decltype(auto) explainingTaskListFailures(Work&& work)

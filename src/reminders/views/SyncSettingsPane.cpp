@@ -4,6 +4,7 @@
 #include "platform/foundation/StringTables.hpp"
 #include "reminders/views/RemindersListPicker.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
+#include "reminders/views/TaskListsText.hpp"
 #include "toolkit/LabeledContent.hpp"
 #include "toolkit/Style.hpp"
 
@@ -38,6 +39,22 @@ QLabel* remark(const char* name)
     return label;
 }
 
+// While new reminders go into a list kept directly in the folder (the one the program makes
+// where there is none, or one of todoman's), where it is and which programs share it: those
+// of an account's folder are vdirsyncer's already.
+std::optional<std::string> placeListNotice(const AppleRemindersConnectingView::State& state)
+{
+    if (!state.isEnabled || state.availability != TaskListsAvailability::lists
+        || !state.selectedList || state.folder.empty())
+        return std::nullopt;
+    for (const AnySource& source : state.sources) {
+        if (source.id == "." && source.lists.contains(*state.selectedList))
+            return localized("TaskLists", "place_list_notice_label %@",
+                shownFolder(state.folder + "/" + state.selectedList->id).toStdString());
+    }
+    return std::nullopt;
+}
+
 void showRemark(QLabel* label, const std::optional<std::string>& text)
 {
     label->setText(text ? QString::fromStdString(*text) : QString());
@@ -56,6 +73,7 @@ SyncSettingsPane::SyncSettingsPane(
     , m_picker(new RemindersListPicker)
     , m_removalNotice(remark("AutomaticRemovalNotice"))
     , m_leftBehindNotice(remark("LeftBehindNotice"))
+    , m_listNotice(remark("ListNotice"))
 {
     setObjectName(QStringLiteral("SyncSettingsPane"));
     setAccessibleName(text("Settings", "sync_settings_title"));
@@ -71,7 +89,8 @@ SyncSettingsPane::SyncSettingsPane(
     auto* listLabel = new QLabel(text("Reminders", "list_selection_label"));
     listLabel->setBuddy(m_picker);
     rows->addWidget(new LabeledContent(m_picker, listLabel, section));
-    // About the list's tasks: under the list.
+    // About the list and its tasks: under the list.
+    rows->addWidget(m_listNotice);
     rows->addWidget(m_removalNotice);
 
     using A = AppleRemindersConnectingView::Action;
@@ -103,6 +122,7 @@ void SyncSettingsPane::render(const AppleRemindersConnectingView::State& state)
     m_picker->setEnabled(state.isEnabled && state.availability != TaskListsAvailability::refused
         && state.availability != TaskListsAvailability::noList);
     showRemark(m_leftBehindNotice, tidemark::leftBehindNotice(state));
+    showRemark(m_listNotice, placeListNotice(state));
     showRemark(m_removalNotice, automaticRemovalNotice(state));
 }
 

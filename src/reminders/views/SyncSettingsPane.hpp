@@ -22,7 +22,8 @@ class TaskListsAccessView;
 // lists were found. Under the switch it tells what stands in the way: the question not asked
 // yet, a refusal (with the button that asks again), a folder without lists; after a change
 // of data source, how many reminders still to come stayed in the other one. Under the list,
-// while automatic removal is on as well, it says what that does to the lists' tasks. It
+// where it is kept directly in the folder, where that is and which programs share it; and
+// while automatic removal is on as well, what that does to the lists' tasks. It
 // takes any store of its state and action (the settings window's and the onboarding's), is
 // built once, and shows each new state with the controls' signals blocked: only the user's
 // changes send actions, and the controls show a change once the store holds it.
@@ -38,6 +39,8 @@ public:
     QLabel* removalNotice() const { return m_removalNotice; }
     // The reminders a change of data source left in the other one (hidden while none).
     QLabel* leftBehindNotice() const { return m_leftBehindNotice; }
+    // Where the list in use is kept directly in the folder: where, and who else sees it.
+    QLabel* listNotice() const { return m_listNotice; }
 
 private:
     void render(const AppleRemindersConnectingView::State& state);
@@ -48,6 +51,7 @@ private:
     RemindersListPicker* m_picker;
     QLabel* m_removalNotice;
     QLabel* m_leftBehindNotice;
+    QLabel* m_listNotice;
     rx::Cancellable m_subscription;
 };
 

@@ -1,6 +1,7 @@
 #include "reminders/views/SyncSettingsPreviews.hpp"
 
 #include "platform/foundation/Calendar.hpp"
+#include "reminders/ReminderFailures.hpp"
 #include "reminders/views/CalendarAccessDialog.hpp"
 #include "reminders/views/ContentView.hpp"
 #include "reminders/views/RemindersListPicker.hpp"
@@ -93,6 +94,22 @@ AppleRemindersConnectingView::State withLeftBehind(
     return state;
 }
 
+// No list in the folder, and none could be made there.
+AppleRemindersConnectingView::State withListFailure(const std::string& folder)
+{
+    AppleRemindersConnectingView::State state { true, {}, {}, TaskListsAvailability::noList,
+        folder };
+    state.listFailure = reminderFailure::listFolderReadOnly();
+    return state;
+}
+
+// The list the program makes where there is none, directly in the folder.
+const AnyList madeList { "tidemark", "Tidemark Reminders" };
+std::vector<AnySource> madeInFolder()
+{
+    return { AnySource { ".", "calendars", { madeList } } };
+}
+
 // todoman's own lists directly in the folder, beside an account's lists that vdirsyncer keeps.
 std::vector<AnySource> placeAndAccount()
 {
@@ -119,9 +136,17 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
             paneState("off, never asked", { false, {}, {}, Availability::notAsked, {} }),
             paneState("on, waiting for the answer", { true, {}, {}, Availability::notAsked, {} }),
             paneState("on, refused", { true, {}, {}, Availability::refused, folder }),
+            paneState("off, refused", { false, {}, {}, Availability::refused, folder }),
             paneState("on, no list", { true, {}, {}, Availability::noList, folder }),
             paneState(
                 "on, no list, plain form", { true, {}, {}, Availability::noList, folder }, false),
+            paneState("on, no list could be made", withListFailure(folder)),
+            paneState("on, no list could be made, plain form", withListFailure(folder), false),
+            paneState("on, the list made in the folder",
+                { true, madeList, madeInFolder(), Availability::lists, folder }),
+            paneState("on, the list made in the folder, automatic removal on, plain form",
+                { true, madeList, madeInFolder(), Availability::lists, folder, removalTime },
+                false),
             paneState("without sources", {}),
             paneState("one source", { true, *one.front().lists.begin(), one }),
             paneState("three sources", { true, *three[1].lists.begin(), three }),

@@ -4,7 +4,6 @@
 #include "toolkit/ListAppearance.hpp"
 #include "toolkit/Style.hpp"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,17 +13,6 @@
 namespace tidemark {
 
 namespace {
-
-// The folder as the user would type it: the home folder as "~".
-QString shownFolder(const std::string& folder)
-{
-    const QString path = QString::fromStdString(folder);
-    const QString home = QDir::homePath();
-    if (!home.isEmpty() && home != QStringLiteral("/")
-        && (path == home || path.startsWith(home + QLatin1Char('/'))))
-        return QStringLiteral("~") + path.mid(home.size());
-    return path;
-}
 
 QLabel* wrapped(QWidget* parent)
 {
@@ -45,9 +33,12 @@ TaskListsAccessView::TaskListsAccessView(
     , m_message(wrapped(this))
     , m_help(wrapped(this))
     , m_askAgain(new QPushButton(taskListsText("ask_again_button_label"), this))
+    , m_tryAgain(new QPushButton(
+          QString::fromStdString(localized("Reminders", "failed_retry_label")), this))
 {
     setObjectName(QStringLiteral("TaskListsAccessView"));
-    m_askAgain->setAccessibleName(m_askAgain->text());
+    for (QPushButton* button : { m_askAgain, m_tryAgain })
+        button->setAccessibleName(button->text());
     m_help->setForegroundRole(QPalette::PlaceholderText);
     QFont bold = m_title->font();
     bold.setBold(true);
@@ -69,6 +60,7 @@ TaskListsAccessView::TaskListsAccessView(
         columnLayout->addWidget(m_help);
         columnLayout->addSpacing(4);
         columnLayout->addWidget(m_askAgain, 0, Qt::AlignHCenter);
+        columnLayout->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
         columnLayout->addStretch(1);
         m_scrollArea = new QScrollArea(this);
         m_scrollArea->setFrameShape(QFrame::NoFrame);
@@ -96,6 +88,7 @@ TaskListsAccessView::TaskListsAccessView(
         line->setSpacing(8);
         line->addWidget(m_message, 1);
         line->addWidget(m_askAgain, 0, Qt::AlignVCenter);
+        line->addWidget(m_tryAgain, 0, Qt::AlignVCenter);
         layout->addLayout(line);
         layout->addWidget(m_help);
     }
@@ -104,6 +97,8 @@ TaskListsAccessView::TaskListsAccessView(
         for (const auto& action : AppleRemindersConnectingView::askAgainActions())
             m_store->dispatch(action);
     });
+    connect(m_tryAgain, &QPushButton::clicked, this,
+        [this] { m_store->dispatch(AppleRemindersConnectingView::Action::MakeList {}); });
 
     render(m_store->state());
     m_subscription = m_store->statePublisher().sink(
@@ -120,6 +115,7 @@ void TaskListsAccessView::render(const AppleRemindersConnectingView::State& stat
     const bool inPopover = m_placement == Placement::popover;
     bool showing = false;
     bool asksAgain = false;
+    bool triesAgain = false;
     QString help;
     if (inPopover ? taskListsAreUnusable(state) : state.isEnabled) {
         switch (state.availability) {
@@ -133,13 +129,21 @@ void TaskListsAccessView::render(const AppleRemindersConnectingView::State& stat
             m_message->setText(taskListsTextWithName("access_refused_label %@"));
             showing = asksAgain = true;
             break;
-        case TaskListsAvailability::noList:
+        case TaskListsAvailability::noList: {
+            // None could be made there: why, and the way to try once more, then how to make
+            // one oneself.
+            const std::string folder = shownFolder(state.folder).toStdString();
             m_title->setText(taskListsText("no_list_title"));
-            m_message->setText(QString::fromStdString(localized(
-                "TaskLists", "no_list_label %@", shownFolder(state.folder).toStdString())));
+            std::string message = state.listFailure
+                ? localized("TaskLists", "list_not_made_label %@ %@", folder, AppInfo::name()) + " "
+                    + *state.listFailure
+                : localized("TaskLists", "no_list_label %@", folder);
+            m_message->setText(QString::fromStdString(message));
             help = taskListsText("no_list_help_label");
             showing = true;
+            triesAgain = state.listFailure.has_value();
             break;
+        }
         case TaskListsAvailability::lists:
             break;
         }
@@ -147,10 +151,16 @@ void TaskListsAccessView::render(const AppleRemindersConnectingView::State& stat
         // Off and never asked: switching on puts the question.
         m_message->setText(taskListsTextWithName("access_not_asked_label %@"));
         showing = true;
+    } else if (!inPopover && state.availability == TaskListsAvailability::refused) {
+        // Off after a refusal (the welcome turns the switch back off at one): switching on
+        // would find the refusal again, so the way to ask again stays offered.
+        m_message->setText(taskListsTextWithName("access_refused_label %@"));
+        showing = asksAgain = true;
     }
     m_help->setText(help);
     m_help->setVisible(!help.isEmpty());
     m_askAgain->setVisible(asksAgain);
+    m_tryAgain->setVisible(triesAgain);
     m_title->setVisible(inPopover && showing);
     // Never shown as a window of its own before it has a parent.
     if (!showing)

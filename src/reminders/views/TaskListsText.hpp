@@ -3,7 +3,10 @@
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 
+#include <QDir>
 #include <QString>
+
+#include <string>
 
 namespace tidemark {
 
@@ -16,6 +19,17 @@ inline QString taskListsText(const char* key)
 inline QString taskListsTextWithName(const char* key)
 {
     return QString::fromStdString(localized("TaskLists", key, AppInfo::name()));
+}
+
+// A folder as the user would type it: the home folder as "~".
+inline QString shownFolder(const std::string& folder)
+{
+    const QString path = QString::fromStdString(folder);
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QStringLiteral("/")
+        && (path == home || path.startsWith(home + QLatin1Char('/'))))
+        return QStringLiteral("~") + path.mid(home.size());
+    return path;
 }
 
 } // namespace tidemark

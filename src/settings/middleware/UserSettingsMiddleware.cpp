@@ -8,7 +8,8 @@ namespace tidemark {
 
 namespace {
 
-std::optional<UserSettings> applyingReminders(UserSettings s, const RemindersAction& action)
+std::optional<UserSettings> applyingReminders(
+    UserSettings s, const AppState& state, const RemindersAction& action)
 {
     if (auto removal = caseOf<RemindersAction::AutomaticRemoval>(action)) {
         if (auto enabled = caseOf<AutomaticRemovalAction::IsEnabled>(removal->action)) {
@@ -26,8 +27,16 @@ std::optional<UserSettings> applyingReminders(UserSettings s, const RemindersAct
         return s;
     }
     if (auto services = caseOf<RemindersAction::Services>(action)) {
+        // What the source left waits in the other one for as long as the state says so,
+        // across starts too.
         if (auto source = caseOf<RemindersServicesAction::DataSource>(services->action)) {
             s.reminders.dataSource = source->dataSource;
+            s.reminders.leftBehind = state.reminders.services.leftBehind;
+            return s;
+        }
+        if (caseOf<RemindersServicesAction::LeftBehindFellDue>(services->action)
+            && s.reminders.leftBehind != state.reminders.services.leftBehind) {
+            s.reminders.leftBehind = state.reminders.services.leftBehind;
             return s;
         }
     }
@@ -103,7 +112,7 @@ std::optional<UserSettings> applyingToSettings(
                 return applyingView(s, state, a.action);
             },
             [&](const AppAction::Reminders& a) -> std::optional<UserSettings> {
-                return applyingReminders(s, a.action);
+                return applyingReminders(s, state, a.action);
             },
             [&](const AppAction::Settings& a) -> std::optional<UserSettings> {
                 if (auto general = caseOf<SettingsAction::General>(a.action)) {

@@ -17,6 +17,12 @@ namespace {
 
 class SettingsConnectors : public ConnectorsTest { };
 
+// `count` reminders left in `source`, each due an hour after the tests' clock.
+RemindersLeftBehind leftBehind(RemindersDataSource source, std::size_t count)
+{
+    return { source, std::vector<Date>(count, utc(2024, 6, 10, 11, 0)) };
+}
+
 } // namespace
 
 TEST_F(SettingsConnectors, TheSensitivitySliderMirrorsThePointsPerInterval)
@@ -157,19 +163,25 @@ TEST_F(SettingsConnectors, TheSyncPaneSwitchesTheDataSourceAndListsTheSources)
     EXPECT_EQ(sync.mapAction(A::RequestAuthorization {}),
         appleReminders(
             AppleRemindersAction::RequestAuthorization { AuthorizationRequestAction::submit({}) }));
+    EXPECT_EQ(sync.mapAction(A::MakeList {}),
+        appleReminders(AppleRemindersAction::MakeList { ListMakingAction::submit({}) }))
+        << "\"Try Again\" where no list could be made";
     EXPECT_EQ(AppleRemindersConnectingView::askAgainActions(),
         (std::vector<A> { A::ForgetAuthorization {}, A::RequestAuthorization {} }))
         << "the refusal is forgotten before the question";
 }
 
 // What the task lists offer follows the access layer's answer and the last read of the
-// sources; a grant shows the lists until a finished read found none.
+// sources; a grant shows the lists until a finished read found none and none could be made
+// (where there is none, one is being made), or the read failed.
 TEST_F(SettingsConnectors, TheTaskListsAvailabilityFollowsTheAnswerAndTheLastRead)
 {
     using Auth = AppleRemindersAuthorization;
     using Availability = TaskListsAvailability;
     const AnySource withList { "s", "Account", { AnyList { "l", "List" } } };
     const AnySource bare { "b", "Bare", {} };
+    const Error readOnly("cannot create /data/calendars/tidemark: Read-only file system",
+        "The task lists' folder is read-only.");
     struct Case {
         const char* name;
         Auth authorization;
@@ -177,6 +189,8 @@ TEST_F(SettingsConnectors, TheTaskListsAvailabilityFollowsTheAnswerAndTheLastRea
         std::optional<std::set<AnySource>> sources;
         Availability availability;
         bool unusable;
+        SubmittableState making = {};
+        std::optional<std::string> listFailure = std::nullopt;
     };
     const Case cases[] = {
         { "never asked", Auth::notDetermined, Status::idle, std::nullopt, Availability::notAsked,
@@ -188,10 +202,15 @@ TEST_F(SettingsConnectors, TheTaskListsAvailabilityFollowsTheAnswerAndTheLastRea
             Availability::lists, false },
         { "allowed, reading", Auth::fullAccess, Status::loading, std::set<AnySource> {},
             Availability::lists, false },
-        { "allowed, read: nothing", Auth::fullAccess, Status::completed, std::set<AnySource> {},
-            Availability::noList, true },
-        { "allowed, read: accounts without lists", Auth::fullAccess, Status::completed,
-            std::set { bare }, Availability::noList, true },
+        { "allowed, read: nothing, a list being made", Auth::fullAccess, Status::completed,
+            std::set<AnySource> {}, Availability::lists, false, { std::nullopt, Status::loading } },
+        { "allowed, read: accounts without lists, a list to be made", Auth::fullAccess,
+            Status::completed, std::set { bare }, Availability::lists, false },
+        { "allowed, read: nothing, and none could be made", Auth::fullAccess, Status::completed,
+            std::set { bare }, Availability::noList, true, { readOnly, Status::completed },
+            readOnly.message },
+        { "allowed, read: nothing, made again after a failure", Auth::fullAccess, Status::completed,
+            std::set<AnySource> {}, Availability::lists, false, { readOnly, Status::loading } },
         { "allowed, the read failed", Auth::fullAccess, Status::completed, std::nullopt,
             Availability::noList, true },
         { "allowed, lists", Auth::fullAccess, Status::completed, std::set { bare, withList },
@@ -205,8 +224,10 @@ TEST_F(SettingsConnectors, TheTaskListsAvailabilityFollowsTheAnswerAndTheLastRea
         state.reminders.services.appleReminders.folder = "/data/calendars";
         state.remindersStore.sources.status = c.status;
         state.remindersStore.sources.value = c.sources;
+        state.reminders.services.appleReminders.makeList = c.making;
         const auto view = sync.mapState(state);
         EXPECT_EQ(view.availability, c.availability) << c.name;
+        EXPECT_EQ(view.listFailure, c.listFailure) << c.name;
         EXPECT_EQ(view.folder, "/data/calendars") << c.name;
         EXPECT_EQ(taskListsAreUnusable(view), c.unusable) << c.name;
         state.reminders.services.dataSource = RemindersDataSource::local;
@@ -273,23 +294,23 @@ TEST_F(SettingsConnectors, TheSyncPaneNamesTheRemindersStillToComeLeftInTheOther
     const Case cases[] = {
         { "nothing left behind", RemindersDataSource::appleReminders, std::nullopt, std::nullopt },
         { "two in the local store", RemindersDataSource::appleReminders,
-            RemindersLeftBehind { RemindersDataSource::local, 2 },
+            leftBehind(RemindersDataSource::local, 2),
             "2 reminders still to come stay in " + app
                 + "'s own store: they are neither shown nor notified while your reminders are "
                   "kept in a task list, and come back when you turn this switch off." },
         { "one in the local store", RemindersDataSource::appleReminders,
-            RemindersLeftBehind { RemindersDataSource::local, 1 },
+            leftBehind(RemindersDataSource::local, 1),
             "One reminder still to come stays in " + app
                 + "'s own store: it is neither shown nor notified while your reminders are kept "
                   "in a task list, and comes back when you turn this switch off." },
         { "one in the task list", RemindersDataSource::local,
-            RemindersLeftBehind { RemindersDataSource::appleReminders, 1 },
+            leftBehind(RemindersDataSource::appleReminders, 1),
             "One reminder still to come stays in your task list: it is neither shown nor "
             "notified while "
                 + app
                 + " keeps your reminders itself, and comes back when you turn this switch on." },
         { "twelve in the task list", RemindersDataSource::local,
-            RemindersLeftBehind { RemindersDataSource::appleReminders, 12 },
+            leftBehind(RemindersDataSource::appleReminders, 12),
             "12 reminders still to come stay in your task list: they are neither shown nor "
             "notified while "
                 + app

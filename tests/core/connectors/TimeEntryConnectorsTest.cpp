@@ -258,9 +258,10 @@ TEST_F(TimeEntryConnectors, TheScrollExtrasFrameBecomesTheScrollBoundsNotTheScro
 }
 
 // With the task lists chosen, both cards say why nothing can be saved when there is no list
-// to put the reminder in, the list in use is gone, the lists could not be read, or access to
-// them was refused (then the way on, not the failed read's inner words); with the local store,
-// or before anything is known, they do not hold back.
+// to put the reminder in and none could be made, the list in use is gone, the lists could not
+// be read, or access to them was refused (then the way on, not the failed read's inner words);
+// with the local store, before anything is known, or while a list is being made where there
+// was none (the save waits for it), they do not hold back.
 TEST_F(TimeEntryConnectors, TheCardsSayWhyTheyCannotSaveWhenTheTaskListsHaveNoListForIt)
 {
     const AnyList work { "work", "Work" };
@@ -274,17 +275,29 @@ TEST_F(TimeEntryConnectors, TheCardsSayWhyTheyCannotSaveWhenTheTaskListsHaveNoLi
         std::optional<std::string> reasonHas; // a part of the reason; none: it can save
         AppleRemindersAuthorization authorization = AppleRemindersAuthorization::fullAccess;
         const char* reasonLacks = nullptr;
+        SubmittableState making = {};
     };
+    const Error readOnly("cannot create /home/a/.local/share/calendars/tidemark: Read-only",
+        "The task lists' folder is read-only.");
     const Case cases[] = {
         { "local store", RemindersDataSource::local, std::set<AnySource> {}, std::nullopt,
             std::nullopt, std::nullopt },
         { "task lists not read yet", RemindersDataSource::appleReminders, std::nullopt,
             std::nullopt, std::nullopt, std::nullopt },
-        { "an account without lists", RemindersDataSource::appleReminders,
+        { "an account without lists, a list to be made", RemindersDataSource::appleReminders,
             std::set { AnySource { "s", "Account", {} } }, std::nullopt, std::nullopt,
-            "Can't save. There is no task list. Settings → Sync says how to add one." },
-        { "no account at all", RemindersDataSource::appleReminders, std::set<AnySource> {},
-            std::nullopt, std::nullopt, "no task list" },
+            std::nullopt },
+        { "no account at all, a list being made", RemindersDataSource::appleReminders,
+            std::set<AnySource> {}, std::nullopt, std::nullopt, std::nullopt,
+            AppleRemindersAuthorization::fullAccess, nullptr, { std::nullopt, Status::loading } },
+        { "no list, and none could be made", RemindersDataSource::appleReminders,
+            std::set { AnySource { "s", "Account", {} } }, std::nullopt, std::nullopt,
+            "Can't save. No task list could be made. The task lists' folder is read-only. "
+            "Settings → Sync can try again.",
+            AppleRemindersAuthorization::fullAccess, "/home/a", { readOnly, Status::completed } },
+        { "no list, made again after a failure", RemindersDataSource::appleReminders,
+            std::set<AnySource> {}, std::nullopt, std::nullopt, std::nullopt,
+            AppleRemindersAuthorization::fullAccess, nullptr, { readOnly, Status::loading } },
         { "the list in use is there", RemindersDataSource::appleReminders,
             std::set { AnySource { "s", "Account", { work } } }, std::nullopt, work, std::nullopt },
         { "the list in use is gone", RemindersDataSource::appleReminders,
@@ -320,6 +333,7 @@ TEST_F(TimeEntryConnectors, TheCardsSayWhyTheyCannotSaveWhenTheTaskListsHaveNoLi
         state.remindersStore.sources.error = c.sourcesError;
         state.reminders.selectedList = c.selected;
         state.reminders.services.appleReminders.authorization = c.authorization;
+        state.reminders.services.appleReminders.makeList = c.making;
         state.dataEntry.editing = reminder("r", in(300), "Typed");
         state.view.yoyo.drag.isPresented = true;
         state.view.yoyo.scroll.dataEntryIsPresented = true;

@@ -231,3 +231,82 @@ TEST_F(ViewMiddleware, AListedReminderFallingDueMovesToThePastJustPastItsDueTime
     nothingArrives("after the popover closed");
     EXPECT_THAT(current(), ElementsAre("later"));
 }
+
+// The reminders a change of data source left wait until their due dates pass, shown or not:
+// just past the soonest the count drops, past the last nothing is left; another change of
+// source ends the wait for what it no longer leaves.
+TEST_F(ViewMiddleware, TheRemindersLeftBehindGoOneByOneJustPastTheirDueTimes)
+{
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    const Date t0 = now();
+    const auto at = [t0](TimeInterval s) { return dateByAdding(t0, s); };
+    const auto pass = [&](milliseconds elapsed) { test::passTime(*clock, elapsed); };
+    AppState state = initialState();
+    state.countdown.isEnabled = false;
+    state.remindersStore.items.value
+        = { reminder("soon", at(30)), reminder("later", at(90)), reminder("old", at(-60)) };
+    test::AppTestStore store(state, test::rootReducer(clock), { makeViewMiddleware(clock) });
+    const auto choose = [](RemindersDataSource source) {
+        return AppAction::Reminders { RemindersAction::Services {
+            RemindersServicesAction::DataSource { source } } };
+    };
+    const AppAction fellDue = AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::LeftBehindFellDue {} } };
+    const auto nothingArrives = [&](const char* when) {
+        EXPECT_EQ(test::mainQueue().pending(), 0u) << "something arrived " << when;
+    };
+
+    store.send(choose(RemindersDataSource::appleReminders), [&](AppState& s) {
+        s.reminders.services.dataSource = RemindersDataSource::appleReminders;
+        s.reminders.services.leftBehind
+            = RemindersLeftBehind { RemindersDataSource::local, { at(30), at(90) } };
+        s.remindersStore.items.value.clear();
+    });
+    store.receive(stop);
+    EXPECT_EQ(store.runningFollowUps(), 1u) << "the wait for the soonest";
+
+    pass(seconds(30));
+    nothingArrives("at the due time");
+    pass(milliseconds(1));
+    store.receive(fellDue, [&](AppState& s) {
+        s.reminders.services.leftBehind
+            = RemindersLeftBehind { RemindersDataSource::local, { at(90) } };
+    });
+    store.receive(stop);
+    EXPECT_EQ(store.runningFollowUps(), 1u) << "the wait for the next";
+
+    pass(seconds(60) - milliseconds(1)); // at 90: due exactly now
+    nothingArrives("at the last due time");
+    pass(milliseconds(1));
+    store.receive(fellDue, [](AppState& s) { s.reminders.services.leftBehind.reset(); });
+    store.receive(stop);
+    EXPECT_EQ(store.runningFollowUps(), 0u) << "nothing left to wait for";
+
+    // Left with one again, then chosen back before it passes: nothing is waited for.
+    store.send(choose(RemindersDataSource::local),
+        [](AppState& s) { s.reminders.services.dataSource = RemindersDataSource::local; });
+    store.receive(stop);
+    store.send(readItems({ reminder("next", at(200)) }), [&](AppState& s) {
+        s.remindersStore.items.value = { reminder("next", at(200)) };
+        s.remindersStore.items.status = Status::completed;
+    });
+    store.receive(stop);
+    store.send(choose(RemindersDataSource::appleReminders), [&](AppState& s) {
+        s.reminders.services.dataSource = RemindersDataSource::appleReminders;
+        s.reminders.services.leftBehind
+            = RemindersLeftBehind { RemindersDataSource::local, { at(200) } };
+        s.remindersStore.items.value.clear();
+        s.remindersStore.items.status = Status::completed;
+    });
+    store.receive(stop);
+    EXPECT_EQ(store.runningFollowUps(), 1u);
+    store.send(choose(RemindersDataSource::local), [](AppState& s) {
+        s.reminders.services.dataSource = RemindersDataSource::local;
+        s.reminders.services.leftBehind.reset();
+    });
+    store.receive(stop);
+    EXPECT_EQ(store.runningFollowUps(), 0u) << "the wait ended with what it was for";
+    pass(seconds(200));
+    nothingArrives("after the source was chosen back");
+}

@@ -226,7 +226,8 @@ TEST(AppReducer, ChoosingAnotherDataSourceCountsTheRemindersStillToComeLeftBehin
     };
     store.send(choose(RemindersDataSource::appleReminders), [](AppState& s) {
         s.reminders.services.dataSource = RemindersDataSource::appleReminders;
-        s.reminders.services.leftBehind = RemindersLeftBehind { RemindersDataSource::local, 2 };
+        s.reminders.services.leftBehind
+            = RemindersLeftBehind { RemindersDataSource::local, { at(10, 5), at(23, 0) } };
         s.remindersStore.items.value.clear();
     });
     // The same source again leaves nothing behind: what was counted stands.
@@ -235,12 +236,13 @@ TEST(AppReducer, ChoosingAnotherDataSourceCountsTheRemindersStillToComeLeftBehin
     // Back, with the task lists' reminders read: one still to come stays there.
     AppState lists = stateWith({ due("task", at(11, 0)), due("overdue", at(9, 0)) });
     lists.reminders.services.dataSource = RemindersDataSource::appleReminders;
-    lists.reminders.services.leftBehind = RemindersLeftBehind { RemindersDataSource::local, 2 };
+    lists.reminders.services.leftBehind
+        = RemindersLeftBehind { RemindersDataSource::local, { at(10, 5), at(23, 0) } };
     test::AppTestStore back(lists, test::rootReducer(clock));
     back.send(choose(RemindersDataSource::local), [](AppState& s) {
         s.reminders.services.dataSource = RemindersDataSource::local;
         s.reminders.services.leftBehind
-            = RemindersLeftBehind { RemindersDataSource::appleReminders, 1 };
+            = RemindersLeftBehind { RemindersDataSource::appleReminders, { at(11, 0) } };
         s.remindersStore.items.value.clear();
     });
     // Left again before anything was read from it: nothing to tell, and what was told goes.
@@ -248,6 +250,68 @@ TEST(AppReducer, ChoosingAnotherDataSourceCountsTheRemindersStillToComeLeftBehin
         s.reminders.services.dataSource = RemindersDataSource::appleReminders;
         s.reminders.services.leftBehind.reset();
     });
+}
+
+// What an earlier run left in the source not in use still waits after a start, as far as its
+// due dates say: those passed meanwhile are gone, and a record of the source now in use says
+// nothing. Later, each passing due date takes its reminder off, and the last takes the line.
+TEST(AppReducer, TheRemindersLeftBehindWaitAcrossAStartUntilTheirDueDatesPass)
+{
+    using Left = std::optional<RemindersLeftBehind>;
+    struct Case {
+        const char* name;
+        RemindersDataSource inUse;
+        Left stored;
+        Left read;
+    };
+    const auto local = [](std::vector<Date> dates) {
+        return Left(RemindersLeftBehind { RemindersDataSource::local, std::move(dates) });
+    };
+    const Case cases[] = {
+        { "none", RemindersDataSource::appleReminders, std::nullopt, std::nullopt },
+        { "one passed meanwhile", RemindersDataSource::appleReminders,
+            local({ at(9, 30), at(10, 5), at(23, 0) }), local({ at(10, 5), at(23, 0) }) },
+        { "one due at the start exactly", RemindersDataSource::appleReminders,
+            local({ at(10, 0), at(10, 5) }), local({ at(10, 5) }) },
+        { "all passed", RemindersDataSource::appleReminders, local({ at(9, 30) }), std::nullopt },
+        { "said of the source in use", RemindersDataSource::local, local({ at(23, 0) }),
+            std::nullopt },
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        UserSettings u = UserSettings::makeDefault(berlin, f.clock->now());
+        u.reminders.dataSource = c.inUse;
+        u.reminders.leftBehind = c.stored;
+        f.send(actions::settingsRead(SettingsReadAction::success(u)));
+        EXPECT_EQ(f.state.reminders.services.leftBehind, c.read) << c.name;
+    }
+
+    Fixture f;
+    f.state.reminders.services.dataSource = RemindersDataSource::appleReminders;
+    f.state.reminders.services.leftBehind = local({ at(10, 5), at(23, 0) });
+    const AppAction fellDue = AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::LeftBehindFellDue {} } };
+    f.clock->set(at(10, 4, 59));
+    f.send(fellDue);
+    EXPECT_EQ(f.state.reminders.services.leftBehind, local({ at(10, 5), at(23, 0) }))
+        << "still to come";
+    f.clock->set(at(10, 5));
+    f.send(fellDue);
+    EXPECT_EQ(f.state.reminders.services.leftBehind, local({ at(23, 0) })) << "due now";
+    f.clock->set(at(23, 0, 1));
+    f.send(fellDue);
+    EXPECT_EQ(f.state.reminders.services.leftBehind, std::nullopt);
+}
+
+// Choosing the task lists anew asks for a list again where none could be made before.
+TEST(AppReducer, ChoosingADataSourceForgetsAListThatCouldNotBeMade)
+{
+    Fixture f;
+    f.state.reminders.services.appleReminders.makeList
+        = { Error("cannot create", "The task lists' folder is read-only."), Status::completed };
+    f.send(AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::DataSource { RemindersDataSource::appleReminders } } });
+    EXPECT_EQ(f.state.reminders.services.appleReminders.makeList, SubmittableState {});
 }
 
 TEST(AppReducer, AFinishedPullBecomesTheCardsReminder)

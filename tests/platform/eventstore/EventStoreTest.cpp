@@ -4,9 +4,11 @@
 #include "support/SettleUntil.hpp"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
 #include <future>
 #include <map>
 #include <thread>
@@ -495,6 +497,134 @@ TEST_F(EventStoreTest, createsAndRemovesLists)
     EventCalendar events = EventCalendar::forEntityType(EntityType::event);
     events.source = sources[0];
     EXPECT_THROW(store->saveCalendar(events, true), EventStoreError);
+}
+
+// A list named by the caller goes directly into the place, also before the place holds a list
+// or exists at all; a name something there takes already gets the first free number, and
+// what was there stays as it was.
+TEST_F(EventStoreTest, aNamedNewListGoesIntoThePlaceUnderTheFirstFreeName)
+{
+    struct Case {
+        const char* name;
+        bool placeExists;
+        std::map<QString, QByteArray> files; // what the place holds, by path in it
+        std::vector<std::string> made; // the folders of the lists saved in one batch
+    };
+    const Case cases[] = {
+        { "no place and no data folder above it", false, {}, { "tidemark" } },
+        { "an empty place", true, {}, { "tidemark" } },
+        { "a file and an account's folder of the name", true,
+            { { "tidemark", "mine\n" }, { "tidemark-2/errands/displayname", "Errands\n" } },
+            { "tidemark-3" } },
+        { "two in one batch", true, {}, { "tidemark", "tidemark-2" } },
+    };
+    auto store = makeStore(); // keeps the grant in the state folder the stores below share
+    store.reset();
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString place
+            = m_dir.path() + "/case" + QString::number(++number) + "/data/calendars";
+        if (c.placeExists)
+            ASSERT_TRUE(QDir().mkpath(place));
+        for (const auto& [path, bytes] : c.files) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(place + "/" + path).path()));
+            QFile file(place + "/" + path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        EventStoreOptions options;
+        options.rootPath = place;
+        options.stateDirectory = stateDir();
+        EventStore placeStore(options);
+
+        std::vector<EventCalendar> saved;
+        for (std::size_t i = 0; i < c.made.size(); ++i) {
+            EventCalendar list = EventCalendar::forEntityType(EntityType::reminder);
+            list.title = "Tidemark Reminders";
+            list.source = Source { ".", "" };
+            placeStore.saveCalendar(list, "tidemark", false);
+            saved.push_back(list);
+        }
+        placeStore.commit();
+
+        for (std::size_t i = 0; i < c.made.size(); ++i) {
+            EXPECT_EQ(saved[i].calendarIdentifier, c.made[i]);
+            EXPECT_EQ(saved[i].source->sourceIdentifier, ".");
+            QFile name(place + "/" + QString::fromStdString(c.made[i]) + "/displayname");
+            ASSERT_TRUE(name.open(QIODevice::ReadOnly));
+            EXPECT_EQ(name.readAll(), "Tidemark Reminders\n");
+            const auto read = placeStore.calendarWithIdentifier(c.made[i]);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->title, "Tidemark Reminders");
+        }
+        // A task goes into it as into any list.
+        Reminder task = Reminder::create();
+        task.setTitle("First");
+        task.setCalendar(placeStore.calendarWithIdentifier(c.made.front()));
+        placeStore.saveReminder(task, true);
+        EXPECT_EQ(QDir(place + "/" + QString::fromStdString(c.made.front()))
+                      .entryList({ "*.ics" }, QDir::Files)
+                      .size(),
+            1);
+        for (const auto& [path, bytes] : c.files) {
+            QFile file(place + "/" + path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), bytes) << path.toStdString();
+        }
+        // Folders it made are private, as the XDG base folders are.
+        if (!c.placeExists) {
+            for (const QString& made : { place, QFileInfo(place).path() })
+                EXPECT_EQ(QFileInfo(made).permissions()
+                        & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                    QFile::Permissions {})
+                    << made.toStdString();
+        }
+    }
+}
+
+// A name that is not one visible folder is refused before anything is written.
+TEST_F(EventStoreTest, aListNameThatIsNoFolderNameIsRefused)
+{
+    auto store = makeStore();
+    for (const std::string name : { "", "a/b", ".hidden", ".." }) {
+        EventCalendar list = EventCalendar::forEntityType(EntityType::reminder);
+        list.title = "List";
+        list.source = Source { ".", "" };
+        try {
+            store->saveCalendar(list, name, true);
+            ADD_FAILURE() << "\"" << name << "\" was taken as a folder name";
+        } catch (const EventStoreError& error) {
+            EXPECT_EQ(error.code(), EventStoreError::Code::writeFailed) << name;
+        }
+    }
+    EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList {});
+}
+
+// Where the place cannot be made (here a file stands where a folder above it would be), the
+// commit fails with the file system's reason and leaves nothing behind.
+TEST_F(EventStoreTest, aPlaceThatCannotBeMadeFailsTheCommitAndLeavesNothing)
+{
+    writeFile("blocker", "not a folder\n");
+    EventStoreOptions options;
+    options.rootPath = pathOf("blocker/calendars");
+    options.stateDirectory = stateDir();
+    auto granted = makeStore(); // writes the kept grant into the state folder
+    granted.reset();
+    EventStore store(options);
+    EventCalendar list = EventCalendar::forEntityType(EntityType::reminder);
+    list.title = "List";
+    list.source = Source { ".", "" };
+    try {
+        store.saveCalendar(list, "tidemark", true);
+        FAIL() << "a list was made under a file";
+    } catch (const EventStoreError& error) {
+        EXPECT_EQ(error.code(), EventStoreError::Code::writeFailed);
+        EXPECT_EQ(error.systemError(), ENOTDIR);
+    }
+    EXPECT_EQ(readFile("blocker"), "not a folder\n");
+    EXPECT_TRUE(store.calendars(EntityType::reminder).empty());
 }
 
 TEST_F(EventStoreTest, aFailingCommitWritesNothing)

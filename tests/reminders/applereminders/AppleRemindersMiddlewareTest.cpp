@@ -1,6 +1,9 @@
 #include "TaskListsFixture.hpp"
 
 #include "core/state/AppReducer.hpp"
+#include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/StringTables.hpp"
+#include "reminders/ReminderFailures.hpp"
 #include "reminders/applereminders/AppleRemindersError.hpp"
 #include "reminders/applereminders/middleware/AppleRemindersMiddleware.hpp"
 #include "support/AppTestStore.hpp"
@@ -444,6 +447,10 @@ public:
         return {};
     }
     void forgetRefusal() override { unexpected<int>("forgetRefusal", 0); }
+    std::optional<AnyList> makeFirstList() override
+    {
+        return unexpected<std::optional<AnyList>>("makeFirstList", std::nullopt);
+    }
 
     std::set<AnyReminder> create(const std::set<AnyReminder>& reminders, const Formatter&) override
     {
@@ -540,19 +547,25 @@ public:
     rx::Publisher<rx::Unit> changes() override { return rx::Silent<rx::Unit>(); }
     void stopObserving() override { }
     std::atomic<int> sourceReads { 0 };
-    // Runs on the background queue.
+    // What the folder holds; runs on the background queue.
+    std::set<AnySource> held;
     std::set<AnySource> sources() override
     {
         ++sourceReads;
-        return {};
+        std::lock_guard lock(m_mutex);
+        return held;
     }
     std::set<AnyReminder> create(const std::set<AnyReminder>&, const Formatter&) override
     {
         return unexpected<std::set<AnyReminder>>("create");
     }
+    // The reminders of a list: none. Allowed only where a test says so.
+    bool readsReminders = false;
     std::set<AnyReminder> fetchReminders(const std::vector<std::string>&, const Formatter&) override
     {
-        return unexpected<std::set<AnyReminder>>("fetchReminders");
+        if (!readsReminders)
+            return unexpected<std::set<AnyReminder>>("fetchReminders");
+        return {};
     }
     void update(const std::set<AnyReminder>&, const ReadReminders&, const Formatter&) override
     {
@@ -562,6 +575,24 @@ public:
     {
         unexpected<int>("delete");
     }
+    // Runs on the background queue: the list it makes where the folder holds none, or why it
+    // could not.
+    std::atomic<int> listsMade { 0 };
+    std::optional<Error> listFailure;
+    std::optional<AnyList> makeFirstList() override
+    {
+        std::lock_guard lock(m_mutex);
+        for (const AnySource& source : held) {
+            if (!source.lists.empty())
+                return std::nullopt;
+        }
+        if (listFailure)
+            throw ErrorException(*listFailure);
+        ++listsMade;
+        held = { AnySource { ".", "calendars", { madeList } } };
+        return madeList;
+    }
+    static inline const AnyList madeList { "tidemark", "Tidemark Reminders" };
     rx::Publisher<EquatableVoid, Error> requestAccess() override
     {
         if (status == AppleRemindersAuthorization::notDetermined) {
@@ -595,6 +626,7 @@ private:
         ADD_FAILURE() << "unexpected call of " << name;
         return value;
     }
+    std::mutex m_mutex;
 };
 
 AppAction authorizationAnswer(AppleRemindersAuthorization status)
@@ -616,6 +648,14 @@ AppAction authorizationResult(RequestResult<EquatableVoid> result)
             AuthorizationRequestAction::result(std::move(result)) } } } };
 }
 
+// Waits, with a generous bound, for work of the background queue to answer on the main queue.
+void awaitAnswer()
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (test::mainQueue().pending() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // What the state keeps of the access layer follows every answer, so that the panes can say
 // what stands in the way: the question at the start of an observation, a refusal the user
 // asks to be asked again about, and the second answer.
@@ -624,6 +664,9 @@ TEST(AppleRemindersAccessStateTest, EveryAnswerIsFollowedByWhatTheAccessLayerKee
     const auto clock = std::make_shared<ManualClock>(at(8, 0));
     auto service = std::make_shared<ScriptedAccessService>();
     service->answers = { false, true };
+    const std::set<AnySource> held { AnySource { "personal", "Personal", { home } } };
+    service->held = held;
+    service->readsReminders = true;
     AppState initial = AppState::initial(clock->now(), Calendar("UTC"));
     test::AppTestStore store(
         initial, test::rootReducer(clock), { appleRemindersMiddleware(service) });
@@ -666,15 +709,60 @@ TEST(AppleRemindersAccessStateTest, EveryAnswerIsFollowedByWhatTheAccessLayerKee
     while (test::mainQueue().pending() == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     store.receive(actions::sourcesAction(RemindersSourcesAction::read(
-                      SourcesRead::success(RemindersStore::Sources(std::set<AnySource> {})))),
-        [](AppState& s) {
+                      SourcesRead::success(RemindersStore::Sources(held)))),
+        [&](AppState& s) {
             s.remindersStore.sources.status = Status::completed;
-            s.remindersStore.sources.value = std::set<AnySource> {};
+            s.remindersStore.sources.value = held;
+            s.reminders.selectedList = home;
         });
+    store.receive(
+        itemsRead(), [](AppState& s) { s.remindersStore.items.status = Status::loading; });
+    awaitAnswer();
+    store.receive(
+        actions::itemsAction(RemindersItemsAction::read(ItemsRead::success(ReminderSet {}))),
+        [](AppState& s) { s.remindersStore.items.status = Status::completed; });
     EXPECT_EQ(service->questions, 2);
     EXPECT_EQ(service->sourceReads, 1);
     // The observation's change stream stays open while the lists are in use.
     store.cancelRunningFollowUps();
+}
+
+// Nothing chosen in the welcome leaves the program unable to save: the task lists chosen there
+// and refused give way to the local store again (the refusal stays kept and told); chosen and
+// refused in the settings, they stay chosen, with the refusal told there.
+TEST(AppleRemindersAccessStateTest, ARefusalInTheWelcomeTurnsTheLocalStoreOnAgain)
+{
+    for (const bool welcome : { true, false }) {
+        SCOPED_TRACE(welcome ? "in the welcome" : "in the settings");
+        const auto clock = std::make_shared<ManualClock>(at(8, 0));
+        auto service = std::make_shared<ScriptedAccessService>();
+        service->answers = { false };
+        AppState initial = AppState::initial(clock->now(), Calendar("UTC"));
+        initial.view.onboarding.isPresented = welcome;
+        test::AppTestStore store(
+            initial, test::rootReducer(clock), { appleRemindersMiddleware(service) });
+        const Error refused = toError(AppleRemindersError::requestFailedInsufficientPermission);
+
+        store.send(dataSource(RemindersDataSource::appleReminders), [](AppState& s) {
+            s.reminders.services.dataSource = RemindersDataSource::appleReminders;
+        });
+        store.receive(authorizationAnswer(AppleRemindersAuthorization::denied), [](AppState& s) {
+            s.reminders.services.appleReminders.authorization = AppleRemindersAuthorization::denied;
+            s.reminders.services.appleReminders.folder = "/home/ada/.local/share/calendars";
+        });
+        store.receive(
+            actions::sourcesAction(RemindersSourcesAction::read(SourcesRead::failure(refused))),
+            [&](AppState& s) {
+                s.remindersStore.sources.status = Status::completed;
+                s.remindersStore.sources.error = refused;
+            });
+        if (welcome) {
+            store.receive(dataSource(RemindersDataSource::local),
+                [](AppState& s) { s.reminders.services.dataSource = RemindersDataSource::local; });
+        }
+        EXPECT_EQ(service->questions, 1);
+        store.cancelRunningFollowUps(); // the observation of the chosen lists
+    }
 }
 
 TEST(AppleRemindersAccessStateTest, WhileTheLocalStoreIsInUseAnAnswerReadsNoList)
@@ -698,6 +786,123 @@ TEST(AppleRemindersAccessStateTest, WhileTheLocalStoreIsInUseAnAnswerReadsNoList
     store.send(forgetAuthorization());
     store.receive(authorizationAnswer(AppleRemindersAuthorization::fullAccess));
     EXPECT_EQ(service->questions, 1);
+}
+
+AppAction makeList(ListMakingAction action)
+{
+    return AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::AppleReminders { AppleRemindersAction::MakeList { action } } } };
+}
+
+AppAction sourcesAnswer(std::set<AnySource> sources)
+{
+    return actions::sourcesAction(RemindersSourcesAction::read(
+        SourcesRead::success(RemindersStore::Sources(std::move(sources)))));
+}
+
+// The task lists chosen where the folder holds no list: the read that finds none has one
+// made. Where that fails, the failure is kept and another read that finds none asks nothing
+// (a folder that refuses is not asked again and again); "Try Again" makes it, and the list
+// made is chosen for new reminders and read, after which nothing more is made.
+TEST(AppleRemindersListMakingTest, AReadThatFindsNoListHasOneMadeAndAFailureWaitsForTheUser)
+{
+    const auto clock = std::make_shared<ManualClock>(at(8, 0));
+    auto service = std::make_shared<ScriptedAccessService>();
+    service->status = AppleRemindersAuthorization::fullAccess;
+    service->readsReminders = true;
+    const Error readOnly(
+        "cannot create /home/ada/.local/share/calendars/tidemark: Read-only file system",
+        reminderFailure::listFolderReadOnly());
+    service->listFailure = readOnly;
+    test::AppTestStore store(AppState::initial(clock->now(), Calendar("UTC")),
+        test::rootReducer(clock), { appleRemindersMiddleware(service) });
+    const AnyList made = ScriptedAccessService::madeList;
+    const std::set<AnySource> holdingIt { AnySource { ".", "calendars", { made } } };
+
+    store.send(dataSource(RemindersDataSource::appleReminders),
+        [](AppState& s) { s.reminders.services.dataSource = RemindersDataSource::appleReminders; });
+    store.receive(authorizationAnswer(AppleRemindersAuthorization::fullAccess), [](AppState& s) {
+        s.reminders.services.appleReminders.authorization = AppleRemindersAuthorization::fullAccess;
+        s.reminders.services.appleReminders.folder = "/home/ada/.local/share/calendars";
+    });
+    store.receive(
+        sourcesRead(), [](AppState& s) { s.remindersStore.sources.status = Status::loading; });
+    awaitAnswer();
+    store.receive(sourcesAnswer({}), [](AppState& s) {
+        s.remindersStore.sources.status = Status::completed;
+        s.remindersStore.sources.value = std::set<AnySource> {};
+    });
+    store.receive(makeList(ListMakingAction::submit({})),
+        [](AppState& s) { s.reminders.services.appleReminders.makeList.status = Status::loading; });
+    awaitAnswer();
+    store.receive(makeList(ListMakingAction::failure(readOnly)), [&](AppState& s) {
+        s.reminders.services.appleReminders.makeList = { readOnly, Status::completed };
+    });
+
+    // The folder changes, still without a list: read, and nothing more.
+    store.send(
+        sourcesRead(), [](AppState& s) { s.remindersStore.sources.status = Status::loading; });
+    awaitAnswer();
+    store.receive(sourcesAnswer({}),
+        [](AppState& s) { s.remindersStore.sources.status = Status::completed; });
+    EXPECT_EQ(service->listsMade, 0);
+
+    // Mended, and tried again at the user's word.
+    service->listFailure.reset();
+    store.send(makeList(ListMakingAction::submit({})),
+        [](AppState& s) { s.reminders.services.appleReminders.makeList.status = Status::loading; });
+    awaitAnswer();
+    store.receive(makeList(ListMakingAction::success(made)), [](AppState& s) {
+        s.reminders.services.appleReminders.makeList = { std::nullopt, Status::completed };
+    });
+    store.receive(selectList(made), [&](AppState& s) { s.reminders.selectedList = made; });
+    store.receive(
+        sourcesRead(), [](AppState& s) { s.remindersStore.sources.status = Status::loading; });
+    awaitAnswer();
+    store.receive(
+        actions::itemsAction(RemindersItemsAction::read(ItemsRead::success(ReminderSet {}))),
+        [](AppState& s) { s.remindersStore.items.status = Status::completed; });
+    awaitAnswer();
+    store.receive(sourcesAnswer(holdingIt), [&](AppState& s) {
+        s.remindersStore.sources.status = Status::completed;
+        s.remindersStore.sources.value = holdingIt;
+    });
+    store.receive(
+        itemsRead(), [](AppState& s) { s.remindersStore.items.status = Status::loading; });
+    awaitAnswer();
+    store.receive(
+        actions::itemsAction(RemindersItemsAction::read(ItemsRead::success(ReminderSet {}))),
+        [](AppState& s) { s.remindersStore.items.status = Status::completed; });
+    EXPECT_EQ(service->listsMade, 1);
+    store.cancelRunningFollowUps(); // the observation of the lists lasts while they are in use
+}
+
+// On a real folder without any list: choosing the task lists makes one, chooses it, and the
+// first save lands there; the next start finds it and makes no other.
+TEST_F(AppleRemindersMiddlewareTest, TheFirstSaveLandsInTheListMadeWhereThereWasNone)
+{
+    ASSERT_TRUE(QDir(root()).removeRecursively());
+    const AnyList made { "tidemark",
+        localized("TaskLists", "first_list_title %@", AppInfo::name()) };
+    {
+        StoreHarness harness(makeService(), RemindersDataSource::local);
+        harness.store->dispatch(dataSource(RemindersDataSource::appleReminders));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto& sources = harness.state().remindersStore.sources;
+            return harness.state().reminders.selectedList == made && sources.value
+                && !sources.value->empty() && sources.status == Status::completed;
+        }));
+        harness.store->dispatch(create({ reminder("Tea", at(9, 0), 5) }));
+        ASSERT_TRUE(waitUntil([&] { return harness.titles().contains("Tea"); }));
+        EXPECT_THAT(icsFiles("tidemark"), SizeIs(1));
+    }
+    StoreHarness again(makeService(), RemindersDataSource::local);
+    again.store->dispatch(selectList(made));
+    again.store->dispatch(dataSource(RemindersDataSource::appleReminders));
+    ASSERT_TRUE(waitUntil([&] { return again.titles().contains("Tea"); }));
+    EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList { "tidemark" });
+    EXPECT_EQ(again.state().reminders.services.appleReminders.makeList.status, Status::idle);
 }
 
 // Through the real access layer: refused at the start, then asked again at the user's

@@ -1,6 +1,8 @@
 #include "TaskListsFixture.hpp"
 
+#include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "reminders/ReminderFailures.hpp"
 #include "reminders/applereminders/AppleRemindersError.hpp"
 #include "reminders/applereminders/EventStoreAdapters.hpp"
 
@@ -9,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 
 #include <sys/stat.h>
 
@@ -470,6 +473,81 @@ TEST_F(AppleRemindersServiceTest, createsAndRemovesLists)
     EXPECT_EQ(service->sources().rbegin()->lists,
         (std::set<AnyList> {
             AnyList { "personal/home", "Home" }, AnyList { "personal/work", "Work" } }));
+}
+
+// Where the folder holds no list, one is made directly in it, titled for the program's
+// reminders, and a new reminder without a list goes there; where a list is there (the one
+// made, or one another program brought), nothing more is made, however many ask at once.
+TEST_F(AppleRemindersServiceTest, makesAFirstListOnlyWhereThereIsNone)
+{
+    ASSERT_TRUE(QDir(root()).removeRecursively());
+    auto service = makeService();
+    // Asked from several threads at once, as two reads that both found no list would.
+    std::vector<std::future<std::optional<AnyList>>> asked;
+    for (int i = 0; i < 4; ++i)
+        asked.push_back(std::async(std::launch::async, [&] { return service->makeFirstList(); }));
+    std::vector<AnyList> made;
+    for (auto& answer : asked) {
+        if (auto list = answer.get())
+            made.push_back(*list);
+    }
+    const AnyList expected { "tidemark",
+        localized("TaskLists", "first_list_title %@", AppInfo::name()) };
+    ASSERT_EQ(made, std::vector { expected });
+    EXPECT_EQ(readFile("tidemark/displayname"), QByteArray::fromStdString(expected.title) + "\n");
+    EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList { "tidemark" });
+    EXPECT_EQ(
+        service->sources(), (std::set<AnySource> { AnySource { ".", "calendars", { expected } } }));
+
+    const auto saved = service->create({ reminder("Tea", at(9, 0), 5) }, nullptr);
+    ASSERT_THAT(saved, SizeIs(1));
+    EXPECT_EQ(saved.begin()->listID, "tidemark");
+    EXPECT_THAT(icsFiles("tidemark"), SizeIs(1));
+
+    // Another start: the list is there.
+    auto again = makeService();
+    EXPECT_EQ(again->makeFirstList(), std::nullopt);
+
+    // A list another program put there meanwhile (vdirsyncer's first sync) stands in for one.
+    ASSERT_TRUE(QDir(pathOf("tidemark")).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(pathOf("server/family")));
+    writeFile("server/family/displayname", "Family\n");
+    EXPECT_EQ(again->makeFirstList(), std::nullopt);
+    EXPECT_FALSE(QFile::exists(pathOf("tidemark")));
+}
+
+// A folder where no list can be made fails with why, and makes nothing; a refusal says so too.
+TEST_F(AppleRemindersServiceTest, aListThatCannotBeMadeSaysWhy)
+{
+    const auto failureOf = [](AppleRemindersService& service) -> std::optional<Error> {
+        try {
+            service.makeFirstList();
+        } catch (const ErrorException& error) {
+            return error.error();
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(QDir(root()).removeRecursively());
+    QFile blocker(m_dir.path() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("a file where a folder would be\n");
+    blocker.close();
+    EventStoreOptions options;
+    options.rootPath = m_dir.path() + "/blocker/calendars";
+    options.stateDirectory = stateDir();
+    makeService(); // keeps the grant in the state folder
+    AppleRemindersService blocked(options);
+    const auto failure = failureOf(blocked);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, reminderFailure::unexpected());
+    EXPECT_THAT(failure->description, testing::HasSubstr("blocker"));
+
+    auto refused = makeService(AuthorizationStatus::denied);
+    const auto notAllowed = failureOf(*refused);
+    ASSERT_TRUE(notAllowed);
+    EXPECT_EQ(notAllowed->message, reminderFailure::accessRefused());
+    EXPECT_FALSE(QFile::exists(root()));
 }
 
 } // namespace

@@ -75,6 +75,40 @@ TEST(TaskListFailuresTest, EachKindOfFailureSaysWhatCanBeDone)
         explainingTaskListFailures([]() -> int { throw std::bad_alloc(); }), std::bad_alloc);
 }
 
+// A task list that could not be made says why in a person's words: the folder read-only, its
+// permissions, a full disk; anything else is a failure to report. The log keeps the rest.
+TEST(TaskListFailuresTest, AListThatCouldNotBeMadeSaysWhy)
+{
+    struct Case {
+        const char* name;
+        EventStoreError error;
+        std::string message;
+    };
+    const auto refusal = [](int systemError) {
+        return EventStoreError(Code::writeFailed,
+            "cannot create /home/a/.local/share/calendars/tidemark", systemError);
+    };
+    const Case cases[] = {
+        { "a read-only file system", refusal(EROFS), reminderFailure::listFolderReadOnly() },
+        { "no permission", refusal(EACCES), reminderFailure::listFolderNotPermitted() },
+        { "not permitted", refusal(EPERM), reminderFailure::listFolderNotPermitted() },
+        { "a full disk", refusal(ENOSPC), reminderFailure::diskFull() },
+        { "a full quota", refusal(EDQUOT), reminderFailure::diskFull() },
+        { "a file in the way", refusal(ENOTDIR), reminderFailure::unexpected() },
+        { "refused", EventStoreError(Code::accessDenied, "access was not granted"),
+            reminderFailure::accessRefused() },
+    };
+    for (const Case& c : cases) {
+        const Error error = listMakingError(c.error);
+        EXPECT_EQ(error.message, c.message) << c.name;
+        EXPECT_EQ(error.description, c.error.what()) << c.name;
+    }
+    // The card's words around a reason: what failed, why, and where to try again.
+    EXPECT_EQ(reminderFailure::listNotMade(reminderFailure::listFolderReadOnly()),
+        "No task list could be made. The task lists' folder is read-only. Settings → Sync can "
+        "try again.");
+}
+
 class TaskListFailuresServiceTest : public TaskListsFixture { };
 
 // On a real tree: a save with no list to put it in, and one after access was refused, fail

@@ -4,6 +4,7 @@
 #include "reminders/views/SyncSettingsPane.hpp"
 #include "core/Store.hpp"
 #include "core/connectors/SettingsConnectors.hpp"
+#include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/StringTables.hpp"
@@ -290,6 +291,69 @@ TEST(SyncSettingsPane, SaysUnderTheSwitchWhatAChangeOfSourceLeftBehind)
     }
 }
 
+// Off after a refusal (the welcome turns the switch back off at one), the pane still says that
+// access was refused and offers to ask again: switching on alone would meet the refusal.
+TEST(SyncSettingsPane, OffAfterARefusalItStillOffersToAskAgain)
+{
+    PaneStores stores({ false, std::nullopt, {}, TaskListsAvailability::refused, "/data" });
+    SyncSettingsPane pane(stores.pane);
+    pane.show();
+    test::drainMainQueue();
+    TaskListsAccessView* line = pane.accessView();
+    EXPECT_TRUE(line->isShowing());
+    EXPECT_TRUE(line->message()->text().contains("refused"))
+        << line->message()->text().toStdString();
+    ASSERT_FALSE(line->askAgainButton()->isHidden());
+    line->askAgainButton()->click();
+    test::drainMainQueue();
+    EXPECT_EQ(*stores.sent, Sync::askAgainActions());
+    TaskListsAccessView popover(stores.pane, TaskListsAccessView::Placement::popover);
+    EXPECT_FALSE(popover.isShowing()) << "the popover lists the local store's reminders";
+}
+
+// Where new reminders go into a list kept directly in the folder (where the program makes one,
+// and todoman keeps its own), the pane says under the list where it is and who else sees it;
+// not for a list of an account's folder, not while off or while something stands in the way.
+TEST(SyncSettingsPane, SaysWhereAListDirectlyInTheFolderIsAndWhoSeesIt)
+{
+    const AnyList made { "tidemark", "Tidemark Reminders" };
+    const AnyList family { "server/family", "Family" };
+    const std::vector<AnySource> sources { source(".", "calendars", { made }),
+        source("server", "server", { family }) };
+    const std::string folder = "/srv/ada/calendars";
+    struct Case {
+        const char* name;
+        Sync::State state;
+        bool told;
+    };
+    const Case cases[] = {
+        { "the list in the folder", { true, made, sources, TaskListsAvailability::lists, folder },
+            true },
+        { "an account's list", { true, family, sources, TaskListsAvailability::lists, folder },
+            false },
+        { "off", { false, made, sources, TaskListsAvailability::lists, folder }, false },
+        { "refused", { true, made, sources, TaskListsAvailability::refused, folder }, false },
+    };
+    PaneStores stores({});
+    SyncSettingsPane pane(stores.pane);
+    pane.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stores.set(c.state);
+        QLabel* line = pane.listNotice();
+        EXPECT_EQ(line->isVisible(), c.told);
+        if (!c.told)
+            continue;
+        EXPECT_EQ(line->text().toStdString(),
+            "New reminders go into /srv/ada/calendars/tidemark. todoman and khal see this list "
+            "there, and vdirsyncer keeps it in step with a server where its pair names the "
+            "collections “from a” and “from b”.");
+        EXPECT_EQ(line->accessibleName(), line->text());
+        EXPECT_GT(line->mapTo(&pane, QPoint()).y(), pane.picker()->mapTo(&pane, QPoint()).y())
+            << "under the list";
+    }
+}
+
 // The help beside a folder without lists names a section of the user's guide that Help opens:
 // it must be one of the guide's headings.
 TEST(SyncSettingsPane, TheHelpForAFolderWithoutListsNamesASectionOfTheGuide)
@@ -334,9 +398,10 @@ TEST(SyncSettingsPane, OnTheMainStoreItEditsTheRemindersSlice)
     EXPECT_EQ(pane.picker()->currentIndex(), 5);
 }
 
-// The four states of the task lists, from the main state through the connector, as the pane
-// and the popover's access view show them: never asked, refused (with the button that asks
-// again), allowed without a list (the folder named, the picker disabled), lists found.
+// The states of the task lists, from the main state through the connector, as the pane and
+// the popover's access view show them: never asked, refused (with the button that asks again),
+// allowed without a list (one being made: nothing in the way; none could be made: the folder
+// and why named, with the button that tries again, the picker disabled), lists found.
 TEST(SyncSettingsPane, TellsWhatStandsInTheWayOfTheTaskListsInEachState)
 {
     const Date now = dateFromTimeIntervalSince1970(1'750'000'000);
@@ -409,15 +474,39 @@ TEST(SyncSettingsPane, TellsWhatStandsInTheWayOfTheTaskListsInEachState)
             s.reminders.services.appleReminders.requestAuthorization.status = Status::loading;
         });
 
-    // Allowed, and the folder holds accounts without lists: the folder is named.
+    // Allowed, and the folder holds accounts without lists: a list is to be made there, and
+    // nothing stands in the way meanwhile.
     answer(Auth::fullAccess);
     sourcesRead({ AnySource { "bare", "Bare", {} } }, std::nullopt);
+    EXPECT_FALSE(line->isShowing());
+    EXPECT_FALSE(popover.isShowing());
+
+    // None could be made: the folder and why are named, with the button that tries again.
+    const Error readOnly("cannot create " + folder + "/tidemark: Read-only file system",
+        "The task lists' folder is read-only.");
+    const auto making = [](ListMakingAction action) {
+        return AppAction::Reminders { RemindersAction::Services {
+            RemindersServicesAction::AppleReminders {
+                AppleRemindersAction::MakeList { action } } } };
+    };
+    store.send(making(ListMakingAction::failure(readOnly)), [&](AppState& s) {
+        s.reminders.services.appleReminders.makeList = { readOnly, Status::completed };
+    });
+    test::drainMainQueue();
     for (TaskListsAccessView* view : { line, &popover }) {
         EXPECT_TRUE(view->isShowing());
-        EXPECT_TRUE(view->message()->text().contains(QString::fromStdString(folder)));
+        EXPECT_EQ(view->message()->text().toStdString(),
+            "There is no task list in " + folder + ", and " + AppInfo::name()
+                + " couldn't make one. The task lists' folder is read-only.");
         EXPECT_TRUE(view->askAgainButton()->isHidden());
+        EXPECT_FALSE(view->tryAgainButton()->isHidden());
     }
     EXPECT_FALSE(pane.picker()->isEnabled());
+    line->tryAgainButton()->click();
+    store.receive(making(ListMakingAction::submit({})),
+        [](AppState& s) { s.reminders.services.appleReminders.makeList.status = Status::loading; });
+    test::drainMainQueue();
+    EXPECT_FALSE(line->isShowing()) << "being made";
 
     // Lists found: the picker, and nothing in the way.
     sourcesRead({ home }, AnyList { "h1", "Chores" });

@@ -7,6 +7,8 @@
 #include "platform/reactive/Future.hpp"
 #include "reminders/ReminderMerge.hpp"
 
+#include <algorithm>
+
 namespace tidemark {
 
 namespace {
@@ -125,6 +127,53 @@ rx::Publisher<AppAction> listRead(const std::shared_ptr<AppleRemindersServicable
         });
 }
 
+AppAction listMakingAction(ListMakingAction action)
+{
+    return AppAction::Reminders { RemindersAction::Services {
+        RemindersServicesAction::AppleReminders {
+            AppleRemindersAction::MakeList { std::move(action) } } } };
+}
+
+// Whether a read of the sources found no list where one is to be made: access is granted, no
+// list is being made already, and none failed to be made since the task lists were chosen
+// (that one is tried again at the user's word only, so that a folder that refuses it is not
+// asked again and again).
+bool listIsWanted(const AppState& state, const RemindersStore::Sources& sources)
+{
+    const AppleRemindersState& access = state.reminders.services.appleReminders;
+    if (!sources || access.authorization != AppleRemindersAuthorization::fullAccess
+        || access.makeList.status == Status::loading || access.makeList.error)
+        return false;
+    return std::all_of(sources->begin(), sources->end(),
+        [](const AnySource& source) { return source.lists.empty(); });
+}
+
+// Making the first list, and what follows: the list made chosen for new reminders, and the
+// sources read again; a list found there meanwhile is read the same way.
+std::optional<rx::Publisher<AppAction>> listMakingStep(
+    const std::shared_ptr<AppleRemindersServicable>& service, const Queue& queue,
+    const AppAction& action)
+{
+    auto making = caseAt<AppAction::Reminders, RemindersAction::Services,
+        RemindersServicesAction::AppleReminders, AppleRemindersAction::MakeList>(action);
+    if (!making)
+        return std::nullopt;
+    if (making->action.asSubmit()) {
+        return request<std::optional<AnyList>>(
+            queue, [service] { return service->makeFirstList(); },
+            [](const RequestResult<std::optional<AnyList>>& result) {
+                return listMakingAction(ListMakingAction::result(result));
+            });
+    }
+    const std::optional<AnyList>* made = making->action.successValue();
+    if (!made)
+        return rx::Empty<AppAction>();
+    if (!*made)
+        return rx::Just(sourcesReadSubmit());
+    return each(rx::Just(std::vector<AppAction> {
+        AppAction::Reminders { RemindersAction::SelectedList { **made } }, sourcesReadSubmit() }));
+}
+
 std::optional<rx::Publisher<AppAction>> sourcesStep(
     const std::shared_ptr<AppleRemindersServicable>& service, const Queue& queue,
     const AppState& state, const AppAction& action)
@@ -133,6 +182,8 @@ std::optional<rx::Publisher<AppAction>> sourcesStep(
     auto read = sources ? sources->action.asRead() : nullptr;
     if (!read)
         return std::nullopt;
+    if (const auto* found = read->successValue(); found && listIsWanted(state, *found))
+        return rx::Just(listMakingAction(ListMakingAction::submit({})));
     if (read->asSubmit()) {
         return request<std::set<AnySource>>(
             queue, [service] { return service->sources(); },
@@ -207,6 +258,8 @@ rx::Publisher<AppAction> requests(const std::shared_ptr<AppleRemindersServicable
         return rx::Empty<AppAction>();
     if (auto answer = sourcesStep(service, queue, state, action))
         return *answer;
+    if (auto answer = listMakingStep(service, queue, action))
+        return *answer;
     if (auto selected = caseAt<AppAction::Reminders, RemindersAction::SelectedList>(action);
         selected && selected->list)
         return listRead(
@@ -251,6 +304,15 @@ std::optional<rx::Publisher<AppAction>> respond(
             return rx::Just(sourcesReadSubmit());
         return rx::Empty<AppAction>();
     }
+    // The welcome leaves the program able to save: the task lists chosen there and refused
+    // give way to the local store again, and the refusal stays told under the switch.
+    if (auto answer = caseAt<AppAction::Reminders, RemindersAction::Services,
+            RemindersServicesAction::AppleReminders, AppleRemindersAction::Authorization>(action);
+        answer && answer->status == AppleRemindersAuthorization::denied
+        && state.view.onboarding.isPresented
+        && state.reminders.services.dataSource == RemindersDataSource::appleReminders)
+        return rx::Just<AppAction>(AppAction::Reminders { RemindersAction::Services {
+            RemindersServicesAction::DataSource { RemindersDataSource::local } } });
     if (caseAt<AppAction::Reminders, RemindersAction::Services,
             RemindersServicesAction::AppleReminders, AppleRemindersAction::ForgetAuthorization>(
             action)) {

@@ -16,7 +16,11 @@ namespace tidemark {
 // never lands after a newer one; each answer comes back through the main queue.
 // Every answer to an access request is followed by what the access layer keeps now (the
 // user's answer and the folder), which is what the panes show; asking again forgets a kept
-// refusal first, and a request granted while the lists are in use reads them.
+// refusal first, and a request granted while the lists are in use reads them. A read of the
+// sources that finds no list at all, while access is granted, has one made (once: a failure is
+// tried again only at the user's word), which is then chosen for new reminders. A refusal
+// while the welcome is open turns the local store on again: nothing chosen there leaves the
+// program unable to save.
 // Answers every action with a publisher (an empty one when it has nothing to add).
 //
 // It keeps the reminders as the state last read them, so that an update writes only what
