@@ -43,6 +43,9 @@ struct LoggingView {
         std::optional<std::string> bugReportFailure;
         // Why the last feedback message could not be opened.
         std::optional<std::string> feedbackFailure;
+        // Why the support website or the user's guide, asked for last here, could not be
+        // opened; none once it opened.
+        std::optional<std::string> helpFailure;
 
         bool operator==(const State&) const = default;
     };

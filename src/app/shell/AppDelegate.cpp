@@ -16,6 +16,7 @@
 #include "platform/ui/FontConfigLoader.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "platform/ui/StatusItem.hpp"
+#include "platform/workspace/LaunchEnvironment.hpp"
 #include "toolkit/OpenSettingsAction.hpp"
 
 #include <QApplication>
@@ -345,6 +346,9 @@ void openLogFile()
 
 int runAppEntryPoint(int argc, char** argv)
 {
+    // Before anything sets a variable for this program alone (its windowing platform): the
+    // programs it starts get the session's environment.
+    rememberLaunchEnvironment();
     const ApplicationKind kind = applicationKindFor(false, environmentValue(previewsVariable));
     if (kind == ApplicationKind::main)
         openLogFile();

@@ -201,6 +201,7 @@ LoggingView::State LoggingConnector::mapState(const AppState& state) const
         view.bugReportFailure = logger.submit.error->messageOr(notOpened);
     if (logger.feedbackError)
         view.feedbackFailure = logger.feedbackError->messageOr(notOpened);
+    view.helpFailure = openingFailureText(state.view, OpeningPlace::settingsHelp);
     return view;
 }
 
@@ -223,7 +224,8 @@ AppAction LoggingConnector::mapAction(const ViewAction& action) const
                 return AppAction::Logger { LoggerAction::SendFeedback {} };
             },
             [](const A::Help&) -> AppAction {
-                return actions::viewAction(tidemark::ViewAction::HelpIsPresented { true });
+                return actions::viewAction(
+                    tidemark::ViewAction::HelpIsPresented { true, OpeningPlace::settingsHelp });
             },
         },
         asVariant(action));
@@ -239,9 +241,9 @@ AppAction CheckForUpdatesConnector::mapAction(const ViewAction&) const
     return AppAction::Update { UpdateAction::Check {} };
 }
 
-ReviewButtonConnectingView::State ReviewButtonConnector::mapState(const AppState&) const
+ReviewButtonConnectingView::State ReviewButtonConnector::mapState(const AppState& state) const
 {
-    return {};
+    return { .failure = openingFailureText(state.view, OpeningPlace::settingsReview) };
 }
 
 AppAction ReviewButtonConnector::mapAction(const ViewAction&) const

@@ -41,6 +41,7 @@ public:
     QPushButton* feedbackButton() const { return m_feedback; }
     QLabel* feedbackFailure() const { return m_feedbackFailure; }
     QPushButton* supportButton() const { return m_support; }
+    QLabel* supportFailure() const { return m_supportFailure; }
 
 private:
     void render(const LoggingView::State& state);
@@ -54,6 +55,7 @@ private:
     QPushButton* m_feedback;
     QLabel* m_feedbackFailure;
     QPushButton* m_support;
+    QLabel* m_supportFailure;
     rx::Cancellable m_subscription;
 };
 
