@@ -45,8 +45,7 @@ rx::Publisher<PageOutcome> openPage(std::shared_ptr<Workspace> workspace,
                                                    : " with xdg-open"));
                      receive(std::nullopt);
                  },
-                    [logger, page, receive = subscriber.receive,
-                        complete = subscriber.complete](
+                    [logger, page, receive = subscriber.receive, complete = subscriber.complete](
                         const rx::Completion<WorkspaceError>& completion) {
                         if (completion.failure) {
                             Error error = pageError(page, *completion.failure);
