@@ -10,6 +10,7 @@
 #include "menubar/views/PopoverPreviewPanel.hpp"
 #include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "reminders/ReminderFailures.hpp"
@@ -217,6 +218,13 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         }));
     provider.states.push_back(panelState("Review banner", [] {
         return popoverPreviewState(sampleReminders(), {}, { PopoverNotification::review });
+    }));
+    provider.states.push_back(panelState("Help's page could not be opened", [] {
+        AppState state = popoverPreviewState(sampleReminders());
+        state.view.openingFailures[OpeningPlace::popover] = Error("xdg-open ended with status 1.",
+            localized(
+                "Support", "address_not_opened_label %@", localized("Support", "user_guide_name")));
+        return state;
     }));
     provider.states.push_back(panelState(
         "Action menu",

@@ -7,6 +7,7 @@
 #include "platform/ui/Animated.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 
 #include <algorithm>
@@ -113,7 +114,8 @@ void PopoverViewWidget::render(const PopoverView::State& state, bool animated)
         else
             m_listOpacity->setTarget(target, Animation::easeInOut().delayed(0.5));
     }
-    const bool hasBanners = !state.notifications.notifications.empty();
+    const bool hasBanners
+        = !state.notifications.notifications.empty() || state.notifications.failure.has_value();
     if (m_shownBanners != hasBanners) {
         const bool first = !m_shownBanners.has_value();
         m_shownBanners = hasBanners;
@@ -140,12 +142,21 @@ void PopoverViewWidget::resizeEvent(QResizeEvent* event)
     layoutContent();
 }
 
+bool PopoverViewWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        layoutContent();
+    return QWidget::event(event);
+}
+
 void PopoverViewWidget::layoutContent()
 {
     const int width = this->width();
     const double progress = std::clamp(m_bannerProgress->value(), 0.0, 1.0);
-    const int bannerHeight
-        = m_banners->rows().empty() && progress <= 0 ? 0 : m_banners->sizeHint().height();
+    // At the popover's width: a failure's words wrap over as many lines as they need.
+    const int naturalHeight = m_banners->hasHeightForWidth() ? m_banners->heightForWidth(width)
+                                                             : m_banners->sizeHint().height();
+    const int bannerHeight = m_banners->rows().empty() && progress <= 0 ? 0 : naturalHeight;
     // The strip slides down from above the top edge; what it covers the content gives up.
     const int shown = int(std::lround(bannerHeight * progress));
     m_banners->setGeometry(0, shown - bannerHeight, width, bannerHeight);

@@ -50,6 +50,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The banners' strip asks for it when its rows change (a failure's text, say).
+    bool event(QEvent* event) override;
 
 private:
     void render(const PopoverView::State& state, bool animated);

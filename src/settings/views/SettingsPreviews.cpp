@@ -7,6 +7,7 @@
 #include "platform/foundation/StringTables.hpp"
 #include "platform/updater/Updater.hpp"
 #include "platform/workspace/Workspace.hpp"
+#include "settings/PageOpening.hpp"
 #include "settings/SupportEmail.hpp"
 #include "settings/views/SettingsContainerView.hpp"
 #include "toolkit/Availability.hpp"
@@ -97,6 +98,17 @@ void registerSettingsPreviews(PreviewRegistry& registry)
             s.logger.feedback
                 = { mailError({ noMailOpenerFailure(), WorkspaceError::Kind::noMailOpener }),
                       Status::completed };
+        });
+    // Where xdg-open ends with status 1, as on a machine without a browser.
+    addBothStyles(states, "Other, the user's guide and the review page could not be opened",
+        SettingsTabs::other, [](AppState& s) {
+            const ProcessEnd ended { 1, std::nullopt };
+            const WorkspaceError notOpened { addressOpenerFailure("file:///guide.html", ended),
+                WorkspaceError::Kind::notOpened };
+            s.view.openingFailures[OpeningPlace::settingsHelp]
+                = pageError(OpenedPage::userGuide, notOpened);
+            s.view.openingFailures[OpeningPlace::settingsReview]
+                = pageError(OpenedPage::reviewPage, notOpened);
         });
     addBothStyles(states, "Notifications (placeholder)", SettingsTabs::notifications);
     registry.add({ "Settings", std::move(states) });

@@ -37,6 +37,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -1612,6 +1613,51 @@ TEST_F(PopoverRemovals, TheRemoveCommandLetsAFailedCreationGo)
                     PopoverListContainerView::Action::Delete { { "a" } })));
         EXPECT_EQ(m_list->listModel()->rowOf("typed"), -1);
     }
+}
+
+// A page asked for in the popover (Help in its menu) that could not be opened: why slides in
+// at the top of the popover, with no banner to carry it, and pushes the list down; a second
+// failure replaces its text; its close button lets it go, and the strip slides away.
+TEST_F(PopoverPanelKeys, APageThatCouldNotBeOpenedShowsAtTheTopUntilItIsClosed)
+{
+    PopoverViewWidget* view = m_content->container()->popoverView();
+    PopoverBannersView* strip = view->banners();
+    const auto fail = [&](const std::string& message) {
+        m_store->dispatch(actions::viewAction(ViewAction::OpeningAnswered {
+            OpeningPlace::popover, Error("xdg-open ended with status 1.", message) }));
+    };
+    // The row shown, read as the person reads it (every line of it), wholly within the popover
+    // and above the list.
+    const auto shows = [&](const std::string& message) {
+        if (strip->rows().size() != 1 || view->bannerProgress() < 1.0 || strip->isHidden())
+            return false;
+        QWidget* row = strip->rows().front();
+        const auto* label = row->findChild<QLabel*>();
+        const QRect placed(row->mapTo(view, QPoint()), row->size());
+        return label && label->text().toStdString() == message
+            && label->height() >= label->heightForWidth(label->width()) && placed.top() >= 0
+            && placed.height() > 0 && view->listContainer()->geometry().top() >= placed.bottom();
+    };
+
+    const std::string first = "The user's guide couldn't be opened. Install xdg-utils, then "
+                              "try again.";
+    fail(first);
+    ASSERT_TRUE(test::settleUntil([&] { return shows(first); }, "the failure at the top"));
+    const std::string second = "The user's guide couldn't be opened. Check that a web browser "
+                               "is installed and chosen as the default in your desktop's "
+                               "settings, then try again.";
+    fail(second);
+    ASSERT_TRUE(test::settleUntil([&] { return shows(second); }, "the second failure's text"));
+
+    auto* close = strip->rows().front()->findChild<QAbstractButton*>();
+    ASSERT_TRUE(close);
+    close->click();
+    ASSERT_TRUE(test::settleUntil(
+        [&] {
+            return !m_store->state().view.openingFailures.contains(OpeningPlace::popover)
+                && strip->isHidden() && view->listContainer()->geometry().top() == 0;
+        },
+        "the failure gone, and the list back at the top"));
 }
 
 TEST_F(PopoverPanelKeys, TabReachesTheHeaderAndComesBackToTheList)
