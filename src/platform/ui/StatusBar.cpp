@@ -1,5 +1,6 @@
 #include "platform/ui/StatusBar.hpp"
 
+#include "platform/ui/PanelWatch.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
@@ -65,6 +66,7 @@ protected:
     }
 
 public:
+    std::optional<x11::TopStrut> strut() const { return m_strut; }
     void setStrut(std::optional<x11::TopStrut> strut)
     {
         if (strut == m_strut)
@@ -86,17 +88,32 @@ private:
 StatusBar::StatusBar()
     : m_window(new StatusBarWindow([this] { onStripMoved(); }))
     , m_bandCheck(new QTimer(this))
+    , m_panelsReport(new QTimer(this))
+    , m_probeLimit(new QTimer(this))
 {
+    m_clock.start();
     // Long enough for a window manager to take a new band into the work area it reports.
     m_bandCheck->setSingleShot(true);
     m_bandCheck->setInterval(1500);
     connect(m_bandCheck, &QTimer::timeout, this, [this] { checkBandKept(); });
+    // The events of one change come together: the work area is read once they are in.
+    m_panelsReport->setSingleShot(true);
+    m_panelsReport->setInterval(0);
+    connect(m_panelsReport, &QTimer::timeout, this, [this] { reportWorkArea(); });
+    m_probeLimit->setSingleShot(true);
+    m_probeLimit->setInterval(int(PanelsFollower::probeLimit * 1000));
+    connect(m_probeLimit, &QTimer::timeout, this, [this] {
+        if (const std::optional<Rect> area = reportedWorkArea())
+            followPanels(m_panels.probeTimedOut(area->minY()));
+    });
+    m_panelWatch = x11::watchPanels([this] { m_panelsReport->start(); });
     Window::setPanelOwner(m_window);
     auto relayout = [this] {
         // A work area that now counts the band (or no longer does) is news of the window
         // manager: looked at again once it has settled.
         if (m_strut && x11::isAvailable())
             m_bandCheck->start();
+        m_panelsReport->start();
         layoutNow();
     };
     auto watchScreen = [this, relayout](QScreen* screen) {
@@ -188,10 +205,12 @@ void StatusBar::layoutNow()
     const std::optional<Screen> screen = Screen::primary();
     const Rect bounds = screen ? screen->frame() : Rect { 0, 0, double(width), double(height) };
     const Rect area = screen ? screen->visibleFrame() : bounds;
+    // Without a band, the work area tells where the panels end.
+    if (!m_panels.probing() && !bandInForce())
+        m_panels.report(area.minY(), std::nullopt, m_clock.elapsed() / 1000.0);
     const StripPlacement placement = placeStrip(bounds, area, Size(width, height),
-        m_strut ? std::optional<double>(m_strut->bottom) : std::nullopt, m_panelsTop,
+        m_strut ? std::optional<double>(m_strut->bottom) : std::nullopt, m_panels.panelsTop(),
         m_bandIgnored);
-    m_panelsTop = placement.panelsTop;
     m_placed = toQRect(placement.frame);
     if (m_window->geometry() != m_placed)
         m_window->setGeometry(m_placed);
@@ -207,7 +226,12 @@ void StatusBar::layoutNow()
             x11::TopStrut { m_placed.bottom() + 1, across.left(), across.right() + 1 });
     if (strut != m_strut) {
         m_strut = strut;
-        static_cast<StatusBarWindow*>(m_window)->setStrut(m_strut);
+        // While the band is let go, the next report places the strip and reserves it.
+        if (!m_panels.probing()) {
+            static_cast<StatusBarWindow*>(m_window)->setStrut(m_strut);
+            if (m_strut)
+                m_panels.bandChanged(m_strut->bottom, m_clock.elapsed() / 1000.0);
+        }
         // Whether the window manager kept it shows in the work area once it has had its turn.
         if (m_strut && x11::isAvailable())
             m_bandCheck->start();
@@ -217,6 +241,68 @@ void StatusBar::layoutNow()
     else if (!m_window->isVisible())
         m_window->show();
     reportMoves();
+}
+
+std::optional<x11::TopStrut> StatusBar::bandInForce() const
+{
+    return m_panels.probing() || !m_window->isVisible() ? std::nullopt : m_strut;
+}
+
+std::optional<Rect> StatusBar::reportedWorkArea() const
+{
+    const std::optional<Screen> screen = Screen::primary();
+    if (!screen)
+        return std::nullopt;
+    // The server's work area as it stands now, in the screen's device-independent pixels as
+    // Qt keeps the screen's (Qt's copy of it may be a turn behind); Qt's where none is written.
+    const Rect bounds = screen->frame();
+    Rect area = screen->visibleFrame();
+    if (const std::optional<QRect> reported = x11::reportedWorkArea()) {
+        const double ratio = screen->devicePixelRatio();
+        const Rect scaled(reported->x() / ratio, reported->y() / ratio, reported->width() / ratio,
+            reported->height() / ratio);
+        if (scaled.intersects(bounds)) {
+            const double top = std::max(scaled.minY(), bounds.minY());
+            const double left = std::max(scaled.minX(), bounds.minX());
+            area = Rect(left, top, std::min(scaled.maxX(), bounds.maxX()) - left,
+                std::min(scaled.maxY(), bounds.maxY()) - top);
+        }
+    }
+    return area;
+}
+
+void StatusBar::reportWorkArea()
+{
+    const std::optional<Rect> area = reportedWorkArea();
+    if (!area)
+        return;
+    const std::optional<x11::TopStrut> band = bandInForce();
+    followPanels(m_panels.report(area->minY(),
+        band ? std::optional<double>(band->bottom) : std::nullopt, m_clock.elapsed() / 1000.0));
+}
+
+void StatusBar::followPanels(PanelsFollower::Step step)
+{
+    auto* window = static_cast<StatusBarWindow*>(m_window);
+    switch (step) {
+    case PanelsFollower::Step::none:
+        return;
+    case PanelsFollower::Step::probe:
+        // The strip stays where it stands; the next report places it.
+        window->setStrut(std::nullopt);
+        m_probeLimit->start();
+        return;
+    case PanelsFollower::Step::place:
+        m_probeLimit->stop();
+        layoutNow();
+        // The band let go, and placed where it was: reserved again all the same.
+        if (window->strut() != m_strut) {
+            window->setStrut(m_strut);
+            if (m_strut)
+                m_panels.bandChanged(m_strut->bottom, m_clock.elapsed() / 1000.0);
+        }
+        return;
+    }
 }
 
 void StatusBar::checkBandKept()

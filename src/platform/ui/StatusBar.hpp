@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/foundation/Geometry.hpp"
+#include "platform/reactive/Cancellable.hpp"
+#include "platform/ui/StripPlacement.hpp"
 #include "platform/ui/X11Hints.hpp"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <QRect>
@@ -61,8 +64,21 @@ private:
     // placed under.
     QRect m_placed;
     std::optional<x11::TopStrut> m_strut;
-    std::optional<double> m_panelsTop;
     bool m_replacePending = false;
+    // Where the panels end, followed from the work area the window manager reports (and told
+    // of its rewrites and of the other programs' bands, on X11); the band is let go for a
+    // moment when the report cannot tell.
+    void reportWorkArea();
+    // The primary screen's work area as the window manager reports it now, where one shows.
+    std::optional<Rect> reportedWorkArea() const;
+    void followPanels(PanelsFollower::Step step);
+    // The band in force: none while the strip reserves none or has let it go.
+    std::optional<x11::TopStrut> bandInForce() const;
+    PanelsFollower m_panels;
+    rx::Cancellable m_panelWatch;
+    QTimer* m_panelsReport = nullptr;
+    QTimer* m_probeLimit = nullptr;
+    QElapsedTimer m_clock;
     // Whether the window manager keeps the strip's band from maximised windows: read back
     // a while after the band last changed, from the work area it reports.
     void checkBandKept();
