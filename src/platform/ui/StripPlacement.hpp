@@ -15,7 +15,7 @@ namespace tidemark {
 // lowest: the panels' reservation is then the one seen before (`panelsTop`), not the work
 // area's top, or the strip would step down by its own height at each report.
 //
-// A window manager that keeps no band for the strip (KWin on Wayland ignores the bands of
+// A window manager that keeps no band for the strip (one that ignores the bands of
 // Xwayland's windows) lets maximised windows reach the top of the screen, with their title-bar
 // buttons in its top-right corner: there the strip stands left of those buttons
 // (`bandIgnored`), `titleButtonsReach` from the screen's right edge.
