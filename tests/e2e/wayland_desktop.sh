@@ -10,7 +10,12 @@
 #   popover-wallpaper a click on the icon opens the popover; a click on the wallpaper (an empty
 #                     part of the desktop) closes it;
 #   maximized-close   the close button of the maximised witness is clickable and closes it;
-#   maximized-close-countdown  the same with the countdown showing beside the icon.
+#   maximized-close-countdown  the same with the countdown showing beside the icon;
+#   panel-moves       Plasma only: the panel moved to the top, back to the bottom, to the top,
+#                     shrunk and grown (Plasma's scripting interface, as its edit mode does):
+#                     after each, within a generous limit, the strip stands just under the panel
+#                     at the top (at the screen's top while the panel is at the bottom) and the
+#                     maximised witness's frame starts just under the strip, no bare band between.
 #
 #   tests/e2e/wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma ROAD [PATH_TO_KWIN_INPUT]
 set -euo pipefail
@@ -221,6 +226,71 @@ for line in sys.stdin:
         e2e_fail "the maximised witness stayed open after a click on its close button at $close_x,$close_y ${close_w}x$close_h$covered$popover"
     fi
     e2e_say "the maximised window's close button closed it"
+    ;;
+
+panel-moves)
+    [[ $compositor == plasma ]] || e2e_fail "the road panel-moves is Plasma's"
+    start_maximized_witness
+    # The geometry "X Y W H" of KWin's window whose caption matches.
+    kwin_frame() {
+        wl_kwin_windows | "$E2E_PYTHON" -c '
+import json, re, sys
+for line in sys.stdin:
+    w = json.loads(line)
+    if re.search(sys.argv[1], w["caption"]):
+        print(*w["frame"])
+        break' "$1"
+    }
+    # The panel's edge and height as plasmashell tells them ("top 44"): KWin's window list keeps
+    # a moved panel's old place for a while.
+    panel_place() {
+        "$E2E_PYTHON" -c '
+import dbus
+shell = dbus.Interface(dbus.SessionBus().get_object("org.kde.plasmashell", "/PlasmaShell"),
+                       "org.kde.PlasmaShell")
+print(shell.evaluateScript("print(panels()[0].location + \" \" + panels()[0].height)"))'
+    }
+    # plasma_script SCRIPT: runs SCRIPT in plasmashell (its scripting interface, which the panel's
+    # edit mode drives too) and fails unless it printed "ok".
+    plasma_script() {
+        local said
+        said=$("$E2E_PYTHON" -c '
+import dbus, sys
+shell = dbus.Interface(dbus.SessionBus().get_object("org.kde.plasmashell", "/PlasmaShell"),
+                       "org.kde.PlasmaShell")
+print(shell.evaluateScript(sys.argv[1] + "; print(\"ok\")"))' "$1" 2>&1) || true
+        [[ $said == *ok ]] || e2e_fail "plasmashell did not run \"$1\": $said"
+    }
+    seen=""
+    in_place() {
+        e2e_running "$app_pid" || e2e_fail "the program ended"
+        local sx sy sw sh fx fy fw fh edge=0
+        local place height
+        read -r place height < <(panel_place) || return 1
+        [[ $place == "$1" ]] || return 1
+        [[ $1 == top ]] && edge=$height
+        read -r sx sy sw sh < <(wl_strip_geometry) || return 1
+        read -r fx fy fw fh < <(kwin_frame "^witness") || return 1
+        seen="panel at the $place, $height px; strip at $sx,$sy ${sw}x$sh; maximised witness at $fx,$fy ${fw}x$fh"
+        ((sy == edge && fy == sy + sh))
+    }
+    step() {
+        e2e_wait 120 "$1: the strip under the panels and the maximised witness under it ($seen)" \
+            _alive_and in_place "$2"
+        e2e_shot "$3"
+        e2e_say "$1: $seen"
+    }
+    step "the panel at the bottom" bottom panel-bottom
+    plasma_script 'panels()[0].location = "top"'
+    step "the panel moved to the top" top panel-top
+    plasma_script 'panels()[0].location = "bottom"'
+    step "the panel moved back to the bottom" bottom panel-bottom-again
+    plasma_script 'panels()[0].location = "top"'
+    step "the panel at the top again" top panel-top-again
+    plasma_script 'panels()[0].height = 30'
+    step "the panel shrunk to 30 px" top panel-shrunk
+    plasma_script 'panels()[0].height = 56'
+    step "the panel grown to 56 px" top panel-grown
     ;;
 
 *)
