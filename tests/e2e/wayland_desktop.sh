@@ -261,36 +261,61 @@ shell = dbus.Interface(dbus.SessionBus().get_object("org.kde.plasmashell", "/Pla
 print(shell.evaluateScript(sys.argv[1] + "; print(\"ok\")"))' "$1" 2>&1) || true
         [[ $said == *ok ]] || e2e_fail "plasmashell did not run \"$1\": $said"
     }
+    # The panel where plasmashell is told to put it: a change made soon after plasmashell's
+    # start is sometimes dropped (the panel stays, and plasmashell then reports it where it
+    # was), so the script is sent again while plasmashell reports another place, every few
+    # seconds. What is checked below is where the panel then is.
+    panel_script="" panel_wanted="" panel_sent=0 panel_sends=0
+    panel_there() {
+        local place height
+        read -r place height < <(panel_place) || return 1
+        [[ "$place $height" == "$panel_wanted" ]] && return 0
+        seen="plasmashell reports its panel at the $place, $height px high"
+        if [[ -n $panel_script ]] && ((SECONDS - panel_sent >= 5)); then
+            plasma_script "$panel_script"
+            panel_sent=$SECONDS
+            panel_sends=$((panel_sends + 1))
+        fi
+        return 1
+    }
     seen=""
     in_place() {
         e2e_running "$app_pid" || e2e_fail "the program ended"
         local sx sy sw sh fx fy fw fh edge=0
         local place height
-        read -r place height < <(panel_place) || return 1
-        [[ $place == "$1" ]] || return 1
-        [[ $1 == top ]] && edge=$height
+        panel_there || return 1
+        read -r place height <<<"$panel_wanted"
+        [[ $place == top ]] && edge=$height
         read -r sx sy sw sh < <(wl_strip_geometry) || return 1
         read -r fx fy fw fh < <(kwin_frame "^witness") || return 1
         seen="panel at the $place, $height px; strip at $sx,$sy ${sw}x$sh; maximised witness at $fx,$fy ${fw}x$fh"
         ((sy == edge && fy == sy + sh))
     }
+    # step WHAT "PLACE HEIGHT" SHOT [SCRIPT]: SCRIPT sent to plasmashell, then waits until
+    # plasmashell reports its panel at PLACE, HEIGHT px high, the strip stands under it (at the
+    # screen's top while the panel is at the bottom) and the maximised witness under the strip.
     step() {
-        e2e_wait 120 "$1: the strip under the panels and the maximised witness under it ($seen)" \
-            _alive_and in_place "$2"
+        panel_wanted=$2 panel_script=${4:-} panel_sends=0
+        seen=""
+        if [[ -n $panel_script ]]; then
+            plasma_script "$panel_script"
+            panel_sent=$SECONDS
+            panel_sends=1
+        fi
+        wl_within 120 _alive_and in_place \
+            || e2e_fail "$1: the strip under the panel and the maximised witness under it: not within 120 s ($seen)"
         e2e_shot "$3"
-        e2e_say "$1: $seen"
+        local again=""
+        ((panel_sends > 1)) && again=" (plasmashell was told $panel_sends times)"
+        e2e_say "$1: $seen$again"
     }
-    step "the panel at the bottom" bottom panel-bottom
-    plasma_script 'panels()[0].location = "top"'
-    step "the panel moved to the top" top panel-top
-    plasma_script 'panels()[0].location = "bottom"'
-    step "the panel moved back to the bottom" bottom panel-bottom-again
-    plasma_script 'panels()[0].location = "top"'
-    step "the panel at the top again" top panel-top-again
-    plasma_script 'panels()[0].height = 30'
-    step "the panel shrunk to 30 px" top panel-shrunk
-    plasma_script 'panels()[0].height = 56'
-    step "the panel grown to 56 px" top panel-grown
+    read -r _ height < <(panel_place)
+    step "the panel at the bottom" "bottom $height" panel-bottom
+    step "the panel moved to the top" "top $height" panel-top 'panels()[0].location = "top"'
+    step "the panel moved back to the bottom" "bottom $height" panel-bottom-again 'panels()[0].location = "bottom"'
+    step "the panel at the top again" "top $height" panel-top-again 'panels()[0].location = "top"'
+    step "the panel shrunk to 30 px" "top 30" panel-shrunk 'panels()[0].height = 30'
+    step "the panel grown to 56 px" "top 56" panel-grown 'panels()[0].height = 56'
     ;;
 
 *)
