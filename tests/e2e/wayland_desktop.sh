@@ -289,7 +289,13 @@ print(shell.evaluateScript(sys.argv[1] + "; print(\"ok\")"))' "$1" 2>&1) || true
         read -r sx sy sw sh < <(wl_strip_geometry) || return 1
         read -r fx fy fw fh < <(kwin_frame "^witness") || return 1
         seen="panel at the $place, $height px; strip at $sx,$sy ${sw}x$sh; maximised witness at $fx,$fy ${fw}x$fh"
-        ((sy == edge && fy == sy + sh))
+        ((sy == edge && fy == sy + sh)) && return 0
+        # What the strip reserves and what KWin made of it, for the report.
+        local strut
+        strut=$(xprop -id "$(e2e_windows "^Tidemark status bar$" | head -n 1)" _NET_WM_STRUT_PARTIAL 2>/dev/null \
+            | sed -n 's/.*= //p')
+        seen+="; the strip reserves \"${strut:-nothing}\", the work area is $(wl_work_area)"
+        return 1
     }
     # step WHAT "PLACE HEIGHT" SHOT [SCRIPT]: SCRIPT sent to plasmashell, then waits until
     # plasmashell reports its panel at PLACE, HEIGHT px high, the strip stands under it (at the
