@@ -1,5 +1,6 @@
 #include "platform/ui/StatusBar.hpp"
 
+#include "platform/ui/CompositorWatch.hpp"
 #include "platform/ui/PanelWatch.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/QtGeometry.hpp"
@@ -87,9 +88,10 @@ private:
 
 StatusBar::StatusBar()
     : m_window(new StatusBarWindow([this] { onStripMoved(); }))
-    , m_bandCheck(new QTimer(this))
     , m_panelsReport(new QTimer(this))
     , m_probeLimit(new QTimer(this))
+    , m_bandCheck(new QTimer(this))
+    , m_redirectCheck(new QTimer(this))
 {
     m_clock.start();
     // Long enough for a window manager to take a new band into the work area it reports.
@@ -107,6 +109,19 @@ StatusBar::StatusBar()
             followPanels(m_panels.probeTimedOut(area->minY()));
     });
     m_panelWatch = x11::watchPanels([this] { m_panelsReport->start(); });
+    // A compositing manager that takes over redirects the strip's window into a pixmap of its
+    // own, filled with what the screen showed there (its own black overlay, as KWin resumes),
+    // and shows what that holds. The X server tells the window nothing of it, and the strip
+    // paints again only when what it shows changes (the countdown's next step). So it is drawn
+    // at once as the selection changes hands, and again as soon as its window is found
+    // redirected (or no longer): KWin redirects the windows a few hundred milliseconds after
+    // it took the selection, once its scene is set up.
+    m_redirectCheck->setInterval(redirectCheckMs);
+    connect(m_redirectCheck, &QTimer::timeout, this, [this] { checkRedirected(); });
+    m_compositorWatch = x11::watchCompositorHandover([this](bool taken) {
+        QMetaObject::invokeMethod(
+            this, [this, taken] { followCompositorHandover(taken); }, Qt::QueuedConnection);
+    });
     Window::setPanelOwner(m_window);
     auto relayout = [this] {
         // A work area that now counts the band (or no longer does) is news of the window
@@ -316,6 +331,37 @@ void StatusBar::checkBandKept()
         return;
     m_bandIgnored = ignored;
     layoutNow();
+}
+
+void StatusBar::followCompositorHandover(bool taken)
+{
+    if (!m_window->isVisible())
+        return;
+    m_compositorTaken = taken;
+    m_sinceHandover.start();
+    // Asked first: a window redirected after the question is drawn again as that is found.
+    m_redirected = x11::isRedirected(m_window);
+    // Painted and sent now, not when the event loop next gets to the repaints it was asked for.
+    m_window->repaint();
+    if (m_redirected && *m_redirected != taken)
+        m_redirectCheck->start();
+    else
+        m_redirectCheck->stop();
+}
+
+void StatusBar::checkRedirected()
+{
+    if (!m_window->isVisible() || m_sinceHandover.elapsed() > handoverFollowMs) {
+        m_redirectCheck->stop();
+        return;
+    }
+    const std::optional<bool> redirected = x11::isRedirected(m_window);
+    if (!redirected || redirected == m_redirected)
+        return;
+    m_redirected = redirected;
+    m_window->repaint();
+    if (*redirected == m_compositorTaken)
+        m_redirectCheck->stop();
 }
 
 void StatusBar::onStripMoved()

@@ -84,6 +84,18 @@ private:
     void checkBandKept();
     bool m_bandIgnored = false;
     QTimer* m_bandCheck = nullptr;
+    // As a compositing manager comes or goes, the whole strip is drawn at once; then, until
+    // its window is found redirected as the selection says (or for a while at most), looked
+    // at again shortly after, and drawn again once it is.
+    void followCompositorHandover(bool taken);
+    void checkRedirected();
+    rx::Cancellable m_compositorWatch;
+    QTimer* m_redirectCheck = nullptr;
+    QElapsedTimer m_sinceHandover;
+    bool m_compositorTaken = false;
+    std::optional<bool> m_redirected;
+    static constexpr int handoverFollowMs = 5000;
+    static constexpr int redirectCheckMs = 50;
 };
 
 } // namespace tidemark
