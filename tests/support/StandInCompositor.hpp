@@ -21,8 +21,9 @@ namespace tidemark::test {
 // Another client of the display that does what a compositing manager does, step by step:
 // takes the compositing manager's selection (_NET_WM_CM_S0) and lets it go, redirects the
 // top-level windows into pixmaps of its own and reads what they hold, and turns the screen
-// black as its overlay shows before its first frame. The Composite requests go as they stand on the wire (its xcb library need not be
-// installed). Whatever it took or redirected is let go as it ends.
+// black as its overlay shows before its first frame. The Composite requests go as they
+// stand on the wire (its xcb library need not be installed). Whatever it took or redirected
+// is let go as it ends.
 class StandInCompositor {
 public:
     enum class Start { takingTheSelection, takingNothing };
@@ -99,8 +100,8 @@ public:
         NameWindowPixmap request;
         request.window = window;
         request.pixmap = xcb_generate_id(m_c);
-        xcb_generic_error_t* error = xcb_request_check(
-            m_c, { send(nameWindowPixmap, true, &request, sizeof request) });
+        xcb_generic_error_t* error
+            = xcb_request_check(m_c, { send(nameWindowPixmap, true, &request, sizeof request) });
         if (error) {
             std::free(error);
             return std::nullopt;
@@ -110,8 +111,8 @@ public:
             = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, request.pixmap), nullptr);
         if (geometry) {
             xcb_get_image_reply_t* reply = xcb_get_image_reply(m_c,
-                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, request.pixmap, 0, 0,
-                    geometry->width, geometry->height, ~0u),
+                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, request.pixmap, 0, 0, geometry->width,
+                    geometry->height, ~0u),
                 nullptr);
             const int rowBytes = geometry->width * 4;
             if (reply && xcb_get_image_data_length(reply) >= rowBytes * geometry->height) {
@@ -169,7 +170,8 @@ private:
     void queryVersion()
     {
         QueryVersion request;
-        std::free(xcb_wait_for_reply(m_c, send(queryVersionRequest, false, &request, sizeof request), nullptr));
+        std::free(xcb_wait_for_reply(
+            m_c, send(queryVersionRequest, false, &request, sizeof request), nullptr));
     }
     void sendRedirection(uint8_t opcode)
     {

@@ -125,8 +125,7 @@ struct CompositeNameWindowPixmap {
     uint32_t pixmap = 0;
 };
 
-unsigned sendComposite(xcb_connection_t* c, uint8_t opcode, bool isVoid, void* request,
-    size_t size)
+unsigned sendComposite(xcb_connection_t* c, uint8_t opcode, bool isVoid, void* request, size_t size)
 {
     const xcb_protocol_request_t header { 2, &compositeExtension, opcode, uint8_t(isVoid) };
     iovec parts[4];
@@ -154,8 +153,8 @@ bool namesPixmaps(xcb_connection_t* c)
     request.clientMajor = 0;
     request.clientMinor = 4;
     xcb_generic_error_t* error = nullptr;
-    auto* reply = static_cast<CompositeVersionReply*>(xcb_wait_for_reply(
-        c, sendComposite(c, 0, false, &request, sizeof request), &error));
+    auto* reply = static_cast<CompositeVersionReply*>(
+        xcb_wait_for_reply(c, sendComposite(c, 0, false, &request, sizeof request), &error));
     answer = reply && (reply->major > 0 || reply->minor >= 2);
     std::free(reply);
     std::free(error);
