@@ -16,6 +16,11 @@
 #                     the witness gets none of the keys typed then, and Escape closes the popover;
 #   notification-list-keyboard  the same through the list of notifications in GNOME Shell's
 #                     calendar, which keeps the keyboard until Escape closes it (GNOME only).
+#   panel-moves       Plasma only: the panel moved to the top, back to the bottom, to the top,
+#                     shrunk and grown (Plasma's scripting interface, as its edit mode does):
+#                     after each, within a generous limit, the strip stands just under the panel
+#                     at the top (at the screen's top while the panel is at the bottom) and the
+#                     work area KWin reports starts just under the strip, no bare band between.
 #
 #   tests/e2e/wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma ROAD [PATH_TO_KWIN_INPUT]
 set -euo pipefail
@@ -325,6 +330,106 @@ notification-keyboard | notification-list-keyboard)
         e2e_fail "${fault_list%; }"
     fi
     e2e_say "the popover a click on the notification opened had the keyboard, none of it reached the other program, and Escape closed it"
+    ;;
+
+panel-moves)
+    [[ $compositor == plasma ]] || e2e_fail "the road panel-moves is Plasma's"
+    start_maximized_witness
+    # The geometry "X Y W H" of KWin's window whose caption matches.
+    kwin_frame() {
+        wl_kwin_windows | "$E2E_PYTHON" -c '
+import json, re, sys
+for line in sys.stdin:
+    w = json.loads(line)
+    if re.search(sys.argv[1], w["caption"]):
+        print(*w["frame"])
+        break' "$1"
+    }
+    # The panel's edge and height as plasmashell tells them ("top 44"): KWin's window list keeps
+    # a moved panel's old place for a while.
+    panel_place() {
+        "$E2E_PYTHON" -c '
+import dbus
+shell = dbus.Interface(dbus.SessionBus().get_object("org.kde.plasmashell", "/PlasmaShell"),
+                       "org.kde.PlasmaShell")
+print(shell.evaluateScript("print(panels()[0].location + \" \" + panels()[0].height)"))'
+    }
+    # plasma_script SCRIPT: runs SCRIPT in plasmashell (its scripting interface, which the panel's
+    # edit mode drives too) and fails unless it printed "ok".
+    plasma_script() {
+        local said
+        said=$("$E2E_PYTHON" -c '
+import dbus, sys
+shell = dbus.Interface(dbus.SessionBus().get_object("org.kde.plasmashell", "/PlasmaShell"),
+                       "org.kde.PlasmaShell")
+print(shell.evaluateScript(sys.argv[1] + "; print(\"ok\")"))' "$1" 2>&1) || true
+        [[ $said == *ok ]] || e2e_fail "plasmashell did not run \"$1\": $said"
+    }
+    # The panel where plasmashell is told to put it: a change made soon after plasmashell's
+    # start is sometimes dropped (the panel stays, and plasmashell then reports it where it
+    # was), so the script is sent again while plasmashell reports another place, every few
+    # seconds. What is checked below is where the panel then is.
+    panel_script="" panel_wanted="" panel_sent=0 panel_sends=0
+    panel_there() {
+        local place height
+        read -r place height < <(panel_place) || return 1
+        [[ "$place $height" == "$panel_wanted" ]] && return 0
+        seen="plasmashell reports its panel at the $place, $height px high"
+        if [[ -n $panel_script ]] && ((SECONDS - panel_sent >= 5)); then
+            plasma_script "$panel_script"
+            panel_sent=$SECONDS
+            panel_sends=$((panel_sends + 1))
+        fi
+        return 1
+    }
+    seen=""
+    in_place() {
+        e2e_running "$app_pid" || e2e_fail "the program ended"
+        local sx sy sw sh fx fy fw fh edge=0
+        local place height
+        panel_there || return 1
+        read -r place height <<<"$panel_wanted"
+        [[ $place == top ]] && edge=$height
+        read -r sx sy sw sh < <(wl_strip_geometry) || return 1
+        read -r fx fy fw fh < <(kwin_frame "^witness") || return 1
+        local strut ax ay aw ah
+        strut=$(xprop -id "$(e2e_windows "$E2E_STRIP_TITLE" | head -n 1)" _NET_WM_STRUT_PARTIAL 2>/dev/null \
+            | sed -n 's/.*= //p')
+        read -r ax ay aw ah < <(wl_work_area) || return 1
+        seen="panel at the $place, $height px; strip at $sx,$sy ${sw}x$sh, reserving \"${strut:-nothing}\"; work area from $ay; maximised witness at $fx,$fy ${fw}x$fh"
+        # The strip under the panel, and its band, no more, in the work area KWin reports.
+        ((sy == edge && ay == sy + sh)) || return 1
+        # KWin 5.27 on Wayland was seen to leave the maximised witness where the panel's own
+        # band ends, under the strip, though the work area it reports counts the strip's band.
+        # Said, for the record: where KWin places its windows is not the program's to change.
+        ((fy == sy + sh)) || seen+=" (KWin did not move the maximised witness under the strip)"
+        return 0
+    }
+    # step WHAT "PLACE HEIGHT" SHOT [SCRIPT]: SCRIPT sent to plasmashell, then waits until
+    # plasmashell reports its panel at PLACE, HEIGHT px high, the strip stands under it (at the
+    # screen's top while the panel is at the bottom) and the work area KWin reports under the strip.
+    step() {
+        panel_wanted=$2 panel_script=${4:-} panel_sends=0
+        seen=""
+        if [[ -n $panel_script ]]; then
+            plasma_script "$panel_script"
+            panel_sent=$SECONDS
+            panel_sends=1
+        fi
+        wl_within 120 _alive_and in_place \
+            || e2e_fail "$1: the strip under the panel and the work area under it: not within 120 s ($seen)"
+        e2e_shot "$3"
+        local again=""
+        ((panel_sends > 1)) && again=" (plasmashell was told $panel_sends times)"
+        e2e_say "$1: $seen$again"
+    }
+    read -r _ height < <(panel_place)
+    step "the panel at the bottom" "bottom $height" panel-bottom
+    step "the panel moved to the top" "top $height" panel-top 'panels()[0].location = "top"'
+    step "the panel moved back to the bottom" "bottom $height" panel-bottom-again 'panels()[0].location = "bottom"'
+    step "the panel at the top again" "top $height" panel-top-again 'panels()[0].location = "top"'
+    step "the panel shrunk to 30 px" "top 30" panel-shrunk 'panels()[0].height = 30'
+    step "the panel grown to 56 px" "top 56" panel-grown 'panels()[0].height = 56'
     ;;
 
 *)

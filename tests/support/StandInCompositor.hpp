@@ -1,11 +1,20 @@
 #pragma once
 
-// For test programs that talk to the X server beside Qt (tidemark_use_xcb).
+// For test programs that talk to the X server beside Qt (tidemark_use_xcb); the support
+// library itself does not.
+
+#include <QImage>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <sys/uio.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace tidemark::test {
 
@@ -14,6 +23,11 @@ namespace tidemark::test {
 // its blur effect is loaded it announces the blur behind windows as KWin does, with a property
 // on the root window named _KDE_NET_WM_BLUR_BEHIND_REGION (one byte, typed by that atom). Each
 // change is on the server when the call returns; everything is let go at the end.
+//
+// It also does, step by step, what a compositing manager does to the windows: redirects the
+// top-level windows into pixmaps of its own and reads what they hold, and turns the screen
+// black as its overlay shows before its first frame. The Composite requests go as they stand
+// on the wire (its xcb library need not be installed).
 class StandInCompositor {
 public:
     explicit StandInCompositor(bool compositing = true, bool blurs = false)
@@ -31,6 +45,8 @@ public:
     }
     ~StandInCompositor()
     {
+        if (m_redirected)
+            unredirect();
         setBlurs(false);
         setCompositing(false);
         xcb_disconnect(m_c);
@@ -58,6 +74,72 @@ public:
         sync();
     }
 
+    // Every top-level window (those made later too) into a pixmap that this client shows.
+    // The server fills each window's new pixmap with what the screen showed there.
+    void redirect()
+    {
+        queryVersion();
+        sendRedirection(redirectSubwindows);
+        m_redirected = true;
+    }
+    void unredirect()
+    {
+        sendRedirection(unredirectSubwindows);
+        m_redirected = false;
+    }
+    // The screen black over every window, as a compositing manager's overlay shows before
+    // its first frame: the windows hear nothing of it, and the server fills a window's new
+    // pixmap with what the screen shows there.
+    void blackenScreen()
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        const xcb_gcontext_t gc = xcb_generate_id(m_c);
+        const uint32_t values[] = { screen->black_pixel, XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS };
+        xcb_create_gc(m_c, gc, m_root, XCB_GC_FOREGROUND | XCB_GC_SUBWINDOW_MODE, values);
+        const xcb_rectangle_t all { 0, 0, screen->width_in_pixels, screen->height_in_pixels };
+        xcb_poly_fill_rectangle(m_c, m_root, gc, 1, &all);
+        xcb_free_gc(m_c, gc);
+        sync();
+    }
+    // What this compositing manager would show of a redirected window: its pixmap's pixels,
+    // opaque (RGB32). None while the window is not redirected.
+    std::optional<QImage> windowPixels(xcb_window_t window)
+    {
+        NameWindowPixmap request;
+        request.window = window;
+        request.pixmap = xcb_generate_id(m_c);
+        xcb_generic_error_t* error
+            = xcb_request_check(m_c, { send(nameWindowPixmap, true, &request, sizeof request) });
+        if (error) {
+            std::free(error);
+            return std::nullopt;
+        }
+        std::optional<QImage> image;
+        xcb_get_geometry_reply_t* geometry
+            = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, request.pixmap), nullptr);
+        if (geometry) {
+            xcb_get_image_reply_t* reply = xcb_get_image_reply(m_c,
+                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, request.pixmap, 0, 0, geometry->width,
+                    geometry->height, ~0u),
+                nullptr);
+            const int rowBytes = geometry->width * 4;
+            if (reply && xcb_get_image_data_length(reply) >= rowBytes * geometry->height) {
+                image = QImage(geometry->width, geometry->height, QImage::Format_RGB32);
+                const uint8_t* data = xcb_get_image_data(reply);
+                for (int y = 0; y < geometry->height; ++y) {
+                    auto* line = reinterpret_cast<uint32_t*>(image->scanLine(y));
+                    std::memcpy(line, data + std::ptrdiff_t(y) * rowBytes, size_t(rowBytes));
+                    for (int x = 0; x < geometry->width; ++x)
+                        line[x] |= 0xff000000u;
+                }
+            }
+            std::free(reply);
+        }
+        std::free(geometry);
+        xcb_free_pixmap(m_c, request.pixmap);
+        return image;
+    }
+
 private:
     xcb_atom_t atom(const char* name)
     {
@@ -68,6 +150,53 @@ private:
         return result;
     }
 
+    static constexpr uint8_t queryVersionRequest = 0;
+    static constexpr uint8_t redirectSubwindows = 2;
+    static constexpr uint8_t unredirectSubwindows = 4;
+    static constexpr uint8_t nameWindowPixmap = 6;
+    static constexpr uint8_t manualUpdate = 1;
+    struct QueryVersion {
+        uint8_t major = 0, minor = 0;
+        uint16_t length = 0;
+        uint32_t clientMajor = 0, clientMinor = 4;
+    };
+    struct Redirection {
+        uint8_t major = 0, minor = 0;
+        uint16_t length = 0;
+        uint32_t window = 0;
+        uint8_t update = manualUpdate;
+        uint8_t pad[3] = {};
+    };
+    struct NameWindowPixmap {
+        uint8_t major = 0, minor = 0;
+        uint16_t length = 0;
+        uint32_t window = 0, pixmap = 0;
+    };
+
+    unsigned send(uint8_t opcode, bool isVoid, void* request, size_t size)
+    {
+        static xcb_extension_t composite = { "Composite", 0 };
+        const xcb_protocol_request_t header { 2, &composite, opcode, uint8_t(isVoid) };
+        iovec parts[4];
+        parts[2].iov_base = request;
+        parts[2].iov_len = size;
+        parts[3].iov_base = nullptr;
+        parts[3].iov_len = -size & 3;
+        return xcb_send_request(m_c, XCB_REQUEST_CHECKED, parts + 2, &header);
+    }
+    void queryVersion()
+    {
+        QueryVersion request;
+        std::free(xcb_wait_for_reply(
+            m_c, send(queryVersionRequest, false, &request, sizeof request), nullptr));
+    }
+    void sendRedirection(uint8_t opcode)
+    {
+        Redirection request;
+        request.window = m_root;
+        std::free(xcb_request_check(m_c, { send(opcode, true, &request, sizeof request) }));
+    }
+
     // Done once the server has answered a request sent after it.
     void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
@@ -76,6 +205,7 @@ private:
     xcb_window_t m_window = XCB_WINDOW_NONE;
     xcb_atom_t m_selection = XCB_ATOM_NONE;
     xcb_atom_t m_blur = XCB_ATOM_NONE;
+    bool m_redirected = false;
 };
 
 } // namespace tidemark::test

@@ -15,12 +15,28 @@ namespace {
 // Qt's own options, as QGuiApplication and QApplication read them. Those in the first list
 // take the next argument as their value.
 constexpr std::array<std::string_view, 14> qtOptionsWithValue {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "display", "style",
-    "stylesheet", "session", "name", "title", "geometry", "qwindowgeometry", "qwindowtitle",
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "display",
+    "style",
+    "stylesheet",
+    "session",
+    "name",
+    "title",
+    "geometry",
+    "qwindowgeometry",
+    "qwindowtitle",
     "qwindowicon",
 };
 constexpr std::array<std::string_view, 6> qtFlags {
-    "reverse", "widgetcount", "nograb", "dograb", "sync", "testability",
+    "reverse",
+    "widgetcount",
+    "nograb",
+    "dograb",
+    "sync",
+    "testability",
 };
 
 // Qt takes its options with one dash or two, and a few of them as -option=value.

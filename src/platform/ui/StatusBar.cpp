@@ -2,6 +2,8 @@
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/ui/CompositorWatch.hpp"
+#include "platform/ui/PanelWatch.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
@@ -69,6 +71,7 @@ protected:
     }
 
 public:
+    std::optional<x11::TopStrut> strut() const { return m_strut; }
     void setStrut(std::optional<x11::TopStrut> strut)
     {
         if (strut == m_strut)
@@ -89,18 +92,47 @@ private:
 
 StatusBar::StatusBar()
     : m_window(new StatusBarWindow([this] { onStripMoved(); }))
+    , m_panelsReport(new QTimer(this))
+    , m_probeLimit(new QTimer(this))
     , m_bandCheck(new QTimer(this))
+    , m_redirectCheck(new QTimer(this))
 {
+    m_clock.start();
     // Long enough for a window manager to take a new band into the work area it reports.
     m_bandCheck->setSingleShot(true);
     m_bandCheck->setInterval(1500);
     connect(m_bandCheck, &QTimer::timeout, this, [this] { checkBandKept(); });
+    // The events of one change come together: the work area is read once they are in.
+    m_panelsReport->setSingleShot(true);
+    m_panelsReport->setInterval(0);
+    connect(m_panelsReport, &QTimer::timeout, this, [this] { reportWorkArea(); });
+    m_probeLimit->setSingleShot(true);
+    m_probeLimit->setInterval(int(PanelsFollower::probeLimit * 1000));
+    connect(m_probeLimit, &QTimer::timeout, this, [this] {
+        if (const std::optional<Rect> area = reportedWorkArea())
+            followPanels(m_panels.probeTimedOut(area->minY()));
+    });
+    m_panelWatch = x11::watchPanels([this] { m_panelsReport->start(); });
+    // A compositing manager that takes over redirects the strip's window into a pixmap of its
+    // own, filled with what the screen showed there (its own black overlay, as KWin resumes),
+    // and shows what that holds. The X server tells the window nothing of it, and the strip
+    // paints again only when what it shows changes (the countdown's next step). So it is drawn
+    // at once as the selection changes hands, and again as soon as its window is found
+    // redirected (or no longer): KWin redirects the windows a few hundred milliseconds after
+    // it took the selection, once its scene is set up.
+    m_redirectCheck->setInterval(redirectCheckMs);
+    connect(m_redirectCheck, &QTimer::timeout, this, [this] { checkRedirected(); });
+    m_compositorWatch = x11::watchCompositorHandover([this](bool taken) {
+        QMetaObject::invokeMethod(
+            this, [this, taken] { followCompositorHandover(taken); }, Qt::QueuedConnection);
+    });
     Window::setPanelOwner(m_window);
     auto relayout = [this] {
         // A work area that now counts the band (or no longer does) is news of the window
         // manager: looked at again once it has settled.
         if (m_strut && x11::isAvailable())
             m_bandCheck->start();
+        m_panelsReport->start();
         layoutNow();
     };
     auto watchScreen = [this, relayout](QScreen* screen) {
@@ -192,10 +224,12 @@ void StatusBar::layoutNow()
     const std::optional<Screen> screen = Screen::primary();
     const Rect bounds = screen ? screen->frame() : Rect { 0, 0, double(width), double(height) };
     const Rect area = screen ? screen->visibleFrame() : bounds;
+    // Without a band, the work area tells where the panels end.
+    if (!m_panels.probing() && !bandInForce())
+        m_panels.report(area.minY(), std::nullopt, m_clock.elapsed() / 1000.0);
     const StripPlacement placement = placeStrip(bounds, area, Size(width, height),
-        m_strut ? std::optional<double>(m_strut->bottom) : std::nullopt, m_panelsTop,
+        m_strut ? std::optional<double>(m_strut->bottom) : std::nullopt, m_panels.panelsTop(),
         m_bandIgnored);
-    m_panelsTop = placement.panelsTop;
     m_placed = toQRect(placement.frame);
     if (m_window->geometry() != m_placed)
         m_window->setGeometry(m_placed);
@@ -211,7 +245,12 @@ void StatusBar::layoutNow()
             x11::TopStrut { m_placed.bottom() + 1, across.left(), across.right() + 1 });
     if (strut != m_strut) {
         m_strut = strut;
-        static_cast<StatusBarWindow*>(m_window)->setStrut(m_strut);
+        // While the band is let go, the next report places the strip and reserves it.
+        if (!m_panels.probing()) {
+            static_cast<StatusBarWindow*>(m_window)->setStrut(m_strut);
+            if (m_strut)
+                m_panels.bandChanged(m_strut->bottom, m_clock.elapsed() / 1000.0);
+        }
         // Whether the window manager kept it shows in the work area once it has had its turn.
         if (m_strut && x11::isAvailable())
             m_bandCheck->start();
@@ -221,6 +260,68 @@ void StatusBar::layoutNow()
     else if (!m_window->isVisible())
         m_window->show();
     reportMoves();
+}
+
+std::optional<x11::TopStrut> StatusBar::bandInForce() const
+{
+    return m_panels.probing() || !m_window->isVisible() ? std::nullopt : m_strut;
+}
+
+std::optional<Rect> StatusBar::reportedWorkArea() const
+{
+    const std::optional<Screen> screen = Screen::primary();
+    if (!screen)
+        return std::nullopt;
+    // The server's work area as it stands now, in the screen's device-independent pixels as
+    // Qt keeps the screen's (Qt's copy of it may be a turn behind); Qt's where none is written.
+    const Rect bounds = screen->frame();
+    Rect area = screen->visibleFrame();
+    if (const std::optional<QRect> reported = x11::reportedWorkArea()) {
+        const double ratio = screen->devicePixelRatio();
+        const Rect scaled(reported->x() / ratio, reported->y() / ratio, reported->width() / ratio,
+            reported->height() / ratio);
+        if (scaled.intersects(bounds)) {
+            const double top = std::max(scaled.minY(), bounds.minY());
+            const double left = std::max(scaled.minX(), bounds.minX());
+            area = Rect(left, top, std::min(scaled.maxX(), bounds.maxX()) - left,
+                std::min(scaled.maxY(), bounds.maxY()) - top);
+        }
+    }
+    return area;
+}
+
+void StatusBar::reportWorkArea()
+{
+    const std::optional<Rect> area = reportedWorkArea();
+    if (!area)
+        return;
+    const std::optional<x11::TopStrut> band = bandInForce();
+    followPanels(m_panels.report(area->minY(),
+        band ? std::optional<double>(band->bottom) : std::nullopt, m_clock.elapsed() / 1000.0));
+}
+
+void StatusBar::followPanels(PanelsFollower::Step step)
+{
+    auto* window = static_cast<StatusBarWindow*>(m_window);
+    switch (step) {
+    case PanelsFollower::Step::none:
+        return;
+    case PanelsFollower::Step::probe:
+        // The strip stays where it stands; the next report places it.
+        window->setStrut(std::nullopt);
+        m_probeLimit->start();
+        return;
+    case PanelsFollower::Step::place:
+        m_probeLimit->stop();
+        layoutNow();
+        // The band let go, and placed where it was: reserved again all the same.
+        if (window->strut() != m_strut) {
+            window->setStrut(m_strut);
+            if (m_strut)
+                m_panels.bandChanged(m_strut->bottom, m_clock.elapsed() / 1000.0);
+        }
+        return;
+    }
 }
 
 void StatusBar::checkBandKept()
@@ -234,6 +335,37 @@ void StatusBar::checkBandKept()
         return;
     m_bandIgnored = ignored;
     layoutNow();
+}
+
+void StatusBar::followCompositorHandover(bool taken)
+{
+    if (!m_window->isVisible())
+        return;
+    m_compositorTaken = taken;
+    m_sinceHandover.start();
+    // Asked first: a window redirected after the question is drawn again as that is found.
+    m_redirected = x11::isRedirected(m_window);
+    // Painted and sent now, not when the event loop next gets to the repaints it was asked for.
+    m_window->repaint();
+    if (m_redirected && *m_redirected != taken)
+        m_redirectCheck->start();
+    else
+        m_redirectCheck->stop();
+}
+
+void StatusBar::checkRedirected()
+{
+    if (!m_window->isVisible() || m_sinceHandover.elapsed() > handoverFollowMs) {
+        m_redirectCheck->stop();
+        return;
+    }
+    const std::optional<bool> redirected = x11::isRedirected(m_window);
+    if (!redirected || redirected == m_redirected)
+        return;
+    m_redirected = redirected;
+    m_window->repaint();
+    if (*redirected == m_compositorTaken)
+        m_redirectCheck->stop();
 }
 
 void StatusBar::onStripMoved()

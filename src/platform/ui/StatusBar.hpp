@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/foundation/Geometry.hpp"
+#include "platform/reactive/Cancellable.hpp"
+#include "platform/ui/StripPlacement.hpp"
 #include "platform/ui/X11Hints.hpp"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <QRect>
@@ -62,13 +65,38 @@ private:
     // placed under.
     QRect m_placed;
     std::optional<x11::TopStrut> m_strut;
-    std::optional<double> m_panelsTop;
     bool m_replacePending = false;
+    // Where the panels end, followed from the work area the window manager reports (and told
+    // of its rewrites and of the other programs' bands, on X11); the band is let go for a
+    // moment when the report cannot tell.
+    void reportWorkArea();
+    // The primary screen's work area as the window manager reports it now, where one shows.
+    std::optional<Rect> reportedWorkArea() const;
+    void followPanels(PanelsFollower::Step step);
+    // The band in force: none while the strip reserves none or has let it go.
+    std::optional<x11::TopStrut> bandInForce() const;
+    PanelsFollower m_panels;
+    rx::Cancellable m_panelWatch;
+    QTimer* m_panelsReport = nullptr;
+    QTimer* m_probeLimit = nullptr;
+    QElapsedTimer m_clock;
     // Whether the window manager keeps the strip's band from maximised windows: read back
     // a while after the band last changed, from the work area it reports.
     void checkBandKept();
     bool m_bandIgnored = false;
     QTimer* m_bandCheck = nullptr;
+    // As a compositing manager comes or goes, the whole strip is drawn at once; then, until
+    // its window is found redirected as the selection says (or for a while at most), looked
+    // at again shortly after, and drawn again once it is.
+    void followCompositorHandover(bool taken);
+    void checkRedirected();
+    rx::Cancellable m_compositorWatch;
+    QTimer* m_redirectCheck = nullptr;
+    QElapsedTimer m_sinceHandover;
+    bool m_compositorTaken = false;
+    std::optional<bool> m_redirected;
+    static constexpr int handoverFollowMs = 5000;
+    static constexpr int redirectCheckMs = 50;
 };
 
 } // namespace tidemark

@@ -24,3 +24,51 @@ StripPlacement placeStrip(const Rect& screen, const Rect& workArea, Size size,
 }
 
 } // namespace tidemark
+
+namespace tidemark {
+
+PanelsFollower::Step PanelsFollower::report(double top, std::optional<double> band, double now)
+{
+    const auto same = [](double a, double b) { return std::abs(a - b) < 0.5; };
+    if (m_probe) {
+        // Sent before the window manager saw the band go: the next report tells.
+        if (same(top, *m_probe))
+            return Step::none;
+        m_probe.reset();
+        m_panelsTop = top;
+        return Step::place;
+    }
+    if (!band || !same(top, *band)) {
+        // A panel reaching below the band, or a band the window manager does not count: the
+        // work area's top is the panels'.
+        const bool moved = !m_panelsTop || !same(*m_panelsTop, top);
+        m_panelsTop = top;
+        return moved ? Step::place : Step::none;
+    }
+    if (m_echo && same(*m_echo, top)) {
+        m_echo.reset();
+        return Step::none;
+    }
+    if (m_bandChangedAt && now - *m_bandChangedAt < echoWindow)
+        return Step::none;
+    m_probe = *band;
+    return Step::probe;
+}
+
+void PanelsFollower::bandChanged(double bottom, double now)
+{
+    m_echo = bottom;
+    m_bandChangedAt = now;
+}
+
+PanelsFollower::Step PanelsFollower::probeTimedOut(double top)
+{
+    if (!m_probe)
+        return Step::none;
+    if (std::abs(top - *m_probe) >= 0.5)
+        m_panelsTop = top;
+    m_probe.reset();
+    return Step::place;
+}
+
+} // namespace tidemark

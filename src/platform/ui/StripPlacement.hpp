@@ -15,7 +15,7 @@ namespace tidemark {
 // lowest: the panels' reservation is then the one seen before (`panelsTop`), not the work
 // area's top, or the strip would step down by its own height at each report.
 //
-// A window manager that keeps no band for the strip (KWin on Wayland ignores the bands of
+// A window manager that keeps no band for the strip (one that ignores the bands of
 // Xwayland's windows) lets maximised windows reach the top of the screen, with their title-bar
 // buttons in its top-right corner: there the strip stands left of those buttons
 // (`bandIgnored`), `titleButtonsReach` from the screen's right edge.
@@ -31,5 +31,57 @@ inline constexpr double titleButtonsReach = 120;
 StripPlacement placeStrip(const Rect& screen, const Rect& workArea, Size size,
     std::optional<double> reservedBottom, std::optional<double> panelsTop,
     bool bandIgnored = false);
+
+} // namespace tidemark
+
+namespace tidemark {
+
+// Where the desktop's panels end at the top of the screen, followed from the work area the
+// window manager reports as they move, appear, change size or go.
+//
+// The work area counts the strip's own band, which lies under the panels: where its top is just
+// the band's bottom, the panels may end anywhere above it, and a panel that left the top (or
+// shrank, or went) changes nothing there. So such a report that is not the band's own echo (the
+// first report after the band changed that ends at its bottom, or any within `echoWindow` of the
+// change) lets the band go for a moment (`probe`): the work area the window manager then
+// reports is the panels' alone. A report during that moment that still ends at the withdrawn
+// band's bottom was sent before the window manager saw the band go; if no other comes within
+// `probeLimit`, the panels stay where they were (a slow window manager is likelier than a
+// panel ending just there).
+class PanelsFollower {
+public:
+    static constexpr double echoWindow = 1.0;
+    static constexpr double probeLimit = 2.0;
+
+    enum class Step {
+        // Nothing to do.
+        none,
+        // The panels' top is known anew (or the band was let go and must come back): place the
+        // strip under the panels and reserve its band.
+        place,
+        // Let the band go (keeping the strip where it stands) and report the next work area.
+        probe,
+    };
+
+    // A work area whose top is `top`, reported at `now` (seconds) while the strip reserves a
+    // band down to `band` (none while it reserves nothing or has let its band go).
+    Step report(double top, std::optional<double> band, double now);
+    // The strip reserved a band down to `bottom` at `now`.
+    void bandChanged(double bottom, double now);
+    // No report came within `probeLimit` of the probe; the work area's top is `top` now.
+    Step probeTimedOut(double top);
+
+    bool probing() const { return m_probe.has_value(); }
+    // The panels' top, once a report told it.
+    std::optional<double> panelsTop() const { return m_panelsTop; }
+
+private:
+    std::optional<double> m_panelsTop;
+    std::optional<double> m_bandChangedAt;
+    // The bottom of the band whose echo has not come yet.
+    std::optional<double> m_echo;
+    // The bottom of the band let go while probing.
+    std::optional<double> m_probe;
+};
 
 } // namespace tidemark

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -19,6 +20,10 @@
 #include <gtest/gtest.h>
 
 #include "support/X11Case.hpp"
+
+#ifdef TIDEMARK_HAVE_XCB
+#include "support/StandInCompositor.hpp"
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -347,6 +352,77 @@ TEST(StatusBarX11, TheStripIsADockReservingItsBand)
     item.reset();
     second.reset();
     EXPECT_TRUE(stripProperty(bar.window(), "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty());
+}
+// A view of one colour that counts its paints.
+class PlainView final : public QWidget {
+public:
+    QSize sizeHint() const override { return { 40, 22 }; }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), QColor(200, 40, 40));
+    }
+};
+
+// A compositing manager that takes over (one that starts, KWin resuming its compositing)
+// redirects the strip's window into a pixmap that the server fills with what the screen
+// showed there (its overlay, black before its first frame) and shows what that holds; the
+// window hears nothing of it, and nothing else in the strip changes. The strip draws itself
+// again as the selection changes hands and as it finds its window redirected, whichever
+// comes later.
+TEST(StatusBarX11, ACompositingManagerThatTakesOverShowsTheStripAsDrawn)
+{
+    TIDEMARK_ON_X11();
+    if (x11::isCompositing())
+        GTEST_SKIP() << "a compositing manager runs already";
+    struct Case {
+        const char* name;
+        bool redirectsFirst;
+    };
+    const Case cases[] = {
+        { "the windows redirected, then the selection taken", true },
+        { "the selection taken, then the windows redirected (KWin once its scene is set up)",
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusBar bar;
+        StatusItemRef item = bar.statusItem(StatusItem::variableLength);
+        auto* view = new PlainView;
+        addPinnedSubview(item->button(), view);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.window()));
+        ASSERT_TRUE(settleUntil([&] { return view->paints > 0; }, "the strip drawn"));
+        ASSERT_TRUE(settleUntilIdle("the strip drawn"));
+        const QImage drawn = bar.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto strip = xcb_window_t(bar.window()->winId());
+        test::StandInCompositor compositor(false);
+        const int paints = view->paints;
+        if (c.redirectsFirst) {
+            compositor.blackenScreen();
+            compositor.redirect();
+            ASSERT_TRUE(settleUntilIdle("the redirection"));
+            const std::optional<QImage> stale = compositor.windowPixels(strip);
+            ASSERT_TRUE(stale) << "the strip redirected";
+            EXPECT_NE(*stale, drawn) << "what the screen showed there, black";
+            EXPECT_EQ(view->paints, paints) << "nothing else draws the strip again";
+            compositor.setCompositing(true);
+        } else {
+            compositor.setCompositing(true);
+            ASSERT_TRUE(settleUntil([&] { return view->paints > paints; },
+                "the strip drawn again as the selection changed hands"));
+            compositor.blackenScreen();
+            compositor.redirect();
+        }
+        ASSERT_TRUE(settleUntil(
+            [&] {
+                const std::optional<QImage> shown = compositor.windowPixels(strip);
+                return shown && *shown == drawn;
+            },
+            "the compositing manager shows the strip as drawn"));
+    }
 }
 #endif
 

@@ -21,6 +21,10 @@
 #include "platform/ui/ApplicationDelegate.hpp"
 #include "support/X11Case.hpp"
 
+#ifdef TIDEMARK_HAVE_XCB
+#include "support/StandInCompositor.hpp"
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -34,8 +38,6 @@
 #endif
 #ifdef TIDEMARK_HAVE_XCB_SHAPE
 #include <xcb/shape.h>
-
-#include "support/StandInCompositor.hpp"
 #endif
 
 namespace tidemark {
@@ -291,44 +293,7 @@ TEST(WindowX11, ShapesKeepTheInputOfEachKindOfOverlayAtRatio2)
 #ifdef TIDEMARK_HAVE_XCB_SHAPE
 namespace {
 
-// Another client of the display that takes the compositing manager's selection, as one does
-// when it starts, and lets it go as it stops.
-class StandInCompositor {
-public:
-    StandInCompositor()
-        : m_c(xcb_connect(nullptr, nullptr))
-    {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-        m_window = xcb_generate_id(m_c);
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
-            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const char* name = "_NET_WM_CM_S0";
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        m_selection = atom->atom;
-        std::free(atom);
-        setOwner(m_window);
-    }
-    ~StandInCompositor()
-    {
-        setOwner(XCB_WINDOW_NONE);
-        xcb_disconnect(m_c);
-    }
-    StandInCompositor(const StandInCompositor&) = delete;
-    StandInCompositor& operator=(const StandInCompositor&) = delete;
-
-private:
-    // Done once the server has answered a request sent after it.
-    void setOwner(xcb_window_t owner)
-    {
-        xcb_set_selection_owner(m_c, owner, m_selection, XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-    }
-
-    xcb_connection_t* m_c;
-    xcb_window_t m_window = XCB_WINDOW_NONE;
-    xcb_atom_t m_selection = XCB_ATOM_NONE;
-};
+using test::StandInCompositor;
 
 // The atoms of a window's _NET_WM_STATE, by name.
 std::vector<std::string> netWmState(QWidget& window)

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The strip beside Xfce's panel as the person moves and resizes it (xfconf-query, as the
+# panel's preferences do), under xfwm4: after each change, within a generous limit, the strip
+# stands just under the panel at the top (at the screen's top while the panel is at the
+# bottom), and a maximised window's frame starts just under the strip: no bare band between.
+#   1. the panel at the top (26 px);  2. moved to the bottom;  3. back to the top;
+#   4. grown to 40 px;  5. shrunk to 26 px;  6. gone (the panel ends).
+#
+#   tests/e2e/desktop_panels.sh PATH_TO_TIDEMARK
+set -euo pipefail
+
+app=${1:?usage: desktop_panels.sh PATH_TO_TIDEMARK}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/e2e.sh"
+e2e_require xev xfconf-query
+E2E_SCREEN=1440x900x24
+e2e_begin "$@"
+
+e2e_window_manager xfwm4
+e2e_panel
+panel_pid=$E2E_PID
+mkdir -p "$(dirname "$E2E_SETTINGS")"
+cp "$here/onboarding_seen.json" "$E2E_SETTINGS"
+
+e2e_start app "$app" --launched-at-login
+app_pid=$E2E_PID
+e2e_wait_for_status_bar "$app_pid"
+
+e2e_start xev xev -geometry 600x400+200+200 -name "Other program"
+_other_shown() { e2e_shown "^Other program$"; }
+e2e_wait 60 "the other program's window" _other_shown
+other=$(e2e_windows "^Other program$" | head -n 1)
+wmctrl -i -r "$other" -b add,maximized_vert,maximized_horz
+
+# "X Y W H" of the first visible window so named.
+geometry_of() {
+    local window X Y WIDTH HEIGHT SCREEN WINDOW
+    window=$(e2e_windows "$1" | head -n 1)
+    [[ -n $window ]] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || return 1
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+seen=""
+# The panel's bottom edge when it stands at the top (0 otherwise); the strip just under it; the
+# maximised window's frame just under the strip.
+in_place() {
+    e2e_running "$app_pid" || e2e_fail "the program ended"
+    local px=0 py=0 pw=0 ph=0 sx sy sw sh fx fy fw fh edge=0
+    if [[ $1 == top ]]; then
+        read -r px py pw ph < <(geometry_of "^xfce4-panel$") || return 1
+        ((py == 0)) || return 1
+        edge=$ph
+    fi
+    read -r sx sy sw sh < <(geometry_of "^Tidemark status bar$") || return 1
+    read -r fx fy fw fh < <(e2e_x11_probe frame "$other") || return 1
+    seen="panel ${pw}x$ph at $px,$py; strip at $sx,$sy ${sw}x$sh; maximised frame at $fx,$fy ${fw}x$fh"
+    ((sy == edge && fy == sy + sh))
+}
+step() {
+    local what=$1 where=$2
+    e2e_wait 60 "$what: the strip under the panels and the maximised window under it ($seen)" \
+        in_place "$where"
+    e2e_shot "$3"
+    e2e_say "$what: $seen"
+}
+panel=/panels/panel-1
+step "the panel at the top" top panel-top
+xfconf-query -c xfce4-panel -p "$panel/position" -s "p=8;x=0;y=0"
+step "the panel moved to the bottom" bottom panel-bottom
+xfconf-query -c xfce4-panel -p "$panel/position" -s "p=6;x=0;y=0"
+step "the panel moved back to the top" top panel-top-again
+xfconf-query -c xfce4-panel -p "$panel/size" -s 40
+step "the panel grown to 40 px" top panel-grown
+xfconf-query -c xfce4-panel -p "$panel/size" -s 26
+step "the panel shrunk to 26 px" top panel-shrunk
+kill "$panel_pid"
+step "the panel gone" bottom panel-gone
+
+e2e_stop "$app_pid"
+e2e_say "the strip followed the panel"
