@@ -31,6 +31,10 @@ struct YoyoBlobConnector {
 // first read nothing is known, and the entry is not held back.)
 std::optional<std::string> dataEntryCannotSaveReason(const AppState& state);
 
+// Why the card's last save of the entry failed, as the card says it under the title ("Not
+// saved. …"); none when it did not.
+std::optional<std::string> dataEntrySaveFailureText(const AppState& state);
+
 // The data-entry card shown after a pull.
 struct DragDataEntryConnector {
     using State = AppState;
