@@ -78,8 +78,7 @@ bool ranInPrivateMounts()
         return true;
     }
     ChildProcess probe(unshare, { "--mount", "--propagation", "private", "true" }, {});
-    if (!probe.started() || !probe.waitForEnd(std::chrono::seconds(60))
-        || probe.exitCode() != 0) {
+    if (!probe.started() || !probe.waitForEnd(std::chrono::seconds(60)) || probe.exitCode() != 0) {
         [] {
             GTEST_SKIP() << "no private mount namespace can be made here (unshare -m takes "
                             "root): the test mounts a small disk in one";
@@ -142,11 +141,9 @@ public:
         const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         EXPECT_GE(fd, 0);
         const std::string block(4096, 'x');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
+        while (::write(fd, block.data(), block.size()) > 0) { }
         const std::string byte(1, 'x');
-        while (::write(fd, byte.data(), 1) > 0) {
-        }
+        while (::write(fd, byte.data(), 1) > 0) { }
         EXPECT_EQ(errno, ENOSPC);
         ::close(fd);
         return filler;
@@ -207,7 +204,8 @@ TEST(RealDisksTest, AStoreWhoseDiskFillsRefusesSavesAndLosesNothing)
     const auto file = folder / "Tidemark.sqlite";
     std::vector<LocalStoreUnavailable> failures;
     {
-        PersistentRemindersService service(PersistenceController(false, false, storeIn(folder, failures)));
+        PersistentRemindersService service(
+            PersistenceController(false, false, storeIn(folder, failures)));
         ASSERT_TRUE(failures.empty()) << failures.front().what();
         service.create({ localReminder("a", "Tea"), localReminder("b", "Bread") });
         const auto filler = disk.fill();
@@ -220,9 +218,7 @@ TEST(RealDisksTest, AStoreWhoseDiskFillsRefusesSavesAndLosesNothing)
         ASSERT_TRUE(full) << "saved on a full disk";
         EXPECT_EQ(full->message, reminderFailure::diskFull()) << full->description;
         auto tea = localReminder("a", "Green tea");
-        const auto edit = failureOf([&] {
-            service.update({ tea }, {});
-        });
+        const auto edit = failureOf([&] { service.update({ tea }, {}); });
         ASSERT_TRUE(edit) << "changed on a full disk";
         EXPECT_EQ(edit->message, reminderFailure::diskFull()) << edit->description;
 
@@ -237,7 +233,8 @@ TEST(RealDisksTest, AStoreWhoseDiskFillsRefusesSavesAndLosesNothing)
     // index. Either way nothing is moved aside or lost.
     const auto filler = disk.fill();
     {
-        PersistentRemindersService again(PersistenceController(false, false, storeIn(folder, failures)));
+        PersistentRemindersService again(
+            PersistenceController(false, false, storeIn(folder, failures)));
         if (!failures.empty()) {
             EXPECT_EQ(localStoreProblem(failures.front().error()), LocalStoreProblem::diskFull)
                 << failures.front().what();
@@ -278,7 +275,8 @@ TEST(RealDisksTest, AStartOnAReadOnlyDiskSaysWhyAndLeavesTheStoreAsItIs)
     for (const auto& place : { folder, disk.path() / "elsewhere" / "tidemark" }) {
         SCOPED_TRACE(place.string());
         failures.clear();
-        PersistentRemindersService service(PersistenceController(false, false, storeIn(place, failures)));
+        PersistentRemindersService service(
+            PersistenceController(false, false, storeIn(place, failures)));
         ASSERT_EQ(failures.size(), 1u) << "loaded a store it cannot write";
         EXPECT_EQ(failures[0].folder(), place);
         EXPECT_EQ(localStoreProblem(failures[0].error()), LocalStoreProblem::readOnly)

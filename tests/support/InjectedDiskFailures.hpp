@@ -111,7 +111,7 @@ private:
         own->watched = watches(name);
         own->base.pMethods = nullptr;
         if (failing(*own) == Failure::readOnly && (flags & SQLITE_OPEN_READWRITE)) {
-            struct stat status {};
+            struct stat status { };
             const bool exists = ::stat(name, &status) == 0;
             if (!(flags & SQLITE_OPEN_MAIN_DB) || !exists)
                 return refuse(SQLITE_CANTOPEN);

@@ -76,8 +76,8 @@ TEST_F(RefusedWritesTest, ARefusedSaveChangesNothingSaysWhyAndTheStoreGoesOnAfte
         }
         EXPECT_GT(m_disk->refused(), 0);
         EXPECT_FALSE(context().hasChanges()) << "a refused save's changes are gone";
-        EXPECT_EQ(identifiers(fetchAll(Predicate::equal(
-                      ReminderAttribute::identifier, std::string("B")))),
+        EXPECT_EQ(identifiers(
+                      fetchAll(Predicate::equal(ReminderAttribute::identifier, std::string("B")))),
             std::set<std::string> {});
         EXPECT_EQ(fetchAll(Predicate::equal(ReminderAttribute::identifier, std::string("A")))
                       .front()
