@@ -21,7 +21,7 @@
 // - BM_FirstPullAfterStart: the first pull of a freshly started program, timed as the first
 //   move above: the program started again BENCH_STARTS times (5), each at rest 1.5 s first.
 //   Goal: under 50 ms. press_to_first_median_ms: the same pull from its press, a move every
-//   8 ms from it (the fifth, at 40 ms, is the pull's first change).
+//   8 ms from it (the fourth, at 32 ms, goes the 10 points: the pull's begin and first change).
 // - BM_PullStepToPaintPaced: the same with the moves 8 ms apart, as a 125 Hz mouse sends them,
 //   the event loop waiting between them as it does in use (animation frames run, the thread
 //   sleeps). Back to back, every step finds the processor, the paint thread and the X server
@@ -407,7 +407,7 @@ int firstPullChild()
         idleUntil(dy / 3 * 8, [&] { return sincePress.nsecsElapsed() / 1e6; });
         sent.start();
         program->moveBy(dy);
-        // The first frame is due with the pull's first change (its begin draws nothing): a
+        // The first frame is due with the pull's first change, which comes with its begin: a
         // move before it is not waited on, so the pull goes on as a user's does.
         if (dy < DragCapture::minimumDistance
             || program->model().store->state().dragGesture.phase != DragGesturePhase::changed)

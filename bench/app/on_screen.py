@@ -8,16 +8,21 @@ between the steps:
 
   first_frame_ms  from the pull's first change (the first move after the pointer went the 10
                   points a pull needs to begin) to the first pixel of the blob on screen
+  from_begin_ms   the same from the move that went the 10 points
   from_move_ms    the same from the first move after the press
   card_ms         from the release to the first pixel of the card where it settles
 
-The pointer moves 3 px every 8 ms, as a 125 Hz mouse sends a brisk pull.
+The pointer moves 3 px every 8 ms, as a 125 Hz mouse sends a brisk pull. Then as many held
+pulls: a press, one move of 30 px, and the pointer rests:
+
+  held_ms         from that move to the first pixel of the blob on screen (none within
+                  --held-timeout seconds: missed)
 
 Prints one line of JSON per pull and, at the end, the medians. The pixels looked at are
 found from the strip's place: the rope's column under the icon, and a patch of the card's
 left part, which neither the blob nor its time label ever covers.
 
-  on_screen.py [--pulls N] [--pull PX] [--timeout S]
+  on_screen.py [--pulls N] [--pull PX] [--timeout S] [--held-timeout S]
 """
 import argparse
 import json
@@ -28,6 +33,9 @@ import time
 
 from Xlib import X, display
 from Xlib.ext import xtest
+
+# The status strip's window title (the string tables' "status_item_window_title").
+STRIP_TITLE = "Tidemark: Status Icon"
 
 
 def find_window(d, title):
@@ -88,6 +96,7 @@ def main():
     parser.add_argument("--pulls", type=int, default=10)
     parser.add_argument("--pull", type=int, default=150)
     parser.add_argument("--timeout", type=float, default=10.0)
+    parser.add_argument("--held-timeout", type=float, default=2.0)
     args = parser.parse_args()
 
     d = display.Display()
@@ -95,7 +104,7 @@ def main():
     deadline = time.monotonic() + 60
     bar = None
     while bar is None and time.monotonic() < deadline:
-        bar = find_window(d, "Tidemark status bar")
+        bar = find_window(d, STRIP_TITLE)
         if bar is None:
             time.sleep(0.1)
     if bar is None:
@@ -117,6 +126,7 @@ def main():
         d.sync()
         time.sleep(0.05)
         first_move = None
+        begin_move = None
         first_change = None
         began = False
         first_frame = None
@@ -129,7 +139,9 @@ def main():
                 first_move = time.monotonic()
             if began and first_change is None:
                 first_change = time.monotonic()
-            began = began or y >= 10
+            if not began and y >= 10:
+                began = True
+                begin_move = time.monotonic()
             step_end = time.monotonic() + 0.008
             while time.monotonic() < step_end:
                 if first_frame is None and differs(grab(root, rope), baseline_rope):
@@ -148,6 +160,8 @@ def main():
             "pull": n,
             "first_frame_ms": round(max(0.0, first_frame - first_change) * 1000, 1)
             if first_frame and first_change else None,
+            "from_begin_ms": round(max(0.0, first_frame - begin_move) * 1000, 1)
+            if first_frame and begin_move else None,
             "from_move_ms": round((first_frame - first_move) * 1000, 1) if first_frame else None,
             "card_ms": round((card_at - released) * 1000, 1) if card_at else None,
         }
@@ -162,21 +176,52 @@ def main():
         wait_back(root, rope, baseline_rope, time.monotonic() + args.timeout)
         time.sleep(0.5)
 
-    def median(key):
-        values = [r[key] for r in results if r[key] is not None]
+    held = []
+    for n in range(args.pulls):
+        baseline_rope = grab(root, rope)
+        baseline_card = grab(root, card)
+        xtest.fake_input(d, X.MotionNotify, x=icon_x, y=icon_y)
+        d.sync()
+        time.sleep(0.2)
+        xtest.fake_input(d, X.ButtonPress, 1)
+        d.sync()
+        time.sleep(0.05)
+        xtest.fake_input(d, X.MotionNotify, x=icon_x, y=icon_y + 30)
+        d.sync()
+        moved = time.monotonic()
+        shown = wait_for_change(root, rope, baseline_rope, moved + args.held_timeout)
+        result = {"held": n, "held_ms": round((shown - moved) * 1000, 1) if shown else None}
+        print(json.dumps(result), flush=True)
+        held.append(result)
+        xtest.fake_input(d, X.ButtonRelease, 1)
+        d.sync()
+        # A card, where the pull showed: Escape lets it go.
+        time.sleep(0.8)
+        xtest.fake_input(d, X.KeyPress, d.keysym_to_keycode(0xFF1B))
+        xtest.fake_input(d, X.KeyRelease, d.keysym_to_keycode(0xFF1B))
+        d.sync()
+        wait_back(root, card, baseline_card, time.monotonic() + args.timeout)
+        wait_back(root, rope, baseline_rope, time.monotonic() + args.timeout)
+        time.sleep(0.5)
+
+    def median(key, rows=results):
+        values = [r[key] for r in rows if r[key] is not None]
         return round(statistics.median(values), 1) if values else None
 
     summary = {"median_first_frame_ms": median("first_frame_ms"),
+               "median_from_begin_ms": median("from_begin_ms"),
                "median_from_move_ms": median("from_move_ms"),
                "median_card_ms": median("card_ms"),
-               "missed": sum(1 for r in results if None in r.values())}
+               "missed": sum(1 for r in results if None in r.values()),
+               "median_held_ms": median("held_ms", held),
+               "held_missed": sum(1 for r in held if r["held_ms"] is None)}
     print(json.dumps(summary))
     # For bench/report: the medians, in seconds, under the configuration's name.
     tsv, label = os.environ.get("TIDEMARK_BENCH_TSV"), os.environ.get("ON_SCREEN_LABEL")
     if tsv and label:
         with open(tsv, "a") as out:
             for key, name in (("median_first_frame_ms", "first_frame"),
-                              ("median_card_ms", "card")):
+                              ("median_held_ms", "held"), ("median_card_ms", "card")):
                 if summary[key] is not None:
                     out.write(f"on_screen/{label} [{name}]\t{summary[key] / 1000:.6f}\ts\n")
 

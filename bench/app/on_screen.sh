@@ -10,7 +10,7 @@
 # medians of PULLS pulls (default 10) from bench/app/on_screen.py. TIDEMARK_BIN names the
 # program (default build/src/app/tidemark); QT_SCALE_FACTOR passes through. With
 # TIDEMARK_BENCH_TSV set (bench/report), the medians are appended to that file as
-# "on_screen/CONFIG [first_frame]" and "[card]", in seconds.
+# "on_screen/CONFIG [first_frame]", "[held]" and "[card]", in seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 app=$(realpath "${TIDEMARK_BIN:-$root/build/src/app/tidemark}")

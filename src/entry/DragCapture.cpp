@@ -37,21 +37,23 @@ AnyDragGestureValue DragCapture::valueAt(Point location, Date time)
     return value;
 }
 
-std::optional<DragCaptureOutput> DragCapture::move(Point location, Date time)
+std::vector<DragCaptureOutput> DragCapture::move(Point location, Date time)
 {
     if (!m_pressed)
-        return std::nullopt;
+        return {};
     if (!m_began) {
         const double distance = std::hypot(location.x - m_start.x, location.y - m_start.y);
         if (!(distance >= minimumDistance)) {
             m_lastLocation = location;
             m_lastTime = time;
-            return std::nullopt;
+            return {};
         }
         m_began = true;
-        return DragCaptureOutput { DragGesturePhase::begin, valueAt(location, time), false };
+        const AnyDragGestureValue value = valueAt(location, time);
+        return { DragCaptureOutput { DragGesturePhase::begin, value, false },
+            DragCaptureOutput { DragGesturePhase::changed, value, true } };
     }
-    return DragCaptureOutput { DragGesturePhase::changed, valueAt(location, time), true };
+    return { DragCaptureOutput { DragGesturePhase::changed, valueAt(location, time), true } };
 }
 
 std::optional<DragCaptureOutput> DragCapture::release(Point location, Date time)

@@ -6,10 +6,12 @@
 #include "platform/foundation/Geometry.hpp"
 
 #include <optional>
+#include <vector>
 
 // The capture of a pull on the menu-bar icon, as rules without a display: the pointer's
-// presses, moves and releases (in global coordinates) become one `begin`, then `changed`
-// for every later move, then one `ended`; resting on the icon for a second makes it hover.
+// presses, moves and releases (in global coordinates) become one `begin`, then a `changed`
+// for that move and every later one, then one `ended`; resting on the icon for a second makes
+// it hover.
 // The status item's widget feeds the events in and carries the outputs out.
 
 namespace tidemark {
@@ -18,7 +20,7 @@ namespace tidemark {
 struct DragCaptureOutput {
     DragGesturePhase phase;
     AnyDragGestureValue value;
-    // Whether the icon's status should now read `dragging` (each change after the first).
+    // Whether the icon's status should now read `dragging` (each change).
     bool setsDragging = false;
 
     bool operator==(const DragCaptureOutput&) const = default;
@@ -35,8 +37,10 @@ public:
     // one is held starts over.
     void press(Point location, Date time);
     // The pointer moved with the button held. Nothing until it has gone the minimum
-    // distance; then `begin` once, and `changed` for every move after.
-    std::optional<DragCaptureOutput> move(Point location, Date time);
+    // distance. The move that goes it begins the pull and is its first change: `begin`, then
+    // `changed` with the same value, so that the pull shows from that move on (a pointer that
+    // then rests sends no other). Every later move is a `changed`.
+    std::vector<DragCaptureOutput> move(Point location, Date time);
     // The button came up: `ended` with the value there, when a pull had begun; nothing for
     // a press that never went the distance (a click).
     std::optional<DragCaptureOutput> release(Point location, Date time);

@@ -144,9 +144,9 @@ struct DragGestureAction : ActionOf<DragGestureActionCases> {
 void dragGestureReducer(
     DragGestureState& state, const DragGestureAction& action, const Clock& clock);
 
-// A pull that ends straight after its begin, with no change between (a flick faster than
-// any move the pointer reports): it opened no window and showed nothing, so it counts as no
-// drag at all. True for phase(ended) while the held phase is `begin`.
+// A pull that ends straight after its begin, with no change between: it opened no window and
+// showed nothing, so it counts as no drag at all. (The icon's capture reports the move that
+// begins a pull as its first change too.) True for phase(ended) while the held phase is `begin`.
 bool endsWithoutChange(const DragGestureState& state, const DragGestureAction& action);
 
 // Where the blob's lower end stands: the resting translation after release, else the

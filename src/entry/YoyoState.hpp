@@ -17,7 +17,7 @@ enum class DataEntryPosition {
 };
 
 // Where a pull's release stands, from the first change of a pull to the end of what it
-// animates out. A pull without a change (a flick) shows nothing and never leaves `none`.
+// animates out. A pull without a change shows nothing and never leaves `none`.
 enum class YoyoRelease {
     none, // no pull with a change under way, nothing of a release animating out
     pulled, // the pull under way has had a change
@@ -112,7 +112,7 @@ void raiseSemaphore(YoyoDragState& state);
 // straight after the begin). A begin finds the last release still animating out and ends it
 // first (the semaphore comes down, so the count of drags in flight stays right) and returns
 // true; then the new pull starts from `none`. The first change makes it `pulled`; an end of a
-// pulled pull makes it `animatingOut`; a flick's end leaves it as it was.
+// pulled pull makes it `animatingOut`; the end of a pull without a change leaves it as it was.
 bool yoyoReleasePhase(YoyoDragState& state, DragGesturePhase phase, bool withoutChange);
 
 // Stores each payload as it comes (the opacity unclamped). animateOutDidEnd lowers the

@@ -34,6 +34,11 @@ struct PopoverListContainerViewActionCases {
         ReminderList items;
         bool operator==(const PastItems&) const = default;
     };
+    // The edit of a row's title was let go (Escape): the reminder keeps the title it had.
+    struct RevertEdit {
+        std::string id;
+        bool operator==(const RevertEdit&) const = default;
+    };
     struct Delete {
         std::set<std::string> ids;
         bool operator==(const Delete&) const = default;
@@ -73,7 +78,7 @@ struct PopoverListContainerViewActionCases {
         std::set<std::string> ids;
         bool operator==(const Discard&) const = default;
     };
-    using Variant = std::variant<CurrentItems, PastItems, Delete, Selection, Update,
+    using Variant = std::variant<CurrentItems, PastItems, RevertEdit, Delete, Selection, Update,
         DragGestureSourceFrame, DragGestureStatus, DragGestureValue, UndoManager, Retry, Discard>;
 };
 

@@ -73,7 +73,7 @@ std::string taskChanged()
 
 std::string taskKept()
 {
-    return text("failure_task_kept_label");
+    return localized("Reminders", "failure_task_kept_label %@", AppInfo::name());
 }
 
 std::string taskFileNotWritable()

@@ -17,7 +17,7 @@ namespace reminderFailure {
 std::string busy();
 // There is no room left for the change.
 std::string diskFull();
-// The program may not write its own reminder file.
+// The program can't write its own reminder file.
 std::string storeNotWritable();
 // The reminder file's folder is on a file system mounted read-only.
 std::string storeReadOnly();

@@ -44,6 +44,7 @@ void remindersReducer(RemindersState& state, const RemindersAction& action)
                        automaticRemovalReducer(state.automaticRemoval, a.action);
                    },
                    [](const Cases::Editing&) -> void {},
+                   [](const Cases::RevertEdits&) -> void {},
                    [&state](const Cases::SelectedList& a) -> void { state.selectedList = a.list; },
                    [&state](const Cases::Selection& a) -> void { state.selection = a.selection; },
                    [](const Cases::SelectAll&) -> void {},

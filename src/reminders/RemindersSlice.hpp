@@ -131,6 +131,12 @@ struct RemindersActionCases {
         std::optional<ReminderSet> editing;
         bool operator==(const Editing&) const = default;
     };
+    // Handled by the root reducer: the edits of these reminders are let go, unsaved, so that
+    // each shows as it was before.
+    struct RevertEdits {
+        std::set<std::string> ids;
+        bool operator==(const RevertEdits&) const = default;
+    };
     struct SelectedList {
         std::optional<AnyList> list;
         bool operator==(const SelectedList&) const = default;
@@ -147,8 +153,8 @@ struct RemindersActionCases {
         RemindersServicesAction action;
         bool operator==(const Services&) const = default;
     };
-    using Variant
-        = std::variant<AutomaticRemoval, Editing, SelectedList, Selection, SelectAll, Services>;
+    using Variant = std::variant<AutomaticRemoval, Editing, RevertEdits, SelectedList, Selection,
+        SelectAll, Services>;
 };
 
 struct RemindersAction : ActionOf<RemindersActionCases> {

@@ -4,6 +4,20 @@
 
 namespace tidemark {
 
+namespace {
+
+void submitStep(
+    SubmittableState& state, const SubmittableAction<EquatableVoid, EquatableVoid>& step)
+{
+    // A new request starts afresh: the error of an earlier one would otherwise still stand
+    // after this one succeeded, and be shown as its failure.
+    if (step.asSubmit())
+        state.error.reset();
+    reduce(state, step);
+}
+
+} // namespace
+
 void loggerReducer(LoggerState& state, const LoggerAction& action)
 {
     std::visit(overloaded {
@@ -12,15 +26,10 @@ void loggerReducer(LoggerState& state, const LoggerAction& action)
                        state.hideReminderDescriptions = a.value;
                    },
                    [&](const LoggerAction::SubmitBugReport& a) -> void {
-                       // A new report starts afresh: the error of an earlier one would otherwise
-                       // still stand after this one succeeded, and be shown as its failure.
-                       if (a.action.asSubmit())
-                           state.submit.error.reset();
-                       reduce(state.submit, a.action);
+                       submitStep(state.submit, a.action);
                    },
-                   [&](const LoggerAction::SendFeedback&) -> void { state.feedbackError.reset(); },
-                   [&](const LoggerAction::SendFeedbackFailed& a) -> void {
-                       state.feedbackError = a.error;
+                   [&](const LoggerAction::SubmitFeedback& a) -> void {
+                       submitStep(state.feedback, a.action);
                    },
                },
         action);

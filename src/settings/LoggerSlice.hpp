@@ -4,8 +4,6 @@
 #include "core/Error.hpp"
 #include "core/Submittable.hpp"
 
-#include <optional>
-
 #include <variant>
 
 namespace tidemark {
@@ -13,14 +11,17 @@ namespace tidemark {
 struct LoggerState {
     bool isEnabled = false;
     bool hideReminderDescriptions = false;
+    // The bug report: under way until the mail program has it or its opener failed, and why
+    // the last one failed.
     SubmittableState submit;
-    // Why the last feedback message could not be opened; none once one was.
-    std::optional<Error> feedbackError;
+    // The feedback message, the same way.
+    SubmittableState feedback;
 
     bool operator==(const LoggerState&) const = default;
 };
 
 using BugReportAction = SubmittableAction<EquatableVoid, EquatableVoid>;
+using FeedbackAction = SubmittableAction<EquatableVoid, EquatableVoid>;
 
 struct LoggerActionCases {
     struct IsEnabled {
@@ -35,16 +36,12 @@ struct LoggerActionCases {
         BugReportAction action;
         bool operator==(const SubmitBugReport&) const = default;
     };
-    struct SendFeedback {
-        bool operator==(const SendFeedback&) const = default;
+    struct SubmitFeedback {
+        FeedbackAction action;
+        bool operator==(const SubmitFeedback&) const = default;
     };
-    // The feedback message could not be opened.
-    struct SendFeedbackFailed {
-        Error error;
-        bool operator==(const SendFeedbackFailed&) const = default;
-    };
-    using Variant = std::variant<IsEnabled, HideReminderDescriptions, SubmitBugReport, SendFeedback,
-        SendFeedbackFailed>;
+    using Variant
+        = std::variant<IsEnabled, HideReminderDescriptions, SubmitBugReport, SubmitFeedback>;
 };
 
 struct LoggerAction : ActionOf<LoggerActionCases> {

@@ -38,10 +38,11 @@ struct LoggingView {
     struct State {
         bool isEnabled = false;
         bool hideReminderDescriptions = false;
+        // The bug report's request, and why the last one failed once it was answered so.
         Status status = Status::idle;
-        // Why the last bug report failed, once it has been answered so.
         std::optional<std::string> bugReportFailure;
-        // Why the last feedback message could not be opened.
+        // The feedback message's request, the same way.
+        Status feedbackStatus = Status::idle;
         std::optional<std::string> feedbackFailure;
 
         bool operator==(const State&) const = default;
@@ -51,9 +52,15 @@ struct LoggingView {
         using ActionOf::ActionOf;
     };
 
-    // A report in progress shows a spinner and cannot be started again until it is answered.
+    // A report in progress shows a spinner and cannot be started again until it is answered;
+    // so does a feedback message until the mail program has it or its opener failed.
     static bool isReporting(const State& state) { return state.status == Status::loading; }
     static bool bugReportButtonIsEnabled(const State& state) { return !isReporting(state); }
+    static bool isSendingFeedback(const State& state)
+    {
+        return state.feedbackStatus == Status::loading;
+    }
+    static bool feedbackButtonIsEnabled(const State& state) { return !isSendingFeedback(state); }
 };
 
 } // namespace tidemark

@@ -1,10 +1,12 @@
 #include "toolkit/MaterialView.hpp"
 
 #include "platform/ui/BlurBehind.hpp"
+#include "platform/ui/Window.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 
@@ -12,54 +14,57 @@ namespace tidemark {
 
 namespace {
 
-double tintOpacity(Material material, bool blurred)
-{
-    switch (material) {
-    case Material::popover:
-        return blurred ? 0.78 : 0.94;
-    case Material::fullScreenUI:
-        return blurred ? 0.70 : 0.92;
-    case Material::underWindowBackground:
-        return blurred ? 0.84 : 0.96;
-    }
-    return 1;
-}
+constexpr const char* blurPendingProperty = "tidemarkBlurShapePending";
 
-constexpr const char* blurPendingProperty = "tidemarkBlurRegionPending";
-
-// Every behind-window material of the window, as one region, handed to the compositor once
-// per turn of the loop however many materials changed.
-void scheduleBlurRegion(QWidget* window)
+// Every behind-window material of the window, as one shape, handed to the window once per turn
+// of the loop however many materials changed. Only the program's own windows ask for blur.
+void scheduleBlurShape(QWidget* top)
 {
-    if (!window || !blur::isAvailable() || window->property(blurPendingProperty).toBool())
+    auto* window = qobject_cast<Window*>(top);
+    if (!window || window->property(blurPendingProperty).toBool())
         return;
     window->setProperty(blurPendingProperty, true);
     QTimer::singleShot(0, window, [window] {
         window->setProperty(blurPendingProperty, false);
-        QRegion region;
-        if (window->testAttribute(Qt::WA_TranslucentBackground)) {
-            for (MaterialView* material : window->findChildren<MaterialView*>()) {
-                if (!material->isVisibleTo(window)
-                    || material->blendingMode() != BlendingMode::behindWindow)
-                    continue;
-                const QPoint origin = material->mapTo(window, QPoint(0, 0));
-                const QPainterPath shape = continuousRoundedRect(
-                    QRectF(origin, QSizeF(material->size())), material->cornerRadius());
-                region += QRegion(shape.toFillPolygon().toPolygon());
-            }
+        QPainterPath shape;
+        // In the content's coordinates, which may lie elsewhere than the window's.
+        const QPoint content = window->contentView()->mapTo(window, QPoint(0, 0));
+        for (MaterialView* material : window->findChildren<MaterialView*>()) {
+            if (!material->isVisibleTo(window)
+                || material->blendingMode() != BlendingMode::behindWindow)
+                continue;
+            const QPoint origin = material->mapTo(window, QPoint(0, 0)) - content;
+            const QPainterPath own = continuousRoundedRect(
+                QRectF(origin, QSizeF(material->size())), material->cornerRadius());
+            shape = shape.isEmpty() ? own : shape.united(own);
         }
-        blur::setRegion(window, region);
+        window->setBlurBehindShape(shape);
     });
 }
 
 } // namespace
+
+double materialOpacity(Material material, bool blurred)
+{
+    if (!blurred)
+        return 1;
+    switch (material) {
+    case Material::popover:
+        return 0.78;
+    case Material::fullScreenUI:
+        return 0.70;
+    case Material::underWindowBackground:
+        return 0.84;
+    }
+    return 1;
+}
 
 QColor materialTint(Material material, ColorScheme scheme, const QPalette& palette, bool blurred)
 {
     QColor base = palette.color(QPalette::Active, QPalette::Window);
     // A dark scheme's material is a little darker than its windows, a light one's lighter.
     base = scheme == ColorScheme::dark ? base.darker(115) : base.lighter(103);
-    return withOpacity(base, tintOpacity(material, blurred));
+    return withOpacity(base, materialOpacity(material, blurred));
 }
 
 MaterialView::MaterialView(Material material, BlendingMode blendingMode, QWidget* parent)
@@ -98,8 +103,7 @@ void MaterialView::setCornerRadius(double radius)
 
 bool MaterialView::isBlurredBehind() const
 {
-    return m_blendingMode == BlendingMode::behindWindow && blur::isAvailable()
-        && window()->testAttribute(Qt::WA_TranslucentBackground);
+    return m_blendingMode == BlendingMode::behindWindow && environmentValue(this, blurredBehindKey);
 }
 
 QColor MaterialView::tint() const
@@ -115,6 +119,9 @@ void MaterialView::paintEvent(QPaintEvent*)
 
 bool MaterialView::event(QEvent* event)
 {
+    // The window's blur came or went: the material is drawn at its other opacity.
+    if (isEnvironmentChange(event))
+        update();
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Hide:
@@ -131,7 +138,7 @@ bool MaterialView::event(QEvent* event)
 
 void MaterialView::blurRegionChanged()
 {
-    scheduleBlurRegion(window());
+    scheduleBlurShape(window());
 }
 
 namespace {

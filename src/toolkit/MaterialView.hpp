@@ -21,14 +21,19 @@ enum class BlendingMode {
     withinWindow = 1,
 };
 
-// A material is a tint of the palette's window colour, lighter where the compositor blurs
-// what lies behind it and nearly opaque where it does not, so text on it stays readable.
+// How much of what lies behind a material covers: translucent where the compositor blurs what
+// lies behind the window (the blur keeps it from reading as anything), opaque where nothing
+// does, so that no icon or text of another window reads as part of the panel.
+double materialOpacity(Material material, bool blurred);
+// A material is a tint of the palette's window colour (a little darker than the windows in a
+// dark scheme, lighter in a light one) at materialOpacity.
 QColor materialTint(Material material, ColorScheme scheme, const QPalette& palette, bool blurred);
 
-// A translucent material behind a view. On a translucent window with behind-window blending
-// it also asks the compositor to blur the desktop behind its area (see platform/ui
-// BlurBehind); elsewhere it is a tint only. It always looks active, whether or not its window
-// has the keyboard. Changing the material or blending mode updates it in place.
+// A material behind a view. With behind-window blending in a window whose compositor blurs
+// what lies behind it (blurredBehindKey, which a Window sets), it is translucent and asks the
+// window for the blur behind its shape (Window::setBlurBehindShape); elsewhere it is opaque.
+// It follows the window as blur comes and goes. It always looks active, whether or not its
+// window has the keyboard. Changing the material or blending mode updates it in place.
 class MaterialView final : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +47,8 @@ public:
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
 
-    // Whether the compositor blurs what lies behind this view's window under it.
+    // Whether the compositor blurs what lies behind this view's window under it: its blending
+    // is behind the window, and the window says it is blurred.
     bool isBlurredBehind() const;
     QColor tint() const;
 

@@ -196,6 +196,9 @@ TEST_F(AppModelTest, ABrokenReminderStoreIsMovedAsideAndTheStartGoesOnWithANewOn
     EXPECT_NE(shown[0].find(" ~/.local/share/tidemark/Tidemark.broken-"), std::string::npos)
         << shown[0];
     EXPECT_EQ(shown[0].find("database"), std::string::npos) << shown[0];
+    EXPECT_TRUE(shown[0].ends_with(" Nothing was deleted. To help find out why, send a bug report "
+                                   "with Report a Bug in Settings → Other."))
+        << "what the person can do, as a sentence: " << shown[0];
     AnyReminder tea;
     tea.id = "tea";
     tea.title = "Tea";

@@ -22,14 +22,18 @@
 #include "platform/foundation/TimeOfDayText.hpp"
 #include "platform/ui/FrameClock.hpp"
 #include "platform/ui/QtGeometry.hpp"
+#include "reminders/Reminder.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
 #include "support/KeyboardFocus.hpp"
 #include "support/ScreenMatch.hpp"
 #include "support/X11Case.hpp"
 #include "toolkit/Style.hpp"
 #ifdef TIDEMARK_HAVE_XCB
+#include "platform/ui/BlurBehind.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/StatusItem.hpp"
+#include "platform/ui/X11Hints.hpp"
+#include "support/StandInCompositor.hpp"
 #include "support/X11Events.hpp"
 #include "toolkit/EditingViewModifier.hpp"
 #ifdef TIDEMARK_HAVE_XCB_SHAPE
@@ -110,37 +114,38 @@ protected:
     void SetUp() override
     {
         auto log = m_log;
-        m_store = makeStore({
-            [log](const AppState&,
-                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
-                log->push_back(action);
-                return rx::Publisher<AppAction>(rx::Empty<AppAction>());
-            },
-            makeStatusItemDragMiddleware(m_windowsStore),
-            makeDragGestureMiddleware(m_windowsStore),
-            // The data source: it answers each creation on the main queue, as the real ones
-            // do, with `m_refusal` while the test sets one.
-            [refusal = m_refusal](const AppState&,
-                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
-                if (!isCreate(action))
+        m_store = makeStore(
+            {
+                [log](const AppState&,
+                    const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+                    log->push_back(action);
                     return rx::Publisher<AppAction>(rx::Empty<AppAction>());
-                using Items = RemindersItemsAction;
-                const auto& submitted
-                    = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action)
-                          ->action.asCreate()
-                          ->asSubmit()
-                          ->input;
-                return rx::Publisher<AppAction>(rx::Just(actions::itemsAction(
-                    Items::create(*refusal ? Items::CreateAction::failure(**refusal)
-                                           : Items::CreateAction::success(submitted)))));
+                },
+                makeStatusItemDragMiddleware(m_windowsStore),
+                makeDragGestureMiddleware(m_windowsStore),
+                // The data source: it answers each creation on the main queue, as the real
+                // ones do, with `m_refusal` while the test sets one.
+                [refusal = m_refusal](const AppState&,
+                    const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+                    if (!isCreate(action))
+                        return rx::Publisher<AppAction>(rx::Empty<AppAction>());
+                    using Items = RemindersItemsAction;
+                    const auto& submitted
+                        = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action)
+                              ->action.asCreate()
+                              ->asSubmit()
+                              ->input;
+                    return rx::Publisher<AppAction>(rx::Just(actions::itemsAction(
+                        Items::create(*refusal ? Items::CreateAction::failure(**refusal)
+                                               : Items::CreateAction::success(submitted)))));
+                },
             },
-        });
+            startState());
         m_windowsStore->dispatch(AppWindowsAction::Store { m_store });
-        m_windowsStore->dispatch(
-            AppWindowsAction::DragDropMenuBarExtra { MenuBarExtraAction::IsEnabled { true } });
-        m_back = m_windowsStore->state().yoyoDragBack->window;
-        m_front = m_windowsStore->state().yoyoDragFront->window;
-        ASSERT_TRUE(yoyoBackView(m_back) && yoyoFrontView(m_front));
+        m_windowsStore->dispatch(AppWindowsAction::DragDropMenuBarExtra {
+            MenuBarExtraAction::IsEnabled { true }, overlaysLater() });
+        if (!overlaysLater())
+            takeOverlays();
         settle();
         // Where the icon stands: the status item reports it when it is laid out.
         m_store->dispatch(test::statusItem(
@@ -154,6 +159,19 @@ protected:
         m_windowsStore->dispatch(AppWindowsAction::TearDown {});
         ShellFixture::TearDown();
         setFrameClock(nullptr);
+    }
+
+    virtual AppState startState() const { return initialState(); }
+    // Whether the overlays are left for later, as a start leaves them until its first frame.
+    virtual bool overlaysLater() const { return false; }
+
+    // The overlay windows, once made.
+    void takeOverlays()
+    {
+        ASSERT_TRUE(m_windowsStore->state().yoyoDragBack && m_windowsStore->state().yoyoDragFront);
+        m_back = m_windowsStore->state().yoyoDragBack->window;
+        m_front = m_windowsStore->state().yoyoDragFront->window;
+        ASSERT_TRUE(yoyoBackView(m_back) && yoyoFrontView(m_front));
     }
 
     // Runs the main queue and the frames until nothing is left to do.
@@ -257,6 +275,9 @@ protected:
 
 TEST_F(DragRoad, ALongPullShowsOneCardAndItsSaveCreatesOneReminder)
 {
+    // What a window list or a screen reader says of the two windows.
+    EXPECT_EQ(m_back->windowTitle(), QStringLiteral("Tidemark: Pulling a New Reminder"));
+    EXPECT_EQ(m_front->windowTitle(), QStringLiteral("Tidemark: New Reminder"));
     begin();
     ASSERT_TRUE(state().view.statusItem.dragFrame) << "the begin measures the icon";
     moveTo(40);
@@ -983,6 +1004,42 @@ TEST_F(DragRoadX11, ThePressMapsTheBlobsWindowEmptyAndAClickLeavesNoneMapped)
     press(false);
     settle();
 }
+
+// Where the compositor blurs behind windows (KWin), the card asks for the blur behind its own
+// rounded shape, not its shadow, and its material is translucent; the blob's window asks for
+// nothing. Once the blur effect is switched off the request goes and the card turns opaque.
+TEST_F(DragRoadX11, TheCardAsksForTheBlurBehindItselfWhereTheCompositorBlurs)
+{
+    if (!test::runsOnX11Here())
+        return;
+    if (x11::isCompositing())
+        GTEST_SKIP() << "a compositing manager runs already";
+    test::StandInCompositor compositor(true, true);
+    pullOnScreen(100);
+    release();
+    settle();
+    ASSERT_TRUE(state().view.yoyo.drag.isPresented);
+    DragDataEntryView* card = front()->card()->card();
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return blur::region(m_front.get()).has_value(); }, "the blur asked for"));
+    const std::vector<QRect> rects = blur::region(m_front.get()).value();
+    QRegion asked;
+    for (const QRect& rect : rects)
+        asked += rect;
+    const QRect frame = toQRect(front()->cardFrame()).translated(-m_front->nativeRect().topLeft());
+    EXPECT_EQ(asked.boundingRect(), frame) << "the card's own shape, in its window";
+    EXPECT_FALSE(asked.contains(frame.topLeft())) << "without its round corner";
+    EXPECT_TRUE(asked.contains(QRect(frame.left(), frame.center().y(), frame.width(), 1)));
+    EXPECT_TRUE(environmentValue(card, blurredBehindKey)) << "its material translucent";
+    EXPECT_FALSE(blur::region(m_back.get())) << "the blob asks for no blur";
+
+    compositor.setBlurs(false);
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return !blur::region(m_front.get()); }, "the blur effect switched off"));
+    EXPECT_FALSE(environmentValue(card, blurredBehindKey)) << "its material opaque";
+    QTest::keyClick(m_front.get(), Qt::Key_Escape);
+    settle();
+}
 #endif
 
 // The drag road on an X server with two screens side by side, the status item at the right
@@ -1122,7 +1179,7 @@ TEST(DragCaptureOnTheIcon, EachPressOnTheHitAreaIsReportedAndSoIsItsEnd)
         { "a pull",
             { { E::MouseButtonPress, { 11, 11 } }, { E::MouseMove, { 11, 30 } },
                 { E::MouseMove, { 11, 50 } }, { E::MouseButtonRelease, { 11, 50 } } },
-            { "down", "begin", "changed", "ended", "up" } },
+            { "down", "begin", "changed", "changed", "ended", "up" } },
         { "a press beside the hit area",
             { { E::MouseButtonPress, { 30, 11 } }, { E::MouseButtonRelease, { 30, 11 } } }, {} },
         { "another button",
@@ -1161,7 +1218,7 @@ TEST(DragCaptureOnTheIcon, EachPressOnTheHitAreaIsReportedAndSoIsItsEnd)
     capture.move(&away);
     QEvent ungrab(QEvent::UngrabMouse);
     QCoreApplication::sendEvent(&icon, &ungrab);
-    EXPECT_EQ(heard, (std::vector<std::string> { "down", "begin", "ended", "up" }));
+    EXPECT_EQ(heard, (std::vector<std::string> { "down", "begin", "changed", "ended", "up" }));
 }
 
 TEST(DragCaptureOnTheIcon, AGrabTakenAwayMidPullEndsItAndTheNextPullBeginsAgain)
@@ -1194,16 +1251,257 @@ TEST(DragCaptureOnTheIcon, AGrabTakenAwayMidPullEndsItAndTheNextPullBeginsAgain)
     QEvent ungrab(QEvent::UngrabMouse);
     QCoreApplication::sendEvent(&icon, &ungrab);
     EXPECT_FALSE(capture.isDragging());
-    EXPECT_EQ(heard, (std::vector { Phase::begin, Phase::changed, Phase::ended }));
+    EXPECT_EQ(heard, (std::vector { Phase::begin, Phase::changed, Phase::changed, Phase::ended }));
 
     heard.clear();
     mouse(QEvent::MouseButtonPress, { 11, 11 }, Qt::LeftButton);
     mouse(QEvent::MouseMove, { 11, 40 }, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, { 11, 40 }, Qt::NoButton);
-    EXPECT_EQ(heard, (std::vector { Phase::begin, Phase::ended }))
+    EXPECT_EQ(heard, (std::vector { Phase::begin, Phase::changed, Phase::ended }))
         << "the next pull begins afresh, with its own start";
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
+
+// The drag road with a reminder due in an hour and the countdown on: its text stands beside
+// the icon and widens the status item, of which the icon is then a small part. The pointer's
+// events go to the status item's own view, as Qt delivers them.
+class DragRoadWithCountdown : public DragRoad {
+protected:
+    void SetUp() override
+    {
+        DragRoad::SetUp();
+        settle();
+        // The blob hangs from the icon where the status item shows it.
+        StatusItemView* view = item();
+        ASSERT_TRUE(view);
+        const QRectF icon = view->iconRect();
+        m_store->dispatch(test::statusItem(StatusItemAction::Zevovozo { ZevovozoAction::Frame {
+            Rect(fromQt(QPointF(view->mapToGlobal(icon.topLeft()))), fromQt(icon.size())) } }));
+        settle();
+    }
+
+    AppState startState() const override
+    {
+        AppState state = initialState();
+        AnyReminder due { "due-in-an-hour", std::nullopt, std::nullopt, "Call the garage", "list",
+            std::nullopt };
+        // The status item counts down on the system's clock.
+        const Date now = SystemClock {}.now();
+        setStartDate(due, now);
+        setDueDate(due, dateByAdding(now, 3600));
+        state.remindersStore.items.value = { due };
+        return state;
+    }
+
+    StatusItemView* item() const
+    {
+        const auto& extra = m_windowsStore->state().dragDropMenuBarExtra.item;
+        return extra ? extra->button()->findChild<StatusItemView*>() : nullptr;
+    }
+
+    void mouse(QEvent::Type type, QPointF local, Qt::MouseButtons buttons = Qt::LeftButton)
+    {
+        StatusItemView* view = item();
+        QMouseEvent event(type, local, view->mapToGlobal(local), Qt::LeftButton, buttons, {});
+        QCoreApplication::sendEvent(view, &event);
+    }
+
+    // The places a press may start on: the icon, and where the icon is not.
+    struct Place {
+        const char* name;
+        QPointF at;
+    };
+    std::vector<Place> places() const
+    {
+        const StatusItemView* view = item();
+        const QRectF icon = view->iconRect();
+        const double middle = view->height() / 2.0;
+        return {
+            { "on the icon", icon.center() },
+            { "on the countdown's text", { (icon.right() + view->width()) / 2, middle } },
+            { "at the item's trailing edge", { view->width() - 1.0, middle } },
+            { "at the item's leading edge", { 1.0, middle } },
+        };
+    }
+
+    // A press at `at` and one move of 30 points straight down; the pointer then rests, so no
+    // other event comes. The queue and Qt's posted events run dry; the frame clock stands.
+    testing::AssertionResult pressAndMoveOnce(QPointF at)
+    {
+        mouse(QEvent::MouseButtonPress, at);
+        mouse(QEvent::MouseMove, at + QPointF(0, 30));
+        return test::settleUntilIdle("the first move of the pull");
+    }
+};
+
+TEST_F(DragRoadWithCountdown, APullFromAnywhereOnTheItemMakesTheReminderOneFromTheIconMakes)
+{
+    StatusItemView* view = item();
+    ASSERT_FALSE(view->countdownText().empty()) << "the countdown shows";
+    ASSERT_GT(view->width(), view->iconRect().right() + 20) << "and widens the item";
+    std::optional<TimeInterval> fromTheIcon;
+    for (const Place& place : places()) {
+        SCOPED_TRACE(place.name);
+        ASSERT_TRUE(pressAndMoveOnce(place.at));
+        ASSERT_EQ(state().dragGesture.phase, Phase::changed) << "the move began the pull";
+        ASSERT_TRUE(state().dragGesture.value);
+        EXPECT_EQ(state().dragGesture.value->translation, Size(0, 30)) << "from the press";
+        mouse(QEvent::MouseButtonRelease, place.at + QPointF(0, 30), Qt::NoButton);
+        settle();
+        EXPECT_TRUE(state().view.yoyo.drag.isPresented) << "the card";
+        ASSERT_TRUE(state().dataEntry.editing);
+        const std::optional<TimeInterval> interval = duration(*state().dataEntry.editing);
+        ASSERT_TRUE(interval);
+        if (!fromTheIcon)
+            fromTheIcon = *interval;
+        EXPECT_EQ(*interval, *fromTheIcon) << "the time a pull from the icon enters";
+        front()->card()->secondaryAction();
+        settle();
+        EXPECT_FALSE(windowsShown());
+
+        // A click there opens the popover, and another closes it.
+        for (const bool opens : { true, false }) {
+            mouse(QEvent::MouseButtonPress, place.at);
+            mouse(QEvent::MouseButtonRelease, place.at, Qt::NoButton);
+            settle();
+            EXPECT_EQ(state().view.popover.isPresented, opens);
+            EXPECT_FALSE(state().view.yoyo.drag.isPresented) << "a click shows no card";
+        }
+    }
+    EXPECT_EQ(count(isCreate), 0) << "every card was let go";
+
+    // Resting the pointer makes the icon hover, not the countdown beside it.
+    const QRectF icon = view->iconRect();
+    const struct {
+        QPointF at;
+        bool hovers;
+    } rests[] = {
+        { icon.center(), true },
+        { { (icon.right() + view->width()) / 2, view->height() / 2.0 }, false },
+        { icon.center(), true },
+    };
+    for (const auto& rest : rests) {
+        mouse(QEvent::MouseMove, rest.at, Qt::NoButton);
+        EXPECT_EQ(view->capture()->isHoverTimerActive(), rest.hovers) << rest.at.x();
+    }
+}
+
+// The move that goes the pull's 10 points shows the pull, and nothing more has to come: no
+// later move, no frame of the clock. The blob hangs from the icon, its lower end the pull's
+// 30 points below it, its label beside it once the clock has moved the label in.
+TEST_F(DragRoadWithCountdown, TheFirstMoveOfAPullIsDrawnWhileThePointerRests)
+{
+    for (const Place& place : places()) {
+        SCOPED_TRACE(place.name);
+        ASSERT_TRUE(pressAndMoveOnce(place.at));
+        EXPECT_TRUE(m_back->isVisible() && !back()->isStandingBy())
+            << "the blob's window shows the pull";
+
+        ASSERT_TRUE(state().view.statusItem.dragFrame);
+        const Point top = state().view.statusItem.dragFrame->center();
+        const QRegion drawn = back()->paintedRegion();
+        for (const double below : { 5.0, 15.0, 30.0 })
+            EXPECT_TRUE(drawn.contains(QPoint(int(top.x), int(top.y + below))))
+                << "the blob " << below << " points below the icon's middle";
+        EXPECT_FALSE(drawn.contains(QPoint(int(top.x), int(top.y + 50))))
+            << "and no further than the pull";
+        // The clock moves the label in; still no event from the pointer.
+        for (int frame = 0; frame < 60 && back()->labelPresentation() < 1; ++frame)
+            frames(1);
+        EXPECT_EQ(back()->labelPresentation(), 1.0);
+        EXPECT_TRUE(back()->paintedRegion().contains(
+            toQRectF(back()->labelFrame()).toAlignedRect().center()))
+            << "the label beside the blob's lower end";
+        mouse(QEvent::MouseButtonRelease, place.at + QPointF(0, 30), Qt::NoButton);
+        settle();
+        front()->card()->secondaryAction();
+        settle();
+    }
+}
+
+// A pull at once after the start, before the overlays were made: its press makes them, and its
+// begin measures the icon in them a turn after the first change that came with it. The pull
+// shows all the same, with no later move.
+class DragRoadBeforeTheOverlays : public DragRoadWithCountdown {
+protected:
+    bool overlaysLater() const override { return true; }
+};
+
+TEST_F(DragRoadBeforeTheOverlays, APullThatMakesThemShowsAtItsFirstMove)
+{
+    ASSERT_FALSE(m_windowsStore->state().yoyoDragBack) << "not made yet";
+    ASSERT_FALSE(state().view.statusItem.dragFrame);
+    const QPointF onText = places().at(1).at;
+    ASSERT_TRUE(pressAndMoveOnce(onText));
+    takeOverlays();
+    ASSERT_TRUE(state().view.statusItem.dragFrame) << "the icon measured in them";
+    EXPECT_EQ(state().dragGesture.phase, Phase::changed);
+    EXPECT_TRUE(m_back->isVisible() && !back()->isStandingBy()) << "the pull shows";
+    const Point top = state().view.statusItem.dragFrame->center();
+    EXPECT_TRUE(back()->paintedRegion().contains(QPoint(int(top.x), int(top.y + 15))));
+    mouse(QEvent::MouseButtonRelease, onText + QPointF(0, 30), Qt::NoButton);
+    settle();
+    EXPECT_TRUE(state().view.yoyo.drag.isPresented);
+    front()->card()->secondaryAction();
+    settle();
+    EXPECT_FALSE(windowsShown());
+}
+
+// The same on an X server, at the ratio the case names: the screen shows the blob of the
+// pull's first move while nothing more comes from the pointer and the frame clock stands.
+class DragRoadWithCountdownX11 : public DragRoadWithCountdown,
+                                 public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        if (!test::runsOnX11Here(GetParam()))
+            return;
+        m_runs = true;
+        DragRoadWithCountdown::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (m_runs)
+            DragRoadWithCountdown::TearDown();
+    }
+
+    // Whether the screen shows something other than the bare (black) root at `point`.
+    static bool shownAt(QPoint point)
+    {
+        const QImage pixel
+            = QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage();
+        return !pixel.isNull() && (pixel.pixel(0, 0) & 0xffffff) != 0;
+    }
+
+    bool m_runs = false;
+};
+
+TEST_P(DragRoadWithCountdownX11, ThePullsFirstMoveFromTheCountdownReachesTheScreen)
+{
+    if (!test::runsOnX11Here(GetParam()))
+        return;
+    StatusItemView* view = item();
+    ASSERT_FALSE(view->countdownText().empty());
+    const QPointF onText = places().at(1).at;
+    const Point top = state().view.statusItem.zevovozo.frame.center();
+    // Below the strip, where the screen shows the bare root until the pull draws there.
+    const QPoint rope(int(top.x), int(view->mapToGlobal(QPoint(0, view->height())).y()) + 4);
+    const QPoint lowerEnd(int(top.x), int(top.y) + 30);
+    ASSERT_TRUE(test::settleUntil([&] { return !shownAt(rope); }, "the bare root below the icon"));
+    const int framesBefore = back()->frames();
+    ASSERT_TRUE(pressAndMoveOnce(onText));
+    EXPECT_TRUE(test::settleUntil(
+        [&] { return shownAt(rope) && shownAt(lowerEnd); }, "the blob below the icon on screen"));
+    EXPECT_GT(back()->frames(), framesBefore);
+    mouse(QEvent::MouseButtonRelease, onText + QPointF(0, 30), Qt::NoButton);
+    settle();
+    front()->card()->secondaryAction();
+    settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, DragRoadWithCountdownX11, testing::Values(1, 2),
+    [](const testing::TestParamInfo<int>& info) { return "Ratio" + std::to_string(info.param); });
 
 } // namespace
 } // namespace tidemark

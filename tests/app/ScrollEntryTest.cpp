@@ -155,6 +155,8 @@ TEST_F(ScrollEntryTest, NotchesOpenTheEntryEachOneCountsAndTheIntervalFollowsThe
     YoyoScrollFrontWidget* front = yoyoScrollFrontView(window);
     ASSERT_TRUE(front);
     EXPECT_FALSE(window->isVisible()) << "nothing shows before a scroll";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tidemark: New Reminder by Scrolling"))
+        << "what a window list or a screen reader says of it";
 
     // The first notch opens the window and starts the entry, and does not count for the
     // interval; the next ones, equal as they are, each count once.

@@ -193,7 +193,7 @@ has_ics_with() { [[ -n $(ics_with "$@") ]]; }
 
 began=$(date +%s)
 e2e_pull 100
-drag_card_shown() { e2e_shown "^Tidemark reminder$"; }
+drag_card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
 e2e_wait 60 "the reminder card after the pull" drag_card_shown
 xdotool type --delay 40 "$drag_title"
 e2e_keys Return

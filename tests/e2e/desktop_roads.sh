@@ -3,7 +3,8 @@
 # the program starts at login on the first workspace, the person works on WORKSPACE (0 or 1)
 # in another program's window (xev, which takes the keyboard as it appears), and there
 #   1. pulls from the icon, types a title at once and presses Return: one reminder, so named;
-#   2. pulls again and lets it go with Escape: nothing more saved;
+#   2. pulls again and lets it go with Escape: nothing more saved; so does a pull that starts
+#      on the countdown's text, which now stands beside the icon;
 #   3. clicks the icon: the popover shows; a second click closes it; opened again, a click on
 #      the other program's window closes it, and so do Escape and a click on the empty desktop
 #      (which gives no window the keyboard);
@@ -37,7 +38,7 @@ e2e_start app "$app" --launched-at-login
 app_pid=$E2E_PID
 e2e_wait_for_status_bar "$app_pid"
 if [[ $wm == xfwm4 ]]; then
-    e2e_probe_until 30 "the strip under the panel, not over it" apart "^Tidemark status bar$" "^xfce4-panel$"
+    e2e_probe_until 30 "the strip under the panel, not over it" apart "$E2E_STRIP_TITLE" "^xfce4-panel$"
 fi
 e2e_switch_workspace "$workspace"
 
@@ -56,7 +57,7 @@ _alive_and() {
 rows() { e2e_sql "SELECT count(*) FROM CDReminder" 2>/dev/null || echo 0; }
 titled() { [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$1'" 2>/dev/null) == 1 ]]; }
 keys_to_other() { grep -c "^KeyPress" "$E2E_HOME/xev.out" || true; }
-card_shown() { e2e_shown "^Tidemark reminder$"; }
+card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
 
 # 1. Pull, type at once, Return.
 keys_before=$(keys_to_other)
@@ -74,13 +75,41 @@ e2e_say "pulled, typed at once and saved"
 # 2. Pull, Escape.
 e2e_pull 100
 e2e_wait 60 "the card after the pull" _alive_and card_shown
-e2e_probe_until 60 "the card taking the keyboard" focused "^Tidemark reminder$" "$app_pid"
+e2e_probe_until 60 "the card taking the keyboard" focused "$E2E_CARD_TITLE" "$app_pid"
 e2e_probe_until 10 "the card on the current workspace" misplaced "$app_pid"
 e2e_shot card
 e2e_keys Escape
 e2e_nothing_left_behind "$app_pid" "the pull let go with Escape" "$other"
 [[ $(rows) == 1 ]] || e2e_fail "Escape saved a reminder"
 e2e_say "a pull let go with Escape saved nothing"
+
+# The countdown beside the icon widens the strip; its text takes the pull as the icon does.
+strip_geometry() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$(e2e_windows "^Tidemark status bar$" | head -n 1)")"
+    echo "$X" "$Y" "$WIDTH" "$HEIGHT"
+}
+countdown_shown() {
+    local x y w h
+    read -r x y w h < <(strip_geometry)
+    ((w > E2E_ICON_WIDTH))
+}
+e2e_wait 60 "the countdown beside the icon" _alive_and countdown_shown
+read -r sx sy sw sh < <(strip_geometry)
+text_x=$((sx + sw - 20)) text_y=$((sy + sh / 2))
+xdotool mousemove --sync "$text_x" "$text_y" mousedown 1
+for dy in 30 40 50 60 70 80 90 100; do
+    xdotool mousemove "$text_x" $((text_y + dy))
+done
+e2e_shot pulled-from-the-countdown
+xdotool mouseup 1
+e2e_wait 60 "the card after a pull from the countdown" _alive_and card_shown
+e2e_probe_until 60 "the card taking the keyboard after a pull from the countdown" \
+    focused "^Tidemark reminder$" "$app_pid"
+e2e_keys Escape
+e2e_nothing_left_behind "$app_pid" "the pull from the countdown let go with Escape" "$other"
+[[ $(rows) == 1 ]] || e2e_fail "Escape saved the reminder pulled from the countdown"
+e2e_say "a pull from the countdown's text showed the card, and Escape let it go"
 
 # 3. The popover: a click opens it, a second one closes it; a click elsewhere and Escape too.
 popover_shown() { e2e_shown "^Tidemark$"; }
@@ -132,7 +161,7 @@ maximised() {
 }
 e2e_wait 60 "the other program maximised" maximised
 e2e_probe_until 30 "the maximised window's buttons clear of the strip" \
-    corner-clear "^Tidemark status bar$" "$other"
+    corner-clear "$E2E_STRIP_TITLE" "$other"
 read -r fx fy fw fh < <(e2e_x11_probe frame "$other")
 xdotool mousemove --sync $((fx + fw - 12)) $((fy + 10))
 e2e_probe_until 30 "the pointer at the maximised window's top-right corner over its frame" \
@@ -149,7 +178,7 @@ xdotool mousemove --sync "$E2E_ICON_X" "$E2E_ICON_Y"
 e2e_probe_until 60 "the active fullscreen window over the strip" pointer-in-frame "$other"
 e2e_shot fullscreen
 wmctrl -i -r "$other" -b remove,fullscreen
-strip=$(e2e_windows "^Tidemark status bar$" | head -n 1)
+strip=$(e2e_windows "$E2E_STRIP_TITLE" | head -n 1)
 e2e_locate_icon
 xdotool mousemove --sync "$E2E_ICON_X" "$E2E_ICON_Y"
 e2e_probe_until 60 "the strip in front again once the window left fullscreen" \

@@ -6,7 +6,10 @@
 #      the test, the strip widens with the countdown, and both overlays are unmapped again;
 #   2. a 15 px pull creates nothing;
 #   3. a pull let go with Escape creates nothing;
-#   4. a click beside the open card reaches the window beneath it.
+#   4. a click beside the open card reaches the window beneath it;
+#   5. with the countdown beside the icon, a click on its text opens the popover, and a press
+#      on its text with one move of 30 px shows the pull while the pointer rests; pulled on to
+#      100 px it saves a reminder of 600 s, as a pull from the icon does.
 # Every wait is for a condition, with a generous limit (CI may have two loaded cores).
 #
 #   tests/e2e/drag_road.sh PATH_TO_TIDEMARK
@@ -38,7 +41,7 @@ cp "$(dirname "$0")/onboarding_seen.json" "$E2E_SETTINGS"
 e2e_start app "$app"
 app_pid=$E2E_PID
 
-bar_window() { e2e_windows "^Tidemark status bar$" | head -n 1; }
+bar_window() { e2e_windows "$E2E_STRIP_TITLE" | head -n 1; }
 wait_for 30 'status bar window' e2e_status_bar_shown
 bar=$(bar_window)
 bar_width() {
@@ -48,7 +51,7 @@ e2e_locate_icon
 width_at_rest=$(bar_width)
 echo "e2e: status bar $bar; icon at $E2E_ICON_X,$E2E_ICON_Y"
 
-overlays_unmapped() { e2e_hidden "^Tidemark drag$" && e2e_hidden "^Tidemark reminder$"; }
+overlays_unmapped() { e2e_hidden "$E2E_PULL_TITLE" && e2e_hidden "$E2E_CARD_TITLE"; }
 rows() { e2e_sql "SELECT count(*) FROM CDReminder" 2>/dev/null || echo 0; }
 
 # 1. A pull of 100 px, the title typed right after the release, Return.
@@ -89,7 +92,7 @@ wait_for 30 'window beneath (xev)' xev_window
 e2e_pull 100
 card_extents() {
     local front
-    front=$(e2e_windows "^Tidemark reminder$" | head -n 1)
+    front=$(e2e_windows "$E2E_CARD_TITLE" | head -n 1)
     [[ -n $front ]] || return 1
     xwininfo -shape -id "$front" | awk '/Window shape extents:/ { print $4 }'
 }
@@ -101,7 +104,7 @@ card_shown() {
 wait_for 30 'card in the front window' card_shown
 [[ $(card_extents) =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]
 card_w=${BASH_REMATCH[1]} card_h=${BASH_REMATCH[2]}
-front=$(e2e_windows "^Tidemark reminder$" | head -n 1)
+front=$(e2e_windows "$E2E_CARD_TITLE" | head -n 1)
 read -r front_x front_y < <(xwininfo -id "$front" \
     | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }')
 card_x=$((front_x + BASH_REMATCH[3])) card_y=$((front_y + BASH_REMATCH[4]))
@@ -120,6 +123,45 @@ xdotool key Escape
 wait_for 30 'unmapped overlays after Escape' overlays_unmapped
 [[ $(rows) == 1 ]] || e2e_fail "Escape saved the reminder"
 echo "e2e: Escape created nothing"
+
+# 5. The countdown's text takes the click and the pull.
+read -r text_x text_y < <(xdotool getwindowgeometry --shell "$bar" \
+    | awk -F= '/^X=/ { x = $2 } /^Y=/ { y = $2 } /^WIDTH=/ { w = $2 } /^HEIGHT=/ { h = $2 }
+               END { print x + w - 20, y + int(h / 2) }')
+e2e_click_at "$text_x" "$text_y"
+wait_for 30 'the popover after a click on the countdown' e2e_popover_shown
+e2e_close_popover
+echo "e2e: a click on the countdown at $text_x,$text_y opened the popover"
+# The blob's window stands as a single pixel until the pull draws.
+pull_drawn() {
+    local drag w h
+    drag=$(e2e_windows "^Tidemark drag$" | head -n 1)
+    [[ -n $drag ]] || return 1
+    read -r w h < <(xwininfo -id "$drag" \
+        | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
+    ((w >= 10 && h >= 30))
+}
+xdotool mousemove --sync "$text_x" "$text_y" mousedown 1
+xdotool mousemove "$text_x" $((text_y + 30))
+wait_for 30 'the pull drawn while the pointer rests after its first move' pull_drawn
+e2e_shot pulled-from-the-countdown-at-once
+for dy in 40 50 60 70 80 90 100; do
+    xdotool mousemove "$text_x" $((text_y + dy))
+done
+e2e_shot pulled-100-from-the-countdown
+xdotool mouseup 1
+card_window_shown() { e2e_shown "^Tidemark reminder$"; }
+wait_for 30 'the card after the pull from the countdown' card_window_shown
+xdotool type --delay 20 "Call the garage"
+xdotool key Return
+from_countdown_saved() {
+    [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = 'Call the garage'") == 1 ]]
+}
+wait_for 30 'row titled "Call the garage" in Tidemark.sqlite' from_countdown_saved
+interval=$(e2e_sql "SELECT dueDate - startDate FROM CDReminder WHERE title = 'Call the garage'")
+"$E2E_PYTHON" -c "import sys; sys.exit(abs(float(sys.argv[1]) - 600) > 1e-3)" "$interval" \
+    || e2e_fail "the pull from the countdown entered $interval s, not 600"
+echo "e2e: a pull from the countdown showed at its first move and saved a reminder of 600 s"
 
 e2e_stop "$app_pid"
 echo "e2e: the drag road works end to end"

@@ -38,13 +38,13 @@ xdotool key Return
 e2e_wait 30 "the refusal in the log" e2e_log_has "the disk refused the reminder"
 [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$title'") == 0 ]] ||
     e2e_fail "the refused reminder is in the file"
-card_shown() { e2e_shown "^Tidemark reminder$"; }
+card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
 e2e_wait 30 "the card open with its failure" card_shown
 ((atspi)) && e2e_wait 60 "the card's \"Not saved.\" over AT-SPI" e2e_atspi "Not saved."
 e2e_shot card-failure
 
 xdotool key Escape
-overlays_unmapped() { e2e_hidden "^Tidemark drag$" && e2e_hidden "^Tidemark reminder$"; }
+overlays_unmapped() { e2e_hidden "$E2E_PULL_TITLE" && e2e_hidden "$E2E_CARD_TITLE"; }
 e2e_wait 30 "the card gone after Escape" overlays_unmapped
 e2e_open_popover
 ((atspi)) && e2e_wait 60 "a row of \"$title\" over AT-SPI" e2e_atspi "$title"

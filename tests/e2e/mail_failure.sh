@@ -6,6 +6,8 @@
 #     records both as failures;
 #   - neither xdg-email nor xdg-open there: the failure says how to get them;
 #   - xdg-email opens the message: no failure shown, and the message it got has its subject;
+#   - xdg-email slow to end: "Send Feedback" is disabled until it has, and a double click or
+#     a click meanwhile opens no second message;
 #   - xdg-email waits past its patience (10 s, as on the desktop's error dialog left open) and
 #     then fails: the failure still replaces what both buttons show, and is logged as an
 #     error for both.
@@ -116,6 +118,29 @@ grep -qx -- "--subject" "$received" || e2e_fail "no subject given to xdg-email: 
 grep -qx "Tidemark Feedback" "$received" || e2e_fail "not the feedback's subject: $(cat "$received")"
 e2e_shot feedback-opened
 e2e_say "an opened message shows no failure and carries the subject \"Tidemark Feedback\""
+
+# A mail program slow to take the message: xdg-email waits for a file. Meanwhile the button is
+# disabled, and a double click, or a click while it is disabled, opens no second message.
+openers=$E2E_HOME/slow-openers
+release=$E2E_HOME/release-opener
+# (Two minutes at the most: one left behind by a failed run ends by itself.)
+fake xdg-email "echo \$\$ >>'$openers'; i=0; while [ ! -e '$release' ] && [ \$i -lt 1200 ]; do /bin/sleep 0.1; i=\$((i + 1)); done"
+feedback_busy() { e2e_atspi "Send Feedback" push-button && e2e_not_atspi "Send Feedback" push-button enabled; }
+feedback_ready() { e2e_atspi "Send Feedback" push-button enabled; }
+openers_started() { wc -l <"$openers" 2>/dev/null || echo 0; }
+e2e_wait 60 "the \"Send Feedback\" button" e2e_atspi "Send Feedback" push-button
+read -r x y w h <<<"$E2E_FOUND"
+xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click --repeat 2 --delay 1 1
+opener_started() { (($(openers_started) > 0)); }
+e2e_wait 60 "the slow opener started" opener_started
+e2e_wait 60 "Send Feedback disabled while the opener runs" feedback_busy
+e2e_shot feedback-busy
+xdotool click 1
+e2e_say "Send Feedback is disabled while the mail program has not answered"
+touch "$release"
+e2e_wait 60 "Send Feedback back once the opener answered" feedback_ready
+(($(openers_started) == 1)) || e2e_fail "more than one message opened: $(openers_started) openers started"
+e2e_say "a double click and a click while busy opened one message"
 
 # xdg-email waits on the desktop's error dialog past its patience, then fails (status 4, as
 # when the dialog is closed): the failure comes late, and still replaces what is shown.

@@ -4,7 +4,8 @@
 # found by its accessible name over AT-SPI) after a click on the status icon; Delete completes
 # it in the store, Ctrl+Z brings it back, Ctrl+Shift+Z completes it again; Select All and
 # Remove All from the header's action menu complete it and a second one in one step that
-# Ctrl+Z takes back; a click elsewhere closes the panel.
+# Ctrl+Z takes back; a rename in the row is let go by Escape and kept by Return and by a click
+# elsewhere; a click elsewhere closes the panel.
 #
 #   tests/e2e/popover_list.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -52,7 +53,7 @@ e2e_wait_for_status_bar "$pid"
 popover_shown && e2e_fail "the popover is open before the click"
 
 # The status item stands at the right end of the status bar.
-bar=$(e2e_windows "^Tidemark status bar$" | head -n 1)
+bar=$(e2e_windows "$E2E_STRIP_TITLE" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$bar")"
 icon_x=$((X + WIDTH - 14))
 icon_y=$((Y + HEIGHT / 2))
@@ -128,6 +129,43 @@ e2e_wait 30 "Escape closing the action menu" menu_closed
 xdotool key ctrl+z
 e2e_wait 30 "Ctrl+Z bringing both reminders back" completed_count 0
 echo "e2e: Remove All completed both reminders in one undoable step"
+
+# Renaming in the list, by F2 on the selected row: Escape lets the rename go (the store keeps
+# the title, the row shows it again, the panel stays open); Return keeps one, and so does a
+# click elsewhere in the list. Each rename starts from the title as it stands, so one that
+# Escape had kept would show in the titles saved after it.
+title_is() { [[ $(e2e_sql "SELECT title FROM CDReminder WHERE identifier = 'e2e-popover-1'" 2>/dev/null) == "$1" ]]; }
+# row_named TITLE: the row reads TITLE over AT-SPI, as it shows what was typed.
+row_named() { /usr/bin/python3 "$here/atspi_find.py" "$1, " >/dev/null 2>&1; }
+e2e_wait 30 "the row listed again" row_listed
+read -r row_x row_y row_w row_h <<<"$row"
+xdotool mousemove $((row_x + 24)) $((row_y + 10)) click 1
+e2e_wait 30 "the row selected by the click" row_selected
+xdotool key F2
+xdotool type --delay 40 " XYZ"
+e2e_wait 30 "the typed title shown in the row" row_named "$title XYZ"
+e2e_shot renaming
+xdotool key Escape
+e2e_wait 30 "Escape giving the row its title back" row_named "$title"
+popover_shown || e2e_fail "Escape in the title's field closed the popover"
+title_is "$title" || e2e_fail "the store's title changed: $(e2e_sql "SELECT title FROM CDReminder WHERE identifier = 'e2e-popover-1'")"
+e2e_shot rename-let-go
+xdotool key F2
+xdotool type --delay 40 " today"
+e2e_wait 30 "the second rename typed" row_named "$title today"
+xdotool key Return
+e2e_wait 30 "Return saving the rename (without what Escape let go)" title_is "$title today"
+echo "e2e: Escape let a rename go, Return kept the next"
+xdotool key F2
+xdotool type --delay 40 " too"
+e2e_wait 30 "the third rename typed" row_named "$title today too"
+other_row=""
+other_listed() { other_row=$(/usr/bin/python3 "$here/atspi_find.py" "Post the letters" 2>/dev/null); }
+e2e_wait 30 "the other row over AT-SPI" other_listed
+read -r other_x other_y other_w other_h <<<"$other_row"
+xdotool mousemove $((other_x + 24)) $((other_y + 10)) click 1
+e2e_wait 30 "a click on another row saving the rename" title_is "$title today too"
+echo "e2e: a click elsewhere in the list kept a rename"
 
 # Elsewhere: another program's window. Without a window manager nothing gives it the
 # keyboard on a click, so the click is followed by what a click-to-focus manager does.

@@ -56,7 +56,7 @@ for ratio in 1 2; do
     _window_or_end() { e2e_shown "^$window_title\$" || e2e_ended "$pid"; }
     e2e_wait 60 "the window saying why the program cannot start" _window_or_end
     e2e_running "$pid" || e2e_fail "the program ended without a window: $(tail -n 5 "$E2E_HOME/$out.out")"
-    e2e_hidden "^Tidemark status bar$" || e2e_fail "the status bar shows beside the window"
+    e2e_hidden "$E2E_STRIP_TITLE" || e2e_fail "the status bar shows beside the window"
     e2e_shot "start-window-ratio-$ratio"
     window=$(e2e_windows "^$window_title\$" | head -n 1)
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
@@ -79,8 +79,8 @@ mount -o remount,rw "$XDG_DATA_HOME" || e2e_fail "cannot remount the tmpfs for w
 e2e_notification_server
 e2e_make_store "$app"
 
-card_shown() { e2e_shown "^Tidemark reminder$"; }
-card_hidden() { e2e_hidden "^Tidemark reminder$"; }
+card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
+card_hidden() { e2e_hidden "$E2E_CARD_TITLE"; }
 rows_titled() { e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$1'"; }
 
 for ratio in 2 1; do

@@ -54,8 +54,8 @@ fi
 e2e_start app "$app"
 pid=$E2E_PID
 
-e2e_wait 20 "the status bar" e2e_shown "Tidemark status bar"
-strip=$(e2e_windows "Tidemark status bar" | head -n 1)
+e2e_wait 20 "the status bar" e2e_shown "$E2E_STRIP_TITLE"
+strip=$(e2e_windows "$E2E_STRIP_TITLE" | head -n 1)
 # The strip shows with the status item and widens to the left as the scroll item joins it, a
 # turn later (longer on a loaded machine): the status item alone, its icon without the
 # countdown, is narrower than twice the strip's height, and the two items are wider.
@@ -73,9 +73,9 @@ xdotool mousemove $((X + 24)) $((Y + HEIGHT / 2))
 xdotool click 5
 
 scroll_window() {
-    e2e_windows "^Tidemark scroll$" | head -n 1
+    e2e_windows "$E2E_SCROLL_TITLE" | head -n 1
 }
-e2e_wait 20 "the scroll window" e2e_shown "^Tidemark scroll$"
+e2e_wait 20 "the scroll window" e2e_shown "$E2E_SCROLL_TITLE"
 window=$(scroll_window)
 xdotool click --repeat 22 --delay 150 5
 focused() {
@@ -85,7 +85,7 @@ e2e_wait 20 "the scroll window taking the keyboard" quietly focused
 echo "e2e: scroll window $window has the keyboard"
 e2e_shot card-open
 
-unmapped() { e2e_hidden "^Tidemark scroll$"; }
+unmapped() { e2e_hidden "$E2E_SCROLL_TITLE"; }
 rows() {
     e2e_sql "SELECT title || '|' || CAST(round(dueDate - startDate) AS INTEGER) FROM CDReminder;"
 }

@@ -12,6 +12,8 @@ set -euo pipefail
 
 app=${1:?usage: single_instance.sh PATH_TO_TIDEMARK second-start|same-instant}
 mode=${2:?usage: single_instance.sh PATH_TO_TIDEMARK second-start|same-instant}
+# The titles of the program's windows.
+source "$(dirname "$0")/lib/e2e.sh"
 
 if [[ -z ${TIDEMARK_E2E_INNER:-} ]]; then
     for tool in Xvfb dbus-run-session xdotool sqlite3; do
@@ -61,7 +63,7 @@ wait_for() {
 }
 
 windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-status_bar_shown() { [[ -n $(windows_named "^Tidemark status bar$") ]]; }
+status_bar_shown() { [[ -n $(windows_named "$E2E_STRIP_TITLE") ]]; }
 popover_shown() { [[ -n $(windows_named "^Tidemark$") ]]; }
 asked_to_show() { grep -q "asked this instance to show itself" "$1"; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
@@ -94,7 +96,7 @@ second-start)
 
     wait_for 100 asked_to_show "$home/first.log" || fail "the first start was not asked to show itself"
     wait_for 100 popover_shown || fail "the first start did not show its popover"
-    [[ $(windows_named "^Tidemark status bar$" | wc -l) -eq 1 ]] || fail "more than one status bar"
+    [[ $(windows_named "$E2E_STRIP_TITLE" | wc -l) -eq 1 ]] || fail "more than one status bar"
     terminate "$first"
     echo "e2e: the second start asked the first to show itself and ended with status 0"
     ;;
@@ -112,7 +114,7 @@ same-instant)
     [[ $status -eq 0 ]] || fail "the start that ended has status $status"
     wait_for 300 status_bar_shown || fail "the start that runs showed no status bar within 30 s"
     ended "$running" && fail "both starts ended"
-    [[ $(windows_named "^Tidemark status bar$" | wc -l) -eq 1 ]] || fail "more than one status bar"
+    [[ $(windows_named "$E2E_STRIP_TITLE" | wc -l) -eq 1 ]] || fail "more than one status bar"
     wait_for 100 asked_to_show "$log" || fail "the start that runs was not asked to show itself"
     terminate "$running"
 

@@ -8,6 +8,8 @@ set -euo pipefail
 
 app=${1:?usage: starts_and_quits.sh PATH_TO_TIDEMARK [SIGNAL]}
 signal=${2:-TERM}
+# The titles of the program's windows.
+source "$(dirname "$0")/lib/e2e.sh"
 
 if [[ -z ${TIDEMARK_E2E_INNER:-} ]]; then
     for tool in Xvfb dbus-run-session dbus-send xdotool; do
@@ -54,12 +56,12 @@ for _ in $(seq 1 100); do
         cat "$home/out.log" >&2
         exit 1
     fi
-    window=$(xdotool search --name "Tidemark status bar" 2>/dev/null | head -n 1 || true)
+    window=$(xdotool search --name "$E2E_STRIP_TITLE" 2>/dev/null | head -n 1 || true)
     [[ -n $window ]] && break
     sleep 0.1
 done
 if [[ -z $window ]]; then
-    echo "e2e: no window named \"Tidemark status bar\" within 10 s" >&2
+    echo "e2e: no window named like $E2E_STRIP_TITLE within 10 s" >&2
     cat "$home/out.log" >&2
     exit 1
 fi

@@ -36,12 +36,12 @@ _alive_and() {
 rows() { e2e_sql "SELECT count(*) FROM CDReminder" 2>/dev/null || echo 0; }
 titled() { [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$1'" 2>/dev/null) == 1 ]]; }
 titles() { e2e_sql "SELECT group_concat('\"' || title || '\"', ', ') FROM CDReminder" 2>/dev/null || true; }
-card_hidden() { e2e_hidden "^Tidemark reminder$"; }
+card_hidden() { e2e_hidden "$E2E_CARD_TITLE"; }
 # The card grown in where it settles: its window is mapped (a pixel large) from the press on,
 # and only as large as the card once the card shows.
 card_open() {
     local window WIDTH=0 HEIGHT=0 X Y SCREEN
-    window=$(e2e_windows "^Tidemark reminder$" | head -n 1)
+    window=$(e2e_windows "$E2E_CARD_TITLE" | head -n 1)
     [[ -n $window ]] || return 1
     eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
     ((WIDTH >= 100 && HEIGHT >= 60))
@@ -144,8 +144,18 @@ popover-wallpaper)
         # close the popover there.
         e2e_shot wallpaper-clicked
         wl_start_witness witness
-        e2e_popover_shown || wl_click_program "$E2E_ICON_X" "$E2E_ICON_Y"
-        e2e_wait 60 "the popover after a click on the icon" _alive_and e2e_popover_shown
+        # The witness took the keyboard, which closes the popover, but the news of it may reach
+        # the program a while after the witness has it. Wait for that before the click that
+        # opens the popover again, and click again should the popover still close after it.
+        if wl_within 10 _alive_and e2e_popover_hidden; then
+            e2e_say "the popover closed as the witness took the keyboard"
+        fi
+        _popover_opened_again() {
+            e2e_popover_shown && return 0
+            wl_click_program "$E2E_ICON_X" "$E2E_ICON_Y"
+            wl_within 15 _alive_and e2e_popover_shown
+        }
+        e2e_wait 90 "the popover after a click on the icon, the witness open" _alive_and _popover_opened_again
         read -r area_x area_y area_w area_h < <(wl_work_area)
         # The witness opens in the middle of the work area.
         wl_click_at $((area_x + area_w / 2)) $((area_y + area_h / 2))

@@ -33,29 +33,32 @@ std::vector<std::string> run(const std::vector<Event>& events)
     double t = 0;
     for (const Event& e : events) {
         t += 0.01;
-        std::optional<DragCaptureOutput> out;
+        std::vector<DragCaptureOutput> outs;
         switch (e.kind) {
         case Event::press:
             capture.press(e.location, at(t));
             break;
         case Event::move:
-            out = capture.move(e.location, at(t));
+            outs = capture.move(e.location, at(t));
             break;
         case Event::release:
-            out = capture.release(e.location, at(t));
+            if (auto out = capture.release(e.location, at(t)))
+                outs.push_back(*out);
             break;
         case Event::lost:
-            out = capture.cancel();
+            if (auto out = capture.cancel())
+                outs.push_back(*out);
             break;
         }
-        if (!out)
-            continue;
-        const char* name = out->phase == Phase::begin ? "begin"
-            : out->phase == Phase::changed            ? "changed"
-                                                      : "ended";
-        heard.push_back(std::string(name) + "(" + std::to_string(int(out->value.translation.width))
-            + "," + std::to_string(int(out->value.translation.height)) + ")"
-            + (out->setsDragging ? "!" : ""));
+        for (const DragCaptureOutput& out : outs) {
+            const char* name = out.phase == Phase::begin ? "begin"
+                : out.phase == Phase::changed            ? "changed"
+                                                         : "ended";
+            heard.push_back(std::string(name) + "("
+                + std::to_string(int(out.value.translation.width)) + ","
+                + std::to_string(int(out.value.translation.height)) + ")"
+                + (out.setsDragging ? "!" : ""));
+        }
     }
     return heard;
 }
@@ -76,26 +79,36 @@ TEST(DragCapture, APullReportsOneBeginThenChangesThenOneEnd)
             { { Event::press, icon }, { Event::move, { 1900, 21 } }, { Event::move, { 1906, 19 } },
                 { Event::release, { 1906, 19 } } },
             {} },
-        { "the first move past 10 points begins, without touching the status",
+        { "the move that goes 10 points begins the pull and is its first change",
             { { Event::press, icon }, { Event::move, { 1900, 22 } }, { Event::move, { 1900, 40 } },
                 { Event::move, { 1900, 112 } }, { Event::release, { 1900, 112 } } },
-            { "begin(0,10)", "changed(0,28)!", "changed(0,100)!", "ended(0,100)" } },
+            { "begin(0,10)", "changed(0,10)!", "changed(0,28)!", "changed(0,100)!",
+                "ended(0,100)" } },
+        { "one move, then the pointer rests: the pull has its change",
+            { { Event::press, icon }, { Event::move, { 1900, 42 } } },
+            { "begin(0,30)", "changed(0,30)!" } },
         { "the end carries the value where the button came up",
             { { Event::press, icon }, { Event::move, { 1900, 30 } },
                 { Event::release, { 1890, 60 } } },
-            { "begin(0,18)", "ended(-10,48)" } },
+            { "begin(0,18)", "changed(0,18)!", "ended(-10,48)" } },
         { "two pulls in a row each begin",
             { { Event::press, icon }, { Event::move, { 1900, 30 } },
                 { Event::release, { 1900, 30 } }, { Event::press, icon },
                 { Event::move, { 1920, 12 } }, { Event::move, { 1930, 12 } },
                 { Event::release, { 1930, 12 } } },
-            { "begin(0,18)", "ended(0,18)", "begin(20,0)", "changed(30,0)!", "ended(30,0)" } },
+            { "begin(0,18)", "changed(0,18)!", "ended(0,18)", "begin(20,0)", "changed(20,0)!",
+                "changed(30,0)!", "ended(30,0)" } },
+        { "a pull measures from the press, wherever it was",
+            { { Event::press, { 1950, 12 } }, { Event::move, { 1950, 20 } },
+                { Event::move, { 1944, 24 } }, { Event::release, { 1944, 40 } } },
+            { "begin(-6,12)", "changed(-6,12)!", "ended(-6,28)" } },
         { "a lost grab ends the pull with its last value, and the next pull begins again",
             { { Event::press, icon }, { Event::move, { 1900, 30 } }, { Event::move, { 1900, 50 } },
                 { Event::lost }, { Event::move, { 1900, 70 } }, { Event::release, { 1900, 70 } },
                 { Event::press, icon }, { Event::move, { 1900, 40 } },
                 { Event::release, { 1900, 40 } } },
-            { "begin(0,18)", "changed(0,38)!", "ended(0,38)", "begin(0,28)", "ended(0,28)" } },
+            { "begin(0,18)", "changed(0,18)!", "changed(0,38)!", "ended(0,38)", "begin(0,28)",
+                "changed(0,28)!", "ended(0,28)" } },
         { "a lost grab before the pull began reports nothing",
             { { Event::press, icon }, { Event::move, { 1900, 15 } }, { Event::lost } }, {} },
     };
@@ -107,14 +120,16 @@ TEST(DragCapture, ValuesCarryTheStartAndAPredictionAlongTheMotion)
 {
     DragCapture capture;
     capture.press({ 100, 10 }, at(1));
-    const auto begin = capture.move({ 100, 30 }, at(1.1));
-    ASSERT_TRUE(begin);
-    EXPECT_EQ(begin->value.startLocation, (Point { 100, 10 }));
-    EXPECT_EQ(begin->value.location, (Point { 100, 30 }));
-    EXPECT_EQ(begin->value.time, at(1.1));
+    const auto outputs = capture.move({ 100, 30 }, at(1.1));
+    ASSERT_EQ(outputs.size(), 2u);
+    const DragCaptureOutput& begin = outputs.front();
+    EXPECT_EQ(begin.value.startLocation, (Point { 100, 10 }));
+    EXPECT_EQ(begin.value.location, (Point { 100, 30 }));
+    EXPECT_EQ(begin.value.time, at(1.1));
     // 20 points in 0.1 s: 200 points a second, predicted 0.1 s ahead.
-    EXPECT_NEAR(begin->value.predictedEndLocation.y, 50, 1e-6);
-    EXPECT_NEAR(begin->value.predictedEndTranslation.height, 40, 1e-6);
+    EXPECT_NEAR(begin.value.predictedEndLocation.y, 50, 1e-6);
+    EXPECT_NEAR(begin.value.predictedEndTranslation.height, 40, 1e-6);
+    EXPECT_EQ(outputs.back().value, begin.value) << "the first change is the begin's move";
 }
 
 TEST(HoverTracker, RestingOnTheIconForASecondHoversAndLeavingRestores)

@@ -42,7 +42,7 @@ TEST(ReminderFailuresTest, EachKindOfLocalStoreFailureSaysWhatCanBeDone)
             PersistenceError(
                 Code::saveFailed, "The reminders could not be saved.", {}, SQLITE_FULL),
             reminderFailure::diskFull() },
-        { "a file it may not write",
+        { "a file it can't write",
             PersistenceError(Code::saveFailed, "The reminders could not be saved.", {},
                 SQLITE_READONLY_DIRECTORY),
             reminderFailure::storeNotWritable() },

@@ -171,25 +171,32 @@ TEST(SettingsSlice, ReadStepsMoveOnlyTheRequestState)
         << "one shared formatter";
 }
 
-TEST(LoggerSlice, FlagsAndBugReportProgress)
+TEST(LoggerSlice, FlagsAndTheProgressOfBothMessages)
 {
     LoggerState state;
     loggerReducer(state, LoggerAction::IsEnabled { true });
     loggerReducer(state, LoggerAction::HideReminderDescriptions { true });
     loggerReducer(state, LoggerAction::SubmitBugReport { BugReportAction::submit({}) });
-    const LoggerState before = state;
-    loggerReducer(state, LoggerAction::SendFeedback {});
-    EXPECT_EQ(state, before);
-    EXPECT_EQ(state, (LoggerState { true, true, { std::nullopt, Status::loading }, std::nullopt }));
+    EXPECT_EQ(state,
+        (LoggerState {
+            true, true, { std::nullopt, Status::loading }, { std::nullopt, Status::idle } }));
+    loggerReducer(state, LoggerAction::SubmitFeedback { FeedbackAction::submit({}) });
+    EXPECT_EQ(state.feedback, (SubmittableState { std::nullopt, Status::loading }))
+        << "under way until the mail program answers";
+    EXPECT_EQ(state.submit.status, Status::loading) << "each message has its own request";
 
-    // The pane shows failures from the state: a feedback message that could not be opened
-    // stays until the next try, and a new bug report drops the error of the one before.
+    // The pane shows failures from the state: each stays until the next try of its own
+    // message, which starts without the error of the one before.
     loggerReducer(state, LoggerAction::SubmitBugReport { BugReportAction::failure(Error("no")) });
-    loggerReducer(state, LoggerAction::SendFeedbackFailed { Error("no mail program") });
+    loggerReducer(
+        state, LoggerAction::SubmitFeedback { FeedbackAction::failure(Error("no mail program")) });
     EXPECT_EQ(state.submit, (SubmittableState { Error("no"), Status::completed }));
-    EXPECT_EQ(state.feedbackError, Error("no mail program"));
+    EXPECT_EQ(state.feedback, (SubmittableState { Error("no mail program"), Status::completed }));
     loggerReducer(state, LoggerAction::SubmitBugReport { BugReportAction::submit({}) });
-    loggerReducer(state, LoggerAction::SendFeedback {});
+    EXPECT_EQ(state.feedback.error, Error("no mail program"));
+    loggerReducer(state, LoggerAction::SubmitFeedback { FeedbackAction::submit({}) });
     EXPECT_EQ(state.submit, (SubmittableState { std::nullopt, Status::loading }));
-    EXPECT_EQ(state.feedbackError, std::nullopt);
+    EXPECT_EQ(state.feedback, (SubmittableState { std::nullopt, Status::loading }));
+    loggerReducer(state, LoggerAction::SubmitFeedback { FeedbackAction::success({}) });
+    EXPECT_EQ(state.feedback, (SubmittableState { std::nullopt, Status::completed }));
 }

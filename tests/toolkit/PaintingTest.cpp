@@ -1,3 +1,4 @@
+#include "platform/ui/BlurBehind.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "support/ImageDifference.hpp"
 #include "support/KeyboardFocus.hpp"
@@ -607,6 +608,37 @@ TEST(ReverseMask, CutsTheMasksShapeOutOfTheView)
     EXPECT_TRUE(colorNear(pixelAt(layer, 25, 35), Qt::red));
 }
 
+// What lies behind a panel never reads as part of it: where the compositor blurs it, the blur
+// hides it and the material stays translucent; where nothing blurs it, the material covers it
+// whole, in either scheme.
+TEST(MaterialView, IsTranslucentOnlyOverABlur)
+{
+    struct Case {
+        Material material;
+        bool blurred;
+        double opacity;
+    };
+    const Case cases[] = {
+        { Material::popover, false, 1 },
+        { Material::fullScreenUI, false, 1 },
+        { Material::underWindowBackground, false, 1 },
+        { Material::popover, true, 0.78 },
+        { Material::fullScreenUI, true, 0.70 },
+        { Material::underWindowBackground, true, 0.84 },
+    };
+    for (const Case& c : cases) {
+        for (const auto& [scheme, palette] : { std::pair { ColorScheme::light, lightPalette() },
+                 std::pair { ColorScheme::dark, darkPalette() } }) {
+            SCOPED_TRACE(testing::Message()
+                << "material " << int(c.material) << ", blurred " << c.blurred << ", dark "
+                << (scheme == ColorScheme::dark));
+            EXPECT_DOUBLE_EQ(materialOpacity(c.material, c.blurred), c.opacity);
+            const QColor tint = materialTint(c.material, scheme, palette, c.blurred);
+            EXPECT_NEAR(tint.alphaF(), c.opacity, 0.003);
+        }
+    }
+}
+
 TEST(MaterialView, IsATintOfThePaletteThatUpdatesInPlace)
 {
     QWidget window;
@@ -617,7 +649,7 @@ TEST(MaterialView, IsATintOfThePaletteThatUpdatesInPlace)
     EXPECT_FALSE(material->isBlurredBehind()) << "no compositor offscreen";
     const QColor popover = materialTint(Material::popover, ColorScheme::dark, darkPalette(), false);
     EXPECT_EQ(material->tint(), popover);
-    EXPECT_NEAR(popover.alphaF(), 0.94, 0.01);
+    EXPECT_EQ(popover.alpha(), 255) << "nothing blurs it: opaque";
 
     QImage image = test::render(&window, 2);
     EXPECT_TRUE(colorNear(pixelAt(image, 25, 25), popover, 2));
@@ -628,13 +660,41 @@ TEST(MaterialView, IsATintOfThePaletteThatUpdatesInPlace)
     EXPECT_TRUE(colorNear(pixelAt(image, 25, 25),
         materialTint(Material::fullScreenUI, ColorScheme::dark, darkPalette(), false), 2));
 
-    // A blurred material lets more of the desktop through than an unblurred one.
-    EXPECT_LT(materialTint(Material::popover, ColorScheme::light, lightPalette(), true).alpha(),
-        materialTint(Material::popover, ColorScheme::light, lightPalette(), false).alpha());
     window.resize(80, 40);
     QResizeEvent resize(QSize(80, 40), QSize(50, 50));
     QCoreApplication::sendEvent(&window, &resize);
     EXPECT_EQ(material->geometry(), QRect(0, 0, 80, 40));
+}
+
+// The window says whether what lies behind it is blurred, and may change its mind (a blur
+// effect switched on or off): a behind-window material follows it and draws again; one
+// blended within its window does not, since the window's own content lies behind it.
+TEST(MaterialView, FollowsTheWindowsBlurAsItComesAndGoes)
+{
+    QWidget window;
+    window.resize(60, 40);
+    window.setPalette(lightPalette());
+    auto* behind = new MaterialView(Material::popover, BlendingMode::behindWindow, &window);
+    behind->setGeometry(0, 0, 30, 40);
+    auto* within = new MaterialView(Material::popover, BlendingMode::withinWindow, &window);
+    within->setGeometry(30, 0, 30, 40);
+    const QColor opaque
+        = materialTint(Material::popover, ColorScheme::light, lightPalette(), false);
+    const QColor translucent
+        = materialTint(Material::popover, ColorScheme::light, lightPalette(), true);
+    QImage image = test::render(&window);
+    EXPECT_TRUE(colorNear(pixelAt(image, 15, 20), opaque));
+
+    setEnvironmentValue(&window, blurredBehindKey, true);
+    EXPECT_TRUE(behind->isBlurredBehind());
+    EXPECT_FALSE(within->isBlurredBehind());
+    image = test::render(&window);
+    EXPECT_TRUE(colorNear(pixelAt(image, 15, 20), translucent));
+    EXPECT_TRUE(colorNear(pixelAt(image, 45, 20), opaque));
+
+    setEnvironmentValue(&window, blurredBehindKey, false);
+    image = test::render(&window);
+    EXPECT_TRUE(colorNear(pixelAt(image, 15, 20), opaque));
 }
 
 TEST(MaterialView, ARoundedMaterialInsideAWindowCoversExactlyItsShape)

@@ -1,6 +1,8 @@
 #include "app/shell/AppMiddlewares.hpp"
 
 #include "core/Action.hpp"
+#include "entry/views/YoyoBackWidget.hpp"
+#include "entry/views/YoyoDragWindows.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/reactive/Timer.hpp"
@@ -39,6 +41,27 @@ void hideDragOverlays(const AppWindowsStoreRef& windowsStore)
         windowsStore, AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { false } });
     dispatchWindows(windowsStore,
         AppWindowsAction::YoyoDragBack { YoyoDragBackWindowAction::IsPresented { false } });
+}
+
+// Whether the blob's window shows the pull: shown, and not standing by for one.
+bool pullShown(const AppWindowsStoreRef& windowsStore)
+{
+    const auto& back = windowsStore->state().yoyoDragBack;
+    if (!back || !back->window || !back->window->isVisible())
+        return false;
+    const YoyoBackWidget* view = yoyoBackView(back->window);
+    return !view || !view->isStandingBy();
+}
+
+// The pull's windows show it: the blob's, and the card's where the begin did not show it.
+void presentPull(const AppWindowsStoreRef& windowsStore)
+{
+    dispatchWindows(windowsStore,
+        AppWindowsAction::YoyoDragBack { YoyoDragBackWindowAction::IsPresented { true } });
+    const auto& front = windowsStore->state().yoyoDragFront;
+    if (!front || !front->window || !front->window->isVisible())
+        dispatchWindows(
+            windowsStore, AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { true } });
 }
 
 } // namespace
@@ -266,8 +289,8 @@ AppMiddleware makeDragGestureMiddleware(AppWindowsStoreRef windowsStore)
             // A pull that comes before the start made its windows makes them now, before the
             // status item's drag middleware measures the icon in them.
             // Where the press readied the back one, the front one comes with the begin and
-            // takes the keyboard: Qt's round trips for it are paid by the move that begins the
-            // pull, which draws nothing, rather than by the first change and its frame.
+            // takes the keyboard. The icon's capture sends the first change with the begin, in
+            // the same turn: it presents the back one, whose frame then goes out.
             const bool shownAtPress = state.view.statusItem.isPressed;
             if (phase && phase->phase == DragGesturePhase::begin) {
                 dispatchWindows(windowsStore, AppWindowsAction::PrepareDragOverlays {});
@@ -284,6 +307,14 @@ AppMiddleware makeDragGestureMiddleware(AppWindowsStoreRef windowsStore)
                     dispatchWindows(windowsStore,
                         AppWindowsAction::YoyoDragFront { YoyoDragFrontWindowAction { true } });
             }
+            return none();
+        }
+        // The icon measured in windows the pull's begin had to make: the first change, which
+        // comes with the begin, found no place for the blob yet and showed nothing. The pull
+        // shows now, not at the pointer's next move.
+        if (caseAt<AppAction::View, ViewAction::StatusItem, StatusItemAction::DragFrame>(action)
+            && state.dragGesture.phase == DragGesturePhase::changed && !pullShown(windowsStore)) {
+            presentPull(windowsStore);
             return none();
         }
         const bool animateOutEnded = caseAt<AppAction::View, ViewAction::Yoyo, YoyoAction::Drag,

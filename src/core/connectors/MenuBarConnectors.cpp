@@ -114,6 +114,9 @@ AppAction PopoverListConnector::mapAction(const ViewAction& action) const
         overloaded {
             [](const A::CurrentItems& a) -> AppAction { return root::editing(editedSet(a.items)); },
             [](const A::PastItems& a) -> AppAction { return root::editing(editedSet(a.items)); },
+            [](const A::RevertEdit& a) -> AppAction {
+                return root::reminders(RemindersAction::RevertEdits { { a.id } });
+            },
             [](const A::Delete& a) -> AppAction { return root::deleteItems(a.ids); },
             [](const A::Selection& a) -> AppAction { return root::selection(a.ids); },
             [](const A::Update& a) -> AppAction { return root::updateItems(a.reminders); },

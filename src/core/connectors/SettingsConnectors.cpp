@@ -192,6 +192,7 @@ LoggingView::State LoggingConnector::mapState(const AppState& state) const
         .hideReminderDescriptions = logger.hideReminderDescriptions,
         .status = logger.submit.status,
         .bugReportFailure = std::nullopt,
+        .feedbackStatus = logger.feedback.status,
         .feedbackFailure = std::nullopt,
     };
     // What a person can do about it; the log has what went wrong. A failure that knows no more
@@ -199,8 +200,8 @@ LoggingView::State LoggingConnector::mapState(const AppState& state) const
     const std::string notOpened = localized("Support", "mail_not_opened_failure_label");
     if (logger.submit.status == Status::completed && logger.submit.error)
         view.bugReportFailure = logger.submit.error->messageOr(notOpened);
-    if (logger.feedbackError)
-        view.feedbackFailure = logger.feedbackError->messageOr(notOpened);
+    if (logger.feedback.status == Status::completed && logger.feedback.error)
+        view.feedbackFailure = logger.feedback.error->messageOr(notOpened);
     return view;
 }
 
@@ -220,7 +221,8 @@ AppAction LoggingConnector::mapAction(const ViewAction& action) const
                     BugReportAction::submit(EquatableVoid {}) } };
             },
             [](const A::SendFeedback&) -> AppAction {
-                return AppAction::Logger { LoggerAction::SendFeedback {} };
+                return AppAction::Logger { LoggerAction::SubmitFeedback {
+                    FeedbackAction::submit(EquatableVoid {}) } };
             },
             [](const A::Help&) -> AppAction {
                 return actions::viewAction(tidemark::ViewAction::HelpIsPresented { true });

@@ -216,6 +216,10 @@ void remindersStep(
                 state.reminders.editing
                     = changedReminders(*editing.editing, state.remindersStore.items.value);
             },
+            [&](const RemindersAction::RevertEdits& revert) -> void {
+                if (state.reminders.editing)
+                    eraseMembersWithIdentifiers(*state.reminders.editing, revert.ids);
+            },
             [&](const RemindersAction::SelectAll&) -> void {
                 std::set<std::string> ids;
                 for (const auto& reminder : state.remindersStore.items.value)

@@ -2,6 +2,7 @@
 
 #include "entry/YoyoLayout.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/ui/BlurBehind.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "toolkit/AlertButtonStyle.hpp"
 #include "toolkit/ContinuousCorners.hpp"
@@ -224,7 +225,8 @@ SurfaceLook dataEntrySurface(const QWidget* widget, double cornerRadius, const S
     SurfaceLook look;
     look.cornerRadius = cornerRadius;
     look.shadow = shadow;
-    look.fill = materialTint(Material::popover, scheme, widget->palette(), false);
+    look.fill = materialTint(
+        Material::popover, scheme, widget->palette(), environmentValue(widget, blurredBehindKey));
     look.border = visualEffectBorderColor(scheme, 1);
     look.borderWidth = 1;
     return look;

@@ -73,7 +73,9 @@ private:
 };
 
 // The surface of a data-entry card in `widget`'s colours: the popover material in a
-// continuous rounded rectangle, with the faint border just inside its edge, over `shadow`.
+// continuous rounded rectangle, with the faint border just inside its edge, over `shadow`. The
+// material is translucent where the card's window is blurred behind (blurredBehindKey), else
+// opaque: a card that draws it repaints when that changes.
 SurfaceLook dataEntrySurface(const QWidget* widget, double cornerRadius, const Shadow& shadow);
 
 } // namespace tidemark

@@ -4,6 +4,7 @@
 #include "entry/YoyoLayout.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/TimeViewWidget.hpp"
+#include "platform/ui/Environment.hpp"
 #include "toolkit/ContinuousCorners.hpp"
 #include "toolkit/DropShadow.hpp"
 
@@ -127,6 +128,14 @@ void DragDataEntryView::resizeEvent(QResizeEvent* event)
         QRect(card.topLeft(), QSize(width, std::max(card.height(), contentHeight))));
     m_cover->setGeometry(card);
     m_cover->raise();
+}
+
+bool DragDataEntryView::event(QEvent* event)
+{
+    // The window's blur came or went: the card's material changes its opacity.
+    if (isEnvironmentChange(event))
+        update();
+    return QWidget::event(event);
 }
 
 void DragDataEntryView::paintEvent(QPaintEvent* event)

@@ -80,7 +80,8 @@ bool DragEventViewModifier::press(QMouseEvent* event)
     // pull ends here, so this one begins afresh.
     if (m_capture.isPressed())
         lost();
-    if (event->button() != Qt::LeftButton || !m_hitArea().contains(event->position()))
+    const QRectF area = m_pressArea ? m_pressArea() : m_hitArea();
+    if (event->button() != Qt::LeftButton || !area.contains(event->position()))
         return false;
     m_capture.press(fromQt(event->globalPosition()), m_now());
     if (m_onPress)
@@ -99,7 +100,8 @@ bool DragEventViewModifier::move(QMouseEvent* event)
         return false;
     }
     const bool wasDragging = m_capture.isDragging();
-    deliver(m_capture.move(fromQt(event->globalPosition()), m_now()));
+    for (const DragCaptureOutput& output : m_capture.move(fromQt(event->globalPosition()), m_now()))
+        deliver(output);
     if (!wasDragging && m_capture.isDragging() && m_view && !m_grabbed) {
         // From here the icon keeps the pointer, whatever windows open over it.
         m_grabbed = true;

@@ -18,10 +18,10 @@ class QMouseEvent;
 namespace tidemark {
 
 // The pull on the menu-bar icon: the view that shows the icon hands its pointer events in,
-// and this turns a press on the icon's hit area and a move of more than 10 points into one
-// `begin`, a `changed` for every later move and one `ended` at the release (global
+// and this turns a press on its press area and a move of 10 points or more into one `begin`,
+// a `changed` for that move and every later one and one `ended` at the release (global
 // coordinates), calling the handler with each. It drives the icon's status through the
-// binding, in the yoyo spring: `dragging` from the second change on, `hovering` once the
+// binding, in the yoyo spring: `dragging` from the first change on, `hovering` once the
 // pointer has rested on the hit area for a second (and back when it leaves).
 //
 // Once a pull has begun it grabs the pointer, so the moves and the release keep coming to the
@@ -32,7 +32,8 @@ class DragEventViewModifier final : public QObject {
 public:
     using Handler = std::function<void(DragGesturePhase, const AnyDragGestureValue&)>;
 
-    // `hitArea` gives the hit area in the view's coordinates (22 × 22 over the icon).
+    // `hitArea` gives the hit area in the view's coordinates (22 × 22 over the icon): where
+    // the pointer hovers, and by default where a press may begin a pull.
     DragEventViewModifier(QWidget* view, std::function<QRectF()> hitArea,
         Binding<ZevovozoStatus> status, Handler handler);
     ~DragEventViewModifier() override;
@@ -51,9 +52,13 @@ public:
     bool isDragging() const { return m_capture.isDragging(); }
     bool isHoverTimerActive() const { return m_hoverTimer.isActive(); }
 
+    // Where a press may begin a pull, in the view's coordinates, when that is more than the
+    // hit area (a view that shows more beside the icon). Hovering stays the hit area's.
+    void setPressArea(std::function<QRectF()> pressArea) { m_pressArea = std::move(pressArea); }
+
     // The clock the values are stamped with.
     void setClock(std::function<Date()> now) { m_now = std::move(now); }
-    // Told `true` when the button goes down on the hit area (a pull may follow), and `false`
+    // Told `true` when the button goes down on the press area (a pull may follow), and `false`
     // once that press is over: at its release (after the pull's end, if it became one) or
     // when it is lost. Each true is followed by one false.
     void setOnPress(std::function<void(bool)> onPress) { m_onPress = std::move(onPress); }
@@ -72,6 +77,7 @@ private:
 
     QPointer<QWidget> m_view;
     std::function<QRectF()> m_hitArea;
+    std::function<QRectF()> m_pressArea;
     Binding<ZevovozoStatus> m_status;
     Handler m_handler;
     std::function<void(bool)> m_onPress;

@@ -13,6 +13,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/ui/PinnedLayout.hpp"
+#include "toolkit/BusyWindowBackdrop.hpp"
 #include "toolkit/UIElementPreview.hpp"
 
 #include <QApplication>
@@ -209,6 +210,10 @@ void registerEntryPreviews(PreviewRegistry& registry)
             // A pull this long ends on another day: the card names it.
             { "progress 1, due in three days",
                 [] { return card(1, "Renew the passport", {}, 3 * 86400 + 47 * 60); } },
+            { "progress 1 over another window that nothing blurs: opaque",
+                [] { return overBusyWindow(card(1, "Buy milk"), false, 16); } },
+            { "progress 1 over another window the compositor blurs: translucent",
+                [] { return overBusyWindow(card(1, "Buy milk"), true, 16); } },
         } });
     // The fixed blob at the menu-bar icon's 22 points, with the dots and bar of the icon's
     // two looks, and four times as large, where the shapes can be told apart.

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Geometry.hpp"
 
+#include <QPainterPath>
 #include <QRect>
 #include <QRegion>
 
@@ -9,42 +10,45 @@
 
 namespace tidemark {
 
-// Tells a front overlay's window where the overlay takes the pointer, what it paints and the
-// rectangle all it draws lies in, once at the start and then once per change: each report
-// reshapes (and may move) an X window, so equal regions are not passed on.
+// What a front overlay tells its window: where the overlay takes the pointer, what it paints,
+// the rectangle all it draws lies in, and where its material lies (the card's own shape, which
+// the compositor is asked to blur behind where it can).
+struct OverlayRegions {
+    Rect input;
+    QRegion painted;
+    QRect drawn;
+    QPainterPath material;
+
+    bool operator==(const OverlayRegions&) const = default;
+};
+
+// Tells a front overlay's window its regions once at the start and then once per change: each
+// report reshapes (and may move) an X window, so equal regions are not passed on.
 class OverlayRegionReporter {
 public:
-    using Callback
-        = std::function<void(const Rect& input, const QRegion& painted, const QRect& drawn)>;
+    using Callback = std::function<void(const OverlayRegions&)>;
 
     bool isSet() const { return static_cast<bool>(m_callback); }
 
-    void setCallback(
-        Callback callback, const Rect& input, const QRegion& painted, const QRect& drawn)
+    void setCallback(Callback callback, OverlayRegions regions)
     {
         m_callback = std::move(callback);
-        m_input = input;
-        m_painted = painted;
-        m_drawn = drawn;
+        m_regions = std::move(regions);
         if (m_callback)
-            m_callback(m_input, m_painted, m_drawn);
+            m_callback(m_regions);
     }
 
-    void report(const Rect& input, const QRegion& painted, const QRect& drawn)
+    void report(OverlayRegions regions)
     {
-        if (!m_callback || (input == m_input && painted == m_painted && drawn == m_drawn))
+        if (!m_callback || regions == m_regions)
             return;
-        m_input = input;
-        m_painted = painted;
-        m_drawn = drawn;
-        m_callback(m_input, m_painted, m_drawn);
+        m_regions = std::move(regions);
+        m_callback(m_regions);
     }
 
 private:
     Callback m_callback;
-    Rect m_input;
-    QRegion m_painted;
-    QRect m_drawn;
+    OverlayRegions m_regions;
 };
 
 } // namespace tidemark

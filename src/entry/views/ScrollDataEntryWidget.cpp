@@ -3,6 +3,7 @@
 #include "core/SharedValues.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/TimeViewWidget.hpp"
+#include "platform/ui/Environment.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "toolkit/DropShadow.hpp"
 
@@ -248,6 +249,14 @@ void ScrollDataEntryWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     arrange();
+}
+
+bool ScrollDataEntryWidget::event(QEvent* event)
+{
+    // The window's blur came or went: the card's material changes its opacity.
+    if (isEnvironmentChange(event))
+        update();
+    return QWidget::event(event);
 }
 
 void ScrollDataEntryWidget::changeEvent(QEvent* event)

@@ -5,6 +5,7 @@
 #include "entry/views/ScrollDataEntryWidget.hpp"
 #include "entry/views/TimeViewWidget.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "toolkit/BusyWindowBackdrop.hpp"
 
 #include <functional>
 #include <optional>
@@ -99,6 +100,11 @@ void registerScrollEntryPreviews(PreviewRegistry& registry)
                                        localized("Reminders", "failed_create_phrase %@",
                                            localized("Reminders", "failure_disk_full_label")));
                                } });
+    provider.states.push_back({ "controls shown, over another window that nothing blurs: opaque",
+        [open] { return overBusyWindow(card(open), false, 16); } });
+    provider.states.push_back(
+        { "controls shown, over another window the compositor blurs: translucent",
+            [open] { return overBusyWindow(card(open), true, 16); } });
     registry.add(std::move(provider));
 }
 

@@ -192,7 +192,7 @@ void YoyoBackWidget::phaseChanged(const State& state)
         withAnimation(cardSpring(), [&] { sendCard(CardAction::IsPresented { false }); });
         return;
     case Phase::ended: {
-        // A pull without change (a flick) showed nothing: nothing to animate out.
+        // A pull without change showed nothing: nothing to animate out.
         if (state.release != YoyoRelease::animatingOut)
             return;
         const Size translation = current().animation.translation.value_or(Size {});

@@ -30,7 +30,7 @@ namespace tidemark {
 // Its reactions read `current`, the state as the main store holds it at that moment. Where
 // the release stands is the store's (`YoyoRelease`): a pull whose begin finds the last
 // animate-out still running has that one ended by the store and starts afresh here; a pull
-// that ends without any change (a flick) has shown nothing and gets no release reactions.
+// that ends without any change has shown nothing and gets no release reactions.
 // It paints only the old and the new bounds of what moved, and nothing while hidden.
 class YoyoBackWidget final : public QWidget {
     Q_OBJECT

@@ -4,6 +4,8 @@
 #include "core/state/AppState.hpp"
 #include "entry/views/YoyoBackWidget.hpp"
 #include "entry/views/YoyoFrontWidget.hpp"
+#include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "platform/reactive/Scheduler.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 
@@ -25,6 +27,11 @@ WindowRef makeYoyoOverlayWindow(bool takesKeyboard, bool bypassesWindowManager)
     return window;
 }
 
+QString yoyoOverlayTitle(const char* key)
+{
+    return QString::fromStdString(localized("Localizable", key, AppInfo::name()));
+}
+
 bool hiddenInWindow(const QWidget* view)
 {
     const auto* window = qobject_cast<const Window*>(view->window());
@@ -36,7 +43,7 @@ WindowRef makeYoyoDragBackWindow(const AppStoreRef& store)
     // Moved and resized with every frame of a pull, from the icon in the strip on: no window
     // manager may hold it back, place it inside the work area or stack it below the strip.
     WindowRef window = makeYoyoOverlayWindow(false, true);
-    window->setWindowTitle(QStringLiteral("Tidemark drag"));
+    window->setWindowTitle(yoyoOverlayTitle("pull_window_title %@"));
     std::weak_ptr<AppStore> weak = store;
     auto* view = new YoyoBackWidget(store->connect(Connectors::YoyoBackConnector {}), [weak] {
         auto main = weak.lock();
@@ -57,7 +64,7 @@ WindowRef makeYoyoDragBackWindow(const AppStoreRef& store)
 WindowRef makeYoyoDragFrontWindow(const AppStoreRef& store)
 {
     WindowRef window = makeYoyoOverlayWindow(true);
-    window->setWindowTitle(QStringLiteral("Tidemark reminder"));
+    window->setWindowTitle(yoyoOverlayTitle("new_reminder_window_title %@"));
     std::weak_ptr<AppStore> weak = store;
     auto* view = new YoyoFrontWidget(store->connect(Connectors::YoyoFrontConnector {}), [weak] {
         auto main = weak.lock();
@@ -67,9 +74,10 @@ WindowRef makeYoyoDragFrontWindow(const AppStoreRef& store)
     view->setObjectName(QStringLiteral("YoyoFrontView"));
     addPinnedSubview(window->contentView(), view);
     Window* raw = window.get();
-    // The card with its shadow is all it shows; without a compositor, the card alone.
-    view->setOnRegionsChanged([raw](const Rect& input, const QRegion& painted, const QRect& drawn) {
-        raw->setRegions(input, painted, drawn);
+    // The card with its shadow is all it shows; without a compositor, the card alone. Where
+    // the compositor blurs, it blurs behind the card alone.
+    view->setOnRegionsChanged([raw](const OverlayRegions& regions) {
+        raw->setRegions(regions.input, regions.painted, regions.drawn, regions.material);
     });
     // Another window took the keyboard: the card goes (and saves what it holds), on the
     // next turn, outside the window's own handling.

@@ -281,10 +281,22 @@ QRect YoyoFrontWidget::drawnBounds() const
     return m_card->isVisible() ? m_card->geometry() : QRect();
 }
 
-void YoyoFrontWidget::setOnRegionsChanged(
-    std::function<void(const Rect&, const QRegion&, const QRect&)> callback)
+QPainterPath YoyoFrontWidget::materialShape() const
 {
-    m_regions.setCallback(std::move(callback), inputRegion(), paintedRegion(), drawnBounds());
+    if (!m_card->isVisible())
+        return {};
+    // Where the card draws its surface: its frame on whole pixels, as it is placed.
+    return continuousRoundedRect(QRectF(toQRect(cardFrame())), DragDataEntryCardLook::cornerRadius);
+}
+
+OverlayRegions YoyoFrontWidget::regions() const
+{
+    return { inputRegion(), paintedRegion(), drawnBounds(), materialShape() };
+}
+
+void YoyoFrontWidget::setOnRegionsChanged(std::function<void(const OverlayRegions&)> callback)
+{
+    m_regions.setCallback(std::move(callback), regions());
 }
 
 void YoyoFrontWidget::place()
@@ -310,7 +322,7 @@ void YoyoFrontWidget::place()
             handPendingKeys();
     }
     if (m_regions.isSet())
-        m_regions.report(inputRegion(), paintedRegion(), drawnBounds());
+        m_regions.report(regions());
 }
 
 void YoyoFrontWidget::showEvent(QShowEvent* event)

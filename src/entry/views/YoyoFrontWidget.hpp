@@ -59,8 +59,9 @@ public:
     QRegion paintedRegion() const;
     QRect drawnBounds() const;
     // Called whenever any of them changes.
-    void setOnRegionsChanged(
-        std::function<void(const Rect&, const QRegion&, const QRect&)> callback);
+    // Where its material lies: the card's own shape, without its shadow, while it shows.
+    QPainterPath materialShape() const;
+    void setOnRegionsChanged(std::function<void(const OverlayRegions&)> callback);
 
     // Keys typed before the title field had the focus, still waiting for it.
     std::size_t pendingKeys() const { return m_pendingKeys.size(); }
@@ -76,6 +77,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    OverlayRegions regions() const;
     State current() const;
     void stateChanged(const State& state);
     void fadeOut();

@@ -328,10 +328,21 @@ QRect YoyoScrollFrontWidget::drawnBounds() const
     return toQRect(cardFrame()).adjusted(-margin, -margin, margin, margin);
 }
 
-void YoyoScrollFrontWidget::setOnRegionsChanged(
-    std::function<void(const Rect&, const QRegion&, const QRect&)> callback)
+QPainterPath YoyoScrollFrontWidget::materialShape() const
 {
-    m_regions.setCallback(std::move(callback), inputRegion(), paintedRegion(), drawnBounds());
+    if (inputRegion().isEmpty())
+        return {};
+    return continuousRoundedRect(QRectF(toQRect(cardFrame())), m_card->shownCornerRadius());
+}
+
+OverlayRegions YoyoScrollFrontWidget::regions() const
+{
+    return { inputRegion(), paintedRegion(), drawnBounds(), materialShape() };
+}
+
+void YoyoScrollFrontWidget::setOnRegionsChanged(std::function<void(const OverlayRegions&)> callback)
+{
+    m_regions.setCallback(std::move(callback), regions());
 }
 
 void YoyoScrollFrontWidget::setOnWantsKeyboard(std::function<void()> callback)
@@ -358,7 +369,7 @@ void YoyoScrollFrontWidget::place()
             m_reader->setGeometry(reader);
     }
     if (m_regions.isSet())
-        m_regions.report(inputRegion(), paintedRegion(), drawnBounds());
+        m_regions.report(regions());
 }
 
 void YoyoScrollFrontWidget::showEvent(QShowEvent* event)

@@ -64,8 +64,9 @@ public:
     // The rectangle all the view draws lies in: the card with its shadow.
     QRect drawnBounds() const;
     // Called whenever either changes.
-    void setOnRegionsChanged(
-        std::function<void(const Rect&, const QRegion&, const QRect&)> callback);
+    // Where its material lies: the card's own shape, without its shadow, while it shows.
+    QPainterPath materialShape() const;
+    void setOnRegionsChanged(std::function<void(const OverlayRegions&)> callback);
     // Called when the card shows its title field, so the window takes the keyboard.
     void setOnWantsKeyboard(std::function<void()> callback);
 
@@ -85,6 +86,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    OverlayRegions regions() const;
     State current() const;
     // Creates the entry's reminder where the rule lets it; whether it did.
     bool submit();

@@ -43,7 +43,7 @@ WindowRef makeYoyoScrollWindow(const AppStoreRef& store)
     // Unlike the screen-sized drag overlays, this column is small enough to keep its image
     // between entries; it makes none before its first show.
     window->setReleasesBackingStoreWhenHidden(false);
-    window->setWindowTitle(QStringLiteral("Tidemark scroll"));
+    window->setWindowTitle(yoyoOverlayTitle("scroll_window_title %@"));
     std::weak_ptr<AppStore> weak = store;
     const Connectors::YoyoScrollFrontConnector connector;
     auto* view = new YoyoScrollFrontWidget(
@@ -56,9 +56,10 @@ WindowRef makeYoyoScrollWindow(const AppStoreRef& store)
     view->setObjectName(QStringLiteral("YoyoScrollFrontView"));
     addPinnedSubview(window->contentView(), view);
     Window* raw = window.get();
-    // The card with its shadow is all it shows; without a compositor, the card alone.
-    view->setOnRegionsChanged([raw](const Rect& input, const QRegion& painted, const QRect& drawn) {
-        raw->setRegions(input, painted, drawn);
+    // The card with its shadow is all it shows; without a compositor, the card alone. Where
+    // the compositor blurs, it blurs behind the card alone.
+    view->setOnRegionsChanged([raw](const OverlayRegions& regions) {
+        raw->setRegions(regions.input, regions.painted, regions.drawn, regions.material);
     });
     view->setOnWantsKeyboard([raw] {
         if (raw->isVisible() && !raw->isKeyWindow())

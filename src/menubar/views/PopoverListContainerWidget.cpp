@@ -64,6 +64,8 @@ PopoverListView* PopoverListContainerWidget::makeList()
         else
             m_store->dispatch(Action::PastItems { std::move(items) });
     };
+    callbacks.revert
+        = [this](const std::string& id) { m_store->dispatch(Action::RevertEdit { id }); };
     callbacks.remove = [this](const std::set<std::string>& ids) { remove(ids); };
     callbacks.retry = [this](const FailedReminderChange& change) {
         m_store->dispatch(Action::Retry { change });

@@ -21,12 +21,12 @@ using PopoverListStore = Store<PopoverListContainerView::State, PopoverListConta
 
 // The popover's list bound to its store: the rows follow the state, and the list's doings
 // become the list's actions: the selection, an edit as the whole section, the commit of an
-// edited title when its field loses the keyboard, removals (by the removal mode, the undo
-// step named "Remove") and, when the list comes on screen or its window's undo manager
-// changes, that undo manager. The rows' relative lines count on with the state's timer.
-// The list itself is made as this widget first comes on screen (or is asked for): while there
-// is nothing to list the empty view stands in its place, and the list's views, model and
-// selection would be made for nothing before the popover's first frame.
+// edited title when its field loses the keyboard, letting it go on Escape, removals (by the
+// removal mode, the undo step named "Remove") and, when the list comes on screen or its
+// window's undo manager changes, that undo manager. The rows' relative lines count on with the
+// state's timer. The list itself is made as this widget first comes on screen (or is asked for):
+// while there is nothing to list the empty view stands in its place, and the list's views, model
+// and selection would be made for nothing before the popover's first frame.
 class PopoverListContainerWidget final : public QWidget {
 public:
     PopoverListContainerWidget(std::shared_ptr<PopoverListStore> store,

@@ -452,7 +452,7 @@ bool PopoverListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent
     return QListView::edit(index, trigger, event);
 }
 
-void PopoverListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint)
+void PopoverListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (!editor || editor != m_editor) {
         QListView::closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -465,9 +465,17 @@ void PopoverListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
     QListView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     viewport()->update();
     placeRemoveButton();
-    // The field lost the keyboard: what was typed is committed.
-    if (!quietly && left && m_callbacks.focusChange)
+    if (quietly || !left)
+        return;
+    // Escape (the delegate's hint for it): what was typed is let go, and the row shows the
+    // title it had. Anything else that closes the field, Return or the keyboard going
+    // elsewhere, commits it.
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        if (m_callbacks.revert)
+            m_callbacks.revert(left->id);
+    } else if (m_callbacks.focusChange) {
         m_callbacks.focusChange(left, std::nullopt);
+    }
 }
 
 void PopoverListView::commitData(QWidget*)

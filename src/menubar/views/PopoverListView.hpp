@@ -35,6 +35,8 @@ struct PopoverListCallbacks {
         focusChange;
     // A title was typed into: the whole section with the edited reminder.
     std::function<void(PopoverListSection, ReminderList)> edit;
+    // The edit of this reminder's title was let go (Escape): nothing typed is kept.
+    std::function<void(const std::string&)> revert;
     // Remove these reminders (the context menu, the remove button).
     std::function<void(const std::set<std::string>&)> remove;
     // A failed change's buttons: submit it again; let it go.
@@ -44,8 +46,9 @@ struct PopoverListCallbacks {
 
 // The popover's reminder list: a header and the rows of the current section, then of the past
 // one. Arrows (with Shift and Ctrl) move and extend the selection; Ctrl+A selects all; a
-// click into a row's title, or F2, edits it in place, and the edit is committed when the field
-// loses the keyboard; the context menu and the remove button at a hovered row's end remove.
+// click into a row's title, or F2, edits it in place, and the edit is committed by Return or
+// when the field loses the keyboard, and let go by Escape, which leaves the title as it was;
+// the context menu and the remove button at a hovered row's end remove.
 // Keys it does not use (Delete, Escape, Ctrl+Z …) go on to its owner. A selected row is the
 // expanded form of its time view: on screen, a row whose selection changes moves between the
 // two forms on the expansion's spring, and the rows below follow it, frame by frame of

@@ -13,6 +13,7 @@
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "reminders/ReminderFailures.hpp"
+#include "toolkit/BusyWindowBackdrop.hpp"
 #include "toolkit/ViewExtensions.hpp"
 
 #include <QHBoxLayout>
@@ -284,6 +285,21 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         return state;
     }));
     registry.add(std::move(provider));
+    // What lies behind the panel reads as nothing: blurred where the compositor blurs (KWin),
+    // covered by an opaque material where it does not (GNOME, Xfce).
+    const auto overWindow = [](bool blurred) {
+        return [blurred]() -> QWidget* {
+            return overBusyWindow(
+                new PopoverPreviewPanel(popoverPreviewState(sampleReminders(), { "parcel" }),
+                    std::make_shared<ManualClock>(popoverPreviewNow())),
+                blurred);
+        };
+    };
+    registry.add({ "Popover over another window",
+        {
+            { "nothing blurs behind it: the material is opaque", overWindow(false) },
+            { "the compositor blurs behind it: the material is translucent", overWindow(true) },
+        } });
     registry.add({ "Popover row, selection",
         {
             { "expanding as it is selected, frame by frame",

@@ -10,8 +10,8 @@ namespace tidemark {
 
 // The field a row's title is edited in: it wraps as the row draws the title, so the text
 // stands where it stood, and tells when it needs another height. A title is one paragraph:
-// Return ends the editing and pasted line breaks become spaces. Its reading and cursor
-// calls are a single-line field's.
+// Return ends the editing and pasted line breaks become spaces (Escape, which lets the edit
+// go, is the list's delegate's). Its reading and cursor calls are a single-line field's.
 class PopoverTitleField final : public QPlainTextEdit {
     Q_OBJECT
 public:

@@ -9,7 +9,6 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/UndoManager.hpp"
 #include "platform/ui/PinnedLayout.hpp"
-#include "platform/ui/X11Hints.hpp"
 
 #include <memory>
 #include <utility>
@@ -22,8 +21,9 @@ namespace {
 // out of the taskbar and the pager, titled with the application's name. Its content (the
 // header and the popover's view) is built when it is first shown. It has an undo manager of
 // its own, which its list hands to the store. Closing hides it; it is shown again, never
-// rebuilt. Where a compositor blends windows its corners are round and its material
-// translucent; without one it paints itself opaque.
+// rebuilt. Where a compositor blends windows its corners are round, and its material is
+// translucent where the compositor also blurs what lies behind it, opaque where not; without a
+// compositor it paints itself opaque and square.
 class PopoverPanel final : public Window {
 public:
     PopoverPanel(const AppStoreRef& store, std::shared_ptr<PopoverToolbarDelegate> toolbar,
@@ -66,6 +66,10 @@ PopoverPanel::PopoverPanel(const AppStoreRef& store,
     setCanBecomeKey(true);
     setFixedSize(popoverPanelSize());
     setEnvironmentValue<std::shared_ptr<UndoManager>>(contentView(), undoManagerKey, m_undoManager);
+    connect(this, &Window::compositedChanged, this, [this](bool composited) {
+        if (m_content)
+            m_content->setTranslucent(composited);
+    });
 }
 
 PopoverPanel::~PopoverPanel() = default;
@@ -89,11 +93,11 @@ void PopoverPanel::letGoOfStore()
 void PopoverPanel::showEvent(QShowEvent* event)
 {
     buildContent();
-    // A compositor may have come or gone since the last time: without one, translucent pixels
-    // would show as black.
-    if (m_content)
-        m_content->setTranslucent(x11::isCompositing());
     Window::showEvent(event);
+    // A compositor may have come or gone since the last time: without one, translucent pixels
+    // would show as black. The window knows, and follows it while the panel shows.
+    if (m_content)
+        m_content->setTranslucent(isComposited());
     if (m_content)
         m_content->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -76,6 +76,11 @@ StatusItemView::StatusItemView(
         [this](DragGesturePhase phase, const AnyDragGestureValue& value) {
             handleDrag(phase, value);
         });
+    // The whole item takes the pull, as it takes the click: with the countdown beside it the
+    // icon is a small part of the item, and stands elsewhere than it did without it. Hovering
+    // stays the icon's. However far from the icon the press was, the blob hangs from the icon
+    // and the pull is measured from the press.
+    m_capture->setPressArea([this] { return QRectF(rect()); });
     // A press may become a pull: its windows are readied with it, not with the first move.
     m_capture->setOnPress(
         [this](bool pressed) { m_store->dispatch(Action::IsPressed { pressed }); });

@@ -21,8 +21,9 @@ class DragEventViewModifier;
 
 // The application's item in the status bar: the blob icon and, beside it, the countdown to
 // the next reminder over its progress bar. A click toggles the popover (with Control held it
-// does nothing), resting on the icon makes it hover, and a pull on it becomes the stream of
-// drag phases and values that enters a reminder. It reports where the icon is on screen.
+// does nothing), resting on the icon makes it hover, and a pull from anywhere on the item (the
+// countdown too) becomes the stream of drag phases and values that enters a reminder. It
+// reports where the icon is on screen.
 //
 // The countdown refreshes on the timer's ticks: the text and the bar repaint only when what
 // they show changes, and a bar that moves by a pixel moves without frames in between.

@@ -2,14 +2,15 @@
 
 #include "platform/ui/X11Hints.hpp"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
 
 #ifdef TIDEMARK_HAVE_XCB
 #include <xcb/xcb.h>
 
-#include <cmath>
 #include <cstdlib>
-#include <vector>
 #endif
 
 namespace tidemark::blur {
@@ -19,75 +20,180 @@ namespace {
 
 constexpr const char* blurRegionAtomName = "_KDE_NET_WM_BLUR_BEHIND_REGION";
 
-// KWin's blur effect, while loaded, puts a property of the blur atom's name on the root
-// window; it blurs only what a compositing manager blends.
-bool askServer()
+xcb_window_t rootWindow(xcb_connection_t* c)
 {
-    xcb_connection_t* c = x11::connection();
-    if (!c || !x11::isCompositing())
-        return false;
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    if (!screens.rem)
-        return false;
-    const xcb_atom_t blurAtom = x11::atom(c, blurRegionAtomName, true);
+    return screens.rem ? screens.data->root : XCB_WINDOW_NONE;
+}
+
+xcb_window_t nativeWindow(QWidget* window)
+{
+    if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created))
+        return XCB_WINDOW_NONE;
+    return static_cast<xcb_window_t>(window->winId());
+}
+
+// Whether the root window holds the announcement (of any type and value: KWin writes one byte
+// typed by the atom itself). A round trip.
+bool announced(xcb_connection_t* c, xcb_atom_t blurAtom)
+{
     if (blurAtom == XCB_ATOM_NONE)
         return false;
-    xcb_list_properties_reply_t* list
-        = xcb_list_properties_reply(c, xcb_list_properties(c, screens.data->root), nullptr);
-    if (!list)
-        return false;
-    const xcb_atom_t* atoms = xcb_list_properties_atoms(list);
-    const int count = xcb_list_properties_atoms_length(list);
-    bool found = false;
-    for (int i = 0; i < count && !found; ++i)
-        found = atoms[i] == blurAtom;
-    std::free(list);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
+        xcb_get_property(c, 0, rootWindow(c), blurAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    const bool found = reply && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
     return found;
+}
+
+// Follows the announcement on the root window. Qt selects the root window's property changes
+// for its own needs (the work area, the desktop's settings), so the events come without asking.
+class SupportWatch final : public QAbstractNativeEventFilter {
+public:
+    SupportWatch(xcb_connection_t* c, xcb_atom_t blurAtom, std::function<void(bool)> changed)
+        : m_root(rootWindow(c))
+        , m_atom(blurAtom)
+        , m_changed(std::move(changed))
+        , m_supported(announced(c, blurAtom))
+    {
+    }
+
+    bool supported() const { return m_supported; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window != m_root || notify->atom != m_atom)
+            return false;
+        const bool supported = notify->state == XCB_PROPERTY_NEW_VALUE;
+        if (supported != m_supported) {
+            m_supported = supported;
+            if (m_changed)
+                m_changed(supported);
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t m_root;
+    xcb_atom_t m_atom;
+    std::function<void(bool)> m_changed;
+    bool m_supported;
+};
+
+QPointer<QCoreApplication> g_watchedIn;
+SupportWatch* g_watch = nullptr;
+
+SupportWatch* supportWatch()
+{
+    return g_watch && g_watchedIn == QCoreApplication::instance() ? g_watch : nullptr;
 }
 
 } // namespace
 
-bool isAvailable()
+bool isSupported()
 {
-    static const bool available = askServer();
-    return available;
+    if (const SupportWatch* watch = supportWatch())
+        return watch->supported();
+    xcb_connection_t* c = x11::connection();
+    return c && announced(c, x11::atom(c, blurRegionAtomName, true));
 }
 
-void setRegion(QWidget* window, const QRegion& region)
+bool followSupport(std::function<void(bool)> changed)
 {
-    if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)
-        || !isAvailable())
-        return;
     xcb_connection_t* c = x11::connection();
-    if (!c)
-        return;
-    const auto nativeWindow = static_cast<xcb_window_t>(window->winId());
+    if (!c || supportWatch() || rootWindow(c) == XCB_WINDOW_NONE)
+        return false;
+    // Made if need be: a blur effect loaded later announces itself with this very atom.
     const xcb_atom_t blurAtom = x11::atom(c, blurRegionAtomName);
-    if (region.isEmpty()) {
-        xcb_delete_property(c, nativeWindow, blurAtom);
+    if (blurAtom == XCB_ATOM_NONE)
+        return false;
+    auto* watch = new SupportWatch(c, blurAtom, std::move(changed));
+    g_watch = watch;
+    g_watchedIn = QCoreApplication::instance();
+    QCoreApplication::instance()->installNativeEventFilter(watch);
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [watch] {
+        if (g_watch == watch)
+            g_watch = nullptr;
+        delete watch;
+    });
+    return true;
+}
+
+bool setRegion(QWidget* window, const std::optional<std::vector<QRect>>& deviceRects)
+{
+    xcb_connection_t* c = x11::connection();
+    const xcb_window_t w = c ? nativeWindow(window) : XCB_WINDOW_NONE;
+    if (w == XCB_WINDOW_NONE)
+        return false;
+    const xcb_atom_t blurAtom = x11::atom(c, blurRegionAtomName);
+    if (!deviceRects) {
+        xcb_delete_property(c, w, blurAtom);
     } else {
-        const double ratio = window->devicePixelRatioF();
         std::vector<uint32_t> values;
-        for (const QRect& r : region) {
-            values.push_back(uint32_t(std::lround(r.x() * ratio)));
-            values.push_back(uint32_t(std::lround(r.y() * ratio)));
-            values.push_back(uint32_t(std::lround(r.width() * ratio)));
-            values.push_back(uint32_t(std::lround(r.height() * ratio)));
+        values.reserve(deviceRects->size() * 4);
+        for (const QRect& r : *deviceRects) {
+            values.push_back(uint32_t(r.x()));
+            values.push_back(uint32_t(r.y()));
+            values.push_back(uint32_t(r.width()));
+            values.push_back(uint32_t(r.height()));
         }
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, nativeWindow, blurAtom, XCB_ATOM_CARDINAL, 32,
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, blurAtom, XCB_ATOM_CARDINAL, 32,
             uint32_t(values.size()), values.data());
     }
-    xcb_flush(c);
+    // Out with the next write to the server, as the window's shapes go.
+    return true;
+}
+
+std::optional<std::vector<QRect>> region(QWidget* window)
+{
+    xcb_connection_t* c = x11::connection();
+    const xcb_window_t w = c ? nativeWindow(window) : XCB_WINDOW_NONE;
+    if (w == XCB_WINDOW_NONE)
+        return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
+        xcb_get_property(c, 0, w, x11::atom(c, blurRegionAtomName), XCB_ATOM_CARDINAL, 0, 4096),
+        nullptr);
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32) {
+        std::free(reply);
+        return std::nullopt;
+    }
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / 4;
+    std::vector<QRect> rects;
+    for (int i = 0; i + 3 < count; i += 4)
+        rects.emplace_back(int(int32_t(values[i])), int(int32_t(values[i + 1])), int(values[i + 2]),
+            int(values[i + 3]));
+    std::free(reply);
+    return rects;
 }
 
 #else
 
-bool isAvailable()
+bool isSupported()
 {
     return false;
 }
 
-void setRegion(QWidget*, const QRegion&) { }
+bool followSupport(std::function<void(bool)>)
+{
+    return false;
+}
+
+bool setRegion(QWidget*, const std::optional<std::vector<QRect>>&)
+{
+    return false;
+}
+
+std::optional<std::vector<QRect>> region(QWidget*)
+{
+    return std::nullopt;
+}
 
 #endif
 

@@ -1,5 +1,7 @@
 #include "platform/ui/StatusBar.hpp"
 
+#include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
@@ -37,7 +39,9 @@ public:
                 | Qt::NoDropShadowWindowHint)
         , m_onMoved(std::move(onMoved))
     {
-        setWindowTitle(QStringLiteral("Tidemark status bar"));
+        // A window list or a screen reader names it by its title.
+        setWindowTitle(QString::fromStdString(
+            localized("Localizable", "status_item_window_title %@", AppInfo::name())));
         setObjectName(QStringLiteral("TidemarkStatusBar"));
         setAttribute(Qt::WA_QuitOnClose, false);
         setAttribute(Qt::WA_ShowWithoutActivating);

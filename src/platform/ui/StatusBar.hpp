@@ -40,7 +40,8 @@ public:
 
     // The height of the strip and of every item.
     double thickness() const { return 24; }
-    // The strip's window; its title is "Tidemark status bar".
+    // The strip's window; its title is "Tidemark: Status Icon" (the string tables'
+    // "status_item_window_title").
     QWidget* window() const { return m_window; }
     Rect frame() const;
     std::vector<StatusItem*> items() const;

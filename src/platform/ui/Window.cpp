@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animated.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/BlurBehind.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/X11Hints.hpp"
 
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QTransform>
 #include <QWindow>
 
 #include <algorithm>
@@ -211,6 +213,7 @@ void Window::setShownRect(std::optional<QRect> rect)
         m_contentView->setGeometry(this->rect());
         m_appliedShapes.reset();
         applyShapes();
+        applyBlurBehind();
         return;
     }
     fitShownRect();
@@ -260,6 +263,7 @@ void Window::fitShownRect()
         setGeometry(geometry);
     m_fitting = false;
     applyShapes();
+    applyBlurBehind();
 }
 
 std::optional<Screen> Window::currentScreen() const
@@ -458,6 +462,66 @@ void Window::setRegions(
     fitShownRect();
     if (paintedChanged)
         updateQtPainting();
+}
+
+void Window::setRegions(std::optional<Rect> input, std::optional<QRegion> painted,
+    std::optional<QRect> shown, const QPainterPath& blurBehind)
+{
+    // Taken before the window moves, and asked for once it stands in its new place.
+    m_blurShape = blurBehind;
+    setRegions(input, std::move(painted), shown);
+    applyBlurBehind();
+}
+
+void Window::setBlurBehindShape(const QPainterPath& shape)
+{
+    m_blurShape = shape;
+    applyBlurBehind();
+}
+
+void Window::updateBlurBehind()
+{
+    const bool blurred = testAttribute(Qt::WA_TranslucentBackground) && x11::isAvailable()
+        && m_composited && blur::isSupported();
+    if (blurred != m_blurredBehind) {
+        m_blurredBehind = blurred;
+        setEnvironmentValue<bool>(this, blurredBehindKey, blurred);
+    }
+    applyBlurBehind();
+}
+
+void Window::applyBlurBehind()
+{
+    if (!testAttribute(Qt::WA_WState_Created) || !x11::isAvailable())
+        return;
+    std::optional<std::vector<QRect>> wanted;
+    const bool nothingShown = m_shownRect && m_shownRect->isEmpty();
+    if (m_blurredBehind && !m_blurShape.isEmpty() && !nothingShown) {
+        // The shape in the native window's device pixels, where the server counts: at ratio 2
+        // its curves keep their own device pixels rather than doubled ones.
+        const QRect native = nativeRect();
+        const qreal ratio = devicePixelRatioF();
+        const QTransform toDevice = QTransform::fromTranslate(-native.x(), -native.y())
+            * QTransform::fromScale(ratio, ratio);
+        const QRegion region = QRegion(toDevice.map(m_blurShape).toFillPolygon().toPolygon())
+            & QRect(QPoint(0, 0), (QSizeF(native.size()) * ratio).toSize());
+        // An empty list would ask for the whole window.
+        if (!region.isEmpty())
+            wanted = std::vector<QRect>(region.begin(), region.end());
+    }
+    const WId native = winId();
+    if (native != m_blurWindow && !wanted) {
+        // A native window made since holds no request.
+        m_blurWindow = native;
+        m_appliedBlur.reset();
+        return;
+    }
+    if (native == m_blurWindow && wanted == m_appliedBlur)
+        return;
+    if (blur::setRegion(this, wanted)) {
+        m_blurWindow = native;
+        m_appliedBlur = std::move(wanted);
+    }
 }
 
 // A mask set while the native window did not exist yet clips every paint; once the shapes
@@ -684,16 +748,27 @@ void Window::showEvent(QShowEvent* event)
                     for (Window* window : allWindows())
                         window->checkCompositing();
                 });
+                // So does the compositor's blur behind windows (KWin's effect switched on or
+                // off): translucent materials where it blurs, opaque ones where not.
+                blur::followSupport([](bool) {
+                    for (Window* window : allWindows())
+                        window->updateBlurBehind();
+                });
             }
             // Without X the platform composes translucent windows itself. With X, the answer
             // asked for at the last showing: asking now would hold up every showing by a
             // round trip. A compositing manager that started or stopped since is seen by the
             // check that follows.
-            m_composited = x11::isAvailable() ? x11::wasCompositing() : true;
+            const bool composited = x11::isAvailable() ? x11::wasCompositing() : true;
+            const bool compositedChange = composited != m_composited;
+            m_composited = composited;
             // The native window may be new: whatever it had before is not known to it.
             m_appliedShapes.reset();
             if (m_inputRegion || m_paintedRegion)
                 applyShapes();
+            updateBlurBehind();
+            if (compositedChange)
+                Q_EMIT compositedChanged(m_composited);
             if (x11::isAvailable())
                 QTimer::singleShot(compositingCheckDelay, this, [this] { checkCompositing(); });
         }
@@ -715,6 +790,8 @@ void Window::checkCompositing()
     m_composited = composited;
     if (m_inputRegion || m_paintedRegion)
         applyShapes();
+    updateBlurBehind();
+    Q_EMIT compositedChanged(m_composited);
 }
 
 void Window::hideEvent(QHideEvent* event)

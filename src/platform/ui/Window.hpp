@@ -6,6 +6,7 @@
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/Screen.hpp"
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -137,6 +138,10 @@ public:
     // change together, and the window is fitted and reshaped once.
     void setRegions(
         std::optional<Rect> input, std::optional<QRegion> painted, std::optional<QRect> shown);
+    // And the blur behind its material with them, for an overlay whose material moves with
+    // what it shows: the window moves and asks for its blur once, never over a place between.
+    void setRegions(std::optional<Rect> input, std::optional<QRegion> painted,
+        std::optional<QRect> shown, const QPainterPath& blurBehind);
     // The part of the content the window shows, in content coordinates; none (the default)
     // means all of it. With a rect, the content still lays out over the whole frame (an
     // overlay's views count from the screen's corner), but the native window covers only
@@ -151,8 +156,23 @@ public:
     QRect nativeRect() const;
 
     // Whether translucent pixels show what lies beneath (a compositing manager runs, or the
-    // platform composes windows itself). Looked at each time the window is shown.
+    // platform composes windows itself). Looked at each time the window is shown, and followed
+    // while it shows (compositedChanged).
     bool isComposited() const { return m_composited; }
+
+    // Whether the compositor blurs what lies behind the window: a translucent window that is
+    // composited, where the compositor offers blur behind windows (KWin's blur effect, see
+    // BlurBehind.hpp). Followed as the compositing manager and its blur come and go (an effect
+    // switched off, compositing suspended). The window hands it to its views as
+    // blurredBehindKey: a material is translucent where it is blurred, opaque where not.
+    bool isBlurredBehind() const { return m_blurredBehind; }
+    // Where the window's translucent material lies, in content coordinates: the compositor is
+    // asked to blur behind it there, and only there (a panel's rounded shape, not its shadow),
+    // while the window is blurred behind; elsewhere nothing is asked. An empty shape asks for
+    // nothing. Sent only when what the server would hold changes, so callers may set it every
+    // frame.
+    const QPainterPath& blurBehindShape() const { return m_blurShape; }
+    void setBlurBehindShape(const QPainterPath& shape);
 
     // Lets the backing store (an image of the whole window) go each time the window is
     // hidden, so a large window that is seldom shown costs nothing while it is not. An
@@ -201,6 +221,9 @@ Q_SIGNALS:
     // The window has been shown, or hidden.
     void didAppear();
     void didDisappear();
+    // Whether translucent pixels show what lies beneath changed (a compositing manager came or
+    // went): a window that draws round corners or a shadow draws them again, or not.
+    void compositedChanged(bool composited);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -223,6 +246,11 @@ private:
     void checkCompositing();
     // Lets Qt paint the window, or not, as setDrawsItself says.
     void updateQtPainting();
+    // Decides again whether the compositor blurs behind the window, tells the views if that
+    // changed, and asks for the blur accordingly.
+    void updateBlurBehind();
+    // Asks the compositor for the blur behind the shape, or for none, where that changed.
+    void applyBlurBehind();
 
     WindowTraits m_traits;
     QWidget* m_contentView = nullptr;
@@ -246,6 +274,12 @@ private:
     };
     std::optional<AppliedShapes> m_appliedShapes;
     bool m_composited = true;
+    bool m_blurredBehind = false;
+    QPainterPath m_blurShape;
+    // What the native window `m_blurWindow` was last asked to blur behind (device pixels of
+    // it), none where it holds no request.
+    std::optional<std::vector<QRect>> m_appliedBlur;
+    WId m_blurWindow = 0;
     // How long after a showing whether anything composes the window is asked again: long
     // enough for the server's answer to have come, so taking it waits for nothing.
     static constexpr std::chrono::milliseconds compositingCheckDelay { 100 };

@@ -206,9 +206,13 @@ UpdateCheckResult Updater::evaluate(const FeedResponse& response) const
     }
     if (response.httpStatus >= 400) {
         const auto& reason = response.reasonPhrase;
-        return failure(UpdaterError::Kind::unreachable,
-            "The update feed at " + address + " is not available: the server answered "
-                + std::to_string(response.httpStatus)
+        // A gateway's own failure says the feed's server was out of its reach; any other
+        // status is the server's answer.
+        const bool gateway = response.httpStatus == 502 || response.httpStatus == 504;
+        return failure(gateway ? UpdaterError::Kind::unreachable : UpdaterError::Kind::notServed,
+            "The update feed at " + address
+                + " is not available: " + (gateway ? "a gateway on the way" : "the server")
+                + " answered " + std::to_string(response.httpStatus)
                 + (reason.isEmpty() ? "" : " " + reason.toStdString()) + ".");
     }
     if (response.failed) {
@@ -328,6 +332,9 @@ UpdateDialogText updaterErrorText(
         break;
     case UpdaterError::Kind::unreachable:
         shown = text("update_unreachable_label");
+        break;
+    case UpdaterError::Kind::notServed:
+        shown = localized("Settings", "update_not_served_failure_label %@", name);
         break;
     case UpdaterError::Kind::malformed:
         shown = text("update_malformed_label");

@@ -51,8 +51,12 @@ struct UpdaterError {
     enum class Kind {
         // No feed address is configured, or it is not a valid address.
         noFeed,
-        // The feed could not be fetched: no connection, no answer, or an HTTP error.
+        // The feed could not be fetched: no connection, no answer, or a gateway on the way
+        // that could not reach the feed's server (HTTP 502, 504).
         unreachable,
+        // The feed's server answered, with an HTTP error status (404 and the others): it has
+        // no update information at that address.
+        notServed,
         // The feed was fetched but is not a readable update feed.
         malformed,
         // The check could not run on this machine: the updater's own network module is

@@ -91,10 +91,16 @@ std::string openedText(const MailOpened& opened)
 }
 
 // The latest request of each kind, so that a late answer of one the user has since made
-// again is logged but no longer shown: the pane shows the answer of the latest.
+// again is logged but no longer shown: the pane shows the answer of the latest. And whether
+// it still awaits its first answer: a request made again meanwhile (a second click before the
+// button showed it busy) would open a second message, and is let go.
 struct MailRequests {
-    std::uint64_t feedback = 0;
-    std::uint64_t bugReport = 0;
+    struct Kind {
+        std::uint64_t latest = 0;
+        bool awaited = false;
+    };
+    Kind feedback;
+    Kind bugReport;
 };
 
 } // namespace
@@ -162,36 +168,44 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
         auto logger = caseOf<AppAction::Logger>(action);
         if (!logger)
             return rx::Empty<AppAction>();
-        if (caseOf<LoggerAction::SendFeedback>(logger->action)) {
+        if (auto feedback = caseOf<LoggerAction::SubmitFeedback>(logger->action)) {
+            if (!feedback->action.asSubmit() || requests->feedback.awaited)
+                return rx::Empty<AppAction>();
             // Answered once the mail program has the message or the opener has failed, also
-            // after its patience ran out: a button that silently does nothing looks broken,
-            // so the pane says so too.
-            const std::uint64_t request = ++requests->feedback;
+            // after its patience ran out: until then the button shows it busy, and a button
+            // that silently does nothing looks broken, so the pane says when it failed.
+            const std::uint64_t request = ++requests->feedback.latest;
+            requests->feedback.awaited = true;
             return rx::mapResult(composeFeedbackEmail(*env->workspace),
                 [env, requests, request, logging = state.logger.isEnabled](
                     const rx::Result<MailOpened, Error>& sent) -> std::optional<AppAction> {
+                    if (request == requests->feedback.latest)
+                        requests->feedback.awaited = false;
                     if (sent.isSuccess()) {
                         if (logging)
                             env->logger->logger().notice(
                                 "Opened the feedback e-mail " + openedText(sent.value()) + ".");
-                        return std::nullopt;
+                    } else {
+                        env->logger->logger().error(
+                            "Unable to open the feedback e-mail: " + sent.error().description);
+                        if (env->reportFeedbackFailure)
+                            env->reportFeedbackFailure(sent.error());
                     }
-                    env->logger->logger().error(
-                        "Unable to open the feedback e-mail: " + sent.error().description);
-                    if (env->reportFeedbackFailure)
-                        env->reportFeedbackFailure(sent.error());
-                    if (request != requests->feedback)
+                    if (request != requests->feedback.latest)
                         return std::nullopt;
-                    return AppAction::Logger { LoggerAction::SendFeedbackFailed { sent.error() } };
+                    return AppAction::Logger { LoggerAction::SubmitFeedback { sent.isSuccess()
+                            ? FeedbackAction::success(EquatableVoid {})
+                            : FeedbackAction::failure(sent.error()) } };
                 })
                 .filter([](const std::optional<AppAction>& action) { return action.has_value(); })
                 .map([](const std::optional<AppAction>& action) { return *action; });
         }
         auto report = caseOf<LoggerAction::SubmitBugReport>(logger->action);
-        if (!report || !report->action.asSubmit())
+        if (!report || !report->action.asSubmit() || requests->bugReport.awaited)
             return rx::Empty<AppAction>();
 
-        const std::uint64_t request = ++requests->bugReport;
+        const std::uint64_t request = ++requests->bugReport.latest;
+        requests->bugReport.awaited = true;
         const AppState copy = state;
         auto attachments = makeAsyncPublisher<std::vector<std::filesystem::path>>(
             [env, copy](std::stop_token) {
@@ -209,8 +223,10 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
         return rx::mapResult(sent,
             [env, requests, request, logging = state.logger.isEnabled](
                 const rx::Result<MailOpened, Error>& result) -> std::optional<AppAction> {
+                if (request == requests->bugReport.latest)
+                    requests->bugReport.awaited = false;
                 auto answer = [&](BugReportAction step) -> std::optional<AppAction> {
-                    if (request != requests->bugReport)
+                    if (request != requests->bugReport.latest)
                         return std::nullopt;
                     return AppAction::Logger { LoggerAction::SubmitBugReport { std::move(step) } };
                 };

@@ -27,12 +27,13 @@ struct LoggerMiddlewareEnvironment {
 };
 
 // Logs every action while logging is on, hides reminder titles in the log while asked to,
-// prepares a bug report (log and settings files) and opens it as an e-mail, answered once
-// the mail program has it or the opener failed, and opens the feedback e-mail, answering
-// `sendFeedbackFailed` when it could not be opened. An opener's end is followed to its end:
-// one that fails after the message counted as opened answers with that failure then. A
-// failure of either message is logged as an error, always; an opened message, with the way
-// it went, while logging is on. A late answer of a request made again since is only logged.
+// prepares a bug report (log and settings files) and opens it as an e-mail, and opens the
+// feedback e-mail; each request is answered once the mail program has the message or the
+// opener failed, and a request of either kind made while one of its kind awaits that answer
+// opens nothing. An opener's end is followed to its end: one that fails after the message
+// counted as opened answers with that failure then. A failure of either message is logged as
+// an error, always; an opened message, with the way it went, while logging is on. A late
+// answer of a request made again since is only logged.
 AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment);
 
 // Writes the bug report's files into the documents folder and gives them in order: the

@@ -22,7 +22,7 @@
 
 namespace tidemark {
 
-// A spinner while a bug report is under way: an arc turning once a second in the text
+// A spinner while a support message is under way: an arc turning once a second in the text
 // colour, half the size of its 22 × 22 frame.
 class BusyIndicator final : public QWidget {
 public:
@@ -56,7 +56,7 @@ private:
     double m_angle = 0;
 };
 
-// The spinner's place beside the bug report's button. The spinner scales up from its centre
+// The spinner's place beside a support message's button. The spinner scales up from its centre
 // as it comes and back down as it goes, on a spring (response 0.5, damping 1); its place grows
 // and shrinks with it, so that the button slides over on the same spring.
 class SpinnerSlot final : public QWidget {
@@ -204,9 +204,17 @@ LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
     if (!grouped)
         SettingsForm::addRow(rows, divider());
 
-    // Feedback.
+    // Feedback: as the bug report, a spinner while the mail program is awaited.
     m_feedback = mnemonicButton(supportText("send_feedback_button_label"), mnemonics);
-    addExplainedRow(style, rows, m_feedback, supportText("feedback_button_label"));
+    m_feedbackProgress = new SpinnerSlot;
+    m_feedbackProgress->setAccessibleName(supportText("send_feedback_button_label"));
+    auto* feedback = new QWidget;
+    auto* feedbackLayout = new QHBoxLayout(feedback);
+    feedbackLayout->setContentsMargins(0, 0, 0, 0);
+    feedbackLayout->setSpacing(4);
+    feedbackLayout->addWidget(m_feedbackProgress);
+    feedbackLayout->addWidget(m_feedback);
+    addExplainedRow(style, rows, feedback, supportText("feedback_button_label"));
     m_feedbackFailure = failureLabel();
     SettingsForm::addRow(rows, m_feedbackFailure);
     if (!grouped)
@@ -261,6 +269,11 @@ const TransitionPresenter& LoggingViewWidget::bugReportProgressTransition() cons
     return m_progress->presenter();
 }
 
+QWidget* LoggingViewWidget::feedbackProgress() const
+{
+    return m_feedbackProgress;
+}
+
 void LoggingViewWidget::render(const LoggingView::State& state)
 {
     const QSignalBlocker logging(m_logging);
@@ -270,6 +283,8 @@ void LoggingViewWidget::render(const LoggingView::State& state)
     const bool reporting = LoggingView::isReporting(state);
     m_progress->setPresented(reporting);
     m_bugReport->setEnabled(LoggingView::bugReportButtonIsEnabled(state));
+    m_feedbackProgress->setPresented(LoggingView::isSendingFeedback(state));
+    m_feedback->setEnabled(LoggingView::feedbackButtonIsEnabled(state));
     auto text = [](const std::optional<std::string>& failure) -> std::optional<QString> {
         if (!failure)
             return std::nullopt;

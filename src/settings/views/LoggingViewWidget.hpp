@@ -23,8 +23,8 @@ class TransitionPresenter;
 using LoggingViewStore = Store<LoggingView::State, LoggingView::Action>;
 
 // The support section: the logging switch, hiding reminder texts in the log, the bug report
-// (a spinner while it is under way, its failure once answered so), feedback (its failure) and
-// the support website. Its rows follow the form's style.
+// and feedback (each a spinner and its button disabled while the mail program is awaited, its
+// failure once answered so) and the support website. Its rows follow the form's style.
 class LoggingViewWidget final : public QWidget {
 public:
     LoggingViewWidget(std::shared_ptr<LoggingViewStore> store, std::optional<FormStyle> style,
@@ -39,6 +39,8 @@ public:
     const TransitionPresenter& bugReportProgressTransition() const;
     QLabel* bugReportFailure() const { return m_bugReportFailure; }
     QPushButton* feedbackButton() const { return m_feedback; }
+    // The spinner's place beside it, shown while the message is under way.
+    QWidget* feedbackProgress() const;
     QLabel* feedbackFailure() const { return m_feedbackFailure; }
     QPushButton* supportButton() const { return m_support; }
 
@@ -52,6 +54,7 @@ private:
     SpinnerSlot* m_progress;
     QLabel* m_bugReportFailure;
     QPushButton* m_feedback;
+    SpinnerSlot* m_feedbackProgress;
     QLabel* m_feedbackFailure;
     QPushButton* m_support;
     rx::Cancellable m_subscription;

@@ -80,6 +80,8 @@ void registerSettingsPreviews(PreviewRegistry& registry)
             s.logger.submit.status = Status::loading;
             s.update.canCheck = false;
         });
+    addBothStyles(states, "Other, feedback under way", SettingsTabs::other,
+        [](AppState& s) { s.logger.feedback.status = Status::loading; });
     // As they read where xdg-email finds no mail program set up, and where xdg-utils is not
     // installed at all.
     addBothStyles(
@@ -88,12 +90,13 @@ void registerSettingsPreviews(PreviewRegistry& registry)
             const Error noMailProgram = mailError(
                 { mailOpenerFailure("xdg-email", ended), mailOpenerFailureKind(ended) });
             s.logger.submit = { noMailProgram, Status::completed };
-            s.logger.feedbackError = noMailProgram;
+            s.logger.feedback = { noMailProgram, Status::completed };
         });
     addBothStyles(
         states, "Other, feedback failed without xdg-utils", SettingsTabs::other, [](AppState& s) {
-            s.logger.feedbackError
-                = mailError({ noMailOpenerFailure(), WorkspaceError::Kind::noMailOpener });
+            s.logger.feedback
+                = { mailError({ noMailOpenerFailure(), WorkspaceError::Kind::noMailOpener }),
+                      Status::completed };
         });
     addBothStyles(states, "Notifications (placeholder)", SettingsTabs::notifications);
     registry.add({ "Settings", std::move(states) });
@@ -114,6 +117,10 @@ void registerSettingsPreviews(PreviewRegistry& registry)
             { "Server out of reach",
                 [=] {
                     return updaterErrorBox(updates, { Kind::unreachable, detail });
+                } },
+            { "No update information on the server",
+                [=] {
+                    return updaterErrorBox(updates, { Kind::notServed, detail });
                 } },
             { "Not update information",
                 [=] {

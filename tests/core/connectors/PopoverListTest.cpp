@@ -286,6 +286,8 @@ TEST_F(PopoverList, EachListActionBecomesOneRootAction)
             AppAction::Reminders { RemindersAction::Editing { std::set { r } } } },
         { "past", A::PastItems { { r } },
             AppAction::Reminders { RemindersAction::Editing { std::set { r } } } },
+        { "revert an edit", A::RevertEdit { "r" },
+            AppAction::Reminders { RemindersAction::RevertEdits { { "r" } } } },
         { "delete", A::Delete { { "r" } }, test::deleteRequest({ "r" }) },
         { "selection", A::Selection { { "r" } },
             AppAction::Reminders { RemindersAction::Selection { { "r" } } } },

@@ -381,48 +381,55 @@ TEST_F(SettingsConnectors, TheWindowKeepsItsTabInTheSliceAndReportsItsPresence)
 
 TEST_F(SettingsConnectors, TheLoggingPaneShowsItsStatesAndSendsItsActions)
 {
+    // Each message, the bug report and feedback alike: its button and spinner, its failure.
     struct Case {
         const char* name;
         Status status;
         std::optional<Error> error;
-        std::optional<Error> feedbackError;
         bool buttonEnabled;
         bool spinner;
-        std::optional<std::string> bugReportFailure;
-        std::optional<std::string> feedbackFailure;
+        std::optional<std::string> failure;
     };
     const Case cases[] = {
-        { "idle", Status::idle, {}, {}, true, false, {}, {} },
-        { "loading disables and spins", Status::loading, {}, {}, false, true, {}, {} },
-        { "answered", Status::completed, {}, {}, true, false, {}, {} },
+        { "idle", Status::idle, {}, true, false, {} },
+        { "loading disables and spins", Status::loading, {}, false, true, {} },
+        { "answered", Status::completed, {}, true, false, {} },
         // What the person can do about it shows, never what went wrong in the program's words.
         { "answered with a failure", Status::completed,
-            Error("xdg-email ended with status 3", "No mail program is set up."), {}, true, false,
-            "No mail program is set up.", {} },
-        { "answered with a failure of no known kind", Status::completed, Error("std::bad_alloc"),
-            {}, true, false,
-            "The mail program couldn't open the message. Try again, or choose another default "
-            "mail application in your desktop's settings.",
-            {} },
-        { "a failure stays hidden while a report is under way", Status::loading, Error("old"), {},
-            false, true, {}, {} },
-        { "feedback failed", Status::idle, {},
-            Error("xdg-email ended with status 3", "No mail program is set up."), true, false, {},
+            Error("xdg-email ended with status 3", "No mail program is set up."), true, false,
             "No mail program is set up." },
+        { "answered with a failure of no known kind", Status::completed, Error("std::bad_alloc"),
+            true, false,
+            "The mail program couldn't open the message. Try again, or choose another default "
+            "mail application in your desktop's settings." },
+        { "a failure stays hidden while the message is under way", Status::loading, Error("old"),
+            false, true, {} },
     };
     const LoggingConnector logging;
     for (const Case& c : cases) {
-        AppState state = initialState();
-        state.logger.isEnabled = true;
-        state.logger.submit = { c.error, c.status };
-        state.logger.feedbackError = c.feedbackError;
-        const auto view = logging.mapState(state);
-        EXPECT_TRUE(view.isEnabled) << c.name;
-        EXPECT_EQ(view.status, c.status) << c.name;
-        EXPECT_EQ(LoggingView::bugReportButtonIsEnabled(view), c.buttonEnabled) << c.name;
-        EXPECT_EQ(LoggingView::isReporting(view), c.spinner) << c.name;
-        EXPECT_EQ(view.bugReportFailure, c.bugReportFailure) << c.name;
-        EXPECT_EQ(view.feedbackFailure, c.feedbackFailure) << c.name;
+        for (const bool feedback : { false, true }) {
+            SCOPED_TRACE(feedback ? "feedback" : "bug report");
+            AppState state = initialState();
+            state.logger.isEnabled = true;
+            (feedback ? state.logger.feedback : state.logger.submit) = { c.error, c.status };
+            const auto view = logging.mapState(state);
+            EXPECT_TRUE(view.isEnabled) << c.name;
+            EXPECT_EQ(feedback ? view.feedbackStatus : view.status, c.status) << c.name;
+            EXPECT_EQ(feedback ? LoggingView::feedbackButtonIsEnabled(view)
+                               : LoggingView::bugReportButtonIsEnabled(view),
+                c.buttonEnabled)
+                << c.name;
+            EXPECT_EQ(
+                feedback ? LoggingView::isSendingFeedback(view) : LoggingView::isReporting(view),
+                c.spinner)
+                << c.name;
+            EXPECT_EQ(feedback ? view.feedbackFailure : view.bugReportFailure, c.failure) << c.name;
+            // The other message's button stays as it was.
+            EXPECT_TRUE(feedback ? LoggingView::bugReportButtonIsEnabled(view)
+                                 : LoggingView::feedbackButtonIsEnabled(view))
+                << c.name;
+            EXPECT_FALSE(feedback ? view.bugReportFailure : view.feedbackFailure) << c.name;
+        }
     }
 
     using A = LoggingView::Action;
@@ -433,7 +440,9 @@ TEST_F(SettingsConnectors, TheLoggingPaneShowsItsStatesAndSendsItsActions)
         { A::SubmitBugReport {},
             AppAction::Logger {
                 LoggerAction::SubmitBugReport { BugReportAction::submit(EquatableVoid {}) } } },
-        { A::SendFeedback {}, AppAction::Logger { LoggerAction::SendFeedback {} } },
+        { A::SendFeedback {},
+            AppAction::Logger {
+                LoggerAction::SubmitFeedback { FeedbackAction::submit(EquatableVoid {}) } } },
         // The support website is the application's help, not a logger action.
         { A::Help {}, actions::viewAction(ViewAction::HelpIsPresented { true }) },
     };

@@ -146,6 +146,22 @@ TEST(AppReducer, EditingKeepsOnlyRemindersThatDifferFromTheStore)
         [](AppState& s) { s.reminders.editing.reset(); });
 }
 
+// An edit let go (Escape in a row's title) takes only that reminder's edited copy away: the
+// stored reminder shows again, and other edits stay.
+TEST(AppReducer, RevertingEditsLetsGoOfThoseRemindersEditsOnly)
+{
+    const auto clock = std::make_shared<ManualClock>(at(10, 0));
+    test::AppTestStore store(stateWith({ reminder("A"), reminder("B") }), test::rootReducer(clock));
+    store.send(reminders(RemindersAction::RevertEdits { { "A" } })); // nothing edited
+    store.send(reminders(RemindersAction::Editing {
+                   std::set { reminder("A", "edited"), reminder("B", "edited") } }),
+        [](AppState& s) {
+            s.reminders.editing = std::set { reminder("A", "edited"), reminder("B", "edited") };
+        });
+    store.send(reminders(RemindersAction::RevertEdits { { "A", "Z" } }),
+        [](AppState& s) { s.reminders.editing = std::set { reminder("B", "edited") }; });
+}
+
 TEST(AppReducer, FirstListIsChosenOnceAndStably)
 {
     const auto clock = std::make_shared<ManualClock>(at(10, 0));

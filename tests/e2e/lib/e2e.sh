@@ -21,6 +21,14 @@ E2E_BUS_CONFIG=session-bus.conf
 E2E_PYTHON=/usr/bin/python3
 [[ -x $E2E_PYTHON ]] || E2E_PYTHON=python3
 
+# The program's windows found by their titles (the string tables' "…_window_title"), each as a
+# pattern that matches the whole title: the status strip, the pull's blob, the new reminder's
+# card and the scroll entry's card.
+E2E_STRIP_TITLE='^Tidemark: Status Icon$'
+E2E_PULL_TITLE='^Tidemark: Pulling a New Reminder$'
+E2E_CARD_TITLE='^Tidemark: New Reminder$'
+E2E_SCROLL_TITLE='^Tidemark: New Reminder by Scrolling$'
+
 # e2e_require TOOL…: ends the scenario at once when a tool it needs is missing.
 e2e_require() {
     local tool
@@ -215,7 +223,7 @@ e2e_windows() {
 }
 e2e_shown() { [[ -n $(e2e_windows "$1") ]]; }
 e2e_hidden() { [[ -z $(e2e_windows "$1") ]]; }
-e2e_status_bar_shown() { e2e_shown "^Tidemark status bar$"; }
+e2e_status_bar_shown() { e2e_shown "$E2E_STRIP_TITLE"; }
 
 # Waits for the status strip of a program that must keep running.
 e2e_wait_for_status_bar() {
@@ -418,7 +426,7 @@ E2E_ICON_WIDTH=34
 # countdown widens the item after it): E2E_ICON_X, E2E_ICON_Y.
 e2e_locate_icon() {
     local bar X Y WIDTH HEIGHT SCREEN WINDOW
-    bar=$(e2e_windows "^Tidemark status bar$" | head -n 1)
+    bar=$(e2e_windows "$E2E_STRIP_TITLE" | head -n 1)
     [[ -n $bar ]] || e2e_fail "no status bar"
     eval "$(xdotool getwindowgeometry --shell "$bar")"
     E2E_ICON_X=$((X + E2E_ICON_WIDTH / 2))
@@ -445,14 +453,13 @@ e2e_close_popover() {
 # the screenshot SHOT when named, releases. A pull of 20 px or more waits, once it is 20 px
 # down, until the program shows the pull (its overlay is mapped) before it goes on, moving
 # the pointer a pixel to and fro meanwhile: a program slow to follow (a loaded machine, a
-# sanitizer) gets the steps merged into one move, and a pull whose first move is its last
-# begins and ends with nothing between, which shows nothing.
+# sanitizer) has taken the pull up before the rest of it comes.
 e2e_pull() {
     local dy=$1 shot=${2:-} y=0 step followed=0
     e2e_locate_icon
     xdotool mousemove --sync "$E2E_ICON_X" "$E2E_ICON_Y" mousedown 1
     _e2e_pull_shown() {
-        e2e_shown "^Tidemark drag$" && return 0
+        e2e_shown "$E2E_PULL_TITLE" && return 0
         E2E_PULL_NUDGE=$((1 - E2E_PULL_NUDGE))
         xdotool mousemove "$E2E_ICON_X" $((E2E_ICON_Y + y + E2E_PULL_NUDGE))
         return 1
@@ -480,7 +487,7 @@ e2e_pull_into_list() {
     local dir=$1 list=$2 title=$3 todoman=${4:-} before
     before=$(find "$dir" -maxdepth 1 -name '*.ics' | wc -l)
     e2e_pull 100
-    _e2e_card_shown() { e2e_shown "^Tidemark reminder$"; }
+    _e2e_card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
     e2e_wait 60 "the reminder card after the pull" _e2e_card_shown
     xdotool type --delay 40 "$title"
     e2e_keys Return
@@ -625,7 +632,7 @@ e2e_probe_until() {
 # window and nothing of the program's. WHAT names the road in a failure.
 e2e_nothing_left_behind() {
     local pid=$1 what=$2 window=${3:-} keep=${4:-}
-    local keep_shown="^Tidemark status bar$"
+    local keep_shown=$E2E_STRIP_TITLE
     [[ -n $keep ]] && keep_shown="$keep_shown|$keep"
     e2e_probe_until 30 "after $what, a window of the program on another workspace" \
         misplaced "$pid"

@@ -365,7 +365,7 @@ wl_pull() {
     e2e_wait 60 "the pointer at $x,$y over the program's window" _wl_pointer_there
     wl_input "press left"
     _wl_pull_shown() {
-        e2e_shown "^Tidemark drag$" && return 0
+        e2e_shown "$E2E_PULL_TITLE" && return 0
         nudge=$((1 - nudge))
         wl_input "move $x $((y + at + nudge))"
         return 1
@@ -440,7 +440,7 @@ wl_work_area() {
 # The status strip's geometry "X Y W H" (X coordinates are the screen's under Xwayland).
 wl_strip_geometry() {
     local bar X Y WIDTH HEIGHT SCREEN WINDOW
-    bar=$(e2e_windows "^Tidemark status bar$" | head -n 1)
+    bar=$(e2e_windows "$E2E_STRIP_TITLE" | head -n 1)
     [[ -n $bar ]] || return 1
     eval "$(xdotool getwindowgeometry --shell "$bar")"
     echo "$X $Y $WIDTH $HEIGHT"

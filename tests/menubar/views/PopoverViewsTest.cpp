@@ -881,7 +881,7 @@ TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
             Error("cannot write /home/a/.local/share/calendars/x.ics: No space left on device",
                 reminderFailure::diskFull()),
             "Not saved. The disk is full. Make room on it, then try again." },
-        { "a file it may not write", Operation::update, "Tea",
+        { "a file it can't write", Operation::update, "Tea",
             Error("cannot write x.ics: Permission denied", reminderFailure::taskFileNotWritable()),
             "“Tea” not saved. The task file couldn't be written. Check its folder's "
             "permissions." },
@@ -896,8 +896,8 @@ TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
             "“Tea” not saved. Another program changed the task meanwhile. Try again." },
         { "a task it can't write back", Operation::delete_, "Tea",
             Error("x.ics: the file would not read back as written", reminderFailure::taskKept()),
-            "“Tea” not removed. Its file can't be written back exactly. Change it in another "
-            "program." },
+            "“Tea” not removed. Tidemark can't safely change this task's file. Change the task in "
+            "another program." },
         // A removal that archives is an update: the row names the removal all the same.
         { "an archiving removal on a full disk", Operation::update, "Tea",
             Error("The reminders could not be saved. (database or disk is full)",
@@ -910,9 +910,9 @@ TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
             "“Tea” not snoozed. The folder of Tidemark's reminder file is on a file system "
             "mounted read-only. Mount it so that it can be written, then try again.",
             ReminderChangeAct::snooze },
-        { "a store it may not write", Operation::create, "Tea",
+        { "a store it can't write", Operation::create, "Tea",
             Error("attempt to write a readonly database", reminderFailure::storeNotWritable()),
-            "Not saved. Tidemark may not write its reminder file. Check its folder's "
+            "Not saved. Tidemark can't write its reminder file. Check its folder's "
             "permissions." },
         { "an installation without its iCalendar part", Operation::create, "Tea",
             Error("the task lists' iCalendar module could not be loaded",
@@ -1185,6 +1185,75 @@ TEST_F(PopoverPanelKeys, ArrowsSelectAllAndRemovalUndoRedoAndEscape)
         testing::ElementsAre(AppAction(AppAction::UndoManager { UndoManagerAction::Undo {} }),
             AppAction(AppAction::UndoManager { UndoManagerAction::Redo {} })));
 
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(m_store->state().view.popover.isPresented);
+}
+
+// A rename ends as in any list a person knows: Escape lets it go, and the title stays as it
+// was, in the store and in the row, with the panel still open; Return and a click elsewhere
+// (the keyboard leaving the field) keep what was typed, as one update.
+TEST_F(PopoverPanelKeys, EscapeLetsARenameGoWhileReturnAndAClickElsewhereKeepIt)
+{
+    PopoverListModel* model = m_list->listModel();
+    const auto rowTitle = [&] {
+        const AnyReminder* shown = model->reminder(model->rowOf("a"));
+        return shown ? shown->title : std::string("(no row)");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "Escape", [&] { press(Qt::Key_Escape); }, false },
+        { "Return", [&] { press(Qt::Key_Return); }, true },
+        { "a click on another row's time",
+            [&] {
+                const QRect other = m_list->visualRect(model->index(model->rowOf("c")));
+                QTest::mouseClick(
+                    m_list->viewport(), Qt::LeftButton, {}, other.topLeft() + QPoint(24, 10));
+                test::drainMainQueue();
+            },
+            true },
+        { "Escape after a kept one", [&] { press(Qt::Key_Escape); }, false },
+    };
+    std::string title = "Tea";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(rowTitle(), title);
+        m_list->editTitle(model->rowOf("a"));
+        ASSERT_TRUE(m_list->titleEditor());
+        m_list->titleEditor()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(m_list->titleEditor(), " time");
+        test::drainMainQueue();
+        ASSERT_TRUE(m_store->state().reminders.editing);
+        EXPECT_EQ(m_store->state().reminders.editing->size(), 1u) << "typed into the store";
+        m_sent.clear();
+
+        c.end();
+        ASSERT_TRUE(test::settleUntil([&] { return !m_list->titleEditor(); }, "the field closed"));
+        ASSERT_TRUE(test::settleUntilIdle("the list shown as the store holds it"));
+        const auto updates = sent<AppAction::RemindersStore>();
+        if (c.kept) {
+            title += " time";
+            ASSERT_EQ(updates.size(), 1u);
+            const auto* items = caseOf<RemindersStoreAction::Items>(
+                caseOf<AppAction::RemindersStore>(updates.front())->action);
+            ASSERT_TRUE(items && items->action.asUpdate() && items->action.asUpdate()->asSubmit());
+            const auto& committed = items->action.asUpdate()->asSubmit()->input;
+            ASSERT_EQ(committed.size(), 1u);
+            EXPECT_EQ(committed.begin()->title, title);
+        } else {
+            EXPECT_TRUE(updates.empty()) << "nothing saved";
+        }
+        EXPECT_FALSE(m_store->state().reminders.editing
+            && findReminder(*m_store->state().reminders.editing, "a"))
+            << "no edited copy left over the stored reminder";
+        EXPECT_EQ(rowTitle(), title);
+        EXPECT_TRUE(m_store->state().view.popover.isPresented) << "the panel stays open";
+    }
+    // With no field open, Escape closes the panel as before.
+    m_list->setFocus(Qt::OtherFocusReason);
     press(Qt::Key_Escape);
     EXPECT_FALSE(m_store->state().view.popover.isPresented);
 }

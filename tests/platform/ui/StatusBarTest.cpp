@@ -112,7 +112,7 @@ Rect usableArea()
 TEST(StatusBar, StripIsAsWideAsItsItemsAtTheTopRightAndHiddenWhenEmpty)
 {
     StatusBar bar;
-    EXPECT_EQ(bar.window()->windowTitle(), QStringLiteral("Tidemark status bar"));
+    EXPECT_EQ(bar.window()->windowTitle(), QStringLiteral("Tidemark: Status Icon"));
     EXPECT_FALSE(bar.window()->isVisible());
     const Qt::WindowFlags flags = bar.window()->windowFlags();
     // A dock, above ordinary windows by its type, and below an active fullscreen one.

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/BlurBehind.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/X11Hints.hpp"
 
@@ -33,6 +34,8 @@
 #endif
 #ifdef TIDEMARK_HAVE_XCB_SHAPE
 #include <xcb/shape.h>
+
+#include "support/StandInCompositor.hpp"
 #endif
 
 namespace tidemark {
@@ -532,6 +535,124 @@ TEST(WindowX11, AShownOverlayKeepsOutOfTheTaskbarAndAboveOthers)
         overlay.hide();
         ASSERT_TRUE(settleUntilIdle("the overlay hidden"));
     }
+}
+
+// What the server holds of a window's request for blur behind it, as one region of its device
+// pixels; none without the property.
+std::optional<QRegion> blurRequest(QWidget& window)
+{
+    const std::optional<std::vector<QRect>> rects = blur::region(&window);
+    if (!rects)
+        return std::nullopt;
+    QRegion region;
+    for (const QRect& rect : *rects)
+        region += rect;
+    return region;
+}
+
+// The blur behind a window is asked for exactly while a compositing manager runs and offers
+// it (KWin with its blur effect loaded), over the window's material alone, and taken back (the
+// property gone: an empty list would blur the whole window) when either goes; the window's
+// views are told each time, so that its material is translucent only over a blur. The request
+// counts the native window's device pixels.
+void blurIsAskedForExactlyWhereTheCompositorBlurs(int ratio)
+{
+    TIDEMARK_ON_X11(ratio);
+    if (x11::isCompositing())
+        GTEST_SKIP() << "a compositing manager runs already";
+    const auto device
+        = [ratio](QRect rect) { return QRect(rect.topLeft() * ratio, rect.size() * ratio); };
+    Window panel(WindowKind::panel);
+    panel.setFrame(Rect(100, 80, 200, 160));
+    QPainterPath material;
+    material.addRoundedRect(QRectF(10, 10, 180, 140), 12, 12);
+    panel.setBlurBehindShape(material);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const auto blurred = [&] { return panel.isBlurredBehind(); };
+    const auto told = [&] { return environmentValue(panel.contentView(), blurredBehindKey); };
+    EXPECT_FALSE(blurred()) << "nothing composes it";
+    EXPECT_FALSE(blurRequest(panel));
+
+    test::StandInCompositor compositor(false, true);
+    ASSERT_TRUE(settleUntil([] { return blur::isSupported(); }, "the announcement heard"));
+    EXPECT_FALSE(blurred()) << "a blur effect announced, but nothing composites";
+    EXPECT_FALSE(blurRequest(panel));
+
+    compositor.setCompositing(true);
+    ASSERT_TRUE(settleUntil(blurred, "the window blurred once the compositor runs"));
+    EXPECT_TRUE(told()) << "its views are told";
+    const std::optional<QRegion> asked = blurRequest(panel);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->boundingRect(), device(QRect(10, 10, 180, 140))) << "over the material";
+    EXPECT_TRUE(asked->contains(device(QRect(10, 70, 180, 20)))) << "its straight edges";
+    EXPECT_FALSE(asked->contains(QPoint(10 * ratio, 10 * ratio))) << "without its round corner";
+    EXPECT_FALSE(asked->contains(QPoint(189 * ratio, 149 * ratio))) << "nor the opposite one";
+
+    // A shape of nothing asks for nothing, and a new one is asked for at once.
+    panel.setBlurBehindShape(QPainterPath());
+    EXPECT_FALSE(blurRequest(panel)) << "no empty list, which would blur the whole window";
+    QPainterPath smaller;
+    smaller.addRect(QRectF(20, 30, 40, 50));
+    panel.setBlurBehindShape(smaller);
+    EXPECT_EQ(blurRequest(panel), QRegion(device(QRect(20, 30, 40, 50))));
+
+    compositor.setBlurs(false);
+    ASSERT_TRUE(settleUntil([&] { return !blurred(); }, "the blur effect switched off"));
+    EXPECT_FALSE(told());
+    EXPECT_FALSE(blurRequest(panel));
+    compositor.setBlurs(true);
+    ASSERT_TRUE(settleUntil(blurred, "the blur effect back"));
+    EXPECT_EQ(blurRequest(panel), QRegion(device(QRect(20, 30, 40, 50))));
+
+    // Hidden and shown again, it asks as before.
+    panel.hide();
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    EXPECT_TRUE(blurred());
+    EXPECT_EQ(blurRequest(panel), QRegion(device(QRect(20, 30, 40, 50))));
+
+    // An overlay that shows part of its content asks in its native window's coordinates, and a
+    // move of what it shows moves the blur with it.
+    Window overlay(WindowKind::overlay);
+    overlay.setFrame(Rect(0, 0, 400, 300));
+    overlay.setShownRect(QRect(40, 30, 120, 80));
+    overlay.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+    ASSERT_TRUE(settleUntil([&] { return overlay.isBlurredBehind(); }, "the overlay blurred"));
+    QPainterPath card;
+    card.addRect(QRectF(50, 40, 100, 60));
+    overlay.setRegions(Rect(50, 40, 100, 60), QRegion(), QRect(40, 30, 120, 80), card);
+    EXPECT_EQ(blurRequest(overlay), QRegion(device(QRect(10, 10, 100, 60))));
+    overlay.setRegions(
+        Rect(250, 200, 100, 60), QRegion(), QRect(240, 190, 120, 80), card.translated(200, 160));
+    EXPECT_EQ(blurRequest(overlay), QRegion(device(QRect(10, 10, 100, 60))));
+    overlay.setRegions(Rect(), QRegion(), QRect(), QPainterPath());
+    EXPECT_FALSE(blurRequest(overlay)) << "nothing shown, nothing asked";
+
+    // A window that is not translucent shows nothing behind it: it never asks.
+    Window titled(WindowKind::normal);
+    titled.setFrame(Rect(500, 80, 200, 160));
+    titled.setBlurBehindShape(material);
+    titled.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&titled));
+    EXPECT_FALSE(titled.isBlurredBehind());
+    EXPECT_FALSE(blurRequest(titled));
+
+    compositor.setCompositing(false);
+    ASSERT_TRUE(settleUntil([&] { return !blurred(); }, "compositing suspended"));
+    EXPECT_FALSE(told());
+    EXPECT_FALSE(blurRequest(panel)) << "the effect still announced, but nothing composites";
+}
+
+TEST(WindowX11, BlurIsAskedForExactlyWhereTheCompositorBlurs)
+{
+    blurIsAskedForExactlyWhereTheCompositorBlurs(1);
+}
+
+TEST(WindowX11, BlurIsAskedForExactlyWhereTheCompositorBlursAtRatio2)
+{
+    blurIsAskedForExactlyWhereTheCompositorBlurs(2);
 }
 #endif
 

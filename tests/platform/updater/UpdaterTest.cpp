@@ -206,8 +206,15 @@ TEST(UpdaterTest, checksFeedsServedOnLoopback)
         { "empty", { 200, "" }, "125", Kind::malformed, "could not be read" },
         { "no versions", { 200, feed("<item><title>1.3</title></item>") }, "125", Kind::malformed,
             "gives a version" },
-        { "not found", { 404, "Not found" }, "125", Kind::unreachable, "404" },
-        { "server error", { 500, "Oops" }, "125", Kind::unreachable, "500" },
+        // The server answered: it has nothing there, which is not a network that failed.
+        { "not found", { 404, "Not found" }, "125", Kind::notServed, "the server answered 404" },
+        { "forbidden", { 403, "No" }, "125", Kind::notServed, "the server answered 403" },
+        { "server error", { 500, "Oops" }, "125", Kind::notServed, "the server answered 500" },
+        // A gateway answered for a server it could not reach.
+        { "bad gateway", { 502, "" }, "125", Kind::unreachable,
+            "a gateway on the way answered 502" },
+        { "gateway timeout", { 504, "" }, "125", Kind::unreachable,
+            "a gateway on the way answered 504" },
     };
     FeedServer server;
     for (const auto& c : cases) {
@@ -379,6 +386,9 @@ TEST(UpdaterTest, theDialogsSayWhatHappenedAndWhatCanBeDone)
         { Kind::unreachable,
             "The update server couldn't be reached. Check the internet connection, or try again "
             "later." },
+        { Kind::notServed,
+            "The update server answered, but it has no update information for Tidemark. Try "
+            "again later." },
         { Kind::malformed,
             "The update server sent something other than update information. Try again later." },
         { Kind::noFeed,

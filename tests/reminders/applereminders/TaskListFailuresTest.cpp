@@ -45,7 +45,7 @@ TEST(TaskListFailuresTest, EachKindOfFailureSaysWhatCanBeDone)
         { "a full disk",
             EventStoreError(Code::writeFailed, "cannot write /home/a/x.ics: No space", ENOSPC),
             reminderFailure::diskFull() },
-        { "a folder it may not write",
+        { "a folder it can't write",
             EventStoreError(Code::writeFailed, "cannot write /home/a/x.ics: Permission", EACCES),
             reminderFailure::taskFileNotWritable() },
         { "the file system's refusal without a reason",

@@ -3,7 +3,6 @@
 // waits on it, then ends the program).
 #include "reminders/views/LocalStoreUnavailableDialog.hpp"
 
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,7 +50,8 @@ TEST(LocalStoreUnavailableDialogTest, SaysWhatTheTextSaysAndTheStoresWordsOnlyWh
     const auto plain = sampleText();
     LocalStoreUnavailableDialog dialog(plain);
     EXPECT_EQ(dialog.windowTitle().toStdString(), plain.title);
-    for (const std::string& part : { plain.title, plain.folderLabel, plain.folder, plain.explanation })
+    for (const std::string& part :
+        { plain.title, plain.folderLabel, plain.folder, plain.explanation })
         EXPECT_TRUE(shows(dialog, part)) << part;
     EXPECT_EQ(dialog.findChild<QLabel*>("detail"), nullptr);
     // The folder is there to be copied.

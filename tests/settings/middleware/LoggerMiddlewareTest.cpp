@@ -29,12 +29,33 @@ AppAction submitBugReport()
 {
     return bugReport(BugReportAction::submit(EquatableVoid {}));
 }
+AppAction feedback(FeedbackAction step)
+{
+    return loggerAction(LoggerAction::SubmitFeedback { std::move(step) });
+}
+AppAction sendFeedback()
+{
+    return feedback(FeedbackAction::submit(EquatableVoid {}));
+}
+// The state as a request of `request` is sent: under way, without the error of the last one.
+void sending(SubmittableState& request)
+{
+    request = { std::nullopt, Status::loading };
+}
 bool isFailedBugReport(const AppAction& action)
 {
     const auto* logger = caseOf<AppAction::Logger>(action);
     const auto* report
         = logger ? std::get_if<LoggerAction::SubmitBugReport>(&asVariant(logger->action)) : nullptr;
     const auto* result = report ? report->action.asResult() : nullptr;
+    return result && !result->result.isSuccess();
+}
+bool isFailedFeedback(const AppAction& action)
+{
+    const auto* logger = caseOf<AppAction::Logger>(action);
+    const auto* sent
+        = logger ? std::get_if<LoggerAction::SubmitFeedback>(&asVariant(logger->action)) : nullptr;
+    const auto* result = sent ? sent->action.asResult() : nullptr;
     return result && !result->result.isSuccess();
 }
 void loading(AppState& s)
@@ -203,15 +224,16 @@ TEST_F(LoggerMiddlewareFixture, aMessageThatCouldNotBeOpenedIsReportedNotSent)
         << submit.error->description;
 
     // The failed feedback message is told to the pane through the state as well.
-    store->send(loggerAction(LoggerAction::SendFeedback {}));
+    store->send(sendFeedback(), [](AppState& s) { sending(s.logger.feedback); });
     ASSERT_EQ(feedbackFailures.size(), 1u);
-    store->receive(loggerAction(LoggerAction::SendFeedbackFailed { feedbackFailures[0] }),
-        [&](AppState& s) { s.logger.feedbackError = feedbackFailures[0]; });
+    store->receive(feedback(FeedbackAction::failure(feedbackFailures[0])), [&](AppState& s) {
+        s.logger.feedback = { feedbackFailures[0], Status::completed };
+    });
 
     launcher->installed = { "xdg-email" };
-    store->send(loggerAction(LoggerAction::SendFeedback {}),
-        [](AppState& s) { s.logger.feedbackError.reset(); });
-    drainMainQueue(); // xdg-email's end: opened, nothing to answer
+    store->send(sendFeedback(), [](AppState& s) { sending(s.logger.feedback); });
+    store->receive(feedback(FeedbackAction::success(EquatableVoid {})),
+        [](AppState& s) { s.logger.feedback.status = Status::completed; });
     EXPECT_EQ(store->runningFollowUps(), 0u);
     EXPECT_EQ(feedbackFailures.size(), 1u);
     ASSERT_EQ(launcher->starts.size(), 1u);
@@ -267,26 +289,28 @@ TEST_F(LoggerMiddlewareFixture, theMailOpenersAnswerIsEachRequestsAnswer)
             timers().fire();
         };
 
-        // Feedback: a failure goes to the pane and the reporter; nothing when opened.
+        // Feedback: a failure goes to the pane and the reporter; an opened message ends the
+        // request as well.
         feedbackFailures.clear();
-        store->send(loggerAction(LoggerAction::SendFeedback {}),
-            [](AppState& s) { s.logger.feedbackError.reset(); });
+        store->send(sendFeedback(), [](AppState& s) { sending(s.logger.feedback); });
         ASSERT_EQ(launcher->starts.size() > 0, true);
-        const auto& feedback = launcher->starts.back().arguments;
-        ASSERT_GE(feedback.size(), 3u);
-        EXPECT_EQ(feedback[1], "--subject");
-        EXPECT_EQ(feedback[2], Email::feedbackSubject());
+        const auto& message = launcher->starts.back().arguments;
+        ASSERT_GE(message.size(), 3u);
+        EXPECT_EQ(message[1], "--subject");
+        EXPECT_EQ(message[2], Email::feedbackSubject());
         patience();
         if (c.opened) {
-            drainMainQueue();
+            store->receive(feedback(FeedbackAction::success(EquatableVoid {})),
+                [](AppState& s) { s.logger.feedback.status = Status::completed; });
             EXPECT_TRUE(feedbackFailures.empty());
             EXPECT_TRUE(hasLogged(c.end ? "Opened the feedback e-mail with xdg-email."
                                         : "Opened the feedback e-mail with xdg-email; it still "
                                           "runs"))
                 << logged();
         } else {
-            store->receive(loggerAction(LoggerAction::SendFeedbackFailed { failure }),
-                [&](AppState& s) { s.logger.feedbackError = failure; });
+            store->receive(feedback(FeedbackAction::failure(failure)), [&](AppState& s) {
+                s.logger.feedback = { failure, Status::completed };
+            });
             EXPECT_EQ(feedbackFailures, std::vector<Error> { failure });
         }
 
@@ -337,18 +361,20 @@ TEST_F(LoggerMiddlewareFixture, aFailureAfterThePatienceStillReplacesWhatIsShown
     const Error failure
         = mailError({ mailOpenerFailure("xdg-email", ended), mailOpenerFailureKind(ended) });
 
-    store->send(loggerAction(LoggerAction::SendFeedback {}));
+    store->send(sendFeedback(), [](AppState& s) { sending(s.logger.feedback); });
     store->send(submitBugReport(), loading);
     drainMainQueue();
     timers().fire(); // both still run after their patience: counted as opened
+    store->receive(feedback(FeedbackAction::success(EquatableVoid {})),
+        [](AppState& s) { s.logger.feedback.status = Status::completed; });
     store->receive(bugReport(BugReportAction::success(EquatableVoid {})),
         [](AppState& s) { s.logger.submit.status = Status::completed; });
     EXPECT_FALSE(Connectors::LoggingConnector {}.mapState(store->state()).bugReportFailure);
     EXPECT_EQ(store->runningFollowUps(), 2u) << "both openers' ends are awaited";
 
     launcher->endRunning("xdg-email", ended);
-    store->receive(loggerAction(LoggerAction::SendFeedbackFailed { failure }),
-        [&](AppState& s) { s.logger.feedbackError = failure; });
+    store->receive(feedback(FeedbackAction::failure(failure)),
+        [&](AppState& s) { s.logger.feedback.error = failure; });
     store->receive(bugReport(BugReportAction::failure(failure)),
         [&](AppState& s) { s.logger.submit.error = failure; });
     const auto pane = Connectors::LoggingConnector {}.mapState(store->state());
@@ -364,18 +390,67 @@ TEST_F(LoggerMiddlewareFixture, aFailureAfterThePatienceStillReplacesWhatIsShown
         std::vector<LogLevel> { LogLevel::error });
 
     // Asked again while the first still runs: the first's late failure is only logged.
-    store->send(loggerAction(LoggerAction::SendFeedback {}),
-        [](AppState& s) { s.logger.feedbackError.reset(); });
+    store->send(sendFeedback(), [](AppState& s) { sending(s.logger.feedback); });
     drainMainQueue();
     timers().fire();
+    store->receive(feedback(FeedbackAction::success(EquatableVoid {})),
+        [](AppState& s) { s.logger.feedback.status = Status::completed; });
     launcher->keepsRunning.clear(); // the second one opens the message at once
-    store->send(loggerAction(LoggerAction::SendFeedback {}));
-    drainMainQueue();
+    store->send(sendFeedback(), [](AppState& s) { sending(s.logger.feedback); });
+    store->receive(feedback(FeedbackAction::success(EquatableVoid {})),
+        [](AppState& s) { s.logger.feedback.status = Status::completed; });
     launcher->endRunning("xdg-email", ended);
     drainMainQueue();
     EXPECT_EQ(store->runningFollowUps(), 0u);
-    EXPECT_FALSE(store->state().logger.feedbackError) << "the latest request opened its message";
+    EXPECT_FALSE(store->state().logger.feedback.error) << "the latest request opened its message";
     EXPECT_EQ(levelsOf("Unable to open the feedback e-mail: " + failure.description).size(), 2u);
+}
+
+// A message asked for again while the first is still awaited (a second click before the
+// button showed it busy, or a slow mail program) opens no second one; once the first is
+// answered, the next request opens its own. For feedback and the bug report alike.
+TEST_F(LoggerMiddlewareFixture, aRequestMadeAgainWhileItsMessageIsAwaitedOpensNothing)
+{
+    launcher->installed = { "xdg-email" };
+    launcher->keepsRunning = { "xdg-email" };
+    struct Case {
+        const char* name;
+        AppAction request;
+        AppAction opened;
+        SubmittableState LoggerState::*state;
+    };
+    const Case cases[] = {
+        { "feedback", sendFeedback(), feedback(FeedbackAction::success(EquatableVoid {})),
+            &LoggerState::feedback },
+        { "bug report", submitBugReport(), bugReport(BugReportAction::success(EquatableVoid {})),
+            &LoggerState::submit },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto under = [&c](AppState& s) { sending(s.logger.*c.state); };
+        const auto answered = [&c](AppState& s) { (s.logger.*c.state).status = Status::completed; };
+        const std::size_t before = launcher->starts.size();
+        store->send(c.request, under);
+        drainMainQueue();
+        ASSERT_EQ(launcher->starts.size(), before + 1);
+
+        store->send(c.request); // still under way: the state as it was
+        drainMainQueue();
+        EXPECT_EQ(launcher->starts.size(), before + 1) << "no second message";
+        EXPECT_EQ(store->runningFollowUps(), 1u);
+
+        // The opener still runs after its patience: the message counts as opened.
+        timers().fire();
+        store->receive(c.opened, answered);
+        store->send(c.request, under);
+        drainMainQueue();
+        EXPECT_EQ(launcher->starts.size(), before + 2) << "a new request once answered";
+        timers().fire();
+        store->receive(c.opened, answered);
+        launcher->endRunning("xdg-email", { 0, std::nullopt });
+        drainMainQueue();
+        EXPECT_EQ(store->runningFollowUps(), 0u);
+    }
 }
 
 // A bug report writes files of its own beside those of the same names a person keeps in
@@ -435,21 +510,15 @@ TEST_F(LoggerMiddlewareFixture, aRealOpenerThatFailsOrIsMissingFailsBothRequests
             fs::permissions(bin / "xdg-email", fs::perms::owner_all);
         }
         feedbackFailures.clear();
-        store->send(loggerAction(LoggerAction::SendFeedback {}),
-            [](AppState& s) { s.logger.feedbackError.reset(); });
+        store->send(sendFeedback(), [](AppState& s) { sending(s.logger.feedback); });
         ASSERT_TRUE(settleFollowUps());
         store->receiveMatching(
-            "the feedback's failure",
-            [](const AppAction& action) {
-                return caseAt<AppAction::Logger, LoggerAction::SendFeedbackFailed>(action);
-            },
-            [](AppState& s, const AppState& actual) {
-                s.logger.feedbackError = actual.logger.feedbackError;
+            "the feedback's failure", isFailedFeedback, [](AppState& s, const AppState& actual) {
+                s.logger.feedback = { actual.logger.feedback.error, Status::completed };
             });
-        ASSERT_TRUE(store->state().logger.feedbackError);
-        EXPECT_NE(
-            store->state().logger.feedbackError->description.find(c.saying), std::string::npos)
-            << store->state().logger.feedbackError->description;
+        const auto& error = store->state().logger.feedback.error;
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->description.find(c.saying), std::string::npos) << error->description;
         EXPECT_EQ(feedbackFailures.size(), 1u) << "reported as a failure";
 
         store->send(submitBugReport(), [](AppState& s) {

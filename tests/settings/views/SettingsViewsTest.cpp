@@ -9,9 +9,13 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/foundation/TestDates.hpp"
+#include "platform/logging/LogSystem.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/TransitionPresenter.hpp"
+#include "platform/workspace/Workspace.hpp"
+#include "settings/LoggerService.hpp"
+#include "settings/middleware/LoggerMiddleware.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
 #include "settings/views/LoggingViewWidget.hpp"
 #include "settings/views/MenuBarSettingsView.hpp"
@@ -38,14 +42,19 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -59,20 +68,26 @@ using test::utc;
 // A main store over the root reducer that records every action it is sent.
 class SettingsViewsTest : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { makeStore({}); }
+
+    // The store over the root reducer, recording every action, then the middlewares given.
+    void makeStore(std::vector<AppMiddleware> middlewares)
     {
         AppState state = AppState::initial(utc(2024, 6, 10, 10, 0), Calendar("UTC"));
         state.update.canCheck = true;
         state.update.hasFeed = true;
         auto clock = std::make_shared<ManualClock>(utc(2024, 6, 10, 10, 0));
-        store = AppStore::make(std::move(state),
-            [reducing = ReducerEnvironment { clock }](
-                AppState& s, const AppAction& a) { appReducer(s, a, reducing); },
-            { [this](const AppState&,
-                  const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+        middlewares.insert(middlewares.begin(),
+            [this](const AppState&,
+                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
                 sent.push_back(action);
                 return rx::Empty<AppAction>();
-            } });
+            });
+        store = AppStore::make(
+            std::move(state),
+            [reducing = ReducerEnvironment { clock }](
+                AppState& s, const AppAction& a) { appReducer(s, a, reducing); },
+            std::move(middlewares));
     }
 
     void TearDown() override { EXPECT_TRUE(test::settleUntilIdle("the views' last updates")); }
@@ -270,7 +285,8 @@ TEST_F(SettingsViewsTest, AFailureShownWhileOpenGrowsTheWindowAndIsReadInFull)
     };
     const Case cases[] = {
         { "feedback", SettingsTabs::other,
-            AppAction::Logger { LoggerAction::SendFeedbackFailed { Error(long_) } },
+            AppAction::Logger {
+                LoggerAction::SubmitFeedback { FeedbackAction::failure(Error(long_)) } },
             [](SettingsContainerView& v) {
                 return static_cast<OtherSettingsView*>(v.pane(SettingsTabs::other))
                     ->logging()
@@ -474,16 +490,26 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_FALSE(logging->bugReportFailure()->isHidden());
     EXPECT_EQ(logging->bugReportFailure()->text(), QStringLiteral("No mail program is set up."));
 
+    // Feedback the same way, beside it.
     sent.clear();
     logging->feedbackButton()->click();
-    store->dispatch(AppAction::Logger { LoggerAction::SendFeedbackFailed { noMailProgram } });
+    settleUntil([&] { return !logging->feedbackButton()->isEnabled(); },
+        "the feedback button disabled while its message is under way");
+    EXPECT_FALSE(logging->feedbackProgress()->isHidden());
+    EXPECT_TRUE(logging->bugReportButton()->isEnabled());
+    store->dispatch(AppAction::Logger {
+        LoggerAction::SubmitFeedback { FeedbackAction::failure(noMailProgram) } });
     settleUntil(
         [&] { return !logging->feedbackFailure()->isHidden(); }, "the feedback's failure shown");
+    EXPECT_TRUE(logging->feedbackButton()->isEnabled());
+    EXPECT_EQ(logging->feedbackFailure()->text(), QStringLiteral("No mail program is set up."));
     logging->supportButton()->click();
     settleUntil([&] { return sent.size() >= 3; }, "the support button's action sent");
     settleIdle("a fourth action, if any");
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0], AppAction(AppAction::Logger { LoggerAction::SendFeedback {} }));
+    EXPECT_EQ(sent[0],
+        AppAction(AppAction::Logger {
+            LoggerAction::SubmitFeedback { FeedbackAction::submit(EquatableVoid {}) } }));
     EXPECT_EQ(sent[2], actions::viewAction(ViewAction::HelpIsPresented { true }))
         << "the website is help, not a logger action";
 
@@ -519,6 +545,79 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_EQ(other->about()->icon()->size(), QSize(128, 128));
     EXPECT_EQ(other->about()->nameLabel()->text(), QStringLiteral("Tidemark"));
     EXPECT_EQ(other->about()->versionLabel()->text(), QStringLiteral("1.2.5 (125)"));
+}
+
+// Send Feedback with a mail program slow to take the message, through the real middleware and
+// opener: a stand-in xdg-email that waits for a file, then ends with the status written in
+// it. Until it has ended the button is disabled with a spinner beside it, and a second click
+// (one made before the button showed it, one after) opens no second message; then the button
+// is back, with the failure under it where the opener failed.
+TEST_F(SettingsViewsTest, FeedbackIsBusyUntilTheMailProgramHasAnswered)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path root = folder.path().toStdString();
+    const auto started = root / "started";
+    const auto release = root / "release";
+    std::filesystem::create_directories(root / "bin");
+    {
+        std::ofstream script(root / "bin" / "xdg-email");
+        script << "#!/bin/sh\necho $$ >> '" << started.string() << "'\ni=0\n"
+               << "while [ ! -e '" << release.string() << "' ] && [ $i -lt 1200 ]; do\n"
+               << "    sleep 0.05; i=$((i + 1))\ndone\nexit $(cat '" << release.string() << "')\n";
+    }
+    std::filesystem::permissions(root / "bin" / "xdg-email", std::filesystem::perms::owner_all);
+    auto logs = std::make_shared<LogSystem>();
+    LoggingConfiguration logging;
+    logging.stateDirectory = root / "state";
+    logging.writesToStandardError = false;
+    ASSERT_TRUE(logs->configure(logging).isSuccess());
+    LoggerMiddlewareEnvironment environment;
+    environment.logger = std::make_shared<LoggerService>("AppState", logs, root / "Documents");
+    environment.workspace = std::make_shared<Workspace>(
+        std::make_shared<SystemProcessLauncher>(std::vector { root / "bin" }));
+    makeStore({ loggerMiddleware(environment) });
+
+    auto view = container();
+    LoggingViewWidget* pane
+        = static_cast<OtherSettingsView*>(view->pane(SettingsTabs::other))->logging();
+    QPushButton* button = pane->feedbackButton();
+    const auto openers = [&] {
+        std::ifstream in(started);
+        return int(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+    };
+    struct Case {
+        const char* name;
+        int status;
+        QString failure; // the beginning of what shows under the button; empty: nothing
+    };
+    const Case cases[] = {
+        { "the message opened", 0, {} },
+        { "no mail program set up", 3, QStringLiteral("No mail program is set up") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(started);
+        std::filesystem::remove(release);
+        button->click();
+        button->click(); // before the pane heard of the first
+        settleUntil([&] { return !button->isEnabled() && !pane->feedbackProgress()->isHidden(); },
+            "the button disabled with a spinner beside it");
+        settleUntil([&] { return openers() > 0; }, "the opener started");
+        button->click(); // disabled: nothing
+        settleIdle("the opener still running");
+        EXPECT_FALSE(button->isEnabled()) << "still busy while the opener runs";
+        EXPECT_EQ(store->state().logger.feedback.status, Status::loading);
+
+        std::ofstream(release) << c.status;
+        settleUntil([&] { return button->isEnabled(); }, "the button back once the opener ended");
+        settleUntil([&] { return pane->feedbackProgress()->isHidden(); }, "the spinner gone");
+        EXPECT_EQ(openers(), 1) << "one message, however many clicks";
+        EXPECT_EQ(pane->feedbackFailure()->isHidden(), c.failure.isEmpty());
+        if (!c.failure.isEmpty())
+            EXPECT_TRUE(pane->feedbackFailure()->text().startsWith(c.failure))
+                << pane->feedbackFailure()->text().toStdString();
+    }
 }
 
 // The guide names the settings as the window has them: one entry per tab, by the tab's name,
