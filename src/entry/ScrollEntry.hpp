@@ -169,6 +169,11 @@ struct YoyoScrollFrontView {
         // Why what is entered cannot be saved now (the card says so and keeps it); none
         // while it can.
         std::optional<std::string> cannotSave;
+        // Why the card's last save of the entry failed (the card stays, says so and keeps
+        // the entry; Return tries again); none when it did not.
+        std::optional<std::string> saveFailure;
+        // The card's save of the entry is with the data source, unanswered: the card waits.
+        bool awaitsSave = false;
 
         bool operator==(const State&) const = default;
     };

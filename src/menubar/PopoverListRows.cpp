@@ -158,18 +158,19 @@ std::string popoverFailureText(const FailedReminderChange& change)
     // failed still says what can be done.
     const std::string reason
         = change.error.messageOr(localized("Localizable", "failure_unexpected_label"));
-    switch (change.operation) {
-    case FailedReminderChange::Operation::create:
+    const std::string& title = change.reminder.title;
+    const std::string named = title.empty() ? TimeView::titlePlaceholder() : title;
+    switch (actOf(change)) {
+    case ReminderChangeAct::save:
         return localized("Reminders", "failed_create_phrase %@", reason);
-    case FailedReminderChange::Operation::update: {
-        const std::string& title = change.reminder.title;
-        return localized("Reminders", "failed_update_phrase %@ %@",
-            title.empty() ? TimeView::titlePlaceholder() : title, reason);
-    }
-    case FailedReminderChange::Operation::delete_:
+    case ReminderChangeAct::edit:
+        return localized("Reminders", "failed_update_phrase %@ %@", named, reason);
+    case ReminderChangeAct::snooze:
+        return localized("Reminders", "failed_snooze_phrase %@ %@", named, reason);
+    case ReminderChangeAct::removal:
         break;
     }
-    return localized("Reminders", "failed_delete_phrase %@", reason);
+    return localized("Reminders", "failed_delete_phrase %@ %@", named, reason);
 }
 
 std::string popoverRetryLabel()

@@ -134,8 +134,9 @@ std::string popoverRowAccessibleText(const std::string& title,
     const std::optional<TimeView::Phrase>& relativeLine,
     const std::optional<TimeView::Phrase>& absoluteLine);
 
-// What a row whose change failed says under its reminder: what was not done, and why. A
-// failed update names the title that was typed, since the row shows the stored version.
+// What a row whose change failed says under its reminder: what was not done (saved, removed,
+// snoozed), and why. A failed update names the title that was typed, since the row shows the
+// stored version.
 std::string popoverFailureText(const FailedReminderChange& change);
 // The labels of its two buttons: submit the change again, let it go.
 std::string popoverRetryLabel();

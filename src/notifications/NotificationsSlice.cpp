@@ -67,6 +67,7 @@ void userNotificationsReducer(UserNotificationsState& state, const UserNotificat
             [&](const UserNotificationsAction::OpenSystemSettingsResult& a) -> void {
                 state.systemSettingsFailures.of(a.page) = a.failure;
             },
+            [&](const UserNotificationsAction::SnoozeFailuresNoticed&) -> void {},
         },
         action);
 }
@@ -74,6 +75,19 @@ void userNotificationsReducer(UserNotificationsState& state, const UserNotificat
 void notificationsReducer(NotificationsState& state, const NotificationsAction& action)
 {
     userNotificationsReducer(state.user, action.action);
+    if (const auto* noticed
+        = caseOf<UserNotificationsAction::SnoozeFailuresNoticed>(action.action)) {
+        std::erase_if(state.snoozeFailureNotices, [&](const SnoozeFailureNotice& notice) {
+            return noticed->reminderIDs.contains(notice.reminderID);
+        });
+    }
+}
+
+void addSnoozeFailureNotice(NotificationsState& state, SnoozeFailureNotice notice)
+{
+    std::erase_if(state.snoozeFailureNotices,
+        [&](const SnoozeFailureNotice& told) { return told.reminderID == notice.reminderID; });
+    state.snoozeFailureNotices.push_back(std::move(notice));
 }
 
 } // namespace tidemark

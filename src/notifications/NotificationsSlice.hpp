@@ -1,14 +1,17 @@
 #pragma once
 
 #include "core/Action.hpp"
+#include "core/Error.hpp"
 #include "core/Submittable.hpp"
 #include "notifications/SystemSettingsPage.hpp"
 #include "platform/usernotifications/NotificationTypes.hpp"
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace tidemark {
 
@@ -48,6 +51,17 @@ struct UserNotificationsState {
     NotificationSettingsState settings;
     SystemSettingsFailures systemSettingsFailures;
     bool operator==(const UserNotificationsState&) const = default;
+};
+
+// A snooze asked for from a notification that the data source refused: told at once in a
+// notification of its own, since the person acted on a notification and looks there, not at
+// the popover's failure row.
+struct SnoozeFailureNotice {
+    std::string reminderID;
+    std::string title; // the reminder's; empty for an untitled one
+    Error error;
+
+    bool operator==(const SnoozeFailureNotice&) const = default;
 };
 
 struct UserNotificationsActionCases {
@@ -94,8 +108,14 @@ struct UserNotificationsActionCases {
         std::optional<std::string> failure;
         bool operator==(const OpenSystemSettingsResult&) const = default;
     };
+    // The notices of these reminders' failed snoozes were handed to the notification centre.
+    struct SnoozeFailuresNoticed {
+        std::set<std::string> reminderIDs;
+        bool operator==(const SnoozeFailuresNoticed&) const = default;
+    };
     using Variant = std::variant<CreateNotification, IsEnabled, RequestAuthorization, Settings,
-        NotificationAction, ForgetAuthorization, OpenSystemSettings, OpenSystemSettingsResult>;
+        NotificationAction, ForgetAuthorization, OpenSystemSettings, OpenSystemSettingsResult,
+        SnoozeFailuresNoticed>;
 };
 
 struct UserNotificationsAction : ActionOf<UserNotificationsActionCases> {
@@ -106,6 +126,8 @@ struct NotificationsState {
     UserNotificationsState user;
     // Writes a reminder's span for an untitled notification; made once, never replaced.
     std::shared_ptr<DateComponentsFormatter> defaultTitleFormatter;
+    // Failed snoozes still to be told in a notification, one per reminder (the latest).
+    std::vector<SnoozeFailureNotice> snoozeFailureNotices;
 
     explicit NotificationsState(UserNotificationsState user = {});
     bool operator==(const NotificationsState&) const = default;
@@ -123,6 +145,11 @@ struct NotificationsAction {
 // result, which keeps or clears the page's failure: a second failure in a row leaves the
 // message standing rather than taking it away first.
 void userNotificationsReducer(UserNotificationsState& state, const UserNotificationsAction& action);
+// The user's part as above; a notice handed to the centre leaves the failed snoozes to tell.
 void notificationsReducer(NotificationsState& state, const NotificationsAction& action);
+
+// A snooze failed: its notice is to be told, in the place of one of the same reminder not
+// told yet.
+void addSnoozeFailureNotice(NotificationsState& state, SnoozeFailureNotice notice);
 
 } // namespace tidemark

@@ -85,6 +85,12 @@ public:
         = 0;
     // Withdraws every request not yet shown (for when notifications are switched off).
     virtual void removePendingNotifications() = 0;
+    // A notice of the program's own, shown at once: a title and a body, no snooze to offer,
+    // and kept by every sync (no reminder has its identifier). A notice of the same identifier
+    // takes the place of the one before.
+    virtual void showNotice(
+        const std::string& identifier, const std::string& title, const std::string& body)
+        = 0;
 };
 
 } // namespace tidemark

@@ -40,6 +40,12 @@ UNNotificationRequest makeRequestTitled(const std::string& identifier, const std
     return request;
 }
 
+// The program's own notices belong to no reminder: no sync removes them.
+bool isNotice(const UNNotificationRequest& request)
+{
+    return request.content.categoryIdentifier == UserNotificationsService::noticeCategoryIdentifier;
+}
+
 // Writes the bodies of one sync. Untitled reminders read as their span; a formatter that
 // counts nothing larger than days (whose lengths are fixed) gives the same text for the
 // same length of span, so each length is formatted once.
@@ -220,7 +226,7 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
             [centre, kept, done](std::vector<UNNotificationRequest> pending) {
                 auto stale = std::make_shared<std::unordered_set<std::string>>();
                 for (const auto& request : pending) {
-                    if (!kept->contains(request.identifier))
+                    if (!kept->contains(request.identifier) && !isNotice(request))
                         stale->insert(request.identifier);
                 }
                 if (!centre) {
@@ -231,7 +237,8 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
                 centre->getDeliveredNotifications(
                     [centre, kept, stale, done](std::vector<UNNotification> delivered) {
                         for (const auto& notification : delivered) {
-                            if (!kept->contains(notification.request.identifier))
+                            if (!kept->contains(notification.request.identifier)
+                                && !isNotice(notification.request))
                                 stale->insert(notification.request.identifier);
                         }
                         const std::vector<std::string> identifiers(stale->begin(), stale->end());
@@ -344,6 +351,23 @@ void UserNotificationsService::addNotification(const std::string& identifier,
     }
     m_impl->center->addNotificationRequest(
         makeRequest(identifier, body, timeInterval, sound), std::move(completion));
+}
+
+void UserNotificationsService::showNotice(
+    const std::string& identifier, const std::string& title, const std::string& body)
+{
+    if (!m_impl->center)
+        return;
+    UNNotificationRequest request;
+    request.identifier = identifier;
+    request.content.title = title;
+    request.content.body = body;
+    request.content.categoryIdentifier = std::string(noticeCategoryIdentifier);
+    m_impl->center->addNotificationRequest(std::move(request), [identifier](auto error) {
+        if (error)
+            appLogger(logcategory::notifications)
+                .error("The notice " + identifier + " was not shown: " + error->message);
+    });
 }
 
 void UserNotificationsService::removeStaleNotifications(

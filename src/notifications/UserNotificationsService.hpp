@@ -23,7 +23,8 @@ class UNUserNotificationCenter;
 // The one place that talks to the notification centre: registers the category
 // "reminders" with its eight snooze actions, keeps one pending request per reminder due
 // in the future (the request's identifier is the reminder's id; the centre's lists are
-// the only record), writes single requests, and passes the user's responses on.
+// the only record), writes single requests and the program's own notices, and passes the
+// user's responses on.
 //
 // Completions run on the centre's thread. Syncs run one after another: a sync asked for
 // while one runs waits, and a newer one takes the place of a waiting one, so the newest
@@ -31,6 +32,8 @@ class UNUserNotificationCenter;
 class UserNotificationsService final : public UserNotificationsServicable {
 public:
     static constexpr std::string_view categoryIdentifier = "reminders";
+    // The category of the program's own notices (a failure told): no actions, never pruned.
+    static constexpr std::string_view noticeCategoryIdentifier = "notices";
 
     // Registers the category on `center` (replacing the process's categories). `clock`
     // gives the moment due dates are compared with; it should be the centre's own.
@@ -70,8 +73,10 @@ public:
     void addNotification(const std::string& identifier, const std::string& body,
         TimeInterval timeInterval, const UNNotificationSound& sound,
         AddCompletion completion = {}) override;
-    // Removes the pending and delivered notifications of identifiers outside `keeping`;
-    // the completion gets how many there were.
+    void showNotice(
+        const std::string& identifier, const std::string& title, const std::string& body) override;
+    // Removes the pending and delivered notifications of identifiers outside `keeping`, but
+    // for the notices; the completion gets how many there were.
     void removeStaleNotifications(
         const ReminderSet& keeping, std::function<void(std::size_t)> completion = {});
     void removePendingNotifications() override;

@@ -5,18 +5,38 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
 #include <system_error>
 
 namespace tidemark {
 
 namespace {
 
+// Whether the disk, not the file, is what fails: full, read-only, or refusing a write.
+bool diskRefuses(const PersistenceError& error)
+{
+    switch (error.sqliteCode() & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+        return true;
+    default:
+        break;
+    }
+    switch (error.systemErrno()) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A broken file, or one that cannot be opened, is in the way of every later start; moving
 // it aside keeps it for the user and lets the next start make a new store. A newer
 // store, a failed migration or a lock held by another program is left where it is:
-// another version, a retry or the other program's end can still use it.
+// another version, a retry or the other program's end can still use it; so is a sound file
+// on a disk that is full or read-only, which a new store could not take the place of anyway.
 bool shouldMoveAside(const PersistenceError& error, const std::filesystem::path& file)
 {
     if (file.empty())
@@ -26,7 +46,7 @@ bool shouldMoveAside(const PersistenceError& error, const std::filesystem::path&
         return false;
     if (error.storeFileIsUnusable())
         return true;
-    if (error.code() != PersistenceError::Code::cannotOpenStore)
+    if (error.code() != PersistenceError::Code::cannotOpenStore || diskRefuses(error))
         return false;
     const int primary = error.sqliteCode() & 0xff;
     return primary != SQLITE_BUSY && primary != SQLITE_LOCKED;
@@ -34,13 +54,17 @@ bool shouldMoveAside(const PersistenceError& error, const std::filesystem::path&
 
 } // namespace
 
-void stopWithFatalError(const std::string& message)
+LocalStoreUnavailable::LocalStoreUnavailable(std::filesystem::path folder, PersistenceError error)
+    : std::runtime_error(
+        "Unresolved error " + error.description() + ", " + error.userInfoDescription())
+    , m_folder(std::move(folder))
+    , m_error(std::move(error))
 {
-    appLogger(logcategory::reminders).fault("Fatal error: " + message);
-    // Also as a plain line, whatever becomes of the log.
-    std::fprintf(stderr, "Fatal error: %s\n", message.c_str());
-    std::fflush(stderr);
-    std::abort();
+}
+
+void throwLoadFailure(const LocalStoreUnavailable& failure)
+{
+    throw failure;
 }
 
 std::filesystem::path defaultLocalStoreDirectory()
@@ -61,8 +85,9 @@ PersistenceController::PersistenceController(
     if (error && shouldMoveAside(*error, container->storeURL()))
         error = startAfreshBesideBrokenStore(*error, options);
     if (error) {
-        options.fatalError(
-            "Unresolved error " + error->description() + ", " + error->userInfoDescription());
+        const LocalStoreUnavailable failure(options.directory, *error);
+        appLogger(logcategory::reminders).error(failure.what());
+        options.loadFailed(failure);
     }
 }
 

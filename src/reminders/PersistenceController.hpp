@@ -7,18 +7,35 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tidemark {
 
-// Ends the program because the reminder store cannot be used. The application's handler
-// never returns; tests pass one that records the message and returns, leaving the store
-// unloaded (every operation on it then fails with `storeNotLoaded`).
-using FatalErrorHandler = std::function<void(const std::string& message)>;
+// The reminder store could not be loaded, nor a new one made in the place of a broken file:
+// the folder it is kept in and the store's error, whose system error says what stands in the
+// way of writing there (a read-only file system, no permission, a full disk) where that is it.
+class LocalStoreUnavailable : public std::runtime_error {
+public:
+    LocalStoreUnavailable(std::filesystem::path folder, PersistenceError error);
 
-// Writes "Fatal error: <message>" to the standard error and aborts.
-[[noreturn]] void stopWithFatalError(const std::string& message);
+    const std::filesystem::path& folder() const { return m_folder; }
+    const PersistenceError& error() const { return m_error; }
+
+private:
+    std::filesystem::path m_folder;
+    PersistenceError m_error;
+};
+
+// Told that the store cannot be loaded. The application's handler throws the failure, so that
+// the program ends after saying so rather than running without its store; tests pass one that
+// records it and returns, leaving the store unloaded (every operation on it then fails with
+// `storeNotLoaded`).
+using LoadFailureHandler = std::function<void(const LocalStoreUnavailable& failure)>;
+
+// Throws the failure.
+[[noreturn]] void throwLoadFailure(const LocalStoreUnavailable& failure);
 
 // The folder of the local reminder store: $XDG_DATA_HOME/tidemark.
 std::filesystem::path defaultLocalStoreDirectory();
@@ -39,7 +56,7 @@ struct PersistenceControllerOptions {
     std::filesystem::path directory = defaultLocalStoreDirectory();
     // How long a save waits for another connection that holds the write lock.
     int busyTimeoutMilliseconds = 5000;
-    FatalErrorHandler fatalError = stopWithFatalError;
+    LoadFailureHandler loadFailed = throwLoadFailure;
     // Told, once the new store is loaded, where a store file that could not be used went
     // (the line on the standard error is written in any case); the application shows it.
     std::function<void(const StoreMovedAside&)> storeMovedAside;
@@ -56,8 +73,10 @@ struct PersistenceController {
     // deleted) and the controller goes on with a new, empty store in the same run; where
     // the old file went is written to the standard error and told to `storeMovedAside`.
     // A store that cannot be loaded even so (a newer version's store, a failed migration,
-    // a lock held elsewhere, a folder that cannot be written) stops the program with
-    // "Unresolved error ", the error, ", " and its details.
+    // a lock held elsewhere, a folder that cannot be written) is logged as "Unresolved
+    // error ", the error, ", " and its details, and told to `loadFailed`. A file that is only
+    // in the way of a disk that cannot be written (full, read-only) is not moved aside:
+    // nothing is wrong with it.
     explicit PersistenceController(
         bool inMemory = false, bool cloudKit = false, PersistenceControllerOptions options = {});
 

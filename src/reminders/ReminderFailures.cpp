@@ -3,7 +3,9 @@
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/persistence/PersistenceError.hpp"
+#include "reminders/PersistenceController.hpp"
 
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace tidemark {
@@ -32,6 +34,11 @@ std::string diskFull()
 std::string storeNotWritable()
 {
     return localized("Reminders", "failure_store_not_writable_label %@", AppInfo::name());
+}
+
+std::string storeReadOnly()
+{
+    return localized("Reminders", "failure_store_read_only_label %@", AppInfo::name());
 }
 
 std::string gone()
@@ -105,15 +112,23 @@ std::string localStoreMessage(const PersistenceError& error)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return reminderFailure::busy();
-    case SQLITE_FULL:
-        return reminderFailure::diskFull();
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_CANTOPEN:
-        return reminderFailure::storeNotWritable();
     default:
         break;
     }
+    // What the disk said, where it is known, is more particular than SQLite's kind of failure
+    // (a read-only file system fails a write as an input/output error).
+    switch (localStoreProblem(error)) {
+    case LocalStoreProblem::readOnly:
+        return reminderFailure::storeReadOnly();
+    case LocalStoreProblem::diskFull:
+        return reminderFailure::diskFull();
+    case LocalStoreProblem::notPermitted:
+        return reminderFailure::storeNotWritable();
+    case LocalStoreProblem::other:
+        break;
+    }
+    if ((error.sqliteCode() & 0xff) == SQLITE_CANTOPEN)
+        return reminderFailure::storeNotWritable();
     // A save that found a changed row gone names it; nothing else of the store does.
     const bool rowGone = error.code() == Code::saveFailed && error.sqliteCode() == 0
         && error.userInfo().contains("objectID");
@@ -123,6 +138,65 @@ std::string localStoreMessage(const PersistenceError& error)
 }
 
 } // namespace
+
+LocalStoreProblem localStoreProblem(const PersistenceError& error)
+{
+    switch (error.systemErrno()) {
+    case EROFS:
+        return LocalStoreProblem::readOnly;
+    case ENOSPC:
+    case EDQUOT:
+        return LocalStoreProblem::diskFull;
+    case EACCES:
+    case EPERM:
+        return LocalStoreProblem::notPermitted;
+    default:
+        break;
+    }
+    switch (error.sqliteCode() & 0xff) {
+    case SQLITE_FULL:
+        return LocalStoreProblem::diskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return LocalStoreProblem::notPermitted;
+    default:
+        return LocalStoreProblem::other;
+    }
+}
+
+LocalStoreUnavailableText localStoreUnavailableText(
+    const LocalStoreUnavailable& failure, const std::string& shownFolder)
+{
+    const std::string name = AppInfo::name();
+    LocalStoreUnavailableText text;
+    text.title = localized("Reminders", "store_load_failed_title %@", name);
+    text.folderLabel = localized("Reminders", "store_folder_label %@", name);
+    text.folder = shownFolder;
+    switch (localStoreProblem(failure.error())) {
+    case LocalStoreProblem::readOnly:
+        text.explanation = localized("Reminders", "store_load_failed_read_only_label %@", name);
+        break;
+    case LocalStoreProblem::notPermitted:
+        text.explanation = localized("Reminders", "store_load_failed_not_permitted_label %@", name);
+        break;
+    case LocalStoreProblem::diskFull:
+        text.explanation = localized("Reminders", "store_load_failed_disk_full_label %@", name);
+        break;
+    case LocalStoreProblem::other:
+        text.explanation = localized("Reminders", "store_load_failed_other_label %@", name);
+        text.detail = failure.error().description();
+        break;
+    }
+    return text;
+}
+
+std::string LocalStoreUnavailableText::plainText() const
+{
+    std::string lines = title + "\n" + folderLabel + " " + folder + "\n" + explanation + "\n";
+    if (!detail.empty())
+        lines += detail + "\n";
+    return lines;
+}
 
 Error localStoreError(const PersistenceError& error)
 {

@@ -19,6 +19,8 @@ std::string busy();
 std::string diskFull();
 // The program can't write its own reminder file.
 std::string storeNotWritable();
+// The reminder file's folder is on a file system mounted read-only.
+std::string storeReadOnly();
 // The reminder is no longer where it was.
 std::string gone();
 // Nothing more particular is known than that it failed.
@@ -45,5 +47,37 @@ std::string listNotMade(const std::string& reason);
 Error localStoreError(const PersistenceError& error);
 // Whatever a request to the local store threw, as its error.
 Error localStoreError(const std::exception& error);
+
+class LocalStoreUnavailable;
+
+// What stands in the way of the local store, as a person would name it: its folder is on a
+// file system mounted read-only, the user may not write there, its disk is full, or something
+// of the store's own.
+enum class LocalStoreProblem {
+    readOnly,
+    notPermitted,
+    diskFull,
+    other,
+};
+LocalStoreProblem localStoreProblem(const PersistenceError& error);
+
+// What the program says when it cannot start because its store cannot be used: in a window of
+// its own, and the same on the standard error.
+struct LocalStoreUnavailableText {
+    std::string title;
+    // Where the reminders are kept: the label, and the folder as a person types it.
+    std::string folderLabel;
+    std::string folder;
+    // What is wrong and what to do about it.
+    std::string explanation;
+    // The store's own words, for a failure of no kind the person can do something particular
+    // about; empty otherwise.
+    std::string detail;
+
+    // The whole text as lines.
+    std::string plainText() const;
+};
+LocalStoreUnavailableText localStoreUnavailableText(
+    const LocalStoreUnavailable& failure, const std::string& shownFolder);
 
 } // namespace tidemark

@@ -18,18 +18,46 @@ void fail(RemindersStore& state, std::optional<RemindersStore::Items>& submitted
     if (!submitted)
         return;
     for (const AnyReminder& reminder : *submitted) {
-        state.failedItems.insert_or_assign(
-            reminder.id, FailedReminderChange { operation, reminder, error });
-        if (operation != Operation::update)
-            continue;
-        // The stored version is listed again, as it still is in the data source.
-        const auto replaced = remindersWithID(state.replacedItems, reminder.id).first;
-        if (replaced != state.replacedItems.end() && replaced->id == reminder.id) {
-            state.items.value.insert(replaced.element());
-            state.replacedItems.erase(replaced);
+        FailedReminderChange change { operation, reminder, error, std::nullopt };
+        if (const auto act = state.submittedActs.find(reminder.id);
+            act != state.submittedActs.end()) {
+            change.act = act->second;
+            state.submittedActs.erase(act);
         }
+        if (operation == Operation::update) {
+            // The stored version is listed again, as it still is in the data source.
+            const auto replaced = remindersWithID(state.replacedItems, reminder.id).first;
+            if (replaced != state.replacedItems.end() && replaced->id == reminder.id) {
+                // Completing an open reminder is how a removal archives it.
+                if (!change.act && reminder.completionDate && !replaced->completionDate)
+                    change.act = ReminderChangeAct::removal;
+                state.items.value.insert(replaced.element());
+                state.replacedItems.erase(replaced);
+            }
+        }
+        state.failedItems.insert_or_assign(reminder.id, std::move(change));
     }
     submitted.reset();
+}
+
+// Each reminder of a submitted change keeps the act it came with, or none.
+void noteActs(RemindersStore& state, const std::set<std::string>& ids,
+    const std::optional<ReminderChangeAct>& act)
+{
+    for (const std::string& id : ids) {
+        if (act)
+            state.submittedActs.insert_or_assign(id, *act);
+        else
+            state.submittedActs.erase(id);
+    }
+}
+
+std::set<std::string> idsOf(const RemindersStore::Items& reminders)
+{
+    std::set<std::string> ids;
+    for (const AnyReminder& reminder : reminders)
+        ids.insert(ids.end(), reminder.id);
+    return ids;
 }
 
 // A read shows what the data source holds: failures it shows made are forgotten.
@@ -57,13 +85,16 @@ void settleFailures(RemindersStore& state)
     }
 }
 
-void reduceItems(RemindersStore& state, const RemindersItemsAction& action)
+void reduceItems(RemindersStore& state, const RemindersItemsAction& action,
+    const std::optional<ReminderChangeAct>& act)
 {
     // Submitted again: pending, no longer failed.
     if (auto create = action.asCreate(); create && create->asSubmit()) {
+        noteActs(state, idsOf(create->asSubmit()->input), act);
         for (const AnyReminder& reminder : create->asSubmit()->input)
             state.failedItems.erase(reminder.id);
     } else if (auto update = action.asUpdate(); update && update->asSubmit()) {
+        noteActs(state, idsOf(update->asSubmit()->input), act);
         for (const AnyReminder& reminder : update->asSubmit()->input) {
             state.failedItems.erase(reminder.id);
             if (const auto stored = remindersWithID(state.items.value, reminder.id).first;
@@ -73,6 +104,7 @@ void reduceItems(RemindersStore& state, const RemindersItemsAction& action)
             }
         }
     } else if (auto remove = action.asDelete(); remove && remove->asSubmit()) {
+        noteActs(state, remove->asSubmit()->input, act);
         for (const std::string& id : remove->asSubmit()->input)
             state.failedItems.erase(id);
     }
@@ -92,6 +124,7 @@ void reduceItems(RemindersStore& state, const RemindersItemsAction& action)
         fail(state, submitted.delete_, Operation::delete_, *error);
     } else if (auto read = action.asRead(); read && read->successValue()) {
         state.replacedItems.clear();
+        state.submittedActs.clear();
         settleFailures(state);
     }
 }
@@ -102,7 +135,7 @@ void remindersStoreReducer(RemindersStore& state, const RemindersStoreAction& ac
 {
     std::visit(overloaded {
                    [&state](const RemindersStoreAction::Items& items) -> void {
-                       reduceItems(state, items.action);
+                       reduceItems(state, items.action, items.act);
                    },
                    [&state](const RemindersStoreAction::Sources& sources) -> void {
                        reduceValueOperation(state.sources, sources.action);
@@ -113,6 +146,21 @@ void remindersStoreReducer(RemindersStore& state, const RemindersStoreAction& ac
                    },
                },
         asVariant(action));
+}
+
+ReminderChangeAct actOf(const FailedReminderChange& change)
+{
+    if (change.act)
+        return *change.act;
+    switch (change.operation) {
+    case Operation::create:
+        return ReminderChangeAct::save;
+    case Operation::update:
+        return ReminderChangeAct::edit;
+    case Operation::delete_:
+        break;
+    }
+    return ReminderChangeAct::removal;
 }
 
 RemindersStore::Items failedCreations(const RemindersStore& state)

@@ -15,6 +15,16 @@ namespace tidemark {
 // The reminders and the accounts with their lists as last read from the data source in
 // use, with the progress of every request on them. The sources stay none until a first
 // read succeeds, so a view can tell "never read" from "no accounts".
+// What the person did that a change of the reminders carries out, so that its failure can
+// name what did not happen: a snooze and an edit are both updates, and so is a removal that
+// archives.
+enum class ReminderChangeAct {
+    save, // a new reminder entered
+    edit, // its title or times changed
+    removal, // deleted, or archived as completed
+    snooze, // put off from its notification
+};
+
 // A change of a reminder that the data source answered with an error. It is kept, with the
 // reminder and the error, until the user submits it again or discards it, or a read shows it
 // made after all: a reminder typed in is never dropped without a word.
@@ -28,9 +38,15 @@ struct FailedReminderChange {
     // A creation or an update: the reminder as submitted; a deletion: as it stood.
     AnyReminder reminder;
     Error error;
+    // What the person did, where the operation alone does not say it (see `actOf`).
+    std::optional<ReminderChangeAct> act = std::nullopt;
 
     bool operator==(const FailedReminderChange&) const = default;
 };
+
+// What the failed change was to the person: its act where it is known, else what its operation
+// is (a creation saves, an update edits, a deletion removes).
+ReminderChangeAct actOf(const FailedReminderChange& change);
 
 struct RemindersStore {
     using Items = ReminderSet;
@@ -43,6 +59,9 @@ struct RemindersStore {
     Items replacedItems;
     // The changes that failed, by reminder id (one per reminder: the latest).
     std::map<std::string, FailedReminderChange> failedItems;
+    // The acts of the pending changes that were submitted with one, by reminder id; forgotten
+    // with the submitted values.
+    std::map<std::string, ReminderChangeAct> submittedActs;
 
     bool operator==(const RemindersStore&) const = default;
 };
@@ -56,6 +75,9 @@ using RemindersSourcesAction
 struct RemindersStoreActionCases {
     struct Items {
         RemindersItemsAction action;
+        // What the person did that a submitted change carries out, where the change alone
+        // does not say it (a snooze is an update like any edit); kept for its failure.
+        std::optional<ReminderChangeAct> act = std::nullopt;
         bool operator==(const Items&) const = default;
     };
     struct Sources {
@@ -83,7 +105,9 @@ struct RemindersStoreAction : ActionOf<RemindersStoreActionCases> {
 // answer each operation's requests in the order they were submitted, so whatever is still
 // pending when one fails was part of it or is answered later, and a later read settles the
 // latter), and a failed update puts back the version it replaced. Submitting a change of a
-// reminder again forgets its failure. A successful read forgets a failed creation whose
+// reminder again forgets its failure. A failed change keeps the act it was submitted with; an
+// update that failed to complete a reminder the store holds as open was a removal (archived).
+// A successful read forgets a failed creation whose
 // reminder it holds, a failed update whose version it holds and a failed deletion whose
 // reminder it no longer holds; the others stay until the user decides.
 void remindersStoreReducer(RemindersStore& state, const RemindersStoreAction& action);

@@ -82,10 +82,11 @@ AppAction pulledTo(double height)
     return AppAction::DragGesture { DragGestureAction::Value { value } };
 }
 
+// A creation submitted (its answer is not counted).
 bool isCreate(const AppAction& action)
 {
     const auto* items = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action);
-    return items && items->action.asCreate();
+    return items && items->action.asCreate() && items->action.asCreate()->asSubmit();
 }
 
 // Counts the paints a widget receives.
@@ -122,6 +123,22 @@ protected:
                 },
                 makeStatusItemDragMiddleware(m_windowsStore),
                 makeDragGestureMiddleware(m_windowsStore),
+                // The data source: it answers each creation on the main queue, as the real
+                // ones do, with `m_refusal` while the test sets one.
+                [refusal = m_refusal](const AppState&,
+                    const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+                    if (!isCreate(action))
+                        return rx::Publisher<AppAction>(rx::Empty<AppAction>());
+                    using Items = RemindersItemsAction;
+                    const auto& submitted
+                        = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action)
+                              ->action.asCreate()
+                              ->asSubmit()
+                              ->input;
+                    return rx::Publisher<AppAction>(rx::Just(actions::itemsAction(
+                        Items::create(*refusal ? Items::CreateAction::failure(**refusal)
+                                               : Items::CreateAction::success(submitted)))));
+                },
             },
             startState());
         m_windowsStore->dispatch(AppWindowsAction::Store { m_store });
@@ -252,6 +269,8 @@ protected:
     WindowRef m_back;
     WindowRef m_front;
     std::shared_ptr<std::vector<AppAction>> m_log = std::make_shared<std::vector<AppAction>>();
+    // Why the data source refuses creations; none while it makes them.
+    std::shared_ptr<std::optional<Error>> m_refusal = std::make_shared<std::optional<Error>>();
 };
 
 TEST_F(DragRoad, ALongPullShowsOneCardAndItsSaveCreatesOneReminder)
@@ -596,6 +615,80 @@ TEST_F(DragRoad, EscapeLetsTheReminderGoAndTheIconRests)
     EXPECT_EQ(state().view.yoyo.drag.semaphore, 0);
     EXPECT_FALSE(windowsShown());
     EXPECT_EQ(lastIconStatus(), ZevovozoStatus::idle);
+}
+
+// A save the data source refuses (a full disk) leaves the card open with the failure under the
+// title and the title kept, Save still offered; Return tries again, and once the data source
+// makes it the card goes. Let go with Escape instead, the card goes and the popover's failed row
+// keeps the entry.
+TEST_F(DragRoad, ARefusedSaveKeepsTheCardOpenWithItsFailureAndReturnTriesAgain)
+{
+    const Error full("The reminders could not be saved. (database or disk is full)",
+        "The disk is full. Make room on it, then try again.");
+    for (const Qt::Key after : { Qt::Key_Return, Qt::Key_Escape }) {
+        SCOPED_TRACE(after == Qt::Key_Return ? "tried again" : "let go");
+        const int before = count(isCreate);
+        *m_refusal = full;
+        pull(100);
+        settle();
+        ASSERT_TRUE(state().view.yoyo.drag.isPresented);
+        DragDataEntryConnectingWidget* card = front()->card();
+        DataEntryControls* controls = card->card()->controls();
+        AnyReminder typed = *state().dataEntry.editing;
+        typed.title = "Call the plumber";
+        m_store->dispatch(AppAction::DataEntry { DataEntryAction::Editing { typed } });
+        settle();
+        card->primaryAction();
+        settle();
+        EXPECT_EQ(count(isCreate), before + 1);
+        EXPECT_TRUE(state().view.yoyo.drag.isPresented) << "the card stays with the failure";
+        EXPECT_TRUE(m_front->isVisible());
+        EXPECT_TRUE(controls->cannotSaveLabel()->isVisible());
+        EXPECT_EQ(controls->cannotSaveLabel()->text().toStdString(), "Not saved. " + full.message);
+        EXPECT_TRUE(controls->saveButton()->isEnabled());
+        EXPECT_EQ(card->card()->timeView()->titleField()->text(), "Call the plumber");
+        EXPECT_TRUE(state().remindersStore.failedItems.contains(typed.id))
+            << "the popover's row holds it too";
+
+        *m_refusal = std::nullopt;
+        m_front->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_front.get()));
+        QTest::keyClick(m_front.get(), after);
+        settle();
+        EXPECT_FALSE(state().view.yoyo.drag.isPresented);
+        EXPECT_FALSE(windowsShown());
+        if (after == Qt::Key_Return) {
+            EXPECT_EQ(count(isCreate), before + 2) << "Return saves the kept entry again";
+            EXPECT_FALSE(state().remindersStore.failedItems.contains(typed.id));
+        } else {
+            EXPECT_EQ(count(isCreate), before + 1) << "Escape saves nothing";
+            EXPECT_TRUE(state().remindersStore.failedItems.contains(typed.id))
+                << "the failed row stays for the popover";
+        }
+        EXPECT_FALSE(controls->cannotSaveLabel()->isVisible() && card->isVisible());
+    }
+
+    // Hidden by anything else after its failure, the card saves what it holds once more, with
+    // the title typed since: the popover's failed row then holds that title, nothing is lost.
+    const int before = count(isCreate);
+    *m_refusal = full;
+    pull(100);
+    settle();
+    AnyReminder typed = *state().dataEntry.editing;
+    typed.title = "Call the plumber";
+    m_store->dispatch(AppAction::DataEntry { DataEntryAction::Editing { typed } });
+    front()->card()->primaryAction();
+    settle();
+    typed.title = "Call the plumber at nine";
+    m_store->dispatch(AppAction::DataEntry { DataEntryAction::Editing { typed } });
+    m_store->dispatch(actions::viewAction(
+        ViewAction::Yoyo { YoyoAction::Drag { YoyoDragAction::IsPresented { false } } }));
+    settle();
+    EXPECT_EQ(count(isCreate), before + 2);
+    ASSERT_TRUE(state().remindersStore.failedItems.contains(typed.id));
+    EXPECT_EQ(
+        state().remindersStore.failedItems.at(typed.id).reminder.title, "Call the plumber at nine");
+    EXPECT_FALSE(state().dataEntry.failure) << "nobody waited for the second answer";
 }
 
 // The task lists chosen and read, with no list, and none could be made: the card says why it

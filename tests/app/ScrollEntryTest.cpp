@@ -53,6 +53,28 @@ AppAction create(const AnyReminder& reminder)
         RemindersItemsAction::CreateAction::submit(std::set<AnyReminder> { reminder })));
 }
 
+// The data source: it answers each creation with its success (or `refusal`, while set) on the
+// main queue, as the real ones do.
+AppStore::Middleware answeringCreations(std::shared_ptr<std::optional<Error>> refusal = {})
+{
+    return [refusal](const AppState&,
+               const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+        const auto* items = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action);
+        const auto* create = items ? items->action.asCreate() : nullptr;
+        if (!create || !create->asSubmit())
+            return rx::Publisher<AppAction>(rx::Empty<AppAction>());
+        using Items = RemindersItemsAction;
+        return rx::Publisher<AppAction>(rx::Just(actions::itemsAction(Items::create(
+            refusal && *refusal ? Items::CreateAction::failure(**refusal)
+                                : Items::CreateAction::success(create->asSubmit()->input)))));
+    };
+}
+AppAction created(const AnyReminder& reminder)
+{
+    return actions::itemsAction(RemindersItemsAction::create(
+        RemindersItemsAction::CreateAction::success(std::set<AnyReminder> { reminder })));
+}
+
 // A create request as the reducer takes it.
 void takeRequest(AppState& expected, const AppState& actual)
 {
@@ -174,7 +196,8 @@ void typeTitle(test::AppTestStore& store, QLineEdit* field, const std::string& t
 
 TEST_F(ScrollEntryTest, SaveReturnAndResigningKeyInOneTurnCreateOneReminder)
 {
-    auto store = makeTestStore({ viewActionMiddleware(m_windowsStore) }, stateWithScrollFrame());
+    auto store = makeTestStore(
+        { viewActionMiddleware(m_windowsStore), answeringCreations() }, stateWithScrollFrame());
     const WindowRef window = openWindowsStore(store);
     YoyoScrollFrontWidget* front = yoyoScrollFrontView(window);
     scrollOpen(store, 4);
@@ -190,13 +213,22 @@ TEST_F(ScrollEntryTest, SaveReturnAndResigningKeyInOneTurnCreateOneReminder)
     Q_EMIT window->didResignKey();
 
     store.receive(saveID(entered.id), [&](AppState& s) { s.dataEntry.handled = entered.id; });
-    store.receive(create(entered), takeRequest);
+    store.receive(create(entered), [&](AppState& s, const AppState& actual) {
+        takeRequest(s, actual);
+        s.dataEntry.awaitedSave = entered.id;
+    });
+    // The data source's answer comes before the other window's taking the keyboard hides the
+    // window; either way the card's entry ends once.
+    store.receive(created(entered), [](AppState& s, const AppState& actual) {
+        takeRequest(s, actual);
+        s.dataEntry.awaitedSave.reset();
+    });
+    store.receive(
+        scrollPresented(false), [](AppState& s) { s.view.yoyo.scroll.isPresented = false; });
     store.receive(scrollCardPresented(false), [](AppState& s) {
         s.view.yoyo.scroll.dataEntryIsPresented = false;
         s.scrollGesture.startDate.reset();
     });
-    store.receive(
-        scrollPresented(false), [](AppState& s) { s.view.yoyo.scroll.isPresented = false; });
     test::drainMainQueue();
     EXPECT_FALSE(window->isVisible()) << "dismissed: the window closes at once";
 
@@ -209,7 +241,8 @@ TEST_F(ScrollEntryTest, SaveReturnAndResigningKeyInOneTurnCreateOneReminder)
 
 TEST_F(ScrollEntryTest, SavingClosesTheWindowAfterTheCollapseAndTheNextEntryStartsAfresh)
 {
-    auto store = makeTestStore({ viewActionMiddleware(m_windowsStore) }, stateWithScrollFrame());
+    auto store = makeTestStore(
+        { viewActionMiddleware(m_windowsStore), answeringCreations() }, stateWithScrollFrame());
     const WindowRef window = openWindowsStore(store);
     YoyoScrollFrontWidget* front = yoyoScrollFrontView(window);
     const ScrollDataEntryView::AnimationViewModel firstNotch = [&] {
@@ -220,8 +253,16 @@ TEST_F(ScrollEntryTest, SavingClosesTheWindowAfterTheCollapseAndTheNextEntryStar
     const AnyReminder entered = *store.state().dataEntry.editing;
 
     QTest::keyClick(front->card()->timeView()->titleField(), Qt::Key_Return);
+    EXPECT_TRUE(front->awaitsAnswer()) << "the card waits for the data source";
     store.receive(saveID(entered.id), [&](AppState& s) { s.dataEntry.handled = entered.id; });
-    store.receive(create(entered), takeRequest);
+    store.receive(create(entered), [&](AppState& s, const AppState& actual) {
+        takeRequest(s, actual);
+        s.dataEntry.awaitedSave = entered.id;
+    });
+    store.receive(created(entered), [](AppState& s, const AppState& actual) {
+        takeRequest(s, actual);
+        s.dataEntry.awaitedSave.reset();
+    });
     store.receive(scrollCardPresented(false), [](AppState& s) {
         s.view.yoyo.scroll.dataEntryIsPresented = false;
         s.scrollGesture.startDate.reset();
@@ -243,6 +284,72 @@ TEST_F(ScrollEntryTest, SavingClosesTheWindowAfterTheCollapseAndTheNextEntryStar
     EXPECT_EQ(front->model().maxSize, firstNotch.maxSize);
     EXPECT_EQ(front->model().controlsArePresented, firstNotch.controlsArePresented);
     EXPECT_NE(store.state().dataEntry.editing->id, entered.id) << "a new reminder";
+}
+
+// A save the data source refuses leaves the scroll card open with the failure above its buttons
+// and the title kept, Save still offered; Return tries again, and the card collapses once the
+// entry is made.
+TEST_F(ScrollEntryTest, ARefusedSaveKeepsTheCardOpenWithItsFailureAndReturnTriesAgain)
+{
+    auto refusal = std::make_shared<std::optional<Error>>();
+    auto store
+        = makeTestStore({ viewActionMiddleware(m_windowsStore), answeringCreations(refusal) },
+            stateWithScrollFrame());
+    const WindowRef window = openWindowsStore(store);
+    YoyoScrollFrontWidget* front = yoyoScrollFrontView(window);
+    scrollOpen(store, 4);
+    ScrollDataEntryWidget* card = front->card();
+    typeTitle(store, card->timeView()->titleField(), "Call back");
+    const AnyReminder entered = *store.state().dataEntry.editing;
+
+    const Error full("The reminders could not be saved. (database or disk is full)",
+        "The disk is full. Make room on it, then try again.");
+    *refusal = full;
+    QTest::keyClick(card->timeView()->titleField(), Qt::Key_Return);
+    store.receive(saveID(entered.id), [&](AppState& s) { s.dataEntry.handled = entered.id; });
+    store.receive(create(entered), [&](AppState& s, const AppState& actual) {
+        takeRequest(s, actual);
+        s.dataEntry.awaitedSave = entered.id;
+    });
+    store.receive(actions::itemsAction(RemindersItemsAction::create(
+                      RemindersItemsAction::CreateAction::failure(full))),
+        [&](AppState& s, const AppState& actual) {
+            takeRequest(s, actual);
+            s.dataEntry.awaitedSave.reset();
+            s.dataEntry.failure = DataEntryFailure { entered.id, full };
+        });
+    m_frames.runUntilIdle();
+    test::drainMainQueue();
+    EXPECT_TRUE(window->isVisible()) << "the card stays with the failure";
+    EXPECT_FALSE(front->isCollapsing());
+    EXPECT_TRUE(store.state().remindersStore.failedItems.contains(entered.id));
+    const QLabel* reason = card->controls()->cannotSaveLabel();
+    EXPECT_TRUE(reason->isVisibleTo(card));
+    EXPECT_EQ(reason->text().toStdString(), "Not saved. " + full.message);
+    EXPECT_TRUE(card->controls()->saveButton()->isEnabled());
+    EXPECT_EQ(card->timeView()->titleField()->text(), "Call back");
+
+    *refusal = std::nullopt;
+    QTest::keyClick(card->timeView()->titleField(), Qt::Key_Return);
+    store.receive(saveID(entered.id), [](AppState& s) { s.dataEntry.failure.reset(); });
+    store.receive(create(entered), [&](AppState& s, const AppState& actual) {
+        takeRequest(s, actual);
+        s.dataEntry.awaitedSave = entered.id;
+    });
+    store.receive(created(entered), [](AppState& s, const AppState& actual) {
+        takeRequest(s, actual);
+        s.dataEntry.awaitedSave.reset();
+    });
+    store.receive(scrollCardPresented(false), [](AppState& s) {
+        s.view.yoyo.scroll.dataEntryIsPresented = false;
+        s.scrollGesture.startDate.reset();
+    });
+    EXPECT_TRUE(store.state().remindersStore.failedItems.empty());
+    m_frames.runUntilIdle();
+    store.receive(
+        scrollPresented(false), [](AppState& s) { s.view.yoyo.scroll.isPresented = false; });
+    test::drainMainQueue();
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(ScrollEntryTest, CancelCreatesNothingAndADismissalAtRestSavesNothing)

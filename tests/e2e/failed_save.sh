@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A save the local store refuses is never shown as saved: the store is made to refuse any
 # reminder titled "Cannot be saved" (a trigger in Tidemark.sqlite), a reminder is pulled from
-# the icon with that title and Return; the file holds no such row, the failure is logged,
-# and the popover is opened on it (its row says "Not saved. …" with "Try Again" and
-# "Discard": kept as the screenshot failed-row.png; where pyatspi is installed, the row is
-# also found by its title over AT-SPI).
+# the icon with that title and Return; the file holds no such row, the failure is logged, and
+# the card stays open with it ("Not saved. …" under the title, which it keeps: card-failure.png;
+# over AT-SPI where pyatspi is installed). Escape lets the card go, and the popover is opened on
+# the failure (its row says "Not saved. …" with "Try Again" and "Discard": failed-row.png;
+# where pyatspi is installed, the row is also found by its title over AT-SPI).
 #
 #   tests/e2e/failed_save.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -34,12 +35,17 @@ e2e_wait_for_status_bar "$pid"
 e2e_pull 100
 xdotool type --delay 20 "$title"
 xdotool key Return
-overlays_unmapped() { e2e_hidden "$E2E_PULL_TITLE" && e2e_hidden "$E2E_CARD_TITLE"; }
-e2e_wait 30 "the card gone after Return" overlays_unmapped
+e2e_wait 30 "the refusal in the log" e2e_log_has "the disk refused the reminder"
 [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$title'") == 0 ]] ||
     e2e_fail "the refused reminder is in the file"
+card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
+e2e_wait 30 "the card open with its failure" card_shown
+((atspi)) && e2e_wait 60 "the card's \"Not saved.\" over AT-SPI" e2e_atspi "Not saved."
+e2e_shot card-failure
 
-e2e_wait 30 "the refusal in the log" e2e_log_has "the disk refused the reminder"
+xdotool key Escape
+overlays_unmapped() { e2e_hidden "$E2E_PULL_TITLE" && e2e_hidden "$E2E_CARD_TITLE"; }
+e2e_wait 30 "the card gone after Escape" overlays_unmapped
 e2e_open_popover
 ((atspi)) && e2e_wait 60 "a row of \"$title\" over AT-SPI" e2e_atspi "$title"
 e2e_shot failed-row

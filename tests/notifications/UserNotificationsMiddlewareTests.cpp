@@ -131,6 +131,12 @@ public:
 
     void removePendingNotifications() override { m_calls.push_back("removePending"); }
 
+    void showNotice(
+        const std::string& identifier, const std::string& title, const std::string& body) override
+    {
+        m_calls.push_back("notice " + identifier + " \"" + title + "\" \"" + body + "\"");
+    }
+
     // The user answers a notification; with nobody subscribed the answer is lost.
     void respond(const std::string& actionIdentifier, const std::string& requestIdentifier)
     {
@@ -496,6 +502,53 @@ TEST_F(UserNotificationsMiddlewareTest, EachSnoozeMovesTheDueDateByItsLengthPlus
         EXPECT_EQ(snoozed.completionDate, original.completionDate);
     }
     EXPECT_THAT(calls(), IsEmpty()) << "a snooze reaches the service only through the storage";
+}
+
+// A snooze the data source refuses is told at once in a notification of its own, with the
+// reminder's title and why, since the person acted on a notification: once per failure, for the
+// snoozes alone (an edit's failure is the popover's row), also where notifications were switched
+// off since.
+TEST_F(UserNotificationsMiddlewareTest, ARefusedSnoozeIsToldInANoticeWithTheRemindersTitle)
+{
+    send(notifications(UA::IsEnabled { true }));
+    send(itemsRead({ reminder("a", 60, "Tea"), reminder("b", 60), reminder("c", 60, "Cheese") }));
+    EXPECT_THAT(calls(), ElementsAre("finish", "responses", "settings", "sync a b c"));
+
+    respond("snooze15Min", "a");
+    respond("snooze5Min", "b");
+    AnyReminder renamed = reminder("c", 60, "Blue cheese");
+    send(actions::itemsAction(
+        RemindersItemsAction::update(RemindersItemsAction::UpdateAction::submit({ renamed }))));
+    EXPECT_EQ(updates().size(), 3u);
+    const Error full("The reminders could not be saved. (database or disk is full)",
+        "The disk is full. Make room on it, then try again.");
+    const AppAction refused = actions::itemsAction(
+        RemindersItemsAction::update(RemindersItemsAction::UpdateAction::failure(full)));
+    send(refused);
+    EXPECT_THAT(calls(),
+        ElementsAre("notice snooze-failure-a \"“Tea” not snoozed\" \"" + full.message + "\"",
+            "notice snooze-failure-b \"Reminder not snoozed\" \"" + full.message + "\""));
+    EXPECT_EQ(count(notifications(UA::SnoozeFailuresNoticed { { "a", "b" } })), 1u);
+    EXPECT_THAT(state().notifications.snoozeFailureNotices, IsEmpty()) << "told once";
+    const auto& failed = state().remindersStore.failedItems;
+    EXPECT_EQ(actOf(failed.at("a")), ReminderChangeAct::snooze);
+    EXPECT_EQ(actOf(failed.at("c")), ReminderChangeAct::edit);
+
+    // Another refusal tells nothing of the snoozes told before.
+    send(actions::itemsAction(
+        RemindersItemsAction::update(RemindersItemsAction::UpdateAction::submit({ renamed }))));
+    send(refused);
+    EXPECT_THAT(calls(), IsEmpty());
+
+    // Switched off after the snooze, before its answer: told all the same.
+    respond("snooze1Hour", "a");
+    send(notifications(UA::IsEnabled { false }));
+    EXPECT_THAT(calls(), ElementsAre("finish", "removePending"));
+    send(actions::itemsAction(RemindersItemsAction::update(
+        RemindersItemsAction::UpdateAction::failure(Error("disk I/O error")))));
+    EXPECT_THAT(calls(),
+        ElementsAre("notice snooze-failure-a \"“Tea” not snoozed\" \"Something went wrong. Try "
+                    "again, or Report a Bug under Settings → Other.\""));
 }
 
 TEST_F(UserNotificationsMiddlewareTest, AClickOpensThePopoverAndADismissalDoesNothing)

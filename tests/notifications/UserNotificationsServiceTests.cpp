@@ -149,6 +149,27 @@ TEST_F(ServiceTest, SyncRemovesStalePendingAndDeliveredNotifications)
     EXPECT_THAT(deliveredIdentifiers(), IsEmpty());
 }
 
+// The program's own notice (a failed snooze told): shown at once with its title and body, no
+// snooze to offer, and kept by the syncs, which remove whatever no reminder has.
+TEST_F(ServiceTest, ANoticeShowsAtOnceWithoutSnoozesAndOutlastsTheSyncs)
+{
+    startServer();
+    makeService();
+    m_service->showNotice("snooze-failure-tea", "“Tea” not snoozed",
+        "The disk is full. Make room on it, then try again.");
+    ASSERT_TRUE(pumpUntil([&] { return m_server->notifyCalls().size() == 1; }));
+    const auto& call = m_server->notifyCalls().front();
+    EXPECT_EQ(call.summary, "“Tea” not snoozed");
+    EXPECT_EQ(call.body, "The disk is full. Make room on it, then try again.");
+    EXPECT_FALSE(call.actions.contains(QStringLiteral("snooze5Min")))
+        << call.actions.join(", ").toStdString();
+
+    EXPECT_EQ(sync({ reminder("keep", 600, "Keep") }).removed, 0u);
+    EXPECT_EQ(sync({}).removed, 1u) << "the reminder's request alone";
+    EXPECT_THAT(deliveredIdentifiers(), ElementsAre("snooze-failure-tea"));
+    EXPECT_THAT(m_server->closeCalls(), IsEmpty());
+}
+
 TEST_F(ServiceTest, OverlappingSyncsRunOneAfterAnotherAndTheNewestSetWins)
 {
     makeService();

@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
         drainMainQueue();
         open();
-        ASSERT_TRUE(m_fatalMessages.empty()) << m_fatalMessages.front();
+        ASSERT_TRUE(m_loadFailures.empty()) << m_loadFailures.front();
     }
 
     void TearDown() override
@@ -71,8 +71,9 @@ protected:
     {
         PersistenceControllerOptions options;
         options.directory = folder();
-        options.fatalError
-            = [this](const std::string& message) { m_fatalMessages.push_back(message); };
+        options.loadFailed = [this](const LocalStoreUnavailable& failure) {
+            m_loadFailures.push_back(failure.what());
+        };
         return options;
     }
 
@@ -113,7 +114,7 @@ protected:
     }
 
     QTemporaryDir m_folder;
-    std::vector<std::string> m_fatalMessages;
+    std::vector<std::string> m_loadFailures;
     std::shared_ptr<PersistentRemindersService> m_service;
 };
 

@@ -5,8 +5,10 @@
 
 #include "core/state/AppReducer.hpp"
 #include "platform/foundation/Clock.hpp"
+#include "reminders/ReminderFailures.hpp"
 #include "reminders/middleware/PersistentRemindersMiddleware.hpp"
 #include "support/AppTestStore.hpp"
+#include "support/InjectedDiskFailures.hpp"
 
 #include <gmock/gmock.h>
 
@@ -281,6 +283,82 @@ TEST_F(LocalStorageMiddlewareTest, AFailedRequestIsPrintedAndAnsweredWithItsErro
     store.send(AppAction::RemindersStore { RemindersStoreAction::DiscardFailed { { "P" } } },
         [](AppState& s) { s.remindersStore.failedItems.clear(); });
     EXPECT_TRUE(storedRows().empty());
+    store.cancelRunningFollowUps(); // the observation of the file lasts as long as the program
+}
+
+bool isFailedCreate(const AppAction& action)
+{
+    const auto* items = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action);
+    const auto* create = items ? items->action.asCreate() : nullptr;
+    const auto* result = create ? create->asResult() : nullptr;
+    return result && !result->result.isSuccess();
+}
+
+// A save from the pull's card on a disk that has filled: the card waits for the answer, keeps
+// the entry with the failure ("the disk is full"), and saving it again once there is room makes
+// it; the popover's failed row goes with the read that shows it made.
+TEST_F(LocalStorageMiddlewareTest, ACardSaveOnAFullDiskKeepsTheEntryWithItsFailureUntilItIsMade)
+{
+    InjectedDiskFailures disk(folder());
+    open(); // through the layer that refuses writes
+    auto store = makeTestStore(m_service);
+    store.send(settingsReadWith(RemindersDataSource::local),
+        [](AppState& s) { readsSettingsNaming(s, RemindersDataSource::local); });
+    store.receive(itemsRead(), loading);
+    store.receive(itemsReadAnswer({}), completed);
+
+    // The card is up with the entry typed in.
+    const auto tea = localReminder("A", "Tea");
+    store.send(AppAction::View { ViewAction::Yoyo {
+                   YoyoAction::Drag { YoyoDragAction::IsPresented { true } } } },
+        [](AppState& s) { s.view.yoyo.drag.isPresented = true; });
+    store.send(AppAction::DataEntry { DataEntryAction::Editing { tea } },
+        [&](AppState& s) { s.dataEntry.editing = tea; });
+
+    disk.inject(InjectedDiskFailures::Failure::diskFull);
+    const auto save = [&](auto change) {
+        store.send(AppAction::DataEntry { DataEntryAction::Handled { "A" } }, [](AppState& s) {
+            s.dataEntry.handled = "A";
+            s.dataEntry.failure.reset();
+        });
+        testing::internal::CaptureStdout();
+        store.send(createSubmit({ tea }), [&](AppState& s) {
+            loading(s);
+            s.remindersStore.items.submittedValues.create = Reminders { tea };
+            s.remindersStore.failedItems.clear();
+            s.dataEntry.awaitedSave = "A";
+            change(s);
+        });
+        testing::internal::GetCapturedStdout();
+    };
+    save([](AppState&) {});
+    store.receiveMatching(
+        "the card's save refused", isFailedCreate, [&](AppState& s, const AppState& actual) {
+            completed(s);
+            ASSERT_TRUE(actual.remindersStore.items.error);
+            const Error refused = *actual.remindersStore.items.error;
+            EXPECT_EQ(refused.message, reminderFailure::diskFull()) << refused.description;
+            s.remindersStore.items.error = refused;
+            s.remindersStore.items.submittedValues.create.reset();
+            s.remindersStore.failedItems["A"]
+                = { FailedReminderChange::Operation::create, tea, refused, std::nullopt };
+            s.dataEntry.awaitedSave.reset();
+            s.dataEntry.failure = DataEntryFailure { "A", refused };
+        });
+    EXPECT_TRUE(entryMayBeSaved(store.state().dataEntry)) << "Return tries again";
+    EXPECT_TRUE(storedRows().empty());
+
+    // Room again: the same entry saves, and the card's wait ends with nothing failed.
+    disk.inject(InjectedDiskFailures::Failure::none);
+    save([](AppState&) {});
+    store.receive(actions::itemsAction(Items::create(Items::CreateAction::success({ tea }))),
+        [](AppState& s) {
+            completed(s);
+            s.dataEntry.awaitedSave.reset();
+        });
+    receiveTheReadsOfAChange(store, { tea });
+    EXPECT_FALSE(entryMayBeSaved(store.state().dataEntry)) << "saved once";
+    EXPECT_EQ(storedRows().size(), 1u);
     store.cancelRunningFollowUps(); // the observation of the file lasts as long as the program
 }
 

@@ -350,13 +350,13 @@ TEST_F(PersistentRemindersServiceTest, KeepsRemindersAcrossReopeningButNotInMemo
     }
     PersistentRemindersService again(PersistenceController(true, false, options()));
     EXPECT_TRUE(again.read().empty());
-    EXPECT_TRUE(m_fatalMessages.empty());
+    EXPECT_TRUE(m_loadFailures.empty());
 }
 
 // A broken store file, or one that cannot be opened, is moved aside (never deleted) and the
 // same run goes on with a fresh store; where the file went is printed and reported once. A
-// store of a newer version stays where it is for that version and stops the program with
-// the error and its details.
+// store of a newer version stays where it is for that version, and the store is reported as
+// unusable with the error and its details.
 TEST(LocalStoreLoadingTest, GoesOnWithAFreshStoreBesideABrokenOneAndStopsOnANewerOne)
 {
     struct Case {
@@ -402,7 +402,8 @@ TEST(LocalStoreLoadingTest, GoesOnWithAFreshStoreBesideABrokenOneAndStopsOnANewe
         std::vector<StoreMovedAside> reports;
         PersistenceControllerOptions options;
         options.directory = directory;
-        options.fatalError = [&](const std::string& message) { messages.push_back(message); };
+        options.loadFailed
+            = [&](const LocalStoreUnavailable& failure) { messages.push_back(failure.what()); };
         options.storeMovedAside = [&](const StoreMovedAside& report) { reports.push_back(report); };
         testing::internal::CaptureStderr();
         PersistentRemindersService service(PersistenceController(false, false, options));
@@ -453,7 +454,7 @@ TEST(LocalStoreLoadingTest, GoesOnWithAFreshStoreBesideABrokenOneAndStopsOnANewe
             EXPECT_TRUE(reports.empty());
             EXPECT_TRUE(aside.empty());
             EXPECT_TRUE(std::filesystem::is_regular_file(file));
-            // With the stop replaced, the store stays unloaded and every request fails.
+            // With the report recorded, the store stays unloaded and every request fails.
             EXPECT_THROW(service.read(), PersistenceError);
         }
     }

@@ -6,12 +6,15 @@
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/persistence/PersistenceError.hpp"
+#include "reminders/PersistenceController.hpp"
 #include "reminders/ReminderFailures.hpp"
 
 #include <gmock/gmock.h>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <new>
 
 namespace tidemark::test {
@@ -43,6 +46,20 @@ TEST(ReminderFailuresTest, EachKindOfLocalStoreFailureSaysWhatCanBeDone)
             PersistenceError(Code::saveFailed, "The reminders could not be saved.", {},
                 SQLITE_READONLY_DIRECTORY),
             reminderFailure::storeNotWritable() },
+        // SQLite reports a write the file system refused as an input/output error; the
+        // system's error says which refusal it was.
+        { "a write on a file system mounted read-only",
+            PersistenceError(Code::saveFailed, "The reminders could not be saved.", {},
+                SQLITE_IOERR_WRITE, EROFS),
+            reminderFailure::storeReadOnly() },
+        { "a write on a full disk",
+            PersistenceError(Code::saveFailed, "The reminders could not be saved.", {},
+                SQLITE_IOERR_WRITE, ENOSPC),
+            reminderFailure::diskFull() },
+        { "a write over the user's quota",
+            PersistenceError(Code::saveFailed, "The reminders could not be saved.", {},
+                SQLITE_IOERR_FSYNC, EDQUOT),
+            reminderFailure::diskFull() },
         { "a row read no more",
             PersistenceError(Code::objectNotFound, "The reminder 42 is not in the store.",
                 { { "objectID", "42" } }),
@@ -88,11 +105,12 @@ TEST(ReminderFailuresTest, EachKindOfLocalStoreFailureSaysWhatCanBeDone)
 TEST(ReminderFailuresTest, TheTextsNameTheProgramAndNoInternalName)
 {
     const std::string texts[] = { reminderFailure::busy(), reminderFailure::diskFull(),
-        reminderFailure::storeNotWritable(), reminderFailure::gone(), reminderFailure::unexpected(),
-        reminderFailure::accessRefused(), reminderFailure::noList(), reminderFailure::listGone(),
-        reminderFailure::taskChanged(), reminderFailure::taskKept(),
-        reminderFailure::taskFileNotWritable(), reminderFailure::taskListsNotInstalled(),
-        reminderFailure::listFolderReadOnly(), reminderFailure::listFolderNotPermitted(),
+        reminderFailure::storeNotWritable(), reminderFailure::storeReadOnly(),
+        reminderFailure::gone(), reminderFailure::unexpected(), reminderFailure::accessRefused(),
+        reminderFailure::noList(), reminderFailure::listGone(), reminderFailure::taskChanged(),
+        reminderFailure::taskKept(), reminderFailure::taskFileNotWritable(),
+        reminderFailure::taskListsNotInstalled(), reminderFailure::listFolderReadOnly(),
+        reminderFailure::listFolderNotPermitted(),
         reminderFailure::listNotMade(reminderFailure::diskFull()) };
     for (const std::string& text : texts) {
         EXPECT_FALSE(text.empty());
@@ -101,6 +119,75 @@ TEST(ReminderFailuresTest, TheTextsNameTheProgramAndNoInternalName)
         EXPECT_EQ(text.find("CDReminder"), std::string::npos) << text;
     }
     EXPECT_THAT(reminderFailure::storeNotWritable(), testing::HasSubstr(AppInfo::name()));
+}
+
+// A start whose store cannot be used says which folder, what is in the way in plain words and
+// what to do; the store's own words only where no plain kind fits. The lines for the standard
+// error hold the same.
+TEST(ReminderFailuresTest, AStoreThatCannotBeOpenedSaysWhichFolderWhyAndWhatToDo)
+{
+    struct Case {
+        const char* name;
+        int sqliteCode;
+        int systemErrno;
+        LocalStoreProblem problem;
+        const char* explanationKey;
+    };
+    const Case cases[] = {
+        { "a folder on a read-only file system", 0, EROFS, LocalStoreProblem::readOnly,
+            "store_load_failed_read_only_label %@" },
+        { "a file SQLite could not open there", SQLITE_CANTOPEN, EROFS, LocalStoreProblem::readOnly,
+            "store_load_failed_read_only_label %@" },
+        { "a folder the user may not write", SQLITE_CANTOPEN, EACCES,
+            LocalStoreProblem::notPermitted, "store_load_failed_not_permitted_label %@" },
+        { "an operation not permitted", 0, EPERM, LocalStoreProblem::notPermitted,
+            "store_load_failed_not_permitted_label %@" },
+        { "a file opened for reading only", SQLITE_READONLY, 0, LocalStoreProblem::notPermitted,
+            "store_load_failed_not_permitted_label %@" },
+        { "a full disk at the schema's making", SQLITE_FULL, 0, LocalStoreProblem::diskFull,
+            "store_load_failed_disk_full_label %@" },
+        { "no room left for the folder", 0, ENOSPC, LocalStoreProblem::diskFull,
+            "store_load_failed_disk_full_label %@" },
+        { "a quota used up", SQLITE_IOERR_WRITE, EDQUOT, LocalStoreProblem::diskFull,
+            "store_load_failed_disk_full_label %@" },
+        { "a lock held elsewhere", SQLITE_BUSY, 0, LocalStoreProblem::other,
+            "store_load_failed_other_label %@" },
+        { "a newer version's store", 0, 0, LocalStoreProblem::other,
+            "store_load_failed_other_label %@" },
+    };
+    const std::filesystem::path folder = "/home/ada/.local/share/tidemark";
+    for (const Case& c : cases) {
+        const PersistenceError error(Code::cannotOpenStore,
+            "The reminder store could not be opened (" + std::string(c.name) + ")",
+            { { "path", folder.string() } }, c.sqliteCode, c.systemErrno);
+        EXPECT_EQ(localStoreProblem(error), c.problem) << c.name;
+        const LocalStoreUnavailable failure(folder, error);
+        EXPECT_EQ(failure.folder(), folder) << c.name;
+        // The log's line keeps the store's own words.
+        EXPECT_THAT(failure.what(), testing::HasSubstr(error.description())) << c.name;
+
+        const auto text = localStoreUnavailableText(failure, "~/.local/share/tidemark");
+        EXPECT_EQ(text.title, localized("Reminders", "store_load_failed_title %@", AppInfo::name()))
+            << c.name;
+        EXPECT_EQ(text.folder, "~/.local/share/tidemark") << c.name;
+        EXPECT_EQ(text.explanation, localized("Reminders", c.explanationKey, AppInfo::name()))
+            << c.name;
+        const bool plainKind = c.problem != LocalStoreProblem::other;
+        EXPECT_EQ(text.detail.empty(), plainKind) << c.name;
+        if (!plainKind) {
+            EXPECT_EQ(text.detail, error.description()) << c.name;
+        }
+
+        const std::string lines = text.plainText();
+        for (const std::string& part :
+            { text.title, text.folderLabel + " " + text.folder, text.explanation })
+            EXPECT_THAT(lines, testing::HasSubstr(part + "\n")) << c.name;
+        if (!plainKind) {
+            EXPECT_THAT(lines, testing::HasSubstr(text.detail + "\n")) << c.name;
+        }
+        EXPECT_EQ(lines.find("_label"), std::string::npos) << lines << ": a key, not its text";
+        EXPECT_EQ(lines.find("{0}"), std::string::npos) << lines;
+    }
 }
 
 class LocalStoreFailureTest : public LocalStoreTest {

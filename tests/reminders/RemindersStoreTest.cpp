@@ -242,3 +242,60 @@ TEST(RemindersStoreSlice, AReadForgetsOnlyTheFailuresItShowsMade)
         state, items(Items::read(Items::ReadAction::success({ oneEdited, three }))));
     EXPECT_TRUE(state.failedItems.empty());
 }
+
+// A failed change names what the person did: the act it was submitted with (a snooze is an
+// update like an edit), else what its change was (a removal that archives completes an open
+// reminder); the act lasts until the change is answered or read, and goes with a new submission
+// that names none.
+TEST(RemindersStoreSlice, AFailedChangeKnowsWhatThePersonDid)
+{
+    using Act = ReminderChangeAct;
+    const Error full("disk full");
+    AnyReminder oneArchived = one;
+    oneArchived.completionDate = dateFromTimeIntervalSince1970(1'700'000'000);
+    const auto withAct = [](Items action, std::optional<Act> act) {
+        return RemindersStoreAction(RemindersStoreAction::Items { std::move(action), act });
+    };
+    struct Case {
+        const char* name;
+        std::vector<RemindersStoreAction> submits;
+        RemindersStoreAction failure;
+        Act act;
+    };
+    const Case cases[] = {
+        { "a creation", { items(Items::create(Items::CreateAction::submit({ three }))) },
+            items(Items::create(Items::CreateAction::failure(full))), Act::save },
+        { "an edit", { items(Items::update(Items::UpdateAction::submit({ oneEdited }))) },
+            items(Items::update(Items::UpdateAction::failure(full))), Act::edit },
+        { "a removal that archives",
+            { items(Items::update(Items::UpdateAction::submit({ oneArchived }))) },
+            items(Items::update(Items::UpdateAction::failure(full))), Act::removal },
+        { "a deletion", { items(Items::delete_(Items::DeleteAction::submit({ "2" }))) },
+            items(Items::delete_(Items::DeleteAction::failure(full))), Act::removal },
+        { "a snooze",
+            { withAct(Items::update(Items::UpdateAction::submit({ oneEdited })), Act::snooze) },
+            items(Items::update(Items::UpdateAction::failure(full))), Act::snooze },
+        { "a snooze, then an edit of the same reminder",
+            { withAct(Items::update(Items::UpdateAction::submit({ oneEdited })), Act::snooze),
+                items(Items::update(Items::UpdateAction::submit({ oneEdited }))) },
+            items(Items::update(Items::UpdateAction::failure(full))), Act::edit },
+    };
+    for (const Case& c : cases) {
+        RemindersStore state = readStore();
+        for (const auto& submit : c.submits)
+            remindersStoreReducer(state, submit);
+        remindersStoreReducer(state, c.failure);
+        ASSERT_EQ(state.failedItems.size(), 1u) << c.name;
+        EXPECT_EQ(actOf(state.failedItems.begin()->second), c.act) << c.name;
+        EXPECT_TRUE(state.submittedActs.empty()) << c.name << ": answered, the act is spent";
+    }
+
+    // A read forgets the acts with the pending changes.
+    RemindersStore state = readStore();
+    remindersStoreReducer(
+        state, withAct(Items::update(Items::UpdateAction::submit({ oneEdited })), Act::snooze));
+    EXPECT_EQ(state.submittedActs, (std::map<std::string, Act> { { "1", Act::snooze } }));
+    remindersStoreReducer(
+        state, items(Items::read(Items::ReadAction::success({ oneEdited, two }))));
+    EXPECT_TRUE(state.submittedActs.empty());
+}

@@ -46,8 +46,8 @@ inline auto describedFields(const CountdownState& state)
 }
 inline auto describedFields(const NotificationsState& state)
 {
-    return test::namedFields(
-        { "user", "defaultTitleFormatter" }, state.user, state.defaultTitleFormatter);
+    return test::namedFields({ "user", "defaultTitleFormatter", "snoozeFailureNotices" },
+        state.user, state.defaultTitleFormatter, state.snoozeFailureNotices);
 }
 inline auto describedFields(const GeneralSettingsState& state)
 {

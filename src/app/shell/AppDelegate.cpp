@@ -6,6 +6,7 @@
 #include "menubar/views/PopoverEmptyView.hpp"
 #include "onboarding/views/DragInteractionDemoView.hpp"
 #include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/instance/SingleInstance.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/logging/LogSystem.hpp"
@@ -18,6 +19,8 @@
 #include "platform/ui/StatusBar.hpp"
 #include "platform/ui/StatusItem.hpp"
 #include "platform/workspace/LaunchEnvironment.hpp"
+#include "reminders/ReminderFailures.hpp"
+#include "reminders/views/LocalStoreUnavailableDialog.hpp"
 #include "toolkit/OpenSettingsAction.hpp"
 
 #include <QApplication>
@@ -317,7 +320,13 @@ int showRunningInstance(SingleInstance& instance)
 // Runs the whole application until it terminates.
 int runMain(Application& application, SingleInstance& instance)
 {
-    AppDelegate delegate;
+    std::optional<AppDelegate> made;
+    try {
+        made.emplace();
+    } catch (const LocalStoreUnavailable& failure) {
+        return reportLocalStoreUnavailable(failure);
+    }
+    AppDelegate& delegate = *made;
     application.setDelegate(&delegate);
     // Requests of later starts are taken from the first turn of the event loop on, once the
     // launch has finished; one that comes earlier waits for it.
@@ -345,6 +354,24 @@ void openLogFile()
 }
 
 } // namespace
+
+int reportLocalStoreUnavailable(const LocalStoreUnavailable& failure)
+{
+    const LocalStoreUnavailableText text
+        = localStoreUnavailableText(failure, XdgPlaces().shown(failure.folder()));
+    appLogger(logcategory::application)
+        .fault(text.title + ". " + text.folderLabel + " " + text.folder + " " + text.explanation);
+    LocalStoreUnavailableDialog dialog(text);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    dialog.exec();
+    // Also as plain lines, for a start from a terminal or a session's log, whatever became of
+    // the log file (it may be on the same disk).
+    std::fputs(text.plainText().c_str(), stderr);
+    std::fflush(stderr);
+    return localStoreUnavailableStatus;
+}
 
 int runAppEntryPoint(int argc, char** argv)
 {

@@ -132,17 +132,18 @@ AppAction PopoverListConnector::mapAction(const ViewAction& action) const
             [](const A::UndoManager& a) -> AppAction {
                 return AppAction::UndoManager { UndoManagerAction::SetManager { a.manager } };
             },
+            // Tried again as the same act, so that a second failure names it as the first.
             [](const A::Retry& a) -> AppAction {
                 using Operation = FailedReminderChange::Operation;
                 switch (a.change.operation) {
                 case Operation::create:
-                    return root::createItems({ a.change.reminder });
+                    return root::createItems({ a.change.reminder }, a.change.act);
                 case Operation::update:
-                    return root::updateItems({ a.change.reminder });
+                    return root::updateItems({ a.change.reminder }, a.change.act);
                 case Operation::delete_:
                     break;
                 }
-                return root::deleteItems({ a.change.reminder.id });
+                return root::deleteItems({ a.change.reminder.id }, a.change.act);
             },
             [](const A::Discard& a) -> AppAction {
                 return AppAction::RemindersStore { RemindersStoreAction::DiscardFailed { a.ids } };

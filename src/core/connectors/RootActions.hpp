@@ -61,22 +61,30 @@ inline AppAction countdown(CountdownAction action)
     return AppAction::Countdown { std::move(action) };
 }
 
-inline AppAction createItems(ReminderSet reminders)
-{
-    return actions::itemsAction(RemindersItemsAction::create(
-        RemindersItemsAction::CreateAction::submit(std::move(reminders))));
-}
-
-inline AppAction updateItems(ReminderSet reminders)
-{
-    return actions::itemsAction(RemindersItemsAction::update(
-        RemindersItemsAction::UpdateAction::submit(std::move(reminders))));
-}
-
-inline AppAction deleteItems(std::set<std::string> ids)
+inline AppAction createItems(
+    ReminderSet reminders, std::optional<ReminderChangeAct> act = std::nullopt)
 {
     return actions::itemsAction(
-        RemindersItemsAction::delete_(RemindersItemsAction::DeleteAction::submit(std::move(ids))));
+        RemindersItemsAction::create(
+            RemindersItemsAction::CreateAction::submit(std::move(reminders))),
+        act);
+}
+
+inline AppAction updateItems(
+    ReminderSet reminders, std::optional<ReminderChangeAct> act = std::nullopt)
+{
+    return actions::itemsAction(
+        RemindersItemsAction::update(
+            RemindersItemsAction::UpdateAction::submit(std::move(reminders))),
+        act);
+}
+
+inline AppAction deleteItems(
+    std::set<std::string> ids, std::optional<ReminderChangeAct> act = std::nullopt)
+{
+    return actions::itemsAction(
+        RemindersItemsAction::delete_(RemindersItemsAction::DeleteAction::submit(std::move(ids))),
+        act);
 }
 
 inline AppAction editing(std::optional<ReminderSet> edited)

@@ -28,6 +28,9 @@ YoyoScrollFrontView::State YoyoScrollFrontConnector::mapState(const AppState& st
         .formatter = state.settings.general.relativeTimeFormatter,
         .cannotSave
         = presentation.dataEntryIsPresented ? dataEntryCannotSaveReason(state) : std::nullopt,
+        .saveFailure
+        = presentation.dataEntryIsPresented ? dataEntrySaveFailureText(state) : std::nullopt,
+        .awaitsSave = entryAwaitsSave(state.dataEntry),
     };
 }
 

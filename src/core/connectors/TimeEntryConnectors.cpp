@@ -83,6 +83,15 @@ std::optional<std::string> dataEntryCannotSaveReason(const AppState& state)
     return std::nullopt;
 }
 
+std::optional<std::string> dataEntrySaveFailureText(const AppState& state)
+{
+    const Error* failure = entrySaveFailure(state.dataEntry);
+    if (!failure)
+        return std::nullopt;
+    return localized("Reminders", "failed_create_phrase %@",
+        failure->messageOr(localized("Localizable", "failure_unexpected_label")));
+}
+
 DragDataEntryConnectingView::State DragDataEntryConnector::mapState(const AppState& state) const
 {
     const auto& drag = state.view.yoyo.drag;
@@ -94,6 +103,9 @@ DragDataEntryConnectingView::State DragDataEntryConnector::mapState(const AppSta
         .saved = state.dataEntry.handled,
         .formatter = state.settings.general.relativeTimeFormatter,
         .cannotSave = drag.isPresented ? dataEntryCannotSaveReason(state) : std::nullopt,
+        // Also once the card is hidden: hidden by anything else, it saves what it holds again.
+        .saveFailure = dataEntrySaveFailureText(state),
+        .awaitsSave = entryAwaitsSave(state.dataEntry),
     };
 }
 

@@ -32,6 +32,10 @@ struct YoyoBlobConnector {
 // there was none the save waits for it: the entry is not held back.)
 std::optional<std::string> dataEntryCannotSaveReason(const AppState& state);
 
+// Why the card's last save of the entry failed, as the card says it under the title ("Not
+// saved. …"); none when it did not.
+std::optional<std::string> dataEntrySaveFailureText(const AppState& state);
+
 // The data-entry card shown after a pull.
 struct DragDataEntryConnector {
     using State = AppState;

@@ -11,11 +11,64 @@ namespace tidemark {
 
 namespace {
 
+// The snoozes among the updates an update's failure turned into failed changes are told in a
+// notification each: they were asked for from a notification.
+void noticeFailedSnoozes(AppState& state, const std::optional<ReminderSet>& failedUpdates)
+{
+    if (!failedUpdates)
+        return;
+    for (const AnyReminder& reminder : *failedUpdates) {
+        const auto failed = state.remindersStore.failedItems.find(reminder.id);
+        if (failed == state.remindersStore.failedItems.end()
+            || actOf(failed->second) != ReminderChangeAct::snooze)
+            continue;
+        addSnoozeFailureNotice(state.notifications,
+            { reminder.id, failed->second.reminder.title, failed->second.error });
+    }
+}
+
+// Whether a card shows the entry: the pull's card presented, or the scroll's card open.
+bool cardShowsEntry(const AppState& state)
+{
+    const auto& yoyo = state.view.yoyo;
+    return yoyo.drag.isPresented || (yoyo.scroll.isPresented && yoyo.scroll.dataEntryIsPresented);
+}
+
+// A card that saves its entry waits for the data source's answer, so that a failure is told
+// where the person is looking: on the card, which keeps the entry to be saved again. A save
+// made as the card goes (hidden by anything else) leaves its failure to the popover's row.
+void dataEntrySaveStep(AppState& state, const RemindersItemsAction& action)
+{
+    const auto* create = action.asCreate();
+    if (!create)
+        return;
+    if (const auto* submit = create->asSubmit()) {
+        const auto& entry = state.dataEntry.editing;
+        if (entry && cardShowsEntry(state) && findReminder(submit->input, entry->id))
+            dataEntryReducer(state.dataEntry, DataEntryAction::SaveSubmitted { entry->id });
+    } else if (const auto* result = create->asResult()) {
+        std::optional<Error> failure;
+        if (!result->result.isSuccess() && cardShowsEntry(state))
+            failure = result->result.error();
+        dataEntryReducer(state.dataEntry, DataEntryAction::SaveAnswered { std::move(failure) });
+    }
+}
+
 void remindersStoreStep(AppState& state, const RemindersStoreAction& action)
 {
+    // What an update's failure fails: every update still pending (see remindersStoreReducer).
+    std::optional<ReminderSet> failingUpdates;
+    if (auto items = caseOf<RemindersStoreAction::Items>(action)) {
+        const auto* update = items->action.asUpdate();
+        const auto* result = update ? update->asResult() : nullptr;
+        if (result && !result->result.isSuccess())
+            failingUpdates = state.remindersStore.items.submittedValues.update;
+    }
     remindersStoreReducer(state.remindersStore, action);
+    noticeFailedSnoozes(state, failingUpdates);
 
     if (auto items = caseOf<RemindersStoreAction::Items>(action)) {
+        dataEntrySaveStep(state, items->action);
         if (auto update = items->action.asUpdate(); update && update->asSubmit()) {
             state.reminders.editing.reset();
             state.reminders.selection.clear();
@@ -151,6 +204,7 @@ void remindersStep(
                     state.remindersStore.sources.value.reset();
                     state.remindersStore.items.value.clear();
                     state.remindersStore.items.submittedValues = {};
+                    state.remindersStore.submittedActs.clear();
                     state.remindersStore.replacedItems.clear();
                     // A failed creation is text the user typed and nothing holds
                     // it: it stays, to be saved into the new data source or let go.

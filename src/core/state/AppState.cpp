@@ -34,9 +34,9 @@ const AppListenerAction* listenerActionOf(const AppAction& action)
 
 namespace actions {
 
-AppAction itemsAction(RemindersItemsAction action)
+AppAction itemsAction(RemindersItemsAction action, std::optional<ReminderChangeAct> act)
 {
-    return AppAction::RemindersStore { RemindersStoreAction::Items { std::move(action) } };
+    return AppAction::RemindersStore { RemindersStoreAction::Items { std::move(action), act } };
 }
 
 AppAction sourcesAction(RemindersSourcesAction action)

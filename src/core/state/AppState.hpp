@@ -212,7 +212,9 @@ const AppListenerAction* listenerActionOf(const AppAction& action);
 
 // Short builders for the actions the program sends most.
 namespace actions {
-AppAction itemsAction(RemindersItemsAction action);
+// `act`: what the person did, where the change alone does not say it (a snooze).
+AppAction itemsAction(
+    RemindersItemsAction action, std::optional<ReminderChangeAct> act = std::nullopt);
 AppAction sourcesAction(RemindersSourcesAction action);
 AppAction viewAction(ViewAction action);
 AppAction popoverIsPresented(bool isPresented);

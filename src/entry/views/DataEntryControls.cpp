@@ -82,14 +82,28 @@ DataEntryControls::DataEntryControls(QWidget* parent)
 
 void DataEntryControls::setCannotSave(const std::optional<std::string>& reason)
 {
+    m_cannotSave = reason;
+    showReason();
+}
+
+void DataEntryControls::setSaveFailure(const std::optional<std::string>& failure)
+{
+    m_saveFailure = failure;
+    showReason();
+}
+
+void DataEntryControls::showReason()
+{
+    const std::optional<std::string>& reason = m_cannotSave ? m_cannotSave : m_saveFailure;
     const QString text = reason ? QString::fromStdString(*reason) : QString();
-    if (text == m_reason->text() && m_save->isEnabled() == !reason)
+    const bool saves = !m_cannotSave;
+    if (text == m_reason->text() && m_save->isEnabled() == saves)
         return;
     m_reason->setText(text);
     m_reason->setAccessibleName(text);
     // Not the default either: a default button is drawn in the accent colour, enabled or not.
-    m_save->setEnabled(!reason);
-    m_save->setDefault(!reason);
+    m_save->setEnabled(saves);
+    m_save->setDefault(saves);
     apply();
 }
 

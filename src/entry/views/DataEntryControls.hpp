@@ -39,6 +39,9 @@ public:
     // Why the entry cannot be saved now: said above the buttons, and the save button (with
     // Return) does nothing; none gives the plain row back.
     void setCannotSave(const std::optional<std::string>& reason);
+    // Why the last save failed: said in the same place, while the save button (and Return)
+    // tries again. A reason it cannot be saved at all is said first.
+    void setSaveFailure(const std::optional<std::string>& failure);
     QLabel* cannotSaveLabel() const { return m_reason; }
 
     QSize sizeHint() const override;
@@ -52,6 +55,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void showReason();
     void apply();
     double textScale() const;
     // The reason's height with its spacing, wrapped at `width`; 0 without one.
@@ -62,6 +66,8 @@ private:
     QPushButton* m_cancel;
     QPushButton* m_save;
     QLabel* m_reason;
+    std::optional<std::string> m_cannotSave;
+    std::optional<std::string> m_saveFailure;
     std::function<void()> m_primaryAction;
     std::function<void()> m_secondaryAction;
 };

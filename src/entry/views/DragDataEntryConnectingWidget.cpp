@@ -69,9 +69,12 @@ void DragDataEntryConnectingWidget::display(const State& state)
         time->setTimes(std::nullopt, std::nullopt);
         time->setTitle({});
     }
-    if (state.isPresented && state.cannotSave != m_cannotSave) {
+    if (state.isPresented
+        && (state.cannotSave != m_cannotSave || state.saveFailure != m_saveFailure)) {
         m_cannotSave = state.cannotSave;
+        m_saveFailure = state.saveFailure;
         m_card->controls()->setCannotSave(state.cannotSave);
+        m_card->controls()->setSaveFailure(state.saveFailure);
         m_card->contentChanged();
     }
     const bool dismissed = m_wasPresented && !state.isPresented;
@@ -79,8 +82,18 @@ void DragDataEntryConnectingWidget::display(const State& state)
     // However the card was hidden, what it holds and nobody handled is saved. Also when it
     // could not be: the failed creation then stands in the popover's list with its reason,
     // to be tried again or let go, rather than vanish with the card.
-    if (dismissed)
-        save(current());
+    if (dismissed) {
+        m_awaitsAnswer = false;
+        submit(current());
+        return;
+    }
+    // The data source has answered this card's save: made, the card goes; failed, it stays
+    // and says so (above), with the entry.
+    if (m_awaitsAnswer && !current().awaitsSave) {
+        m_awaitsAnswer = false;
+        if (!current().saveFailure)
+            dismiss();
+    }
 }
 
 void DragDataEntryConnectingWidget::primaryAction()
@@ -89,17 +102,23 @@ void DragDataEntryConnectingWidget::primaryAction()
     // The card says why it cannot save, and keeps what was typed.
     if (state.cannotSave)
         return;
-    save(state);
+    if (!submit(state))
+        return;
+    const State after = current();
+    if (after.awaitsSave)
+        m_awaitsAnswer = true;
+    else if (!after.saveFailure)
+        dismiss();
 }
 
-void DragDataEntryConnectingWidget::save(const State& state)
+bool DragDataEntryConnectingWidget::submit(const State& state)
 {
-    if (!entryMayBeSaved(state.saved, state.reminder))
-        return;
+    if (!entryMayBeSaved(state.saved, state.reminder, state.saveFailure.has_value()))
+        return false;
     const AnyReminder reminder = *state.reminder;
     m_store->dispatch(Action::SaveID { reminder.id });
     m_store->dispatch(Action::Save { reminder });
-    secondaryAction();
+    return true;
 }
 
 void DragDataEntryConnectingWidget::secondaryAction()
@@ -107,6 +126,12 @@ void DragDataEntryConnectingWidget::secondaryAction()
     const State state = current();
     if (state.reminder)
         m_store->dispatch(Action::SaveID { state.reminder->id });
+    dismiss();
+}
+
+void DragDataEntryConnectingWidget::dismiss()
+{
+    m_awaitsAnswer = false;
     withAnimation(Animation(dragDataEntrySpring()),
         [&] { m_store->dispatch(Action::IsPresented { false }); });
 }

@@ -17,9 +17,11 @@ class DragDataEntryView;
 
 // The store-connected owner of the drag card (`DragDataEntryView`): binds the reminder being
 // entered to the card's fields and sends its two decisions, under the data-entry slice's rule
-// that an entry is saved once (entryMayBeSaved). Save: mark the reminder handled, create it,
-// then dismiss. Dismiss: mark the reminder handled, then hide the card in the card's spring. A
-// card hidden by anything else saves what it holds.
+// that an entry is saved once (entryMayBeSaved). Save: mark the reminder handled and create
+// it; the card stays until the data source has answered, then hides in the card's spring, or
+// on a failure stays with what was typed and says why under the title, where Save (Return)
+// tries again. Dismiss: mark the reminder handled, then hide the card. A card hidden by
+// anything else saves what it holds (its failure is the popover's row then).
 // While the state says why nothing can be saved, the card shows it, Save does nothing and
 // the card stays with what was typed.
 // Each step reads `current`, the state as it stands in the main store at that moment, so a
@@ -47,8 +49,10 @@ public:
 private:
     State current() const;
     void display(const State& state);
-    // Creates the reminder of `state` once, then dismisses the card.
-    void save(const State& state);
+    // Creates the reminder of `state` where the rule lets it; whether it did.
+    bool submit(const State& state);
+    // Hides the card in its spring.
+    void dismiss();
 
     std::shared_ptr<CardStore> m_store;
     std::function<State()> m_current;
@@ -56,7 +60,10 @@ private:
     std::optional<TimeView::Focusable> m_focus;
     DragDataEntryView* m_card;
     bool m_wasPresented = false;
+    // This card saved its entry and waits for the data source's answer.
+    bool m_awaitsAnswer = false;
     std::optional<std::string> m_cannotSave; // what the controls say
+    std::optional<std::string> m_saveFailure;
     rx::Cancellable m_token;
 };
 

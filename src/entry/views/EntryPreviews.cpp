@@ -11,6 +11,7 @@
 #include "entry/views/YoyoFrontWidget.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "toolkit/BusyWindowBackdrop.hpp"
 #include "toolkit/UIElementPreview.hpp"
@@ -117,6 +118,17 @@ AppState refused(AppState state)
     return state;
 }
 
+// The card's save refused by a full disk: the card stays with the entry and says so.
+AppState saveRefused(AppState state)
+{
+    const std::string id = state.dataEntry.editing->id;
+    state.dataEntry.handled = id;
+    state.dataEntry.failure = DataEntryFailure { id,
+        Error("The reminders could not be saved. (database or disk is full)",
+            localized("Reminders", "failure_disk_full_label")) };
+    return state;
+}
+
 QWidget* card(double progress, std::string title,
     const std::function<AppState(AppState)>& world = {}, TimeInterval interval = 600)
 {
@@ -193,6 +205,8 @@ void registerEntryPreviews(PreviewRegistry& registry)
                 [] { return card(1, "Buy milk", withoutTaskList); } },
             { "progress 1, access to the task lists refused",
                 [] { return card(1, "Buy milk", refused); } },
+            { "progress 1, its save refused by a full disk",
+                [] { return card(1, "Call the plumber", saveRefused); } },
             // A pull this long ends on another day: the card names it.
             { "progress 1, due in three days",
                 [] { return card(1, "Renew the passport", {}, 3 * 86400 + 47 * 60); } },

@@ -36,8 +36,10 @@ Model scrolled(double points)
 
 // The card for `model`, standing still, with a reminder of seven minutes from ten o'clock, at
 // its own size for the text size it is shown at. With `cannotSave`, the controls say why (and
-// the open card is measured with it, as the front view measures it).
-QWidget* card(Model model, const std::optional<std::string>& cannotSave = std::nullopt)
+// the open card is measured with it, as the front view measures it); with `saveFailure`, they
+// say why the save failed, and Save stays.
+QWidget* card(Model model, const std::optional<std::string>& cannotSave = std::nullopt,
+    const std::optional<std::string>& saveFailure = std::nullopt)
 {
     auto* view = new ScrollDataEntryWidget;
     view->setFormatter(sharedRelativeTimeFormatter());
@@ -46,10 +48,11 @@ QWidget* card(Model model, const std::optional<std::string>& cannotSave = std::n
     // Seen on the day it is due, as an entry is: its time of day alone.
     view->timeView()->setClock([start] { return start; });
     view->setTitle("Call back");
-    if (cannotSave) {
+    if (cannotSave || saveFailure) {
         const Model opened = Model::expanded(Model::infinity);
         const double plain = view->sizeFor(opened).height;
         view->controls()->setCannotSave(cannotSave);
+        view->controls()->setSaveFailure(saveFailure);
         model.height += view->sizeFor(opened).height - plain;
     }
     view->setModel(model);
@@ -92,6 +95,11 @@ void registerScrollEntryPreviews(PreviewRegistry& registry)
         [open, cannotSave] { return card(open, cannotSave("failure_no_list_label")); } });
     provider.states.push_back({ "controls shown, access to the task lists refused",
         [open, cannotSave] { return card(open, cannotSave("failure_access_refused_label")); } });
+    provider.states.push_back({ "controls shown, its save refused by a full disk", [open] {
+                                   return card(open, std::nullopt,
+                                       localized("Reminders", "failed_create_phrase %@",
+                                           localized("Reminders", "failure_disk_full_label")));
+                               } });
     provider.states.push_back({ "controls shown, over another window that nothing blurs: opaque",
         [open] { return overBusyWindow(card(open), false, 16); } });
     provider.states.push_back(

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace tidemark {
 
@@ -89,8 +90,7 @@ YoyoScrollFrontWidget::YoyoScrollFrontWidget(std::shared_ptr<ViewStore> store,
 
     m_shown = m_store->state();
     display(m_shown);
-    for (ScrollDataEntryWidget* card : { m_card, m_measuringCard })
-        card->controls()->setCannotSave(m_shown.cannotSave);
+    showReasons(m_shown);
     measure();
     m_stateToken
         = m_store->statePublisher().sink([this](const State& state) { stateChanged(state); });
@@ -142,16 +142,32 @@ void YoyoScrollFrontWidget::stateChanged(const State& state)
     // Each delta counts once, however like the one before it.
     if (state.deltaCount != old.deltaCount)
         scrolled(state.deltaTranslation);
-    if (state.cannotSave != old.cannotSave) {
-        for (ScrollDataEntryWidget* card : { m_card, m_measuringCard })
-            card->controls()->setCannotSave(state.cannotSave);
+    if (state.cannotSave != old.cannotSave || state.saveFailure != old.saveFailure) {
+        showReasons(state);
         measure();
         place();
     }
     // Hidden by anything else, the entry is saved, also when it cannot be: the failed
     // creation then stands in the popover's list with its reason instead of vanishing.
-    if (old.isPresented && !state.isPresented && current().dataEntryIsPresented)
+    if (old.isPresented && !state.isPresented && current().dataEntryIsPresented) {
         saveHeld();
+        return;
+    }
+    // The data source has answered this card's save: made, the card goes; failed, it stays
+    // and says so (above), with the entry.
+    if (m_awaitsAnswer && !current().awaitsSave) {
+        m_awaitsAnswer = false;
+        if (!current().saveFailure)
+            close();
+    }
+}
+
+void YoyoScrollFrontWidget::showReasons(const State& state)
+{
+    for (ScrollDataEntryWidget* card : { m_card, m_measuringCard }) {
+        card->controls()->setCannotSave(state.cannotSave);
+        card->controls()->setSaveFailure(state.saveFailure);
+    }
 }
 
 void YoyoScrollFrontWidget::scrolled(Size delta)
@@ -178,17 +194,38 @@ void YoyoScrollFrontWidget::save()
     // The card says why it cannot save, and keeps what was typed.
     if (current().cannotSave)
         return;
-    saveHeld();
+    if (!submit())
+        return;
+    const State after = current();
+    if (after.awaitsSave)
+        m_awaitsAnswer = true;
+    else if (!after.saveFailure)
+        close();
 }
 
 void YoyoScrollFrontWidget::saveHeld()
 {
+    // A card that waited for its save's answer goes all the same: the answer, a failure too,
+    // is the popover's now.
+    const bool waited = std::exchange(m_awaitsAnswer, false);
+    if (submit() || waited)
+        close();
+}
+
+bool YoyoScrollFrontWidget::submit()
+{
     const State state = current();
-    if (!entryMayBeSaved(state.saved, state.reminder))
-        return;
+    if (!entryMayBeSaved(state.saved, state.reminder, state.saveFailure.has_value()))
+        return false;
     const AnyReminder reminder = *state.reminder;
     m_store->dispatch(A::SaveID { reminder.id });
     m_store->dispatch(A::Save { reminder });
+    return true;
+}
+
+void YoyoScrollFrontWidget::close()
+{
+    m_awaitsAnswer = false;
     m_store->dispatch(A::DataEntryIsPresented { false });
     collapse();
 }
@@ -197,8 +234,7 @@ void YoyoScrollFrontWidget::cancel()
 {
     if (const State state = current(); state.reminder)
         m_store->dispatch(A::SaveID { state.reminder->id });
-    m_store->dispatch(A::DataEntryIsPresented { false });
-    collapse();
+    close();
 }
 
 void YoyoScrollFrontWidget::collapse()

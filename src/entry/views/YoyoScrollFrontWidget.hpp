@@ -24,12 +24,14 @@ class ScrollGestureView;
 // delta (each one, equal ones included) feeds the card's model in an interactive spring; a
 // card that left its rest presents the entry and its data entry, one scrolled back to rest
 // ends both. Save (the save control, Return) creates the reminder once per entry (the
-// data-entry slice's rule, read from the main store's state as it is at that moment);
-// cancel lets it go and creates nothing; both collapse the
-// card in four staggered steps, and when the card is back at rest the model's sum starts
-// again from zero and the entry is no longer presented. An entry dismissed from outside
-// while its data entry is presented is saved. While the state says why nothing can be saved,
-// the controls say it, save does nothing and the card keeps what was typed.
+// data-entry slice's rule, read from the main store's state as it is at that moment) and
+// waits for the data source's answer: made, the card collapses; failed, it stays open with
+// what was typed, the controls say why, and Save tries again. Cancel lets it go and creates
+// nothing, and collapses the card. The collapse runs in four staggered steps, and when the
+// card is back at rest the model's sum starts again from zero and the entry is no longer
+// presented. An entry dismissed from outside while its data entry is presented is saved (a
+// failure is the popover's row then). While the state says why nothing can be saved, the
+// controls say it, save does nothing and the card keeps what was typed.
 class YoyoScrollFrontWidget final : public QWidget {
     Q_OBJECT
 public:
@@ -73,6 +75,8 @@ public:
     void saveHeld();
     void cancel();
     void collapse();
+    // Whether the card saved its entry and waits for the data source's answer.
+    bool awaitsAnswer() const { return m_awaitsAnswer; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,6 +88,11 @@ protected:
 private:
     OverlayRegions regions() const;
     State current() const;
+    // Creates the entry's reminder where the rule lets it; whether it did.
+    bool submit();
+    // Ends the data entry and collapses the card.
+    void close();
+    void showReasons(const State& state);
     void stateChanged(const State& state);
     void display(const State& state);
     void scrolled(Size delta);
@@ -121,6 +130,7 @@ private:
     bool m_qtPaintHeldBack = false;
     bool m_framePresented = false;
     QRect m_cardBefore;
+    bool m_awaitsAnswer = false;
 };
 
 } // namespace tidemark

@@ -7,6 +7,8 @@
 #include "platform/logging/LogCategories.hpp"
 
 #include <atomic>
+#include <set>
+#include <vector>
 
 namespace tidemark {
 
@@ -32,6 +34,15 @@ const RemindersStore::Items* readItems(const AppAction& action)
     const auto* items = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action);
     const auto* read = items ? items->action.asRead() : nullptr;
     return read ? read->successValue() : nullptr;
+}
+
+// The data source refused updates (a failed snooze among them, maybe).
+bool isFailedUpdate(const AppAction& action)
+{
+    const auto* items = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action);
+    const auto* update = items ? items->action.asUpdate() : nullptr;
+    const auto* result = update ? update->asResult() : nullptr;
+    return result && !result->result.isSuccess();
 }
 
 // The time-entry blob's drag window or scroll window has closed.
@@ -178,6 +189,24 @@ public:
 
     void forgetAuthorization() const { m_service->resetAuthorization(); }
 
+    // Each failed snooze in a notification of its own: what was not done, with the reminder's
+    // title, and why.
+    rx::Publisher<AppAction> noticeSnoozeFailures(
+        const std::vector<SnoozeFailureNotice>& notices) const
+    {
+        std::set<std::string> noticed;
+        for (const SnoozeFailureNotice& notice : notices) {
+            const std::string title = notice.title.empty()
+                ? localized("Notifications", "snooze_failed_untitled_notification_title")
+                : localized("Notifications", "snooze_failed_notification_title %@", notice.title);
+            const std::string reason
+                = notice.error.messageOr(localized("Localizable", "failure_unexpected_label"));
+            m_service->showNotice(snoozeFailureNoticeIdentifier(notice.reminderID), title, reason);
+            noticed.insert(notice.reminderID);
+        }
+        return rx::Just(notificationsAction(UA::SnoozeFailuresNoticed { std::move(noticed) }));
+    }
+
     // Every outcome of the opening, as the settings program's opener learns it: a failure at
     // once, "opened", and a failure when the program ends badly, which may come much later.
     rx::Publisher<AppAction> openSystemSettings(SystemSettingsPage page) const
@@ -236,7 +265,13 @@ std::optional<AppAction> notificationResponseAction(const std::string& actionIde
     AnyReminder reminder = *found;
     setDueDate(reminder, dateByAdding(now, timeInterval(*snooze) + 1.0));
     return actions::itemsAction(
-        RemindersItemsAction::update(RemindersItemsAction::UpdateAction::submit({ reminder })));
+        RemindersItemsAction::update(RemindersItemsAction::UpdateAction::submit({ reminder })),
+        ReminderChangeAct::snooze);
+}
+
+std::string snoozeFailureNoticeIdentifier(const std::string& reminderID)
+{
+    return "snooze-failure-" + reminderID;
 }
 
 AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServicable> service,
@@ -250,7 +285,10 @@ AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServi
 
     return [effects](const AppState& state,
                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
-        // Effects that do not depend on notifications being on.
+        // Effects that do not depend on notifications being on. A snooze's failure is told
+        // even where notifications were switched off since: the person asked for it.
+        if (isFailedUpdate(action) && !state.notifications.snoozeFailureNotices.empty())
+            return effects->noticeSnoozeFailures(state.notifications.snoozeFailureNotices);
         if (const auto* enabled
             = caseAt<AppAction::Notifications, NotificationsAction, UA::IsEnabled>(action)) {
             if (enabled->value) {

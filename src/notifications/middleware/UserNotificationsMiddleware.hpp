@@ -30,19 +30,25 @@ struct UserNotificationsMiddlewareEnvironment {
 // what the settings say), forgetting the user's answer to the permission request, the
 // response subscription while notifications are on, one sync of the notification requests
 // after every read of the reminders (and when notifications are switched on or permitted),
-// the preview, snoozes and clicks, and the upgrade of a provisional permission after a time
-// entry. Opens the desktop's settings pages and answers with every outcome as it is learnt
-// (a settings program's failure may come long after it started), whose failure the slice
-// keeps for the panes. Always answers with a publisher (empty when there is nothing to
-// add), so the middlewares after it run.
+// the preview, snoozes and clicks, the notices of failed snoozes (once the update that failed
+// them comes back, whether notifications are on or not), and the upgrade of a provisional
+// permission after a time entry. Opens the desktop's settings pages and answers with every outcome
+// as it is learnt (a settings program's failure may come long after it started), whose failure the
+// slice keeps for the panes. Always answers with a publisher (empty when there is nothing to add),
+// so the middlewares after it run.
 AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServicable> service,
     UserNotificationsMiddlewareEnvironment environment = {});
 
 // The answer to the user's response `actionIdentifier` on the notification
 // `requestIdentifier`: a click opens the popover; a snooze submits the reminder with its
-// due date moved to `now` plus the snooze's length plus one second; anything else (a
-// dismissal, an unknown action, a reminder that is gone) gives none.
+// due date moved to `now` plus the snooze's length plus one second, as a snooze (so that its
+// failure says so); anything else (a dismissal, an unknown action, a reminder that is gone)
+// gives none.
 std::optional<AppAction> notificationResponseAction(const std::string& actionIdentifier,
     const std::string& requestIdentifier, const RemindersStore::Items& items, Date now);
+
+// The identifier of the notice of a reminder's failed snooze: one per reminder, so that a
+// second failure replaces the first notice.
+std::string snoozeFailureNoticeIdentifier(const std::string& reminderID);
 
 } // namespace tidemark

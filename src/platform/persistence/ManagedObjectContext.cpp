@@ -296,14 +296,20 @@ BatchDeleteResult ManagedObjectContext::execute(const BatchDeleteRequest& reques
             { { "entityName", fetchRequest.entityName } });
     }
     auto& sqlite = store();
+    int systemError = 0;
     try {
         SQLite::Transaction transaction(sqlite.database(), SQLite::TransactionBehavior::IMMEDIATE);
-        BatchDeleteResult result { sqlite.removeWhere(fetchRequest.predicate) };
-        transaction.commit();
-        return result;
+        try {
+            BatchDeleteResult result { sqlite.removeWhere(fetchRequest.predicate) };
+            transaction.commit();
+            return result;
+        } catch (const SQLite::Exception& error) {
+            systemError = systemErrnoOf(sqlite.database(), error);
+            throw;
+        }
     } catch (const SQLite::Exception& error) {
         throw persistenceError(PersistenceError::Code::batchDeleteFailed,
-            "The reminders could not be deleted.", error);
+            "The reminders could not be deleted.", error, {}, systemError);
     }
 }
 
@@ -331,25 +337,32 @@ void ManagedObjectContext::save()
     auto& sqlite = store();
     if (!hasChanges())
         return;
+    // The system's error behind a failed write, taken before the rollback touches the files.
+    int systemError = 0;
     try {
         SQLite::Transaction transaction(sqlite.database(), SQLite::TransactionBehavior::IMMEDIATE);
-        for (const auto& entry : m_deleted)
-            sqlite.remove(entry.first);
-        for (const auto& [id, object] : m_updated) {
-            // Only what changed since the object was read is written over the row.
-            if (!sqlite.update(object, m_committed.at(id))) {
-                throw PersistenceError(PersistenceError::Code::saveFailed,
-                    "The reminders could not be saved (the reminder " + std::to_string(id.value)
-                        + " is no longer in the store).",
-                    { { "objectID", std::to_string(id.value) } });
+        try {
+            for (const auto& entry : m_deleted)
+                sqlite.remove(entry.first);
+            for (const auto& [id, object] : m_updated) {
+                // Only what changed since the object was read is written over the row.
+                if (!sqlite.update(object, m_committed.at(id))) {
+                    throw PersistenceError(PersistenceError::Code::saveFailed,
+                        "The reminders could not be saved (the reminder " + std::to_string(id.value)
+                            + " is no longer in the store).",
+                        { { "objectID", std::to_string(id.value) } });
+                }
             }
+            for (const auto& entry : m_inserted)
+                sqlite.insert(entry.second);
+            transaction.commit();
+        } catch (const SQLite::Exception& error) {
+            systemError = systemErrnoOf(sqlite.database(), error);
+            throw;
         }
-        for (const auto& entry : m_inserted)
-            sqlite.insert(entry.second);
-        transaction.commit();
     } catch (const SQLite::Exception& error) {
-        const auto failure = persistenceError(
-            PersistenceError::Code::saveFailed, "The reminders could not be saved.", error);
+        const auto failure = persistenceError(PersistenceError::Code::saveFailed,
+            "The reminders could not be saved.", error, {}, systemError);
         rollback();
         throw failure;
     } catch (const PersistenceError&) {

@@ -25,12 +25,14 @@ public:
     };
 
     PersistenceError(Code code, const std::string& description,
-        std::map<std::string, std::string> userInfo = {}, int sqliteCode = 0);
+        std::map<std::string, std::string> userInfo = {}, int sqliteCode = 0, int systemErrno = 0);
 
     Code code() const { return m_code; }
     std::string description() const { return what(); }
     // The SQLite (extended) result code behind the error, 0 when there is none.
     int sqliteCode() const { return m_sqliteCode; }
+    // The operating system's error behind it (ENOSPC, EROFS, EACCES …), 0 when none is known.
+    int systemErrno() const { return m_systemErrno; }
     const std::map<std::string, std::string>& userInfo() const { return m_userInfo; }
     // The details as one line: `{key = value; key = value}`.
     std::string userInfoDescription() const;
@@ -43,6 +45,7 @@ private:
     Code m_code;
     std::map<std::string, std::string> m_userInfo;
     int m_sqliteCode;
+    int m_systemErrno;
 };
 
 } // namespace tidemark

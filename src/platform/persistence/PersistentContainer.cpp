@@ -15,6 +15,7 @@
 #include <fstream>
 #include <set>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -40,7 +41,8 @@ int userVersion(SQLite::Database& database)
     return database.execAndGet("PRAGMA user_version").getInt();
 }
 
-PersistenceError openError(const SQLite::Exception& error, const std::string& location)
+PersistenceError openError(const SQLite::Exception& error, const std::string& location,
+    SQLite::Database* database = nullptr)
 {
     const int code = error.getErrorCode();
     std::map<std::string, std::string> info { { "path", location } };
@@ -49,7 +51,8 @@ PersistenceError openError(const SQLite::Exception& error, const std::string& lo
             "The reminder store \"" + location + "\" is not a usable database", error, info);
     }
     return persistenceError(PersistenceError::Code::cannotOpenStore,
-        "The reminder store \"" + location + "\" could not be opened", error, info);
+        "The reminder store \"" + location + "\" could not be opened", error, info,
+        database ? systemErrnoOf(*database, error) : 0);
 }
 
 // Checks that the table has every column the context reads, so that a database of some
@@ -153,10 +156,85 @@ std::optional<PersistenceError> makeStoreFolder(const std::filesystem::path& dir
     std::filesystem::create_directories(directory, error);
     if (!error)
         return std::nullopt;
+    const bool isErrno
+        = error.category() == std::generic_category() || error.category() == std::system_category();
     return PersistenceError(PersistenceError::Code::cannotOpenStore,
         "The folder \"" + directory.string() + "\" for the reminder store could not be made ("
             + error.message() + ")",
-        { { "path", directory.string() }, { "reason", error.message() } });
+        { { "path", directory.string() }, { "reason", error.message() } }, 0,
+        isErrno ? error.value() : 0);
+}
+
+// The nearest folder of `path` that exists (itself, when it does).
+std::filesystem::path existingFolder(std::filesystem::path path)
+{
+    std::error_code ignored;
+    while (!path.empty() && !std::filesystem::is_directory(path, ignored)) {
+        if (path == path.parent_path())
+            break;
+        path = path.parent_path();
+    }
+    return path;
+}
+
+// Why nothing can be written in `folder` (or, where it is missing, in the folder it would be
+// made in), as the operating system says it: EROFS for a file system mounted read-only, EACCES
+// for a folder the user may not write in, ENOSPC for a full disk; 0 when nothing is in the
+// way that can be seen from outside.
+int folderWriteProblem(const std::filesystem::path& folder)
+{
+    const std::filesystem::path existing = existingFolder(folder);
+    if (existing.empty())
+        return 0;
+    struct statvfs disk { };
+    const bool measured = ::statvfs(existing.c_str(), &disk) == 0;
+    if (measured && (disk.f_flag & ST_RDONLY))
+        return EROFS;
+    if (::access(existing.c_str(), W_OK | X_OK) != 0)
+        return errno == EROFS ? EROFS : (errno == EACCES || errno == EPERM ? EACCES : 0);
+    if (measured && disk.f_bavail == 0)
+        return ENOSPC;
+    return 0;
+}
+
+// A failure to open or make the store, with what stands in the way of writing its folder when
+// SQLite could not say: a full disk or a read-only file system shows at opening as a file that
+// cannot be opened or written, and it matters to the person which of them it is.
+PersistenceError withFolderProblem(PersistenceError error, const std::filesystem::path& folder)
+{
+    using Code = PersistenceError::Code;
+    if (error.code() != Code::cannotOpenStore && error.code() != Code::migrationFailed)
+        return error;
+    // A disk's own refusal is as particular as it gets; anything else SQLite met on the way
+    // (a companion file missing on a disk it could not make it on) says less than the folder.
+    switch (error.systemErrno()) {
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case ENOSPC:
+    case EDQUOT:
+        return error;
+    default:
+        break;
+    }
+    switch (error.sqliteCode() & 0xff) {
+    case 0:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        break;
+    default:
+        return error;
+    }
+    const int problem = folderWriteProblem(folder);
+    if (problem == 0)
+        return error;
+    auto details = error.userInfo();
+    if (auto met = details.extract("errno"))
+        details.emplace("sqliteErrno", std::move(met.mapped()));
+    return PersistenceError(
+        error.code(), error.description(), std::move(details), error.sqliteCode(), problem);
 }
 
 // The file as an SQLite URI, so that parameters can be given with it.
@@ -287,7 +365,14 @@ std::optional<PersistenceError> openForWriting(const std::string& location,
         // transactions before a power loss can be lost.
         database->exec("PRAGMA synchronous = NORMAL");
     } catch (const SQLite::Exception& error) {
-        return openError(error, location);
+        return openError(error, location, database.get());
+    }
+    // SQLite opens a file it may not write for reading alone, and says nothing until the
+    // first save fails: a store that can only be read is one that cannot be used.
+    if (sqlite3_db_readonly(database->getHandle(), "main") == 1) {
+        return PersistenceError(PersistenceError::Code::cannotOpenStore,
+            "The reminder store \"" + location + "\" can only be read",
+            { { "path", location }, { "reason", "opened for reading only" } }, SQLITE_READONLY);
     }
     return std::nullopt;
 }
@@ -386,19 +471,24 @@ std::optional<PersistenceError> PersistentContainer::loadPersistentStores()
     const auto file = storeURL();
     const std::string location = m_description.inMemory ? std::string(":memory:") : file.string();
 
+    auto failed = [this](PersistenceError error) -> std::optional<PersistenceError> {
+        if (m_description.inMemory)
+            return error;
+        return withFolderProblem(std::move(error), m_description.directory);
+    };
     if (!m_description.inMemory) {
         if (auto error = makeStoreFolder(m_description.directory))
-            return error;
+            return failed(*error);
         // Nothing of a file that turns out not to be ours is changed: it is looked at
         // through a connection that cannot write before any connection that can.
         if (auto error = checkExistingStore(file, modelVersion(), m_description))
-            return error;
+            return failed(*error);
     }
     std::unique_ptr<SQLite::Database> database;
     if (auto error = openForWriting(location, m_description, database))
-        return error;
+        return failed(*error);
     if (auto error = migrateStore(*database, m_migrations, modelVersion(), location))
-        return error;
+        return failed(*error);
     return attachStore(std::move(database), location);
 }
 

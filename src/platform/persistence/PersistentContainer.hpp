@@ -56,10 +56,13 @@ public:
     // Opens the store, making or migrating it as needed. An existing file is checked before
     // anything may write to it: a file that is no database, is damaged, belongs to another
     // program or to a newer version is refused unchanged (no byte of it, no `-wal` or
-    // `-shm` beside it). On failure the store stays unloaded and the error says what is
-    // wrong; after moving a broken file aside (`moveStoreAside`) loading can be tried
-    // again. Two processes may load the same new store at once: one migrates, the other
-    // waits for it (up to the busy timeout) and finds the schema made.
+    // `-shm` beside it). A store that could be opened for reading only (a read-only file
+    // system, a file the user may not write) is refused as well. On failure the store stays
+    // unloaded and the error says what is wrong, with the operating system's error
+    // (`systemErrno`) where the folder cannot be written: read-only, not permitted, full;
+    // after moving a broken file aside (`moveStoreAside`) loading can be tried again. Two
+    // processes may load the same new store at once: one migrates, the other waits for it
+    // (up to the busy timeout) and finds the schema made.
     std::optional<PersistenceError> loadPersistentStores();
     bool isLoaded() const { return m_viewContext.hasStore(); }
 

@@ -110,11 +110,29 @@ std::string orderClause(const std::vector<SortDescriptor>& sortDescriptors)
 } // namespace
 
 PersistenceError persistenceError(PersistenceError::Code code, const std::string& summary,
-    const SQLite::Exception& cause, std::map<std::string, std::string> userInfo)
+    const SQLite::Exception& cause, std::map<std::string, std::string> userInfo, int systemErrno)
 {
     userInfo.emplace("reason", cause.what());
     return PersistenceError(code, summary + " (" + cause.what() + ")", std::move(userInfo),
-        cause.getExtendedErrorCode() > 0 ? cause.getExtendedErrorCode() : cause.getErrorCode());
+        cause.getExtendedErrorCode() > 0 ? cause.getExtendedErrorCode() : cause.getErrorCode(),
+        systemErrno);
+}
+
+int systemErrnoOf(SQLite::Database& database, const SQLite::Exception& cause)
+{
+    const int primary = cause.getErrorCode() & 0xff;
+    if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN)
+        return 0;
+    if (const int recorded = sqlite3_system_errno(database.getHandle()))
+        return recorded;
+    // SQLite records the system's error for a failed open, not for a failed write: that one is
+    // asked of its file system right after the failure, as SQLite asks it for an open.
+    sqlite3_vfs* files = nullptr;
+    if (sqlite3_file_control(database.getHandle(), "main", SQLITE_FCNTL_VFS_POINTER, &files)
+            != SQLITE_OK
+        || !files || !files->xGetLastError)
+        return 0;
+    return files->xGetLastError(files, 0, nullptr);
 }
 
 double storedSeconds(Date date)

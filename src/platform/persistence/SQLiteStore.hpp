@@ -51,9 +51,16 @@ private:
     std::optional<SQLite::Statement> m_selectObject;
 };
 
-// An error of the given kind whose description is `summary` followed by SQLite's reason.
+// An error of the given kind whose description is `summary` followed by SQLite's reason, with
+// the operating system's error behind it where one is known.
 PersistenceError persistenceError(PersistenceError::Code code, const std::string& summary,
-    const SQLite::Exception& cause, std::map<std::string, std::string> userInfo = {});
+    const SQLite::Exception& cause, std::map<std::string, std::string> userInfo = {},
+    int systemErrno = 0);
+
+// The operating system's error behind `cause`, for a failed read, write or open of a file (0
+// for any other failure): as the connection recorded it, else as its file system reports it.
+// Asked right after the failure, before anything else touches the files.
+int systemErrnoOf(SQLite::Database& database, const SQLite::Exception& cause);
 
 // Dates are stored as REAL seconds since 1970-01-01 00:00 UTC. A stored value that is not
 // finite or lies outside the dates a `Date` holds reads as none.

@@ -1,9 +1,12 @@
 #include "reminders/views/SyncSettingsPreviews.hpp"
 
 #include "platform/foundation/Calendar.hpp"
+#include "platform/persistence/PersistenceError.hpp"
+#include "reminders/PersistenceController.hpp"
 #include "reminders/ReminderFailures.hpp"
 #include "reminders/views/CalendarAccessDialog.hpp"
 #include "reminders/views/ContentView.hpp"
+#include "reminders/views/LocalStoreUnavailableDialog.hpp"
 #include "reminders/views/RemindersListPicker.hpp"
 #include "reminders/views/SyncSettingsPane.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
@@ -13,6 +16,8 @@
 #include <QListView>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <sqlite3.h>
 #include <string>
 
 namespace tidemark {
@@ -170,6 +175,32 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
                                                   return new CalendarAccessDialog(
                                                       QString::fromStdString(folder));
                                               } } } });
+    // The start's window when the reminder store cannot be used, for each kind of cause.
+    const auto unavailable = [](const char* name, int sqliteCode, int systemErrno,
+                                 const char* description) -> PreviewState {
+        return { name, [=] {
+                    const std::filesystem::path folder = "/home/ada/.local/share/tidemark";
+                    const LocalStoreUnavailable failure(folder,
+                        PersistenceError(PersistenceError::Code::cannotOpenStore, description,
+                            { { "path", folder.string() } }, sqliteCode, systemErrno));
+                    return static_cast<QWidget*>(new LocalStoreUnavailableDialog(
+                        localStoreUnavailableText(failure, "~/.local/share/tidemark")));
+                } };
+    };
+    registry.add({ "LocalStoreUnavailableDialog",
+        {
+            unavailable("a read-only file system", 0, EROFS,
+                "The folder \"/home/ada/.local/share/tidemark\" for the reminder store could "
+                "not be made (Read-only file system)"),
+            unavailable("no permission", SQLITE_CANTOPEN, EACCES,
+                "The reminder store could not be opened (unable to open database file)"),
+            unavailable("a full disk", SQLITE_FULL, 0,
+                "The reminder store could not be brought to schema version 1 (database or disk "
+                "is full)"),
+            unavailable("of no known kind", SQLITE_BUSY, 0,
+                "The reminder store \"/home/ada/.local/share/tidemark/Tidemark.sqlite\" could "
+                "not be opened (database is locked)"),
+        } });
     registry.add({ "ContentView", { { "default", [] { return new ContentView; } } } });
     registry.add({ "RemindersListPicker",
         {

@@ -11,7 +11,8 @@ namespace tidemark {
 std::vector<AnySource> sampleReminderSources(int count, int listsPerSource = 3);
 
 // The sync pane without sources, with one and with three (in the grouped form style, and
-// once in the plain one), and the list picker with one and with three sources.
+// once in the plain one), and the list picker with one and with three sources; the task lists'
+// access question, and the window a start shows when the reminder store cannot be used.
 void registerSyncSettingsPreviews(PreviewRegistry& registry);
 
 } // namespace tidemark

@@ -857,6 +857,7 @@ TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
         std::string title;
         Error error;
         std::string shown;
+        std::optional<ReminderChangeAct> act = std::nullopt;
     };
     const Case cases[] = {
         { "a creation the store's lock held up", Operation::create, "Tea",
@@ -873,7 +874,7 @@ TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
         { "a removal from a list gone", Operation::delete_, "Tea",
             Error("the list 6f1c0a1e-0d5b-4c55-9d3e-1f2a3b4c5d6e does not exist",
                 reminderFailure::listGone()),
-            "Not removed. Its task list is gone. Choose another in Settings → Sync." },
+            "“Tea” not removed. Its task list is gone. Choose another in Settings → Sync." },
         { "a creation without access", Operation::create, "",
             Error("access was not granted", reminderFailure::accessRefused()),
             "Not saved. Access to the task lists was refused. Ask again in Settings → Sync." },
@@ -896,8 +897,20 @@ TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
             "“Tea” not saved. Another program changed the task meanwhile. Try again." },
         { "a task it can't write back", Operation::delete_, "Tea",
             Error("x.ics: the file would not read back as written", reminderFailure::taskKept()),
-            "Not removed. Tidemark can't safely change this task's file. Change the task in "
+            "“Tea” not removed. Tidemark can't safely change this task's file. Change the task in "
             "another program." },
+        // A removal that archives is an update: the row names the removal all the same.
+        { "an archiving removal on a full disk", Operation::update, "Tea",
+            Error("The reminders could not be saved. (database or disk is full)",
+                reminderFailure::diskFull()),
+            "“Tea” not removed. The disk is full. Make room on it, then try again.",
+            ReminderChangeAct::removal },
+        { "a snooze on a read-only file system", Operation::update, "Tea",
+            Error("The reminders could not be saved. (disk I/O error)",
+                reminderFailure::storeReadOnly()),
+            "“Tea” not snoozed. The folder of Tidemark's reminder file is on a file system "
+            "mounted read-only. Mount it so that it can be written, then try again.",
+            ReminderChangeAct::snooze },
         { "a store it can't write", Operation::create, "Tea",
             Error("attempt to write a readonly database", reminderFailure::storeNotWritable()),
             "Not saved. Tidemark can't write its reminder file. Check its folder's "
@@ -913,7 +926,7 @@ TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const AnyReminder failed = reminder("failed", 600, c.title);
-        const FailedReminderChange change { c.operation, failed, c.error };
+        const FailedReminderChange change { c.operation, failed, c.error, c.act };
         EXPECT_EQ(popoverFailureText(change), c.shown);
         EXPECT_EQ(popoverFailureText(change).find(c.error.description), std::string::npos);
 

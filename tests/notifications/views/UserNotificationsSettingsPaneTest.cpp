@@ -155,6 +155,7 @@ public:
     {
     }
     void removePendingNotifications() override { }
+    void showNotice(const std::string&, const std::string&, const std::string&) override { }
 };
 
 class UserNotificationsSettingsPaneTest : public testing::Test {

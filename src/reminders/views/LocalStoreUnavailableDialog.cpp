@@ -1,0 +1,104 @@
+#include "reminders/views/LocalStoreUnavailableDialog.hpp"
+
+#include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/StringTables.hpp"
+#include "toolkit/Style.hpp"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tidemark {
+
+namespace {
+
+QLabel* wrapped(const std::string& content)
+{
+    auto* label = new QLabel(QString::fromStdString(content));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A path or the store's own words: in the fixed font, to be selected and copied.
+QLabel* verbatim(const std::string& content, double scale)
+{
+    auto* label = wrapped(content);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(label->font().pointSizeF() * scale);
+    label->setFont(fixed);
+    return label;
+}
+
+} // namespace
+
+LocalStoreUnavailableDialog::LocalStoreUnavailableDialog(
+    const LocalStoreUnavailableText& text, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    , m_quit(new QPushButton(
+          QString::fromStdString(localized("MainMenu", "quit_label %@", AppInfo::name()))))
+    , m_explanation(wrapped(text.explanation))
+{
+    setObjectName(QStringLiteral("LocalStoreUnavailableDialog"));
+    setWindowTitle(QString::fromStdString(text.title));
+    setAccessibleName(windowTitle());
+
+    auto* title = wrapped(text.title);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * textScale::title3);
+    title->setFont(bold);
+
+    auto* folder = verbatim(text.folder, 1.0);
+    folder->setObjectName(QStringLiteral("folder"));
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(8);
+    column->addWidget(title);
+    column->addWidget(wrapped(text.folderLabel));
+    column->addWidget(folder);
+    column->addWidget(m_explanation);
+    if (!text.detail.empty()) {
+        auto* detail = verbatim(text.detail, textScale::footnote);
+        detail->setObjectName(QStringLiteral("detail"));
+        detail->setForegroundRole(QPalette::PlaceholderText);
+        column->addWidget(detail);
+    }
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(16);
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) {
+        auto* picture = new QLabel;
+        picture->setPixmap(icon.pixmap(QSize(64, 64)));
+        picture->setAlignment(Qt::AlignTop);
+        top->addWidget(picture, 0, Qt::AlignTop);
+    }
+    top->addLayout(column, 1);
+
+    m_quit->setDefault(true);
+    m_quit->setAutoDefault(true);
+    m_quit->setAccessibleName(m_quit->text());
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_quit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->setSpacing(16);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    setFixedWidth(480);
+
+    // Whichever way it is closed, the program ends after it: Quit, Return, Escape or the
+    // window's close button.
+    connect(m_quit, &QPushButton::clicked, this, &QDialog::accept);
+    m_quit->setFocus();
+}
+
+} // namespace tidemark

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The real program with its data folder on a disk of its own that refuses it: a small tmpfs
+# mounted over $XDG_DATA_HOME in a private mount namespace (unshare -m, as root; skipped with
+# status 77 and a message where no such namespace can be made).
+#   1. Read-only at a login start: the program shows a window of its own saying that it can't
+#      open its reminders, which folder, that it is on a file system mounted read-only and what
+#      to do; closed with Return, it ends with status 3 and the same text on the standard
+#      error. Once at device pixel ratio 1 and once at 2 (start-window-ratio-N.png).
+#   2. The disk fills while the program runs: a pull, a title and Return leave the card open
+#      with "Not saved. The disk is full. …" under the title and the title kept (card-full.png,
+#      card-full-ratio-2.png); with room again, Return saves that title and the card goes.
+#   3. A snooze from a notification on the full disk: a notification of the program's own says
+#      "“Water the plants” not snoozed", and the due time in the store is the one before.
+# After each part the store passes PRAGMA integrity_check and holds what was saved before.
+#
+#   tests/e2e/refusing_disk.sh PATH_TO_TIDEMARK
+set -euo pipefail
+
+app=${1:?usage: refusing_disk.sh PATH_TO_TIDEMARK}
+
+if [[ -z ${E2E_PRIVATE_MOUNTS:-} ]]; then
+    if ! unshare --mount --propagation private true 2>/dev/null; then
+        echo "e2e: refusing_disk: skipped: no private mount namespace can be made here" \
+            "(unshare -m takes root); the scenario mounts a small disk in one" >&2
+        exit 77
+    fi
+    E2E_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
+fi
+
+source "$(dirname "$0")/lib/e2e.sh"
+e2e_require sqlite3
+e2e_begin "$@"
+
+# The data folder is a disk of 2 MiB of its own; the settings, the log and the notification
+# server's record stay on the test's home.
+mount -t tmpfs -o size=2m,mode=0700 tmpfs "$XDG_DATA_HOME" || e2e_fail "cannot mount a tmpfs"
+# Gone before the home is removed (the namespace would take it at the end anyway).
+trap 'e2e_status=$?; umount -l "$XDG_DATA_HOME" 2>/dev/null; (exit $e2e_status); e2e_end' EXIT
+E2E_FILLER=$XDG_DATA_HOME/filler
+fill_disk() {
+    dd if=/dev/zero of="$E2E_FILLER" bs=4k status=none 2>/dev/null || true
+    dd if=/dev/zero of="$E2E_FILLER" bs=1 oflag=append conv=notrunc status=none 2>/dev/null || true
+}
+free_disk() { rm -f "$E2E_FILLER"; }
+integrity() { sqlite3 -readonly "$E2E_STORE" "PRAGMA integrity_check"; }
+
+# --- 1. Read-only at start -------------------------------------------------------------------
+
+e2e_settings_notifying
+mount -o remount,ro "$XDG_DATA_HOME" || e2e_fail "cannot remount the tmpfs read-only"
+window_title="Tidemark can't open its reminders"
+for ratio in 1 2; do
+    out=start-$ratio
+    QT_SCALE_FACTOR=$ratio e2e_start "$out" "$app" --launched-at-login
+    pid=$E2E_PID
+    _window_or_end() { e2e_shown "^$window_title\$" || e2e_ended "$pid"; }
+    e2e_wait 60 "the window saying why the program cannot start" _window_or_end
+    e2e_running "$pid" || e2e_fail "the program ended without a window: $(tail -n 5 "$E2E_HOME/$out.out")"
+    e2e_hidden "$E2E_STRIP_TITLE" || e2e_fail "the status bar shows beside the window"
+    e2e_shot "start-window-ratio-$ratio"
+    window=$(e2e_windows "^$window_title\$" | head -n 1)
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    e2e_keys Return
+    e2e_wait 30 "the program ending after its window was closed" e2e_ended "$pid"
+    status=0
+    wait "$pid" || status=$?
+    [[ $status -eq 3 ]] || e2e_fail "exit status $status after the window, not 3"
+    for line in "$window_title" "Tidemark keeps its reminders in this folder: ~/data/tidemark" \
+        "It is on a file system mounted read-only."; do
+        grep -qF -- "$line" "$E2E_HOME/$out.out" || e2e_fail "the standard error lacks \"$line\""
+    done
+done
+grep -q "Fatal error" "$E2E_HOME"/start-*.out && e2e_fail "the program still stops with a fatal error"
+e2e_say "read-only at start: a window, status 3 and the text on the standard error"
+
+# --- 2. A card save on a disk that fills -----------------------------------------------------
+
+mount -o remount,rw "$XDG_DATA_HOME" || e2e_fail "cannot remount the tmpfs for writing"
+e2e_notification_server
+e2e_make_store "$app"
+
+card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
+card_hidden() { e2e_hidden "$E2E_CARD_TITLE"; }
+rows_titled() { e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$1'"; }
+
+for ratio in 2 1; do
+    if ((ratio == 1)); then
+        # Due while the last run goes on, for the snooze below.
+        due=$(awk -v now="$(e2e_now)" 'BEGIN { printf "%.3f", now + 30 }')
+        e2e_seed_reminder e2e-water "Water the plants" "$due"
+    fi
+    QT_SCALE_FACTOR=$ratio e2e_start "tidemark-$ratio" "$app" --launched-at-login
+    pid=$E2E_PID
+    e2e_wait_for_status_bar "$pid"
+    fill_disk
+    title="Call the plumber $ratio"
+    e2e_pull 100
+    e2e_wait 60 "the card after the pull" card_shown
+    xdotool type --delay 40 "$title"
+    e2e_keys Return
+    _refused() { e2e_log_has "Unresolved error The reminders could not be saved. (database or disk is full)"; }
+    e2e_wait 60 "the refused save in the log" _refused
+    # The answer came: the card stays, with the failure and the title (AT-SPI-free: the card's
+    # window is still mapped after the log line, which the save's answer follows at once).
+    e2e_wait 30 "the card open with the failure" card_shown
+    e2e_shot "card-full-ratio-$ratio"
+    [[ $(rows_titled "$title") == 0 ]] || e2e_fail "the refused reminder is in the store"
+    [[ $(integrity) == ok ]] || e2e_fail "the store is damaged after the refused save"
+    if ((ratio == 2)); then
+        # Let go with Escape at this ratio: nothing is saved, the failure row stays for the
+        # popover.
+        e2e_keys Escape
+        e2e_wait 60 "the card let go" card_hidden
+        free_disk
+        e2e_stop "$pid"
+        continue
+    fi
+    free_disk
+    e2e_keys Return
+    e2e_wait 60 "the card going once saved" card_hidden
+    _saved() { [[ $(rows_titled "$title") == 1 ]]; }
+    e2e_wait 60 "\"$title\" in the store" _saved
+done
+e2e_say "a card save on a full disk stays with its failure and saves once there is room"
+
+# --- 3. A snooze on a full disk --------------------------------------------------------------
+
+e2e_wait 120 "the notification of the reminder that fell due" e2e_notification_shown "Water the plants"
+id=$(e2e_notification_id "Water the plants")
+fill_disk
+e2e_invoke_action "$id" snooze5Min
+e2e_wait 60 "a notification that the snooze failed" e2e_notification_shown "“Water the plants” not snoozed"
+notice=$(e2e_notification_id "not snoozed")
+grep -q '"body": "The disk is full' "$E2E_NOTIFICATIONS" || e2e_fail "the notice does not say the disk is full"
+[[ -z $(e2e_notification_actions "$notice" | tr ' ' '\n' | grep '^snooze') ]] ||
+    e2e_fail "the notice offers snoozes"
+[[ $(e2e_due_of e2e-water) == "$due" ]] || e2e_fail "the refused snooze moved the due time"
+free_disk
+[[ $(integrity) == ok ]] || e2e_fail "the store is damaged after the refused snooze"
+[[ $(rows_titled "Water the plants") == 1 ]] || e2e_fail "the seeded reminder is gone"
+e2e_running "$pid" || e2e_fail "the program ended"
+e2e_stop "$pid"
+e2e_say "a refused snooze is told in a notification; nothing saved before is lost"

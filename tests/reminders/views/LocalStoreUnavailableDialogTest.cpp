@@ -1,0 +1,108 @@
+// The window a start shows when its reminder store cannot be used: it says what the text says,
+// the store's words only where there are some, and every way of closing it ends it (the start
+// waits on it, then ends the program).
+#include "reminders/views/LocalStoreUnavailableDialog.hpp"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tidemark {
+namespace {
+
+LocalStoreUnavailableText sampleText(std::string detail = {})
+{
+    LocalStoreUnavailableText text;
+    text.title = "Tidemark can't open its reminders";
+    text.folderLabel = "Tidemark keeps its reminders in this folder:";
+    text.folder = "~/.local/share/tidemark";
+    text.explanation = "It is on a file system mounted read-only.";
+    text.detail = std::move(detail);
+    return text;
+}
+
+std::vector<QString> labelTexts(const QWidget& dialog)
+{
+    std::vector<QString> texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts.push_back(label->text());
+    return texts;
+}
+
+bool shows(const QWidget& dialog, const std::string& text)
+{
+    const auto texts = labelTexts(dialog);
+    return std::find(texts.begin(), texts.end(), QString::fromStdString(text)) != texts.end();
+}
+
+TEST(LocalStoreUnavailableDialogTest, SaysWhatTheTextSaysAndTheStoresWordsOnlyWhereThereAreSome)
+{
+    const auto plain = sampleText();
+    LocalStoreUnavailableDialog dialog(plain);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), plain.title);
+    for (const std::string& part :
+        { plain.title, plain.folderLabel, plain.folder, plain.explanation })
+        EXPECT_TRUE(shows(dialog, part)) << part;
+    EXPECT_EQ(dialog.findChild<QLabel*>("detail"), nullptr);
+    // The folder is there to be copied.
+    const auto* folder = dialog.findChild<QLabel*>("folder");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(dialog.quitButton()->isDefault());
+
+    const auto other = sampleText("The reminder store could not be opened (database is locked)");
+    LocalStoreUnavailableDialog withDetail(other);
+    const auto* detail = withDetail.findChild<QLabel*>("detail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->text().toStdString(), other.detail);
+}
+
+// Whichever way the person closes it, the window's run ends: the start goes on to end the
+// program. (A way that left it open would leave a login start hanging behind it.)
+TEST(LocalStoreUnavailableDialogTest, EveryWayOfClosingItEndsIt)
+{
+    const auto press = [](QWidget* target, int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &up);
+    };
+    struct Way {
+        const char* name;
+        std::function<void(LocalStoreUnavailableDialog&)> close;
+    };
+    const Way ways[] = {
+        { "Return", [&](auto& dialog) { press(dialog.quitButton(), Qt::Key_Return); } },
+        { "Escape", [&](auto& dialog) { press(&dialog, Qt::Key_Escape); } },
+        { "the Quit button", [](auto& dialog) { dialog.quitButton()->click(); } },
+        { "the window's close button", [](auto& dialog) { dialog.close(); } },
+    };
+    for (const Way& way : ways) {
+        LocalStoreUnavailableDialog dialog(sampleText());
+        bool ran = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            ran = true;
+            way.close(dialog);
+        });
+        // exec returns only once the window is closed; a way that does not close it leaves the
+        // timer below to close it and the test to fail.
+        QTimer::singleShot(30000, &dialog, [&] { dialog.done(-1); });
+        const int result = dialog.exec();
+        EXPECT_TRUE(ran) << way.name;
+        EXPECT_NE(result, -1) << way.name << " left the window open";
+        EXPECT_FALSE(dialog.isVisible()) << way.name;
+    }
+}
+
+} // namespace
+} // namespace tidemark
