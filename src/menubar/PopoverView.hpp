@@ -3,7 +3,9 @@
 #include "core/Action.hpp"
 #include "menubar/PopoverState.hpp"
 
+#include <optional>
 #include <set>
+#include <string>
 #include <variant>
 
 namespace tidemark {
@@ -20,13 +22,21 @@ struct PopoverNotificationsViewActionCases {
         PopoverNotification notification;
         bool operator==(const Accept&) const = default;
     };
-    using Variant = std::variant<Notifications, Accept>;
+    // The failure shown was dismissed.
+    struct DismissFailure {
+        bool operator==(const DismissFailure&) const = default;
+    };
+    using Variant = std::variant<Notifications, Accept, DismissFailure>;
 };
 
-// The banners at the top of the popover, such as the review prompt.
+// The banners at the top of the popover, such as the review prompt, and the failure of a page
+// asked for in the popover (Help in its menu, the review banner's page) that could not be
+// opened.
 struct PopoverNotificationsView {
     struct State {
         std::set<PopoverNotification> notifications;
+        // What a person reads of why that page could not be opened.
+        std::optional<std::string> failure;
         bool operator==(const State&) const = default;
     };
 

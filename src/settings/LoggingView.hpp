@@ -44,6 +44,9 @@ struct LoggingView {
         // The feedback message's request, the same way.
         Status feedbackStatus = Status::idle;
         std::optional<std::string> feedbackFailure;
+        // Why the support website or the user's guide, asked for last here, could not be
+        // opened; none once it opened.
+        std::optional<std::string> helpFailure;
 
         bool operator==(const State&) const = default;
     };

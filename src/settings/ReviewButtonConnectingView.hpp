@@ -2,6 +2,8 @@
 
 #include "core/Action.hpp"
 
+#include <optional>
+#include <string>
 #include <variant>
 
 namespace tidemark {
@@ -14,10 +16,13 @@ struct ReviewButtonConnectingViewActionCases {
     using Variant = std::variant<OpenReviewPage>;
 };
 
-// The other pane's review button. It shows nothing of the state: it is there when the
-// program was built with a review page, and its press is all it sends.
+// The other pane's review button: there when the program was built with a review page; its
+// press is all it sends, and under it shows why the page could not be opened.
 struct ReviewButtonConnectingView {
     struct State {
+        // Why the review page last asked for here could not be opened; none once it opened.
+        std::optional<std::string> failure;
+
         bool operator==(const State&) const = default;
     };
 

@@ -83,6 +83,8 @@ Error mailError(const WorkspaceError& error)
         key = "mail_no_program_failure_label";
         break;
     case WorkspaceError::Kind::other:
+    case WorkspaceError::Kind::noOpener:
+    case WorkspaceError::Kind::notOpened:
         break;
     }
     return Error(error.localizedDescription(), localized("Support", key));

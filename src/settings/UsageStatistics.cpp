@@ -3,6 +3,7 @@
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/workspace/WebAddress.hpp"
+#include "settings/PageOpening.hpp"
 #include "settings/UserSettings.hpp"
 
 #include <nlohmann/json.hpp>
@@ -100,16 +101,9 @@ ReviewPageService::ReviewPageService(
 {
 }
 
-rx::Result<rx::Unit, Error> ReviewPageService::open(const std::string& address)
+rx::Publisher<std::optional<Error>> ReviewPageService::open(const std::string& address)
 {
-    using R = rx::Result<rx::Unit, Error>;
-    const auto opened = m_workspace->openUrl(address);
-    if (opened.isSuccess())
-        return R::success(rx::Unit {});
-    const std::string reason = opened.error().localizedDescription();
-    appLogger(logcategory::settings)
-        .error("could not open the review page " + address + ": " + reason);
-    return R::failure(Error(reason));
+    return openPage(m_workspace, address, OpenedPage::reviewPage, logcategory::settings);
 }
 
 std::string usageStatisticsKey()

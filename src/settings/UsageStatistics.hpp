@@ -59,14 +59,14 @@ std::optional<std::string> writeReviewUrl();
 std::optional<std::string> writeReviewUrl(const std::string& address);
 
 // The review page the program was built with, opened in the desktop's browser (through
-// xdg-open); a failure is logged as well as returned.
+// xdg-open, followed to its end); a failure is logged as well as told.
 class ReviewPageService final : public ReviewPageServicable {
 public:
     explicit ReviewPageService(std::shared_ptr<Workspace> workspace = std::make_shared<Workspace>(),
         std::optional<std::string> address = writeReviewUrl());
 
     std::optional<std::string> address() const override { return m_address; }
-    rx::Result<rx::Unit, Error> open(const std::string& address) override;
+    rx::Publisher<std::optional<Error>> open(const std::string& address) override;
 
 private:
     std::shared_ptr<Workspace> m_workspace;

@@ -9,6 +9,7 @@
 #include "platform/ui/StatusItem.hpp"
 
 #include <algorithm>
+#include <deque>
 
 namespace tidemark {
 namespace {
@@ -100,26 +101,79 @@ TEST_F(AppMiddlewaresTest, TheSettingsReadPresentsOnceItSucceeds)
     store.receive(whatsNewPresented(true), [](AppState& s) { s.view.whatsNew.isPresented = true; });
 }
 
-TEST_F(AppMiddlewaresTest, QuitTerminatesAndHelpOpensTheSupportPageOnlyWhenAsked)
+// Help opens the support page when asked, and what came of it shows at the control used: a
+// failure, told whenever the page's opener ends with it, until the page opens there; nothing
+// to open at all is a failure there too. Quit ends the application.
+TEST_F(AppMiddlewaresTest, HelpOpensTheSupportPageAndItsOutcomeShowsWhereItWasAsked)
 {
     int terminated = 0;
     std::vector<std::string> opened;
+    // Each opening's outcomes, as its opener tells them.
+    std::deque<rx::PassthroughSubject<std::optional<Error>>> openings;
     AppCommandsEnvironment environment { [&terminated] { ++terminated; },
-        [&opened](const std::string& address) { opened.push_back(address); },
+        [&opened, &openings](const std::string& address) {
+            opened.push_back(address);
+            return openings.emplace_back().publisher();
+        },
         "https://tidemark.example/support" };
+    const auto answered = [](OpeningPlace place, std::optional<Error> failure) {
+        return actions::viewAction(ViewAction::OpeningAnswered { place, std::move(failure) });
+    };
+    const Error failed("https://tidemark.example/support could not be opened: xdg-open ended "
+                       "with status 4",
+        "The website couldn't be opened. Check that a web browser is installed and chosen as "
+        "the default in your desktop's settings, then try again.");
     {
         auto store = makeTestStore({ makeAppCommandsMiddleware(environment) });
         store.send(actions::viewAction(ViewAction::HelpIsPresented { false }));
         EXPECT_TRUE(opened.empty());
-        store.send(actions::viewAction(ViewAction::HelpIsPresented { true }));
+        store.send(
+            actions::viewAction(ViewAction::HelpIsPresented { true, OpeningPlace::settingsHelp }));
         EXPECT_EQ(opened, std::vector<std::string> { "https://tidemark.example/support" });
+        openings.back().send(failed);
+        store.receive(answered(OpeningPlace::settingsHelp, failed),
+            [&](AppState& s) { s.view.openingFailures[OpeningPlace::settingsHelp] = failed; });
+        openings.back().send(rx::Completion<rx::Never>::finished());
+
+        // From the popover's menu: its answers are the popover's. The opener said it opened
+        // the page, then failed after all (the browser it started could not run).
+        store.send(actions::viewAction(ViewAction::HelpIsPresented { true }));
+        openings.back().send(std::nullopt);
+        store.receive(answered(OpeningPlace::popover, std::nullopt));
+        openings.back().send(failed);
+        store.receive(answered(OpeningPlace::popover, failed),
+            [&](AppState& s) { s.view.openingFailures[OpeningPlace::popover] = failed; });
+        openings.back().send(rx::Completion<rx::Never>::finished());
+        // Asked again, it opens: the failure there goes; the settings' stays.
+        store.send(actions::viewAction(ViewAction::HelpIsPresented { true }));
+        openings.back().send(std::nullopt);
+        store.receive(answered(OpeningPlace::popover, std::nullopt),
+            [](AppState& s) { s.view.openingFailures.erase(OpeningPlace::popover); });
+        openings.back().send(rx::Completion<rx::Never>::finished());
+        EXPECT_EQ(opened.size(), 3u);
+
         store.send(actions::viewAction(ViewAction::Quit {}));
         EXPECT_EQ(terminated, 1);
     }
-    environment.supportAddress = "not an address";
-    auto invalid = makeTestStore({ makeAppCommandsMiddleware(environment) });
-    invalid.send(actions::viewAction(ViewAction::HelpIsPresented { true }));
-    EXPECT_EQ(opened.size(), 1u);
+
+    // Nothing to open (no website built in, no guide installed): said where it was asked, and
+    // nothing is started.
+    environment.supportAddress = "";
+    auto nothing = makeTestStore({ makeAppCommandsMiddleware(environment) });
+    nothing.send(
+        actions::viewAction(ViewAction::HelpIsPresented { true, OpeningPlace::settingsHelp }));
+    nothing.receiveMatching(
+        "a failure saying the guide is not installed",
+        [](const AppAction& action) {
+            const auto* answer = caseAt<AppAction::View, ViewAction::OpeningAnswered>(action);
+            return answer && answer->place == OpeningPlace::settingsHelp && answer->failure
+                && answer->failure->message
+                == "Tidemark's user's guide isn't installed. Reinstall Tidemark, then try again.";
+        },
+        [](AppState& s, const AppState& actual) {
+            s.view.openingFailures = actual.view.openingFailures;
+        });
+    EXPECT_EQ(opened.size(), 3u);
 }
 
 TEST(HelpAddress, TheWebsiteWhenBuiltWithOneElseTheInstalledGuide)
@@ -160,7 +214,10 @@ TEST_F(AppMiddlewaresTest, HelpOpensTheInstalledGuideWhenThereIsNoWebsite)
     std::vector<std::string> opened;
     const std::string guide = "file:///usr/share/doc/tidemark/guide.html";
     AppCommandsEnvironment environment { [] {},
-        [&opened](const std::string& address) { opened.push_back(address); },
+        [&opened](const std::string& address) {
+            opened.push_back(address);
+            return rx::Empty<std::optional<Error>>();
+        },
         helpAddress("", guide) };
     auto store = makeTestStore({ makeAppCommandsMiddleware(environment) });
     store.send(actions::viewAction(ViewAction::HelpIsPresented { true }));

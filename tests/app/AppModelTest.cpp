@@ -49,7 +49,8 @@ protected:
         result.calendar = Calendar("UTC");
         result.inMemory = true;
         result.windows = m_windows;
-        result.commands = AppCommandsEnvironment { [] {}, [](const std::string&) {}, "" };
+        result.commands = AppCommandsEnvironment { [] {},
+            [](const std::string&) { return rx::Empty<std::optional<Error>>(); }, "" };
         return result;
     }
 
@@ -398,10 +399,10 @@ TEST_F(AppModelTest, TheReviewBannerOpensThePageThroughTheEnvironmentsServiceAnd
     struct RecordingReviewPage final : ReviewPageServicable {
         std::vector<std::string> opened;
         std::optional<std::string> address() const override { return "https://review.test/a"; }
-        rx::Result<rx::Unit, Error> open(const std::string& address) override
+        rx::Publisher<std::optional<Error>> open(const std::string& address) override
         {
             opened.push_back(address);
-            return rx::Result<rx::Unit, Error>::success(rx::Unit {});
+            return rx::Just<std::optional<Error>>(std::nullopt);
         }
     };
     auto page = std::make_shared<RecordingReviewPage>();

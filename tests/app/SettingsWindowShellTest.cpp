@@ -54,7 +54,8 @@ protected:
         result.calendar = Calendar("UTC");
         result.inMemory = false;
         result.windows = m_windows;
-        result.commands = AppCommandsEnvironment { [] {}, [](const std::string&) {}, "" };
+        result.commands = AppCommandsEnvironment { [] {},
+            [](const std::string&) { return rx::Empty<std::optional<Error>>(); }, "" };
         result.reportProblem = [](const std::string&) {};
         return result;
     }

@@ -10,7 +10,12 @@
 #   popover-wallpaper a click on the icon opens the popover; a click on the wallpaper (an empty
 #                     part of the desktop) closes it;
 #   maximized-close   the close button of the maximised witness is clickable and closes it;
-#   maximized-close-countdown  the same with the countdown showing beside the icon.
+#   maximized-close-countdown  the same with the countdown showing beside the icon;
+#   notification-keyboard  while the witness has the keyboard, a click on a reminder's
+#                     notification as the desktop shows it opens the popover with the keyboard:
+#                     the witness gets none of the keys typed then, and Escape closes the popover;
+#   notification-list-keyboard  the same through the list of notifications in GNOME Shell's
+#                     calendar, which keeps the keyboard until Escape closes it (GNOME only).
 #
 #   tests/e2e/wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma ROAD [PATH_TO_KWIN_INPUT]
 set -euo pipefail
@@ -51,6 +56,24 @@ card_open() {
 if [[ $road == maximized-close-countdown ]]; then
     e2e_make_store "$app"
     e2e_seed_reminder wayland-countdown "Call the garage" $(($(date +%s) + 3600))
+fi
+
+# A reminder that falls due half a minute after the start, with notifications on and allowed
+# to alert, as after the welcome.
+if [[ $road == notification-*keyboard ]]; then
+    mkdir -p "$XDG_STATE_HOME/tidemark"
+    echo '{"version": 1, "status": "authorized", "options": 6}' \
+        >"$XDG_STATE_HOME/tidemark/notifications-authorization.json"
+    "$E2E_PYTHON" - "$E2E_SETTINGS" <<'PY'
+import json, sys
+path = sys.argv[1]
+settings = json.load(open(path))
+settings["com.tidemark.Tidemark.settings"]["notifications"]["isEnabled"] = True
+json.dump(settings, open(path, "w"))
+PY
+    e2e_make_store "$app"
+    e2e_seed_reminder wayland-notified "Water the plants" $(($(date +%s) + 30))
+    wl_watch_notifications
 fi
 
 e2e_start app "$app" --launched-at-login
@@ -231,6 +254,77 @@ for line in sys.stdin:
         e2e_fail "the maximised witness stayed open after a click on its close button at $close_x,$close_y ${close_w}x$close_h$covered$popover"
     fi
     e2e_say "the maximised window's close button closed it"
+    ;;
+
+notification-keyboard | notification-list-keyboard)
+    wl_start_witness witness
+    e2e_shot witness
+    e2e_wait 120 "the program asking the desktop to show the reminder's notification" \
+        _alive_and wl_notification_asked "Water the plants"
+    # The person types on in the other program, then clicks the notification where the desktop
+    # shows it: as it comes (GNOME Shell's banner, Plasma's popup), or in the list of
+    # notifications GNOME Shell's calendar holds. Until it is there, the click lands on the
+    # wallpaper, which leaves the keyboard where it was.
+    _typed_in_witness() {
+        local keys
+        keys=$(wl_witness_count key)
+        wl_input "move $((WL_SCREEN_WIDTH / 2)) $((WL_SCREEN_HEIGHT / 2))" "type hello"
+        _typed_there() { (($(wl_witness_count key) >= keys + 5)); }
+        e2e_wait 60 "the keys typed reaching the other program" _typed_there
+    }
+    _clicked_notification() {
+        local place
+        _typed_in_witness
+        place=$(wl_notification_place) || return 1
+        wl_click_at $place
+        wl_within 5 wl_notification_invoked
+    }
+    _clicked_in_list() {
+        _typed_in_witness
+        # The clock in the middle of the top bar opens the calendar; the newest notification
+        # heads its list.
+        wl_click_at $((WL_SCREEN_WIDTH / 2)) 15
+        wl_click_at $((WL_SCREEN_WIDTH / 2 - 124)) 95
+        wl_within 5 wl_notification_invoked && return 0
+        # Closes the calendar where it opened too late for the click.
+        wl_input "key Escape"
+        return 1
+    }
+    if [[ $road == notification-keyboard ]]; then
+        e2e_wait 120 "a click on the notification telling the program" _alive_and _clicked_notification
+    else
+        e2e_wait 120 "a click on the notification in the calendar's list telling the program" \
+            _alive_and _clicked_in_list
+    fi
+    e2e_wait 60 "the popover after a click on the notification" _alive_and e2e_popover_shown
+    e2e_shot popover
+    keys_before=$(wl_witness_count key)
+    faults=()
+    if [[ $road == notification-list-keyboard ]]; then
+        # GNOME Shell keeps its calendar open after such a click, and the keyboard with it,
+        # until Escape closes it. The popover has the keyboard from then on.
+        wl_input "key Escape"
+        e2e_shot calendar-closed
+    fi
+    keyboard=1
+    wl_within 30 e2e_x11_probe focused "^Tidemark$" "$app_pid" || keyboard=0
+    ((keyboard)) || faults+=("the popover opened without the keyboard")
+    wl_input "type zq"
+    e2e_shot typed
+    wl_input "key Escape"
+    closed=1
+    wl_within 30 _alive_and e2e_popover_hidden || closed=0
+    e2e_shot escape
+    ((closed)) || faults+=("Escape left the popover open")
+    # Keys reach a window in the order typed: had these gone to the witness, it would have
+    # recorded them before the Escape that closed the popover.
+    (($(wl_witness_count key) == keys_before)) \
+        || faults+=("keys typed while the popover was open reached the other program: \"$(wl_witness_keys)\"")
+    if ((${#faults[@]})); then
+        fault_list=$(printf '%s; ' "${faults[@]}")
+        e2e_fail "${fault_list%; }"
+    fi
+    e2e_say "the popover a click on the notification opened had the keyboard, none of it reached the other program, and Escape closed it"
     ;;
 
 *)

@@ -17,6 +17,7 @@
 #include "platform/ui/FontConfigLoader.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "platform/ui/StatusItem.hpp"
+#include "platform/workspace/LaunchEnvironment.hpp"
 #include "toolkit/OpenSettingsAction.hpp"
 
 #include <QApplication>
@@ -360,6 +361,9 @@ int runAppEntryPoint(int argc, char** argv)
     case CommandLineAnswer::Kind::start:
         break;
     }
+    // Before anything sets a variable for this program alone (its windowing platform): the
+    // programs it starts get the session's environment.
+    rememberLaunchEnvironment();
     const ApplicationKind kind = applicationKindFor(false, environmentValue(previewsVariable));
     if (kind == ApplicationKind::main)
         openLogFile();

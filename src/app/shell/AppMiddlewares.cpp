@@ -4,10 +4,12 @@
 #include "entry/views/YoyoBackWidget.hpp"
 #include "entry/views/YoyoDragWindows.hpp"
 #include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/reactive/Timer.hpp"
 #include "platform/workspace/UserGuide.hpp"
 #include "platform/workspace/Workspace.hpp"
+#include "settings/PageOpening.hpp"
 
 #include <QUrl>
 
@@ -74,13 +76,12 @@ AppCommandsEnvironment AppCommandsEnvironment::standard()
                 if (Application* application = Application::shared())
                     application->terminate();
             },
-        .openUrl =
+        .openPage =
             [](const std::string& address) {
-                const auto opened = Workspace().openUrl(address);
-                if (!opened.isSuccess())
-                    appLogger(logcategory::application)
-                        .error("could not open " + address + ": "
-                            + opened.error().localizedDescription());
+                const OpenedPage page = AppInfo::supportWebsite().empty() ? OpenedPage::userGuide
+                                                                          : OpenedPage::website;
+                return tidemark::openPage(
+                    std::make_shared<Workspace>(), address, page, logcategory::application);
             },
         .supportAddress = helpAddress(AppInfo::supportWebsite(), userGuideAddress()),
     };
@@ -137,9 +138,21 @@ AppMiddleware makeAppCommandsMiddleware(AppCommandsEnvironment environment)
             return none();
         }
         if (const auto* help = caseAt<AppAction::View, ViewAction::HelpIsPresented>(action)) {
-            if (help->value && isOpenableAddress(environment.supportAddress) && environment.openUrl)
-                environment.openUrl(environment.supportAddress);
-            return none();
+            if (!help->value || !environment.openPage)
+                return none();
+            const OpeningPlace place = help->from;
+            if (!isOpenableAddress(environment.supportAddress)) {
+                // Built without a website, and installed without the guide.
+                const Error missing("Help has nothing to open: the program was built without a "
+                                    "support website, and no user's guide was found beside it.",
+                    localized("Support", "user_guide_missing_label %@", AppInfo::name()));
+                appLogger(logcategory::application).error(missing.description);
+                return just(actions::viewAction(ViewAction::OpeningAnswered { place, missing }));
+            }
+            return environment.openPage(environment.supportAddress)
+                .map([place](const std::optional<Error>& outcome) {
+                    return actions::viewAction(ViewAction::OpeningAnswered { place, outcome });
+                });
         }
         if (const auto* read = caseAt<AppAction::Settings, SettingsAction::Read>(action)) {
             if (const UserSettings* settings = read->action.successValue()) {

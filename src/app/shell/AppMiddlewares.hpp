@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/AppWindows.hpp"
+#include "core/Error.hpp"
 #include "core/state/AppState.hpp"
 #include "platform/ui/Application.hpp"
 
@@ -18,8 +19,9 @@ using AppMiddleware = AppStore::Middleware;
 struct AppCommandsEnvironment {
     // Ends the application.
     std::function<void()> terminate;
-    // Opens an address in the default browser.
-    std::function<void(const std::string&)> openUrl;
+    // Opens an address in the desktop's browser and tells on the main queue what came of it as
+    // it is learnt: none once it opened, a failure whenever its opener ends with one.
+    std::function<rx::Publisher<std::optional<Error>>(const std::string&)> openPage;
     // What Help opens: the support page, or the user's guide.
     std::string supportAddress;
 
@@ -44,8 +46,9 @@ std::optional<rx::Publisher<AppAction>> launchPresentationsPublisher(
 std::optional<rx::Publisher<AppAction>> whatsNewPresentationPublisher(
     const UserSettings& settings, const AppState& state);
 
-// Quits, opens the support page, and answers a successful settings read with the launch
-// presentations.
+// Quits, opens the support page (answering with what came of it at the control used: a failure
+// shows there, also where there is nothing to open), and answers a successful settings read
+// with the launch presentations.
 AppMiddleware makeAppCommandsMiddleware(
     AppCommandsEnvironment environment = AppCommandsEnvironment::standard());
 

@@ -16,6 +16,7 @@
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/StatusBarButton.hpp"
 #include "platform/ui/StatusItem.hpp"
+#include "platform/ui/X11Hints.hpp"
 #include "reminders/views/SyncSettingsPane.hpp"
 #include "toolkit/DropShadow.hpp"
 #include "toolkit/WindowValet.hpp"
@@ -148,6 +149,10 @@ void presentPopover(AppWindowsState& state, bool isPresented)
     }
     if (canPlace) {
         popover.window->makeKeyAndOrderFront();
+        // Qt asks for the keyboard with the time of the program's last event, which a window
+        // manager that keeps windows from taking it from the one the person types in drops
+        // when the popover opens for a click on a notification or another start.
+        x11::askWindowManagerForKeyboard(popover.window.get());
         return;
     }
     // Nowhere to hang the panel: it stays hidden, so the popover is not presented either (else

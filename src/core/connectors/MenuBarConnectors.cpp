@@ -153,7 +153,8 @@ AppAction PopoverListConnector::mapAction(const ViewAction& action) const
 
 PopoverNotificationsView::State PopoverNotificationsConnector::mapState(const AppState& state) const
 {
-    return { .notifications = state.view.popover.presentedNotification };
+    return { .notifications = state.view.popover.presentedNotification,
+        .failure = openingFailureText(state.view, OpeningPlace::popover) };
 }
 
 AppAction PopoverNotificationsConnector::mapAction(const ViewAction& action) const
@@ -168,6 +169,10 @@ AppAction PopoverNotificationsConnector::mapAction(const ViewAction& action) con
                           [](const A::Accept&) -> AppAction {
                               return root::view(tidemark::ViewAction::OpenReviewPage {
                                   ReviewPageOrigin::popoverBanner });
+                          },
+                          [](const A::DismissFailure&) -> AppAction {
+                              return root::view(tidemark::ViewAction::OpeningAnswered {
+                                  OpeningPlace::popover, std::nullopt });
                           },
                       },
         asVariant(action));

@@ -202,6 +202,7 @@ LoggingView::State LoggingConnector::mapState(const AppState& state) const
         view.bugReportFailure = logger.submit.error->messageOr(notOpened);
     if (logger.feedback.status == Status::completed && logger.feedback.error)
         view.feedbackFailure = logger.feedback.error->messageOr(notOpened);
+    view.helpFailure = openingFailureText(state.view, OpeningPlace::settingsHelp);
     return view;
 }
 
@@ -225,7 +226,8 @@ AppAction LoggingConnector::mapAction(const ViewAction& action) const
                     FeedbackAction::submit(EquatableVoid {}) } };
             },
             [](const A::Help&) -> AppAction {
-                return actions::viewAction(tidemark::ViewAction::HelpIsPresented { true });
+                return actions::viewAction(
+                    tidemark::ViewAction::HelpIsPresented { true, OpeningPlace::settingsHelp });
             },
         },
         asVariant(action));
@@ -241,9 +243,9 @@ AppAction CheckForUpdatesConnector::mapAction(const ViewAction&) const
     return AppAction::Update { UpdateAction::Check {} };
 }
 
-ReviewButtonConnectingView::State ReviewButtonConnector::mapState(const AppState&) const
+ReviewButtonConnectingView::State ReviewButtonConnector::mapState(const AppState& state) const
 {
-    return {};
+    return { .failure = openingFailureText(state.view, OpeningPlace::settingsReview) };
 }
 
 AppAction ReviewButtonConnector::mapAction(const ViewAction&) const

@@ -253,6 +253,12 @@ void viewStateReducer(ViewState& state, const ViewAction& action)
     std::visit(overloaded {
                    [&](const ViewAction::HelpIsPresented&) -> void {},
                    [&](const ViewAction::OpenReviewPage&) -> void {},
+                   [&](const ViewAction::OpeningAnswered& a) -> void {
+                       if (a.failure)
+                           state.openingFailures[a.place] = *a.failure;
+                       else
+                           state.openingFailures.erase(a.place);
+                   },
                    [&](const ViewAction::Onboarding& a) -> void {
                        onboardingReducer(state.onboarding, a.action);
                    },
@@ -262,9 +268,11 @@ void viewStateReducer(ViewState& state, const ViewAction& action)
                        // notification, the welcome's end), so that a click on it closes it.
                        if (auto presented = caseOf<PopoverAction::IsPresented>(a.action)) {
                            ZevovozoStatus& status = state.statusItem.zevovozo.status;
-                           if (!presented->value)
+                           if (!presented->value) {
                                status = ZevovozoStatus::idle;
-                           else if (status == ZevovozoStatus::idle)
+                               // Told while it was open; a popover opened again starts clean.
+                               state.openingFailures.erase(OpeningPlace::popover);
+                           } else if (status == ZevovozoStatus::idle)
                                status = ZevovozoStatus::selected;
                        }
                    },

@@ -1,6 +1,7 @@
 #include "core/state/AppState.hpp"
 
 #include "platform/foundation/Calendar.hpp"
+#include "platform/foundation/StringTables.hpp"
 
 namespace tidemark {
 
@@ -59,5 +60,14 @@ AppAction settingsRead(SettingsReadAction action)
 }
 
 } // namespace actions
+
+std::optional<std::string> openingFailureText(const ViewState& state, OpeningPlace place)
+{
+    const auto found = state.openingFailures.find(place);
+    if (found == state.openingFailures.end())
+        return std::nullopt;
+    return found->second.messageOr(
+        localized("Support", "address_not_opened_label %@", localized("Support", "page_name")));
+}
 
 } // namespace tidemark

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Action.hpp"
+#include "core/Error.hpp"
 #include "core/ListenerService.hpp"
 #include "core/TimerSlice.hpp"
 #include "core/UndoManagerSlice.hpp"
@@ -20,11 +21,22 @@
 #include "settings/SettingsSlice.hpp"
 #include "settings/UpdateSlice.hpp"
 
+#include <map>
+#include <optional>
 #include <variant>
 
 namespace tidemark {
 
 class Calendar;
+
+// Where a page shown by another program (the user's guide, the website, the review page) is
+// asked for: a failure to open it shows there. The popover shows one of its menu's Help and of
+// its review banner alike.
+enum class OpeningPlace {
+    popover,
+    settingsHelp,
+    settingsReview,
+};
 
 // The application's own slice for its windows, the popover, the status item, what's new
 // and the blob overlay.
@@ -34,9 +46,15 @@ struct ViewState {
     StatusItemState statusItem;
     WhatsNewState whatsNew;
     YoyoState yoyo;
+    // Why the page last asked for at each place could not be opened; none once one opened there.
+    std::map<OpeningPlace, Error> openingFailures;
 
     bool operator==(const ViewState&) const = default;
 };
+
+// What a person reads of the failure to open the page asked for at `place`; none where there
+// is none.
+std::optional<std::string> openingFailureText(const ViewState& state, OpeningPlace place);
 
 // The whole state of the application, one slice per feature.
 struct AppState {
@@ -75,7 +93,16 @@ enum class ReviewPageOrigin {
 struct ViewActionCases {
     struct HelpIsPresented {
         bool value;
+        // The control used: the popover's menu, or the settings' button.
+        OpeningPlace from = OpeningPlace::popover;
         bool operator==(const HelpIsPresented&) const = default;
+    };
+    // What came of opening a page asked for at `place`: none once it opened (its failure there
+    // goes), a failure whenever its opener ends with one, or none to let a failure shown go.
+    struct OpeningAnswered {
+        OpeningPlace place;
+        std::optional<Error> failure;
+        bool operator==(const OpeningAnswered&) const = default;
     };
     // The page where the user can review the application is asked for.
     struct OpenReviewPage {
@@ -105,8 +132,8 @@ struct ViewActionCases {
     struct Quit {
         bool operator==(const Quit&) const = default;
     };
-    using Variant = std::variant<HelpIsPresented, OpenReviewPage, Onboarding, Popover, StatusItem,
-        WhatsNew, Yoyo, Quit>;
+    using Variant = std::variant<HelpIsPresented, OpenReviewPage, OpeningAnswered, Onboarding,
+        Popover, StatusItem, WhatsNew, Yoyo, Quit>;
 };
 
 struct ViewAction : ActionOf<ViewActionCases> {

@@ -6,6 +6,7 @@
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/ui/ColorScheme.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -97,6 +98,53 @@ private:
     QLabel* m_label;
 };
 
+// Why a page asked for in the popover could not be opened: its text in the destructive red on
+// a faint wash of it, then a close button that lets it go.
+class FailureRow final : public QWidget {
+public:
+    FailureRow(PopoverBannersView* strip, const QString& text)
+        : QWidget(strip)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(10, 8, 8, 8);
+        layout->setSpacing(8);
+        m_label = new QLabel(text, this);
+        m_label->setWordWrap(true);
+        m_label->setTextFormat(Qt::PlainText);
+        layout->addWidget(m_label, 1);
+        auto* close = new CloseButton(this);
+        layout->addWidget(close, 0, Qt::AlignVCenter);
+        QObject::connect(
+            close, &QAbstractButton::clicked, this, [strip] { strip->dismissFailure(); });
+        setAccessibleName(text);
+        applyLook();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+            applyLook();
+        QWidget::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), withOpacity(destructiveColor(palette()), 0.12));
+    }
+
+private:
+    void applyLook()
+    {
+        m_label->setFont(popoverFonts(font()).callout);
+        QPalette text = m_label->palette();
+        text.setColor(QPalette::WindowText, destructiveColor(palette()));
+        m_label->setPalette(text);
+    }
+
+    QLabel* m_label;
+};
+
 } // namespace
 
 PopoverBannersView::PopoverBannersView(std::shared_ptr<PopoverBannersStore> store, QWidget* parent)
@@ -119,9 +167,10 @@ std::vector<QWidget*> PopoverBannersView::rows() const
 void PopoverBannersView::render(const PopoverNotificationsView::State& state)
 {
     const auto sorted = sortedPopoverBanners(state.notifications);
-    if (sorted == m_shown)
+    if (sorted == m_shown && state.failure == m_shownFailure)
         return;
     m_shown = sorted;
+    m_shownFailure = state.failure;
     for (QWidget* row : m_rows)
         row->deleteLater();
     m_rows.clear();
@@ -130,7 +179,17 @@ void PopoverBannersView::render(const PopoverNotificationsView::State& state)
         m_layout->addWidget(row);
         m_rows.push_back(row);
     }
+    if (state.failure) {
+        auto* row = new FailureRow(this, QString::fromStdString(*state.failure));
+        m_layout->addWidget(row);
+        m_rows.push_back(row);
+    }
     updateGeometry();
+}
+
+void PopoverBannersView::dismissFailure()
+{
+    m_store->dispatch(PopoverNotificationsView::Action::DismissFailure {});
 }
 
 void PopoverBannersView::accept(PopoverNotification notification)

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QVBoxLayout;
@@ -19,7 +21,9 @@ using PopoverBannersStore
 // The banners at the top of the popover, one row per notification: the review prompt, whose
 // click asks for the review page (the store removes the banner once the page has opened, and
 // leaves it where it could not) and whose close button removes it. The background of the
-// rows is the accent colour, stronger while the pointer is over the strip.
+// rows is the accent colour, stronger while the pointer is over the strip. Under them, why a
+// page asked for in the popover (Help, the review page) could not be opened, in red, with a
+// close button that lets it go.
 class PopoverBannersView final : public QWidget {
 public:
     explicit PopoverBannersView(
@@ -29,6 +33,7 @@ public:
     // The banner's click, and its close button.
     void accept(PopoverNotification notification);
     void dismiss(PopoverNotification notification);
+    void dismissFailure();
 
     // The rows' widgets, top down.
     std::vector<QWidget*> rows() const;
@@ -45,6 +50,7 @@ private:
     QVBoxLayout* m_layout;
     std::vector<QWidget*> m_rows;
     std::vector<PopoverNotification> m_shown;
+    std::optional<std::string> m_shownFailure;
     bool m_isHighlighted = false;
     rx::Cancellable m_subscription;
 };

@@ -66,6 +66,13 @@ rx::Cancellable watchKeyboardFocus(std::function<void(QWidget*)> onFocus);
 // last event's) is dropped by the server once a window manager has moved the keyboard since.
 // False without X.
 bool takeKeyboardAmongOwnWindows(QWidget* window);
+// Asks the window manager to give `window` the keyboard, once it is mapped (at once when it
+// is), with a time fresh from the server: for a window that comes up for a person's act the
+// program hears of from elsewhere (a click on its notification), where the time of the
+// program's last event would be older than the person's last key in another program, and a
+// window manager that keeps windows from taking the keyboard from the one the person types in
+// would drop the request. Without a window manager the server is asked itself. False without X.
+bool askWindowManagerForKeyboard(QWidget* window);
 
 // _NET_WM_STRUT_PARTIAL (and the older _NET_WM_STRUT): the window reserves a band at the top
 // of the screen, from its top to `bottom`, over the columns `left` to `right` (device

@@ -4,9 +4,9 @@
 #include "platform/logging/LogCategories.hpp"
 #include "platform/reactive/Timer.hpp"
 #include "platform/updater/UpdaterModule.hpp"
+#include "platform/workspace/Workspace.hpp"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -16,6 +16,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 
 namespace tidemark {
 
@@ -346,6 +348,39 @@ UpdateDialogText updaterErrorText(
     return { text("update_failed_title"), shown };
 }
 
+namespace {
+
+// Opens the download page in the desktop's browser. The box with the button has gone by then:
+// a failure, told however late xdg-open ends with it, is logged and shown in a box of its own.
+void openDownloadPage(const std::string& applicationName, const std::string& link)
+{
+    static std::map<std::uint64_t, rx::Cancellable> openings;
+    static std::uint64_t next = 0;
+    const std::uint64_t key = ++next;
+    auto ended = std::make_shared<bool>(false);
+    auto token = Workspace().openUrl(link).sink([](const AddressOpened&) {},
+        [key, ended, applicationName](const rx::Completion<WorkspaceError>& completion) {
+            *ended = true;
+            if (completion.failure) {
+                appLogger(logcategory::updater)
+                    .error("The download page could not be opened: " + completion.failure->message);
+                const bool noOpener = completion.failure->kind == WorkspaceError::Kind::noOpener;
+                const std::string shown = localized("Support",
+                    noOpener ? "address_opener_missing_label %@" : "address_not_opened_label %@",
+                    localized("Support", "download_page_name"));
+                messageBox(QMessageBox::Warning, applicationName,
+                    { text("update_download_failed_title"), shown })
+                    ->open();
+            }
+            // Not from inside the stream that tells it.
+            QTimer::singleShot(0, qApp, [key] { openings.erase(key); });
+        });
+    if (!*ended)
+        openings.emplace(key, std::move(token));
+}
+
+} // namespace
+
 QMessageBox* updateFoundBox(const UpdaterConfiguration& configuration, const AppcastItem& item)
 {
     auto* box = messageBox(QMessageBox::Information, configuration.applicationName,
@@ -353,11 +388,11 @@ QMessageBox* updateFoundBox(const UpdaterConfiguration& configuration, const App
     auto* download = box->addButton(qText("update_download_button_label"), QMessageBox::AcceptRole);
     box->addButton(qText("update_later_button_label"), QMessageBox::RejectRole);
     box->setDefaultButton(download);
-    auto link = QString::fromStdString(item.fileUrl.empty() ? item.infoUrl : item.fileUrl);
-    QObject::connect(
-        box, &QMessageBox::buttonClicked, box, [download, link](QAbstractButton* button) {
-            if (button == download && !link.isEmpty())
-                QDesktopServices::openUrl(QUrl(link));
+    const std::string link = item.fileUrl.empty() ? item.infoUrl : item.fileUrl;
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+        [download, link, name = configuration.applicationName](QAbstractButton* button) {
+            if (button == download && !link.empty())
+                openDownloadPage(name, link);
         });
     return box;
 }

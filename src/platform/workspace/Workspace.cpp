@@ -1,9 +1,11 @@
 #include "platform/workspace/Workspace.hpp"
 
 #include "platform/reactive/Timer.hpp"
+#include "platform/workspace/LaunchEnvironment.hpp"
 
 #include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
@@ -11,14 +13,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace tidemark {
 
@@ -84,8 +85,8 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings)
 
 // Starts `program` as a child in a session of its own (a terminal's Ctrl+C or hang-up meant
 // for this program does not reach it), from the home folder, with /dev/null to read, the
-// default handling of the signals a program may expect, and none of this program's other
-// files. Gives its process identifier, or why it could not be started.
+// default handling of the signals a program may expect, the session's environment and none of
+// this program's other files. Gives its process identifier, or why it could not be started.
 rx::Result<pid_t, WorkspaceError> spawn(
     const std::filesystem::path& program, const std::vector<std::string>& arguments)
 {
@@ -93,6 +94,8 @@ rx::Result<pid_t, WorkspaceError> spawn(
     std::vector<std::string> argv { program.string() };
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     auto argvPointers = pointersTo(argv);
+    std::vector<std::string> environment = launchEnvironment();
+    auto environmentPointers = pointersTo(environment);
     const std::string home = QDir::homePath().toStdString();
 
     posix_spawnattr_t attributes;
@@ -123,8 +126,8 @@ rx::Result<pid_t, WorkspaceError> spawn(
 #endif
 
     pid_t pid = -1;
-    const int failed
-        = ::posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, argvPointers.data(), environ);
+    const int failed = ::posix_spawn(&pid, argv[0].c_str(), &actions, &attributes,
+        argvPointers.data(), environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0)
@@ -202,6 +205,28 @@ std::string noMailOpenerFailure()
         + xdgUtilsHint + ", then choose a default mail application.";
 }
 
+std::string addressOpenerFailure(const std::string& address, const ProcessEnd& end)
+{
+    const std::string failed = address + " could not be opened: xdg-open ";
+    if (end.signal)
+        return failed + "was ended by signal " + std::to_string(*end.signal) + ".";
+    if (!end.exitStatus || *end.exitStatus == 0)
+        return {};
+    const std::string status = "ended with status " + std::to_string(*end.exitStatus);
+    switch (*end.exitStatus) {
+    case 2:
+        return failed + status + ": the file does not exist.";
+    case 3:
+        return failed + status + ": a program it needs is missing. " + xdgUtilsHint + ".";
+    case 4:
+        return failed + status
+            + ": the program that opens it failed (a browser that is missing, or none chosen "
+              "as the default).";
+    default:
+        return failed + status + ".";
+    }
+}
+
 SystemProcessLauncher::SystemProcessLauncher(std::vector<std::filesystem::path> searchPaths)
     : m_searchPaths(std::move(searchPaths))
 {
@@ -229,6 +254,13 @@ rx::Result<int, WorkspaceError> SystemProcessLauncher::startDetached(
         list << qString(argument);
     process.setArguments(list);
     process.setWorkingDirectory(QDir::homePath());
+    QProcessEnvironment environment;
+    for (const std::string& entry : launchEnvironment()) {
+        const auto equals = entry.find('=');
+        if (equals != std::string::npos && equals > 0)
+            environment.insert(qString(entry.substr(0, equals)), qString(entry.substr(equals + 1)));
+    }
+    process.setProcessEnvironment(environment);
     qint64 pid = 0;
     if (!process.startDetached(&pid)) {
         return rx::Result<int, WorkspaceError>::failure(
@@ -288,27 +320,10 @@ std::string mailtoAddress(const MailMessage& message)
 }
 
 Workspace::Workspace(
-    std::shared_ptr<ProcessLauncher> launcher, std::chrono::milliseconds mailOpenerPatience)
+    std::shared_ptr<ProcessLauncher> launcher, std::chrono::milliseconds openerPatience)
     : m_launcher(std::move(launcher))
-    , m_mailOpenerPatience(mailOpenerPatience)
+    , m_openerPatience(openerPatience)
 {
-}
-
-rx::Result<rx::Unit, WorkspaceError> Workspace::openUrl(const std::string& url)
-{
-    QUrl parsed(qString(url), QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.scheme().isEmpty())
-        return UnitResult::failure({ "\"" + url + "\" is not a valid address." });
-    auto opener = m_launcher->findExecutable("xdg-open");
-    if (!opener) {
-        return UnitResult::failure(
-            { std::string("No program to open addresses was found. ") + xdgUtilsHint + "." });
-    }
-    auto started
-        = m_launcher->startDetached(*opener, { parsed.toString(QUrl::FullyEncoded).toStdString() });
-    if (!started.isSuccess())
-        return UnitResult::failure(started.error());
-    return UnitResult::success({});
 }
 
 rx::Result<int, WorkspaceError> Workspace::openApplication(
@@ -329,31 +344,45 @@ bool Workspace::canComposeEmail() const
 
 namespace {
 
-// One way of opening the message: a program, its arguments and what it carries over.
-struct MailOpener {
+// One way of opening something: a program and its arguments.
+struct Opener {
     std::filesystem::path program;
     std::vector<std::string> arguments;
-    MailComposition composition;
 };
 
+// Which opener opened it (its place in the list), and whether it still ran when its patience
+// ran out.
+struct OpenerAnswer {
+    std::size_t opener = 0;
+    bool stillRuns = false;
+};
+
+// What an opener's end means: a failure, or none for an end that is no failure.
+using OpenerFailure
+    = std::function<std::optional<WorkspaceError>(const Opener&, const ProcessEnd&)>;
+// The failure where no opener could be started, from why each could not.
+using NoOpener = std::function<WorkspaceError(const std::string& reasons)>;
+
 // The openers tried in turn, each only when the one before could not be started; the first
-// that starts gives the answer: the message opened, once it says so or once its patience ran
-// out, and then its end, a failure even after that. Everything runs on the main thread.
-struct MailOpening : std::enable_shared_from_this<MailOpening> {
+// that starts gives the answer: opened, once it says so or once its patience ran out, and then
+// its end, a failure even after that. Everything runs on the main thread.
+struct Opening : std::enable_shared_from_this<Opening> {
     using Failure = rx::Completion<WorkspaceError>;
 
     std::shared_ptr<ProcessLauncher> launcher;
     std::chrono::milliseconds patience;
-    std::vector<MailOpener> openers;
-    rx::Subscriber<MailOpened, WorkspaceError> downstream;
+    std::vector<Opener> openers;
+    OpenerFailure failureOf;
+    NoOpener noneStarted;
+    rx::Subscriber<OpenerAnswer, WorkspaceError> downstream;
     std::size_t current = 0; // the opener being tried, one past the last once all were
     std::string reasons; // why openers could not be started
     rx::Cancellable process;
     rx::Cancellable patienceTimer;
-    bool told = false; // the message was said to be opened
+    bool told = false; // said to be opened
     bool ended = false;
 
-    // Says the message opened, once.
+    // Says it opened, once.
     void opened(bool stillRuns)
     {
         if (ended || told)
@@ -363,7 +392,7 @@ struct MailOpening : std::enable_shared_from_this<MailOpening> {
         timer.cancel();
         // Kept for the call: the subscriber may let go of what holds it.
         auto receive = downstream.receive;
-        receive(MailOpened { openers[current].composition, stillRuns });
+        receive(OpenerAnswer { current, stillRuns });
     }
 
     void end(const Failure& completion)
@@ -380,14 +409,13 @@ struct MailOpening : std::enable_shared_from_this<MailOpening> {
         subscriber.complete(completion);
     }
 
-    // The opener ended: its status is the message's answer, also after its patience ran out.
+    // The opener ended: its status is the answer, also after its patience ran out.
     void finished(std::size_t index, const ProcessEnd& end)
     {
         if (current != index)
             return;
-        const auto failure = mailOpenerFailure(openers[index].program.filename().string(), end);
-        if (!failure.empty()) {
-            this->end(Failure::failed({ failure, mailOpenerFailureKind(end) }));
+        if (auto failure = failureOf(openers[index], end)) {
+            this->end(Failure::failed(std::move(*failure)));
             return;
         }
         opened(false);
@@ -400,13 +428,11 @@ struct MailOpening : std::enable_shared_from_this<MailOpening> {
             return;
         current = index;
         if (index >= openers.size()) {
-            end(Failure::failed({ "No mail program could be opened." + reasons
-                    + " Then choose a default mail application.",
-                WorkspaceError::Kind::noMailOpener }));
+            end(Failure::failed(noneStarted(reasons)));
             return;
         }
-        const MailOpener& opener = openers[index];
-        std::weak_ptr<MailOpening> weak = weak_from_this();
+        const Opener& opener = openers[index];
+        std::weak_ptr<Opening> weak = weak_from_this();
         auto token = launcher->run(opener.program, opener.arguments)
                          .subscribe({ [weak, index](const ProcessEnd& finished) {
                                          if (auto self = weak.lock())
@@ -432,11 +458,35 @@ struct MailOpening : std::enable_shared_from_this<MailOpening> {
     }
 };
 
+rx::Publisher<OpenerAnswer, WorkspaceError> open(std::shared_ptr<ProcessLauncher> launcher,
+    std::chrono::milliseconds patience, std::vector<Opener> openers, OpenerFailure failureOf,
+    NoOpener noneStarted)
+{
+    return rx::Publisher<OpenerAnswer, WorkspaceError>(
+        [launcher = std::move(launcher), patience, openers = std::move(openers),
+            failureOf = std::move(failureOf), noneStarted = std::move(noneStarted)](
+            rx::Subscriber<OpenerAnswer, WorkspaceError> subscriber) {
+            auto opening = std::make_shared<Opening>();
+            opening->launcher = launcher;
+            opening->patience = patience;
+            opening->openers = openers;
+            opening->failureOf = failureOf;
+            opening->noneStarted = noneStarted;
+            opening->downstream = std::move(subscriber);
+            opening->tryOpener(0);
+            return rx::Cancellable([opening] {
+                opening->ended = true;
+                opening->downstream = {};
+                opening->process.cancel();
+                opening->patienceTimer.cancel();
+            });
+        });
+}
+
 } // namespace
 
 rx::Publisher<MailOpened, WorkspaceError> Workspace::composeEmail(const MailMessage& message)
 {
-    using Outcome = rx::Publisher<MailOpened, WorkspaceError>;
     for (const auto& recipient : message.recipients) {
         if (!isPlainAddress(recipient))
             return rx::Fail<MailOpened, WorkspaceError>(
@@ -448,7 +498,8 @@ rx::Publisher<MailOpened, WorkspaceError> Workspace::composeEmail(const MailMess
             return rx::Fail<MailOpened, WorkspaceError>(
                 { "The attachment " + attachment.string() + " was not found." });
     }
-    std::vector<MailOpener> openers;
+    std::vector<Opener> openers;
+    std::vector<MailComposition> compositions;
     if (auto composer = m_launcher->findExecutable("xdg-email")) {
         std::vector<std::string> arguments { "--utf8" };
         if (!message.subject.empty())
@@ -460,29 +511,64 @@ rx::Publisher<MailOpened, WorkspaceError> Workspace::composeEmail(const MailMess
             arguments.insert(arguments.end(), { "--attach", absolute.string() });
         }
         arguments.insert(arguments.end(), message.recipients.begin(), message.recipients.end());
-        openers.push_back({ *composer, std::move(arguments), MailComposition::withAttachments });
+        openers.push_back({ *composer, std::move(arguments) });
+        compositions.push_back(MailComposition::withAttachments);
     }
-    if (auto opener = m_launcher->findExecutable("xdg-open"))
-        openers.push_back(
-            { *opener, { mailtoAddress(message) }, MailComposition::mailtoWithoutAttachments });
+    if (auto opener = m_launcher->findExecutable("xdg-open")) {
+        openers.push_back({ *opener, { mailtoAddress(message) } });
+        compositions.push_back(MailComposition::mailtoWithoutAttachments);
+    }
     if (openers.empty())
         return rx::Fail<MailOpened, WorkspaceError>(
             { noMailOpenerFailure(), WorkspaceError::Kind::noMailOpener });
-    return Outcome([launcher = m_launcher, patience = m_mailOpenerPatience, openers](
-                       rx::Subscriber<MailOpened, WorkspaceError> subscriber) {
-        auto opening = std::make_shared<MailOpening>();
-        opening->launcher = launcher;
-        opening->patience = patience;
-        opening->openers = openers;
-        opening->downstream = std::move(subscriber);
-        opening->tryOpener(0);
-        return rx::Cancellable([opening] {
-            opening->ended = true;
-            opening->downstream = {};
-            opening->process.cancel();
-            opening->patienceTimer.cancel();
+    return open(
+        m_launcher, m_openerPatience, std::move(openers),
+        [](const Opener& opener, const ProcessEnd& end) -> std::optional<WorkspaceError> {
+            const auto failure = mailOpenerFailure(opener.program.filename().string(), end);
+            if (failure.empty())
+                return std::nullopt;
+            return WorkspaceError { failure, mailOpenerFailureKind(end) };
+        },
+        [](const std::string& reasons) {
+            return WorkspaceError { "No mail program could be opened." + reasons
+                    + " Then choose a default mail application.",
+                WorkspaceError::Kind::noMailOpener };
+        })
+        .map([compositions](const OpenerAnswer& answer) {
+            return MailOpened { compositions[answer.opener], answer.stillRuns };
         });
-    });
+}
+
+rx::Publisher<AddressOpened, WorkspaceError> Workspace::openUrl(const std::string& url)
+{
+    QUrl parsed(qString(url), QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.scheme().isEmpty())
+        return rx::Fail<AddressOpened, WorkspaceError>(
+            { "\"" + url + "\" is not a valid address." });
+    auto opener = m_launcher->findExecutable("xdg-open");
+    if (!opener) {
+        return rx::Fail<AddressOpened, WorkspaceError>(
+            { url + " could not be opened: no program to open addresses was found. " + xdgUtilsHint
+                    + ".",
+                WorkspaceError::Kind::noOpener });
+    }
+    const std::string address = parsed.toString(QUrl::FullyEncoded).toStdString();
+    return open(
+        m_launcher, m_openerPatience, { Opener { *opener, { address } } },
+        [address](const Opener&, const ProcessEnd& end) -> std::optional<WorkspaceError> {
+            const auto failure = addressOpenerFailure(address, end);
+            if (failure.empty())
+                return std::nullopt;
+            return WorkspaceError { failure,
+                !end.signal && end.exitStatus == 3 ? WorkspaceError::Kind::noOpener
+                                                   : WorkspaceError::Kind::notOpened };
+        },
+        [address](const std::string& reasons) {
+            return WorkspaceError { address + " could not be opened:" + reasons + " " + xdgUtilsHint
+                    + ".",
+                WorkspaceError::Kind::noOpener };
+        })
+        .map([](const OpenerAnswer& answer) { return AddressOpened { answer.stillRuns }; });
 }
 
 } // namespace tidemark

@@ -21,6 +21,10 @@ struct WorkspaceError {
         noMailOpener,
         // The opener ran, and said that no mail program is set up.
         noMailProgram,
+        // xdg-open, which opens addresses and files, could not be started.
+        noOpener,
+        // xdg-open ran, and said the address or file could not be opened.
+        notOpened,
     };
 
     std::string message;
@@ -39,8 +43,9 @@ struct ProcessEnd {
     bool operator==(const ProcessEnd&) const = default;
 };
 
-// Starts other programs. The system's one starts them detached from this process; tests
-// put a recording one in its place so nothing real opens.
+// Starts other programs, each with the environment the session gave this one
+// (`launchEnvironment`). The system's one starts them detached from this process; tests put a
+// recording one in its place so nothing real opens.
 class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
@@ -113,20 +118,37 @@ WorkspaceError::Kind mailOpenerFailureKind(const ProcessEnd& end);
 // What went wrong where neither xdg-email nor xdg-open is installed, for the log.
 std::string noMailOpenerFailure();
 
+// How an address or file reached the program that shows it: whether xdg-open said so, or still
+// ran when its patience ran out (it counts as opened until it ends).
+struct AddressOpened {
+    bool openerStillRuns = false;
+
+    bool operator==(const AddressOpened&) const = default;
+};
+
+// What xdg-open's end says went wrong in opening `address` (its exit status, as xdg-utils
+// documents them), for the log; empty for an end that is no failure.
+std::string addressOpenerFailure(const std::string& address, const ProcessEnd& end);
+
 // The desktop's ways to open things: addresses, programs, mail.
 class Workspace {
 public:
-    // How long a mail opener may run before the message counts as opened: xdg-email answers
-    // at once when it hands the message over, but a mail program it starts (Thunderbird, say,
-    // when it was not running) keeps it waiting until that program is closed.
+    // How long a mail opener (or xdg-open) may run before the message (or address) counts as
+    // opened: xdg-email answers at once when it hands the message over, but a mail program it
+    // starts (Thunderbird, say, when it was not running) keeps it waiting until that program
+    // is closed; xdg-open without a desktop of its own waits for the browser it starts.
     static constexpr std::chrono::milliseconds defaultMailOpenerPatience = std::chrono::seconds(10);
 
     explicit Workspace(
         std::shared_ptr<ProcessLauncher> launcher = std::make_shared<SystemProcessLauncher>(),
-        std::chrono::milliseconds mailOpenerPatience = defaultMailOpenerPatience);
+        std::chrono::milliseconds openerPatience = defaultMailOpenerPatience);
 
-    // Opens an address (https:, mailto:, file: …) in the user's preferred program.
-    rx::Result<rx::Unit, WorkspaceError> openUrl(const std::string& url);
+    // Opens an address (https:, mailto:, file: …) in the user's preferred program through
+    // xdg-open, followed to its end as a mail opener is: answers on the main thread once it
+    // opened (xdg-open ended well, or still runs after the patience: a browser it had to start
+    // keeps it waiting), then finishes at its end; fails when the address is none, xdg-open is
+    // missing or could not be started, or it ended with a failure, also after its patience.
+    rx::Publisher<AddressOpened, WorkspaceError> openUrl(const std::string& url);
     // Starts a program detached from this one.
     rx::Result<int, WorkspaceError> openApplication(
         const std::filesystem::path& executable, const std::vector<std::string>& arguments = {});
@@ -147,7 +169,7 @@ public:
 
 private:
     std::shared_ptr<ProcessLauncher> m_launcher;
-    std::chrono::milliseconds m_mailOpenerPatience;
+    std::chrono::milliseconds m_openerPatience;
 };
 
 } // namespace tidemark

@@ -17,13 +17,28 @@ rx::Publisher<AppAction> openingReviewPage(
     ReviewPageServicable& reviewPage, ReviewPageOrigin origin)
 {
     const std::optional<std::string> address = reviewPage.address();
-    const bool opened = address && reviewPage.open(*address).isSuccess();
-    if (origin == ReviewPageOrigin::popoverBanner
-        && popoverBannerGoesAfterAcceptance(address, opened)) {
-        return rx::Just<AppAction>(presentedNotification(
-            PresentedNotificationAction::Remove { PopoverNotification::review }));
-    }
-    return rx::Empty<AppAction>();
+    if (!address)
+        return rx::Empty<AppAction>();
+    const OpeningPlace place = origin == ReviewPageOrigin::settings ? OpeningPlace::settingsReview
+                                                                    : OpeningPlace::popover;
+    auto outcomes = reviewPage.open(*address);
+    return rx::Publisher<AppAction>(
+        [outcomes, origin, place, address](rx::Subscriber<AppAction> subscriber) {
+            auto removed = std::make_shared<bool>(false);
+            return outcomes.subscribe(
+                { [origin, place, address, removed, receive = subscriber.receive](
+                      const std::optional<Error>& outcome) {
+                     receive(actions::viewAction(ViewAction::OpeningAnswered { place, outcome }));
+                     // The banner goes once the page has opened.
+                     if (origin == ReviewPageOrigin::popoverBanner && !*removed
+                         && popoverBannerGoesAfterAcceptance(address, !outcome)) {
+                         *removed = true;
+                         receive(presentedNotification(
+                             PresentedNotificationAction::Remove { PopoverNotification::review }));
+                     }
+                 },
+                    std::move(subscriber.complete) });
+        });
 }
 
 } // namespace

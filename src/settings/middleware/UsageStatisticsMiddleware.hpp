@@ -15,8 +15,10 @@ namespace tidemark {
 // program without a review page never shows it (and records no prompt).
 //
 // Opens the review page when the banner or the settings' button asks for it, through
-// `reviewPage`; once it has opened, the banner goes. Where it could not be opened (the
-// service logs why), or there is no page, the banner stays for the user to try again.
+// `reviewPage`, and answers with what came of it at the place it was asked for (a failure, told
+// however late the page's opener ends with it, shows there); once it has opened, the banner
+// goes. Where it could not be opened (the service logs why), or there is no page, the banner
+// stays for the user to try again.
 AppMiddleware usageStatisticsMiddleware(std::shared_ptr<UsageStatisticsService> statistics,
     std::shared_ptr<UserSettingsServicable> settings,
     std::shared_ptr<ReviewPageServicable> reviewPage,

@@ -230,6 +230,8 @@ LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
         mnemonics);
     addExplainedRow(style, rows, m_support,
         supportText(website ? "app_support_website_description" : "app_user_guide_description"));
+    m_supportFailure = failureLabel();
+    SettingsForm::addRow(rows, m_supportFailure);
     if (!grouped)
         SettingsForm::addRow(rows, divider());
 
@@ -292,6 +294,7 @@ void LoggingViewWidget::render(const LoggingView::State& state)
     };
     showFailure(m_bugReportFailure, text(state.bugReportFailure));
     showFailure(m_feedbackFailure, text(state.feedbackFailure));
+    showFailure(m_supportFailure, text(state.helpFailure));
 }
 
 } // namespace tidemark

@@ -43,6 +43,7 @@ public:
     QWidget* feedbackProgress() const;
     QLabel* feedbackFailure() const { return m_feedbackFailure; }
     QPushButton* supportButton() const { return m_support; }
+    QLabel* supportFailure() const { return m_supportFailure; }
 
 private:
     void render(const LoggingView::State& state);
@@ -57,6 +58,7 @@ private:
     SpinnerSlot* m_feedbackProgress;
     QLabel* m_feedbackFailure;
     QPushButton* m_support;
+    QLabel* m_supportFailure;
     rx::Cancellable m_subscription;
 };
 

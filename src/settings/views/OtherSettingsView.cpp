@@ -40,6 +40,7 @@ OtherSettingsView::OtherSettingsView(std::shared_ptr<LoggingViewStore> loggingVi
     reviewLayout->addWidget(m_review);
     reviewLayout->addStretch(1);
     SettingsForm::addRow(reviewSection, reviewRow);
+    SettingsForm::addRow(reviewSection, m_review->failure());
 }
 
 } // namespace tidemark

@@ -1,5 +1,7 @@
 #include "settings/views/ReviewButton.hpp"
 
+#include "settings/views/SettingsForm.hpp"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -45,6 +47,27 @@ ReviewButton::ReviewButton(
     setAccessibleName(QString(title).remove(QLatin1Char('&')));
     connect(this, &QPushButton::clicked, this,
         [this] { m_store->dispatch(ReviewButtonConnectingView::Action::OpenReviewPage {}); });
+    m_failure = failureLabel(parent);
+    render(m_store->state());
+    m_subscription = m_store->statePublisher().sink(
+        [this](const ReviewButtonConnectingView::State& state) { render(state); });
+}
+
+ReviewButton::~ReviewButton()
+{
+    m_subscription.cancel();
+    // Placed by the pane beside the button: it goes with it, unless the pane took it first.
+    if (m_failure && !m_failure->parent())
+        delete m_failure;
+}
+
+void ReviewButton::render(const ReviewButtonConnectingView::State& state)
+{
+    if (!m_failure)
+        return;
+    showFailure(m_failure,
+        state.failure ? std::optional<QString>(QString::fromStdString(*state.failure))
+                      : std::nullopt);
 }
 
 } // namespace tidemark

@@ -429,8 +429,21 @@ TEST_F(SettingsConnectors, TheLoggingPaneShowsItsStatesAndSendsItsActions)
                                  : LoggingView::feedbackButtonIsEnabled(view))
                 << c.name;
             EXPECT_FALSE(feedback ? view.bugReportFailure : view.feedbackFailure) << c.name;
+            EXPECT_EQ(view.helpFailure, std::nullopt) << c.name;
         }
     }
+
+    // The website or guide that could not be opened from this pane's button shows under it;
+    // one asked for in the popover does not.
+    AppState failed = initialState();
+    const Error notOpened("file:///usr/share/doc/tidemark/guide.html could not be opened: "
+                          "xdg-open ended with status 1.",
+        "The user's guide couldn't be opened. Check that a web browser is installed and chosen "
+        "as the default in your desktop's settings, then try again.");
+    failed.view.openingFailures[OpeningPlace::popover] = notOpened;
+    EXPECT_EQ(logging.mapState(failed).helpFailure, std::nullopt);
+    failed.view.openingFailures[OpeningPlace::settingsHelp] = notOpened;
+    EXPECT_EQ(logging.mapState(failed).helpFailure, notOpened.message);
 
     using A = LoggingView::Action;
     const std::pair<A, AppAction> actions[] = {
@@ -444,7 +457,8 @@ TEST_F(SettingsConnectors, TheLoggingPaneShowsItsStatesAndSendsItsActions)
             AppAction::Logger {
                 LoggerAction::SubmitFeedback { FeedbackAction::submit(EquatableVoid {}) } } },
         // The support website is the application's help, not a logger action.
-        { A::Help {}, actions::viewAction(ViewAction::HelpIsPresented { true }) },
+        { A::Help {},
+            actions::viewAction(ViewAction::HelpIsPresented { true, OpeningPlace::settingsHelp }) },
     };
     for (const auto& [view, root] : actions)
         EXPECT_EQ(logging.mapAction(view), root);

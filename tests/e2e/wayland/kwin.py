@@ -63,7 +63,8 @@ for (var i = 0; i < windows.length; i++) {
     print("%(tag)s " + JSON.stringify({
         caption: w.caption, resourceClass: String(w.resourceClass), pid: w.pid,
         x11: w.windowId > 0, desktopWindow: w.desktopWindow, dock: w.dock,
-        normal: w.normalWindow, active: w.active, keepAbove: w.keepAbove,
+        normal: w.normalWindow, notification: w.notification || w.criticalNotification,
+        active: w.active, keepAbove: w.keepAbove,
         fullScreen: w.fullScreen, frame: [f.x, f.y, f.width, f.height],
         clientSize: [c.width, c.height]}));
 }

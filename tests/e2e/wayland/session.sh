@@ -39,6 +39,7 @@ wl_need() {
 _wl_requirements() {
     wl_need unshare util-linux
     wl_need dbus-daemon dbus-daemon
+    wl_need dbus-monitor dbus-bin
     wl_need Xwayland xwayland
     wl_need xdotool xdotool
     wl_need xprop x11-utils
@@ -444,4 +445,45 @@ wl_strip_geometry() {
     [[ -n $bar ]] || return 1
     eval "$(xdotool getwindowgeometry --shell "$bar")"
     echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# --- The desktop's notifications ----------------------------------------------------------------
+
+# wl_watch_notifications: records what passes between programs and the desktop's notification
+# server on the session bus (dbus-monitor) in $E2E_HOME/notifications.log: every Notify call
+# and the server's ActionInvoked and ActivationToken signals.
+wl_watch_notifications() {
+    WL_NOTIFICATIONS_LOG=$E2E_HOME/notifications.log
+    : >"$WL_NOTIFICATIONS_LOG"
+    dbus-monitor --session \
+        "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
+        "type='signal',interface='org.freedesktop.Notifications'" \
+        >>"$WL_NOTIFICATIONS_LOG" 2>&1 &
+    E2E_PIDS+=("$!")
+    _wl_monitoring() { grep -q "NameAcquired\|NameLost\|member=" "$WL_NOTIFICATIONS_LOG"; }
+    e2e_wait 30 "dbus-monitor on the session bus" _wl_monitoring
+}
+# wl_notification_asked TEXT: a program asked the server to show a notification holding TEXT.
+wl_notification_asked() { grep -q -F "\"$1\"" "$WL_NOTIFICATIONS_LOG"; }
+# wl_notification_invoked: the server told of an action invoked on a notification (a click on
+# it, or one of its buttons).
+wl_notification_invoked() { grep -q "member=ActionInvoked" "$WL_NOTIFICATIONS_LOG"; }
+# Where the desktop shows a new notification, "X Y", a point of its text (not of its buttons);
+# fails while none shows. GNOME Shell's banner hangs from the middle of its top bar; Plasma's
+# popup is a window of plasmashell's that KWin counts as a notification.
+wl_notification_place() {
+    case $WL_COMPOSITOR in
+        gnome) echo "$((WL_SCREEN_WIDTH / 2)) 100" ;;
+        plasma)
+            wl_kwin_windows | "$E2E_PYTHON" -c '
+import json, sys
+for line in sys.stdin:
+    w = json.loads(line)
+    if w.get("notification"):
+        x, y, width, height = w["frame"]
+        print(x + width // 2, y + height // 3)
+        sys.exit(0)
+sys.exit(1)'
+            ;;
+    esac
 }

@@ -60,11 +60,66 @@ public:
         xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &none);
         xcb_delete_property(m_c, m_root, atom("_NET_NUMBER_OF_DESKTOPS"));
         xcb_delete_property(m_c, m_root, atom("_NET_CURRENT_DESKTOP"));
+        if (m_check != XCB_WINDOW_NONE) {
+            xcb_delete_property(m_c, m_root, atom("_NET_SUPPORTING_WM_CHECK"));
+            xcb_delete_property(m_c, m_root, atom("_NET_SUPPORTED"));
+        }
         xcb_flush(m_c);
         xcb_disconnect(m_c);
     }
 
     bool isManaging() const { return m_managing; }
+
+    // Says it honours requests for the keyboard (_NET_ACTIVE_WINDOW), as a window manager of
+    // the desktop standards does.
+    void supportActivation()
+    {
+        m_check = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_check, m_root, -1, -1, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_SUPPORTING_WM_CHECK"),
+            XCB_ATOM_WINDOW, 32, 1, &m_check);
+        const xcb_atom_t supported = atom("_NET_ACTIVE_WINDOW");
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_SUPPORTED"),
+            XCB_ATOM_ATOM, 32, 1, &supported);
+        xcb_aux_sync();
+    }
+
+    // The server's time now, as a window manager learns it: from the event of a property
+    // change of its own.
+    uint32_t serverTime()
+    {
+        if (m_clock == XCB_WINDOW_NONE) {
+            m_clock = xcb_generate_id(m_c);
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_clock, m_root, -1, -1, 1, 1, 0,
+                XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        }
+        const xcb_atom_t tick = atom("_TEST_TICK");
+        xcb_change_property(
+            m_c, XCB_PROP_MODE_APPEND, m_clock, tick, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+        xcb_flush(m_c);
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
+            const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            const bool ours = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                && property->window == m_clock && property->atom == tick;
+            const uint32_t time = ours ? property->time : 0;
+            std::free(event);
+            if (ours)
+                return time;
+        }
+        return 0;
+    }
+
+    // The window that has the keyboard.
+    xcb_window_t focus()
+    {
+        xcb_get_input_focus_reply_t* reply
+            = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
+        const xcb_window_t w = reply ? reply->focus : XCB_WINDOW_NONE;
+        std::free(reply);
+        return w;
+    }
     xcb_window_t root() const { return m_root; }
 
     xcb_atom_t atom(const char* name)
@@ -136,6 +191,8 @@ public:
         xcb_window_t window;
         xcb_atom_t type = XCB_ATOM_NONE;
         uint32_t datum = 0;
+        // A client message's second datum: the time of an activation request.
+        uint32_t secondDatum = 0;
     };
 
     // Collects what came in since last asked, letting the program's event loop run too.
@@ -152,7 +209,7 @@ public:
             case XCB_CLIENT_MESSAGE: {
                 const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
                 m_heard.push_back({ Heard::clientMessage, message->window, message->type,
-                    message->data.data32[0] });
+                    message->data.data32[0], message->data.data32[1] });
                 break;
             }
             case XCB_UNMAP_NOTIFY: {
@@ -216,6 +273,8 @@ private:
 
     xcb_connection_t* m_c;
     xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_window_t m_check = XCB_WINDOW_NONE;
+    xcb_window_t m_clock = XCB_WINDOW_NONE;
     bool m_managing = false;
     std::deque<Heard> m_heard;
 };
@@ -361,6 +420,69 @@ TEST(WindowManagerX11, ATitledWindowShownAgainComesToTheCurrentWorkspace)
     settings.makeKeyAndOrderFront();
     for (const Heard& h : wm.rest(w))
         EXPECT_FALSE(h.kind == Heard::clientMessage && h.type == desktop);
+}
+
+// A panel that opens for a click the program hears of from elsewhere (its notification) asks
+// the window manager for the keyboard once it is mapped, with a time no older than the
+// person's last act: a window manager that keeps windows from taking the keyboard from the
+// one the person types in (mutter, kwin) drops a request with the program's last event's time.
+// Where the request is let pass unanswered (mutter, while GNOME Shell's calendar holds the
+// input), the program takes the keyboard itself.
+TEST(WindowManagerX11, APanelOpenedFromElsewhereAsksForTheKeyboardWithAFreshTime)
+{
+    TIDEMARK_ON_X11();
+    ScriptedWindowManager wm;
+    ASSERT_TRUE(wm.isManaging()) << "another window manager runs";
+    wm.supportActivation();
+    const xcb_atom_t activate = wm.atom("_NET_ACTIVE_WINDOW");
+    Window panel(WindowKind::panel);
+    panel.setFrame(Rect(100, 100, 300, 200));
+    panel.orderFrontRegardless();
+    flushProgram();
+    const xcb_window_t w = nativeOf(panel);
+    ASSERT_TRUE(wm.next(Heard::mapRequest, w));
+
+    // Asked before the window manager mapped it: nothing is asked of it yet.
+    ASSERT_TRUE(x11::askWindowManagerForKeyboard(&panel));
+    for (const Heard& h : wm.rest(w))
+        EXPECT_FALSE(h.kind == Heard::clientMessage && h.type == activate)
+            << "asked for the keyboard of a window not mapped";
+
+    // The person's last key in another program comes after all the program has heard.
+    const uint32_t before = wm.serverTime();
+    uint32_t lastKey = before;
+    while (lastKey == before)
+        lastKey = wm.serverTime();
+    wm.map(w);
+    const std::optional<Heard> asked = wm.next(Heard::clientMessage, w, activate);
+    ASSERT_TRUE(asked) << "no request for the keyboard once mapped";
+    EXPECT_EQ(asked->datum, 1U) << "not an application's request";
+    EXPECT_GE(asked->secondDatum, lastKey) << "a time older than the person's last key";
+
+    // The window manager lets it pass.
+    EXPECT_TRUE(settleUntil([&] { return wm.focus() == w; }, "the panel taking the keyboard"));
+}
+
+// Without a window manager nobody answers such a request: the program gives the panel the
+// keyboard itself.
+TEST(WindowManagerX11, APanelOpenedFromElsewhereTakesTheKeyboardWithoutAWindowManager)
+{
+    TIDEMARK_ON_X11();
+    Window panel(WindowKind::panel);
+    panel.setFrame(Rect(100, 100, 300, 200));
+    panel.orderFrontRegardless();
+    ASSERT_TRUE(x11::askWindowManagerForKeyboard(&panel));
+    xcb_connection_t* c
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const auto focus = [c] {
+        xcb_get_input_focus_reply_t* reply
+            = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const xcb_window_t w = reply ? reply->focus : XCB_WINDOW_NONE;
+        std::free(reply);
+        return w;
+    };
+    EXPECT_TRUE(
+        settleUntil([&] { return focus() == nativeOf(panel); }, "the panel taking the keyboard"));
 }
 
 #endif

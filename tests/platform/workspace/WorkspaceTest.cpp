@@ -1,4 +1,5 @@
 #include "platform/workspace/Workspace.hpp"
+#include "platform/workspace/LaunchEnvironment.hpp"
 #include "platform/workspace/RunningApplications.hpp"
 #include "platform/workspace/SystemInformation.hpp"
 #include "support/TestMainQueue.hpp"
@@ -82,43 +83,47 @@ private:
     std::map<std::string, rx::PassthroughSubject<ProcessEnd, WorkspaceError>> m_running;
 };
 
-using MailResult = rx::Result<MailOpened, WorkspaceError>;
-
-// The answer of a message being opened, as it stands: none while it is awaited, then the
-// message opened, and a failure from whenever the opener fails, also after it was opened.
-class MailAnswer {
+// The answer of something being opened, as it stands: none while it is awaited, then that it
+// opened, and a failure from whenever the opener fails, also after it was opened.
+template <class Opened> class OpenerAnswer {
 public:
-    explicit MailAnswer(const rx::Publisher<MailOpened, WorkspaceError>& publisher)
+    using Result = rx::Result<Opened, WorkspaceError>;
+
+    explicit OpenerAnswer(const rx::Publisher<Opened, WorkspaceError>& publisher)
         : m_state(std::make_shared<State>())
     {
         auto state = m_state;
         m_token = publisher.sink(
-            [state](const MailOpened& how) {
+            [state](const Opened& how) {
                 ++state->values;
-                state->result = MailResult::success(how);
+                state->result = Result::success(how);
             },
             [state](const rx::Completion<WorkspaceError>& completion) {
                 state->ended = true;
                 if (completion.failure)
-                    state->result = MailResult::failure(*completion.failure);
+                    state->result = Result::failure(*completion.failure);
             });
     }
-    const std::optional<MailResult>& result() const { return m_state->result; }
+    const std::optional<Result>& result() const { return m_state->result; }
     // Whether the stream ended: the opener's end was told.
     bool ended() const { return m_state->ended; }
-    // How often the message was said to be opened.
+    // How often it was said to be opened.
     int values() const { return m_state->values; }
     void leave() { m_token.cancel(); }
 
 private:
     struct State {
-        std::optional<MailResult> result;
+        std::optional<Result> result;
         bool ended = false;
         int values = 0;
     };
     std::shared_ptr<State> m_state;
     rx::Cancellable m_token;
 };
+
+using MailResult = rx::Result<MailOpened, WorkspaceError>;
+using MailAnswer = OpenerAnswer<MailOpened>;
+using AddressAnswer = OpenerAnswer<AddressOpened>;
 
 // The answer once the main queue has run dry.
 std::optional<MailResult> answerOf(const rx::Publisher<MailOpened, WorkspaceError>& publisher)
@@ -523,6 +528,87 @@ TEST_F(FakeOpeners, anOpenerStillRunningAfterThePatienceIsFollowedToItsEnd)
     }
 }
 
+// xdg-open that waits for the browser it started counts as having opened the address once its
+// patience runs out, and is followed to its end: a failure then (the browser could not start)
+// is the address's failure, however late.
+TEST_F(FakeOpeners, xdgOpenStillRunningAfterThePatienceIsFollowedToItsEnd)
+{
+    const auto fifo = file("go");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    script("xdg-open",
+        "echo started > '" + file("started").string() + "'\ncat '" + fifo.string()
+            + "' > /dev/null\nexit 4");
+    AddressAnswer answer(workspace.openUrl("https://tidemark.test/help"));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(file("started")); }));
+    test::drainMainQueue();
+    EXPECT_FALSE(answer.result()) << "no answer while it runs, within the patience";
+    test::timers().fire();
+    ASSERT_TRUE(answer.result() && answer.result()->isSuccess());
+    EXPECT_TRUE(answer.result()->value().openerStillRuns);
+
+    std::ofstream(fifo) << "go";
+    ASSERT_TRUE(waitFor([&] { return answer.ended(); })) << "its end is told";
+    ASSERT_FALSE(answer.result()->isSuccess());
+    EXPECT_NE(
+        answer.result()->error().message.find("xdg-open ended with status 4"), std::string::npos)
+        << answer.result()->error().message;
+}
+
+// Every program started gets the environment the session gave this one at its start, not what
+// this program set for itself since (its windowing platform), and without what meant this
+// program's own start alone (its startup notification's identifier, its activation token): by
+// posix_spawn (openers, the desktop's settings) and by a detached start alike.
+TEST_F(FakeOpeners, startedProgramsGetTheEnvironmentTheSessionGaveThisOne)
+{
+    const auto restore = [](const char* name, const char* was) {
+        if (was)
+            ::setenv(name, was, 1);
+        else
+            ::unsetenv(name);
+    };
+    const std::string platformWas
+        = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    const bool hadPlatform = std::getenv("QT_QPA_PLATFORM") != nullptr;
+    ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+    ::setenv("DESKTOP_STARTUP_ID", "tidemark-start_TIME4242", 1);
+    ::setenv("XDG_ACTIVATION_TOKEN", "token-for-tidemark", 1);
+    ::setenv("TIDEMARK_SESSION_VALUE", "from the session", 1);
+    rememberLaunchEnvironment();
+    // As the program does for itself after the start.
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("TIDEMARK_SESSION_VALUE", "changed since", 1);
+    ::unsetenv("DESKTOP_STARTUP_ID");
+
+    SystemProcessLauncher launcher({ bin });
+    for (const char* road : { "run", "startDetached" }) {
+        SCOPED_TRACE(road);
+        const auto written = file(std::string("environment-") + road);
+        script(road,
+            "env > '" + written.string() + ".part'; mv '" + written.string() + ".part' '"
+                + written.string() + "'");
+        if (std::string(road) == "run") {
+            auto token = launcher.run(bin / road, {}).sink([](const ProcessEnd&) {});
+            ASSERT_TRUE(waitFor([&] { return fs::exists(written); }));
+        } else {
+            ASSERT_TRUE(launcher.startDetached(bin / road, {}).isSuccess());
+            ASSERT_TRUE(waitFor([&] { return fs::exists(written); }));
+        }
+        std::ifstream in(written);
+        std::set<std::string> entries;
+        for (std::string line; std::getline(in, line);)
+            entries.insert(line);
+        EXPECT_TRUE(entries.contains("QT_QPA_PLATFORM=wayland"));
+        EXPECT_TRUE(entries.contains("TIDEMARK_SESSION_VALUE=from the session"));
+        for (const auto& entry : entries) {
+            EXPECT_FALSE(entry.starts_with("DESKTOP_STARTUP_ID=")) << entry;
+            EXPECT_FALSE(entry.starts_with("XDG_ACTIVATION_TOKEN=")) << entry;
+        }
+    }
+    restore("QT_QPA_PLATFORM", hadPlatform ? platformWas.c_str() : nullptr);
+    ::unsetenv("XDG_ACTIVATION_TOKEN");
+    ::unsetenv("TIDEMARK_SESSION_VALUE");
+}
+
 TEST_F(FakeOpeners, runTellsHowAProgramEnded)
 {
     SystemProcessLauncher launcher({ bin });
@@ -565,19 +651,60 @@ TEST(MailtoTest, encodesEveryPartSoItArrivesUnchanged)
     EXPECT_EQ(mailtoAddress({ { "a@b.org" }, "", "", {} }), "mailto:a@b.org");
 }
 
-TEST(OpenUrlTest, opensValidAddressesThroughXdgOpenAndRefusesTheRest)
+// An address goes to xdg-open, fully encoded, and its end is the answer: opened when it ends
+// well; a failure naming its status (3: a program it needs is missing, as where xdg-open is
+// not installed at all) when it does not. What is no address starts nothing.
+TEST(OpenUrlTest, opensValidAddressesThroughXdgOpenAndAnswersWithItsEnd)
 {
     auto launcher = std::make_shared<RecordingLauncher>();
     Workspace workspace(launcher);
-    EXPECT_FALSE(workspace.openUrl("https://tidemark.app/help").isSuccess()); // no xdg-open
+    const auto answer = [&](const std::string& address) {
+        AddressAnswer answer(workspace.openUrl(address));
+        test::drainMainQueue();
+        EXPECT_TRUE(answer.ended()) << address;
+        return answer.result();
+    };
+    const auto missing = answer("https://tidemark.app/help");
+    ASSERT_TRUE(missing && !missing->isSuccess());
+    EXPECT_EQ(missing->error().kind, WorkspaceError::Kind::noOpener);
+    EXPECT_NE(missing->error().message.find("sudo apt install xdg-utils"), std::string::npos)
+        << missing->error().message;
+
     launcher->installed = { "xdg-open" };
-    EXPECT_TRUE(workspace.openUrl("https://tidemark.app/help").isSuccess());
-    EXPECT_FALSE(workspace.openUrl("not an address").isSuccess());
-    EXPECT_FALSE(workspace.openUrl("").isSuccess());
-    EXPECT_FALSE(workspace.openUrl("-oProxyCommand=x").isSuccess());
-    ASSERT_EQ(launcher->starts.size(), 1u);
-    EXPECT_EQ(
-        launcher->starts[0].arguments, std::vector<std::string> { "https://tidemark.app/help" });
+    const struct {
+        const char* name;
+        ProcessEnd end;
+        std::optional<WorkspaceError::Kind> failure;
+        std::string saying;
+    } ends[] = {
+        { "ends well", { 0, std::nullopt }, std::nullopt, "" },
+        { "the browser failed", { 4, std::nullopt }, WorkspaceError::Kind::notOpened,
+            "xdg-open ended with status 4" },
+        { "a program it needs is missing", { 3, std::nullopt }, WorkspaceError::Kind::noOpener,
+            "xdg-open ended with status 3" },
+        { "ended by a signal", { std::nullopt, SIGTERM }, WorkspaceError::Kind::notOpened,
+            "signal 15" },
+    };
+    for (const auto& e : ends) {
+        launcher->ends["xdg-open"] = e.end;
+        const auto result = answer("file:///usr/share/doc/tidemark/guide%20book.html");
+        ASSERT_TRUE(result) << e.name;
+        EXPECT_EQ(result->isSuccess(), !e.failure) << e.name;
+        if (e.failure) {
+            EXPECT_EQ(result->error().kind, *e.failure) << e.name;
+            EXPECT_NE(result->error().message.find(e.saying), std::string::npos)
+                << e.name << ": " << result->error().message;
+        }
+    }
+    ASSERT_EQ(launcher->starts.size(), std::size(ends));
+    EXPECT_EQ(launcher->starts[0].arguments,
+        std::vector<std::string> { "file:///usr/share/doc/tidemark/guide%20book.html" });
+
+    for (const char* notAnAddress : { "not an address", "", "-oProxyCommand=x" }) {
+        const auto refused = answer(notAnAddress);
+        EXPECT_TRUE(refused && !refused->isSuccess()) << notAnAddress;
+    }
+    EXPECT_EQ(launcher->starts.size(), std::size(ends)) << "started for what is no address";
 }
 
 TEST(RunningApplicationsTest, findsProgramsByExecutableInAProcTree)

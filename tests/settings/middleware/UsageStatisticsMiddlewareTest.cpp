@@ -24,14 +24,17 @@ struct FakeReviewPage final : ReviewPageServicable {
     std::vector<std::string> opened;
 
     std::optional<std::string> address() const override { return page; }
-    rx::Result<rx::Unit, Error> open(const std::string& address) override
+    rx::Publisher<std::optional<Error>> open(const std::string& address) override
     {
         if (!expectsOpen)
             ADD_FAILURE() << "opened " << address << " unasked";
         opened.push_back(address);
-        using R = rx::Result<rx::Unit, Error>;
-        return opens ? R::success(rx::Unit {}) : R::failure(Error("no browser"));
+        return rx::Just<std::optional<Error>>(opens ? std::nullopt : std::optional(noBrowser));
     }
+
+    static inline const Error noBrowser { "xdg-open ended with status 4",
+        "The review page couldn't be opened. Check that a web browser is installed and chosen "
+        "as the default in your desktop's settings, then try again." };
 };
 
 struct UsageFixture : testing::Test {
@@ -125,6 +128,8 @@ TEST_F(UsageFixture, withoutAReviewPageTheBannerNeverComesAndNoPromptIsRecorded)
     EXPECT_TRUE(bannerShown());
 }
 
+// The page opens when asked, and what came of it is answered where it was asked (the popover,
+// or the settings' button): a failure shows there; the banner goes once the page has opened.
 TEST_F(UsageFixture, theReviewPageOpensWhenAskedAndItsBannerGoesOnceItHas)
 {
     using Origin = ReviewPageOrigin;
@@ -136,19 +141,21 @@ TEST_F(UsageFixture, theReviewPageOpensWhenAskedAndItsBannerGoesOnceItHas)
         Origin origin;
         std::optional<std::string> page;
         bool opens;
+        // Where its outcome is answered; none where nothing was opened.
+        std::optional<OpeningPlace> answeredAt;
         // The banner goes (the middleware answers with its removal).
         bool bannerGoes;
     } cases[] = {
         { "the banner, the page opened", Origin::popoverBanner, "https://review.test/a", true,
-            true },
+            OpeningPlace::popover, true },
         { "the banner, nothing could open it", Origin::popoverBanner, "https://review.test/a",
-            false, false },
+            false, OpeningPlace::popover, false },
         { "the banner, a program without a page", Origin::popoverBanner, std::nullopt, true,
-            false },
+            std::nullopt, false },
         { "the settings' button, the page opened", Origin::settings, "https://review.test/a", true,
-            false },
+            OpeningPlace::settingsReview, false },
         { "the settings' button, nothing could open it", Origin::settings, "https://review.test/a",
-            false, false },
+            false, OpeningPlace::settingsReview, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +172,16 @@ TEST_F(UsageFixture, theReviewPageOpensWhenAskedAndItsBannerGoesOnceItHas)
         test.send(actions::viewAction(ViewAction::OpenReviewPage { c.origin }));
         EXPECT_EQ(page->opened,
             c.page ? std::vector<std::string> { *c.page } : std::vector<std::string> {});
+        if (c.answeredAt) {
+            const std::optional<Error> outcome
+                = c.opens ? std::nullopt : std::optional(FakeReviewPage::noBrowser);
+            test.receive(
+                actions::viewAction(ViewAction::OpeningAnswered { *c.answeredAt, outcome }),
+                [&](AppState& s) {
+                    if (outcome)
+                        s.view.openingFailures[*c.answeredAt] = *outcome;
+                });
+        }
         if (c.bannerGoes) {
             test.receive(
                 removeBanner, [](AppState& s) { s.view.popover.presentedNotification.clear(); });

@@ -510,8 +510,30 @@ TEST_F(SettingsViewsTest, TheOtherPaneShowsTheReportsStatesAndFailures)
     EXPECT_EQ(sent[0],
         AppAction(AppAction::Logger {
             LoggerAction::SubmitFeedback { FeedbackAction::submit(EquatableVoid {}) } }));
-    EXPECT_EQ(sent[2], actions::viewAction(ViewAction::HelpIsPresented { true }))
+    EXPECT_EQ(sent[2],
+        actions::viewAction(ViewAction::HelpIsPresented { true, OpeningPlace::settingsHelp }))
         << "the website is help, not a logger action";
+
+    // The guide that could not be opened: why, under its button, until it opens. The pane is
+    // shown, so that its rows are laid out.
+    view->pickTab(SettingsTabs::other);
+    const std::string notOpened = "The user's guide couldn't be opened. Check that a web browser "
+                                  "is installed and chosen as the default in your desktop's "
+                                  "settings, then try again.";
+    store->dispatch(actions::viewAction(ViewAction::OpeningAnswered {
+        OpeningPlace::settingsHelp, Error("xdg-open ended with status 1", notOpened) }));
+    const auto underItsButton = [&] {
+        return logging->supportFailure()->mapTo(other, QPoint()).y()
+            >= logging->supportButton()
+                   ->mapTo(other, QPoint(0, logging->supportButton()->height()))
+                   .y();
+    };
+    settleUntil([&] { return !logging->supportFailure()->isHidden() && underItsButton(); },
+        "the guide's failure shown under its button");
+    EXPECT_EQ(logging->supportFailure()->text().toStdString(), notOpened);
+    store->dispatch(actions::viewAction(
+        ViewAction::OpeningAnswered { OpeningPlace::settingsHelp, std::nullopt }));
+    settleUntil([&] { return logging->supportFailure()->isHidden(); }, "the failure gone");
 
     // Checking for updates, while the updater can.
     sent.clear();
