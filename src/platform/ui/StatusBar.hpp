@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Geometry.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/X11WindowHints.hpp"
 
 #include <QObject>
 
