@@ -1,11 +1,12 @@
 #include "platform/ui/BlurBehind.hpp"
 
 #include "platform/ui/NativeEventFilters.hpp"
-#include "platform/ui/X11Connection.hpp"
 
 #include <QWidget>
 
 #ifdef TIDEMARK_HAVE_XCB
+#include "platform/ui/X11Xcb.hpp"
+
 #include <cstdlib>
 #include <memory>
 #endif

@@ -8,6 +8,8 @@
 #include <QWindow>
 
 #ifdef TIDEMARK_HAVE_XCB_SHM
+#include "platform/ui/X11Xcb.hpp"
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>

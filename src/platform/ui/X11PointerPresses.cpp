@@ -4,7 +4,7 @@
 
 #include "platform/ui/EventWatchers.hpp"
 #include "platform/ui/NativeEventFilters.hpp"
-#include "platform/ui/X11Connection.hpp"
+#include "platform/ui/X11Xcb.hpp"
 
 #include <QGuiApplication>
 

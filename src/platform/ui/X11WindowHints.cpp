@@ -2,8 +2,8 @@
 
 #ifdef TIDEMARK_HAVE_XCB
 
-#include "platform/ui/X11Connection.hpp"
 #include "platform/ui/X11WindowManagerWatch.hpp"
+#include "platform/ui/X11Xcb.hpp"
 
 #include <QWidget>
 

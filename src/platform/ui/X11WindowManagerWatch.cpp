@@ -3,7 +3,7 @@
 #ifdef TIDEMARK_HAVE_XCB
 
 #include "platform/ui/NativeEventFilters.hpp"
-#include "platform/ui/X11Connection.hpp"
+#include "platform/ui/X11Xcb.hpp"
 
 #include <QGuiApplication>
 #include <QTimer>

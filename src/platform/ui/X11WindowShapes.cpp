@@ -2,7 +2,7 @@
 
 #ifdef TIDEMARK_HAVE_XCB
 
-#include "platform/ui/X11Connection.hpp"
+#include "platform/ui/X11Xcb.hpp"
 
 #include <QWidget>
 #include <QWindow>
