@@ -32,7 +32,7 @@
 #include "platform/ui/BlurBehind.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/StatusItem.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/X11Compositing.hpp"
 #include "support/StandInCompositor.hpp"
 #include "support/X11Events.hpp"
 #include "toolkit/EditingViewModifier.hpp"

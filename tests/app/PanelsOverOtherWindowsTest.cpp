@@ -9,7 +9,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/ui/BlurBehind.hpp"
 #include "platform/ui/ColorScheme.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/X11Compositing.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/X11Case.hpp"
 #include "toolkit/BusyWindowBackdrop.hpp"

@@ -16,7 +16,7 @@
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/StatusBarButton.hpp"
 #include "platform/ui/StatusItem.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/X11KeyboardFocus.hpp"
 #include "reminders/views/SyncSettingsPane.hpp"
 #include "toolkit/DropShadow.hpp"
 #include "toolkit/WindowValet.hpp"

@@ -4,7 +4,7 @@
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/ui/Screen.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/X11WindowHints.hpp"
 #include "toolkit/AppIconArtwork.hpp"
 #include "toolkit/WindowNotifications.hpp"
 

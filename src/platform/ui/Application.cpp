@@ -3,7 +3,7 @@
 #include "platform/ui/ApplicationDelegate.hpp"
 #include "platform/ui/PlatformChoice.hpp"
 #include "platform/ui/Window.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/X11WindowHints.hpp"
 
 #include <QApplication>
 #include <QSocketNotifier>

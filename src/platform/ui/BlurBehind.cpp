@@ -1,16 +1,14 @@
 #include "platform/ui/BlurBehind.hpp"
 
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/NativeEventFilters.hpp"
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
-#include <QPointer>
 #include <QWidget>
 
 #ifdef TIDEMARK_HAVE_XCB
-#include <xcb/xcb.h>
+#include "platform/ui/X11Xcb.hpp"
 
 #include <cstdlib>
+#include <memory>
 #endif
 
 namespace tidemark::blur {
@@ -20,18 +18,11 @@ namespace {
 
 constexpr const char* blurRegionAtomName = "_KDE_NET_WM_BLUR_BEHIND_REGION";
 
-xcb_window_t rootWindow(xcb_connection_t* c)
-{
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    return screens.rem ? screens.data->root : XCB_WINDOW_NONE;
-}
-
-xcb_window_t nativeWindow(QWidget* window)
-{
-    if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created))
-        return XCB_WINDOW_NONE;
-    return static_cast<xcb_window_t>(window->winId());
-}
+using x11::eventCode;
+using x11::rootWindow;
+using x11::Target;
+using x11::targetOf;
+using x11::xcbEvent;
 
 // Whether the root window holds the announcement (of any type and value: KWin writes one byte
 // typed by the atom itself). A round trip.
@@ -62,10 +53,8 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        const xcb_generic_event_t* event = xcbEvent(type, message);
+        if (!event || eventCode(event) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (notify->window != m_root || notify->atom != m_atom)
@@ -86,19 +75,11 @@ private:
     bool m_supported;
 };
 
-QPointer<QCoreApplication> g_watchedIn;
-SupportWatch* g_watch = nullptr;
-
-SupportWatch* supportWatch()
-{
-    return g_watch && g_watchedIn == QCoreApplication::instance() ? g_watch : nullptr;
-}
-
 } // namespace
 
 bool isSupported()
 {
-    if (const SupportWatch* watch = supportWatch())
+    if (const SupportWatch* watch = installedFilter<SupportWatch>())
         return watch->supported();
     xcb_connection_t* c = x11::connection();
     return c && announced(c, x11::atom(c, blurRegionAtomName, true));
@@ -107,30 +88,23 @@ bool isSupported()
 bool followSupport(std::function<void(bool)> changed)
 {
     xcb_connection_t* c = x11::connection();
-    if (!c || supportWatch() || rootWindow(c) == XCB_WINDOW_NONE)
+    if (!c || installedFilter<SupportWatch>() || rootWindow(c) == XCB_WINDOW_NONE)
         return false;
     // Made if need be: a blur effect loaded later announces itself with this very atom.
     const xcb_atom_t blurAtom = x11::atom(c, blurRegionAtomName);
     if (blurAtom == XCB_ATOM_NONE)
         return false;
-    auto* watch = new SupportWatch(c, blurAtom, std::move(changed));
-    g_watch = watch;
-    g_watchedIn = QCoreApplication::instance();
-    QCoreApplication::instance()->installNativeEventFilter(watch);
-    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [watch] {
-        if (g_watch == watch)
-            g_watch = nullptr;
-        delete watch;
-    });
-    return true;
+    return installFilterOnce<SupportWatch>([&] {
+        return std::make_unique<SupportWatch>(c, blurAtom, std::move(changed));
+    }) != nullptr;
 }
 
 bool setRegion(QWidget* window, const std::optional<std::vector<QRect>>& deviceRects)
 {
-    xcb_connection_t* c = x11::connection();
-    const xcb_window_t w = c ? nativeWindow(window) : XCB_WINDOW_NONE;
-    if (w == XCB_WINDOW_NONE)
+    const std::optional<Target> target = targetOf(window);
+    if (!target)
         return false;
+    const auto [c, w] = *target;
     const xcb_atom_t blurAtom = x11::atom(c, blurRegionAtomName);
     if (!deviceRects) {
         xcb_delete_property(c, w, blurAtom);
@@ -152,10 +126,10 @@ bool setRegion(QWidget* window, const std::optional<std::vector<QRect>>& deviceR
 
 std::optional<std::vector<QRect>> region(QWidget* window)
 {
-    xcb_connection_t* c = x11::connection();
-    const xcb_window_t w = c ? nativeWindow(window) : XCB_WINDOW_NONE;
-    if (w == XCB_WINDOW_NONE)
+    const std::optional<Target> target = targetOf(window);
+    if (!target)
         return std::nullopt;
+    const auto [c, w] = *target;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
         xcb_get_property(c, 0, w, x11::atom(c, blurRegionAtomName), XCB_ATOM_CARDINAL, 0, 4096),
         nullptr);

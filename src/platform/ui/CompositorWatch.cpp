@@ -1,12 +1,14 @@
 #include "platform/ui/CompositorWatch.hpp"
 
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/NativeEventFilters.hpp"
+#include "platform/ui/X11Connection.hpp"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
+
+#include <memory>
 
 #ifdef TIDEMARK_HAVE_XCB
 #include <xcb/xcb.h>
@@ -78,14 +80,9 @@ rx::Cancellable watchCompositorHandover(std::function<void(bool)> changedHands)
             | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
             | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     xcb_flush(c);
-    auto* watch = new HandoverWatch(extension->first_event, selection, std::move(changedHands));
-    QPointer<QCoreApplication> app = QCoreApplication::instance();
-    app->installNativeEventFilter(watch);
-    return rx::Cancellable([app, watch] {
-        if (app)
-            app->removeNativeEventFilter(watch);
-        delete watch;
-    });
+    auto watch = std::make_shared<InstalledFilter>(std::make_unique<HandoverWatch>(
+        extension->first_event, selection, std::move(changedHands)));
+    return rx::Cancellable([watch] { watch->reset(); });
 }
 #else
 rx::Cancellable watchCompositorHandover(std::function<void(bool)>)

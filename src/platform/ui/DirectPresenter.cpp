@@ -1,14 +1,15 @@
 #include "platform/ui/DirectPresenter.hpp"
 
 #include "platform/logging/LogCategories.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/NativeEventFilters.hpp"
+#include "platform/ui/X11Connection.hpp"
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
 #include <QWidget>
 #include <QWindow>
 
 #ifdef TIDEMARK_HAVE_XCB_SHM
+#include "platform/ui/X11Xcb.hpp"
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -152,7 +153,7 @@ uint8_t windowDepth(xcb_connection_t* c, xcb_window_t window)
 
 // A few shared-memory segments, each with the request that tells when the server has read
 // the last frame sent from it.
-struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
+struct DirectPresenter::Buffers final {
     struct Segment {
         xcb_shm_seg_t id = 0;
         uchar* address = nullptr;
@@ -189,17 +190,30 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
     // needed to tell what an expose lost.
     static constexpr std::size_t remembered = 16;
 
+    // Hands the server's events to the buffers, while they last.
+    struct Exposes final : QAbstractNativeEventFilter {
+        explicit Exposes(Buffers& buffers)
+            : buffers(buffers)
+        {
+        }
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            return buffers.exposed(type, message);
+        }
+        Buffers& buffers;
+    };
+    InstalledFilter exposes;
+
     Buffers(DirectPresenter& presenter, xcb_connection_t* connection)
         : owner(presenter)
         , c(connection)
+        , exposes(std::make_unique<Exposes>(*this))
     {
-        QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
-    ~Buffers() override
+    ~Buffers()
     {
-        if (QCoreApplication* application = QCoreApplication::instance())
-            application->removeNativeEventFilter(this);
+        exposes.reset();
         clear();
     }
 
@@ -208,14 +222,14 @@ struct DirectPresenter::Buffers final : QAbstractNativeEventFilter {
     // which the frames sent since have passed: once a frame has gone out, the exposes are
     // answered here instead, until the widget hands painting back to Qt. What a later frame
     // drew is there already; the rest is redrawn.
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    bool exposed(const QByteArray& type, void* message)
     {
-        if (window == XCB_WINDOW_NONE || recent.empty() || type != "xcb_generic_event_t")
+        if (window == XCB_WINDOW_NONE || recent.empty())
             return false;
-        auto* event = static_cast<xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_EXPOSE)
+        const xcb_generic_event_t* event = x11::xcbEvent(type, message);
+        if (!event || x11::eventCode(event) != XCB_EXPOSE)
             return false;
-        auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
+        const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
         QWidget* top = owner.m_widget->window();
         // Until Qt has seen the window exposed, the exposes are its own to handle: it paints
         // the whole window then. Unless Qt paints none of it (its updates are off): then they

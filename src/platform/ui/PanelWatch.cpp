@@ -1,11 +1,11 @@
 #include "platform/ui/PanelWatch.hpp"
 
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/NativeEventFilters.hpp"
+#include "platform/ui/X11Connection.hpp"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QWindow>
 
 #ifdef TIDEMARK_HAVE_XCB
@@ -151,14 +151,9 @@ rx::Cancellable watchPanels(std::function<void()> changed)
     xcb_connection_t* c = connection();
     if (!c || !changed)
         return {};
-    auto* watch = new PanelWatch(c, std::move(changed));
-    QPointer<QCoreApplication> app = QCoreApplication::instance();
-    app->installNativeEventFilter(watch);
-    return rx::Cancellable([app, watch] {
-        if (app)
-            app->removeNativeEventFilter(watch);
-        delete watch;
-    });
+    auto watch
+        = std::make_shared<InstalledFilter>(std::make_unique<PanelWatch>(c, std::move(changed)));
+    return rx::Cancellable([watch] { watch->reset(); });
 }
 #else
 std::optional<QRect> reportedWorkArea()

@@ -11,7 +11,9 @@
 #include "platform/ui/StatusItem.hpp"
 #include "platform/ui/StripPlacement.hpp"
 #include "platform/ui/Window.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/X11Connection.hpp"
+#include "platform/ui/X11WindowHints.hpp"
+#include "platform/ui/X11WindowManagerWatch.hpp"
 
 #include <QEvent>
 #include <QGuiApplication>

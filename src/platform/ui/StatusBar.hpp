@@ -3,7 +3,7 @@
 #include "platform/foundation/Geometry.hpp"
 #include "platform/reactive/Cancellable.hpp"
 #include "platform/ui/StripPlacement.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/X11WindowHints.hpp"
 
 #include <QElapsedTimer>
 #include <QObject>

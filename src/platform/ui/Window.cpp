@@ -4,7 +4,10 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/BlurBehind.hpp"
 #include "platform/ui/QtGeometry.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/X11Compositing.hpp"
+#include "platform/ui/X11Connection.hpp"
+#include "platform/ui/X11WindowHints.hpp"
+#include "platform/ui/X11WindowShapes.hpp"
 
 #include <QBackingStore>
 #include <QCloseEvent>

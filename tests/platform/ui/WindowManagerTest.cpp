@@ -4,7 +4,8 @@
 // openbox were seen to. The scenarios under tests/e2e run the same roads under the real ones.
 
 #include "platform/ui/Window.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/X11KeyboardFocus.hpp"
+#include "platform/ui/X11WindowManagerWatch.hpp"
 
 #include "support/SettleUntil.hpp"
 #include "support/X11Case.hpp"

@@ -2,7 +2,7 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/BlurBehind.hpp"
 #include "platform/ui/QtGeometry.hpp"
-#include "platform/ui/X11Hints.hpp"
+#include "platform/ui/X11Compositing.hpp"
 
 #include "support/SettleUntil.hpp"
 
