@@ -40,15 +40,21 @@ public:
             XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         m_selection = atom("_NET_WM_CM_S0");
         m_blur = atom("_KDE_NET_WM_BLUR_BEHIND_REGION");
-        setCompositing(compositing);
-        setBlurs(blurs);
+        // Only what differs from a display without one: setting the selection's owner to none
+        // again is a change of hands all the same, which the program would hear.
+        if (compositing)
+            setCompositing(true);
+        if (blurs)
+            setBlurs(true);
     }
     ~StandInCompositor()
     {
         if (m_redirected)
             unredirect();
-        setBlurs(false);
-        setCompositing(false);
+        if (m_blurs)
+            setBlurs(false);
+        if (m_compositing)
+            setCompositing(false);
         xcb_disconnect(m_c);
     }
     StandInCompositor(const StandInCompositor&) = delete;
@@ -57,6 +63,7 @@ public:
     // Takes the selection, or lets it go (compositing suspended, or the manager gone).
     void setCompositing(bool compositing)
     {
+        m_compositing = compositing;
         xcb_set_selection_owner(m_c, compositing ? m_window : xcb_window_t(XCB_WINDOW_NONE),
             m_selection, XCB_CURRENT_TIME);
         sync();
@@ -65,6 +72,7 @@ public:
     // The blur effect loaded, or unloaded (switched off, or compositing suspended).
     void setBlurs(bool blurs)
     {
+        m_blurs = blurs;
         if (blurs) {
             const unsigned char dummy = 0;
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, m_blur, m_blur, 8, 1, &dummy);
@@ -205,6 +213,8 @@ private:
     xcb_window_t m_window = XCB_WINDOW_NONE;
     xcb_atom_t m_selection = XCB_ATOM_NONE;
     xcb_atom_t m_blur = XCB_ATOM_NONE;
+    bool m_compositing = false;
+    bool m_blurs = false;
     bool m_redirected = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/StatusBarButton.hpp"
 #include "platform/ui/StatusItem.hpp"
+#include "platform/ui/X11Compositing.hpp"
 #include "support/SettleUntil.hpp"
 
 #include <QApplication>
