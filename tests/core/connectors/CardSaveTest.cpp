@@ -56,7 +56,8 @@ public:
                       [this](const std::string& id) {
                           m_done.push_back("mark " + id);
                           send(m_card == Card::pull
-                                  ? m_pull.mapAction(DragDataEntryConnectingView::Action::SaveID { id })
+                                  ? m_pull.mapAction(
+                                      DragDataEntryConnectingView::Action::SaveID { id })
                                   : m_scroll.mapAction(YoyoScrollFrontView::Action::SaveID { id }));
                       },
                   .create =
@@ -64,9 +65,9 @@ public:
                           m_done.push_back("create " + reminder.id);
                           send(m_card == Card::pull
                                   ? m_pull.mapAction(
-                                        DragDataEntryConnectingView::Action::Save { reminder })
+                                      DragDataEntryConnectingView::Action::Save { reminder })
                                   : m_scroll.mapAction(
-                                        YoyoScrollFrontView::Action::Save { reminder }));
+                                      YoyoScrollFrontView::Action::Save { reminder }));
                       },
                   .close = [this] { close(); },
               },
@@ -126,9 +127,8 @@ public:
     // Another pull or window hides the card.
     void hide()
     {
-        send(m_card == Card::pull
-                ? root::yoyoDrag(YoyoDragAction::IsPresented { false })
-                : root::yoyoScroll(YoyoScrollAction::IsPresented { false }));
+        send(m_card == Card::pull ? root::yoyoDrag(YoyoDragAction::IsPresented { false })
+                                  : root::yoyoScroll(YoyoScrollAction::IsPresented { false }));
     }
 
 private:
@@ -180,9 +180,14 @@ TEST_F(CardSaveRule, DecidesWhatIsCreatedWhenTheCardGoesAndWhatARefusalKeeps)
     };
     const std::vector<std::string> saved { "mark first", "create first" };
     const std::vector<std::string> savedAndClosed { "mark first", "create first", "close" };
+    // Saved, refused, and saved again.
+    const std::vector<std::string> savedTwice { "mark first", "create first", "mark first",
+        "create first" };
+    const std::vector<std::string> savedTwiceAndClosed { "mark first", "create first", "mark first",
+        "create first", "close" };
     const std::vector<Case> cases {
-        { "saved, made: the card goes", { Step::save, Step::made }, savedAndClosed,
-            savedAndClosed, { false, false, false, false } },
+        { "saved, made: the card goes", { Step::save, Step::made }, savedAndClosed, savedAndClosed,
+            { false, false, false, false } },
         { "saved: the card waits for the answer", { Step::save }, saved, saved,
             { true, false, true, false } },
         { "saved twice in one turn: created once", { Step::save, Step::save }, saved, saved,
@@ -191,36 +196,29 @@ TEST_F(CardSaveRule, DecidesWhatIsCreatedWhenTheCardGoesAndWhatARefusalKeeps)
             savedAndClosed, savedAndClosed, { false, false, false, false } },
         { "hidden without saving: saved as it goes", { Step::hidden }, saved, savedAndClosed,
             { false, false, false, false } },
-        { "cancelled: nothing created, not even when hidden after",
-            { Step::cancel, Step::hidden }, { "mark first", "close" }, { "mark first", "close" },
-            { false, false, false, false } },
+        { "cancelled: nothing created, not even when hidden after", { Step::cancel, Step::hidden },
+            { "mark first", "close" }, { "mark first", "close" }, { false, false, false, false } },
         { "refused: the card stays with the entry and says why", { Step::save, Step::refused },
             saved, saved, { true, true, false, true } },
         { "refused, tried again, made: created anew and the card goes",
-            { Step::save, Step::refused, Step::save, Step::made },
-            { "mark first", "create first", "mark first", "create first", "close" },
-            { "mark first", "create first", "mark first", "create first", "close" },
-            { false, false, false, false } },
+            { Step::save, Step::refused, Step::save, Step::made }, savedTwiceAndClosed,
+            savedTwiceAndClosed, { false, false, false, false } },
         { "refused, let go: the card goes, the failed row keeps the entry",
             { Step::save, Step::refused, Step::cancel },
             { "mark first", "create first", "mark first", "close" },
             { "mark first", "create first", "mark first", "close" },
             { false, false, false, true } },
         { "refused, then hidden: saved once more as it goes, the failure the popover's",
-            { Step::save, Step::refused, Step::hidden, Step::refused },
-            { "mark first", "create first", "mark first", "create first" },
-            { "mark first", "create first", "mark first", "create first", "close" },
-            { false, false, false, true } },
+            { Step::save, Step::refused, Step::hidden, Step::refused }, savedTwice,
+            savedTwiceAndClosed, { false, false, false, true } },
         { "a second pull hides the card unsaved: it saves what it held", { Step::secondPull },
             saved, savedAndClosed, { false, false, false, false } },
         { "a second pull while the answer is awaited: created once",
             { Step::save, Step::secondPull, Step::made }, saved, savedAndClosed,
             { false, false, false, false } },
         { "a second pull after a refusal: saved once more, the failure the popover's",
-            { Step::save, Step::refused, Step::secondPull, Step::refused },
-            { "mark first", "create first", "mark first", "create first" },
-            { "mark first", "create first", "mark first", "create first", "close" },
-            { false, false, false, true } },
+            { Step::save, Step::refused, Step::secondPull, Step::refused }, savedTwice,
+            savedTwiceAndClosed, { false, false, false, true } },
     };
     const Error full("database or disk is full", "The disk is full.");
     const AnyReminder first = reminder("first", in(300));
@@ -254,8 +252,8 @@ TEST_F(CardSaveRule, DecidesWhatIsCreatedWhenTheCardGoesAndWhatARefusalKeeps)
                     under.hide();
                     break;
                 case Step::made:
-                    under.send(actions::itemsAction(RemindersItemsAction::create(
-                        RemindersItemsAction::CreateAction::success(
+                    under.send(actions::itemsAction(
+                        RemindersItemsAction::create(RemindersItemsAction::CreateAction::success(
                             store.state().remindersStore.items.submittedValues.create.value_or(
                                 ReminderSet {})))));
                     break;
@@ -301,8 +299,7 @@ TEST_F(CardSaveRule, ACardThatCannotSaveKeepsItsEntryAndStillSavesItAsItGoes)
         AppState state = initialState();
         state.dataEntry.editing = reminder("first", in(300));
         state.reminders.services.dataSource = RemindersDataSource::appleReminders;
-        state.reminders.services.appleReminders.authorization
-            = AppleRemindersAuthorization::denied;
+        state.reminders.services.appleReminders.authorization = AppleRemindersAuthorization::denied;
         state.view.yoyo.drag.isPresented = card == Card::pull;
         state.view.yoyo.scroll.isPresented = card == Card::scroll;
         state.view.yoyo.scroll.dataEntryIsPresented = card == Card::scroll;
