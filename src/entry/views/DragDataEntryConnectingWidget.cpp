@@ -1,6 +1,5 @@
 #include "entry/views/DragDataEntryConnectingWidget.hpp"
 
-#include "entry/DataEntrySlice.hpp"
 #include "entry/YoyoLayout.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/DragDataEntryView.hpp"
@@ -19,6 +18,17 @@ DragDataEntryConnectingWidget::DragDataEntryConnectingWidget(
     , m_current(std::move(currentState))
     , m_id(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString())
     , m_card(new DragDataEntryView(this))
+    , m_save({
+                 .current = [this] { return cardEntry(current()); },
+                 .markHandled
+                 = [this](const std::string& id) { m_store->dispatch(Action::SaveID { id }); },
+                 .create =
+                     [this](const AnyReminder& reminder) {
+                         m_store->dispatch(Action::Save { reminder });
+                     },
+                 .close = [this] { dismiss(); },
+             },
+          CardSave::WhenHidden::isGone, m_store->state().isPresented)
 {
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -39,7 +49,6 @@ DragDataEntryConnectingWidget::DragDataEntryConnectingWidget(
     m_card->controls()->setPrimaryAction([this] { primaryAction(); });
     m_card->controls()->setSecondaryAction([this] { secondaryAction(); });
 
-    m_wasPresented = m_store->state().isPresented;
     display(m_store->state());
     m_token = m_store->statePublisher().sink([this](const State& state) { display(state); });
 }
@@ -77,61 +86,21 @@ void DragDataEntryConnectingWidget::display(const State& state)
         m_card->controls()->setSaveFailure(state.saveFailure);
         m_card->contentChanged();
     }
-    const bool dismissed = m_wasPresented && !state.isPresented;
-    m_wasPresented = state.isPresented;
-    // However the card was hidden, what it holds and nobody handled is saved. Also when it
-    // could not be: the failed creation then stands in the popover's list with its reason,
-    // to be tried again or let go, rather than vanish with the card.
-    if (dismissed) {
-        m_awaitsAnswer = false;
-        submit(current());
-        return;
-    }
-    // The data source has answered this card's save: made, the card goes; failed, it stays
-    // and says so (above), with the entry.
-    if (m_awaitsAnswer && !current().awaitsSave) {
-        m_awaitsAnswer = false;
-        if (!current().saveFailure)
-            dismiss();
-    }
+    m_save.presentationChanged(state.isPresented);
 }
 
 void DragDataEntryConnectingWidget::primaryAction()
 {
-    const State state = current();
-    // The card says why it cannot save, and keeps what was typed.
-    if (state.cannotSave)
-        return;
-    if (!submit(state))
-        return;
-    const State after = current();
-    if (after.awaitsSave)
-        m_awaitsAnswer = true;
-    else if (!after.saveFailure)
-        dismiss();
-}
-
-bool DragDataEntryConnectingWidget::submit(const State& state)
-{
-    if (!entryMayBeSaved(state.saved, state.reminder, state.saveFailure.has_value()))
-        return false;
-    const AnyReminder reminder = *state.reminder;
-    m_store->dispatch(Action::SaveID { reminder.id });
-    m_store->dispatch(Action::Save { reminder });
-    return true;
+    m_save.save();
 }
 
 void DragDataEntryConnectingWidget::secondaryAction()
 {
-    const State state = current();
-    if (state.reminder)
-        m_store->dispatch(Action::SaveID { state.reminder->id });
-    dismiss();
+    m_save.cancel();
 }
 
 void DragDataEntryConnectingWidget::dismiss()
 {
-    m_awaitsAnswer = false;
     withAnimation(Animation(dragDataEntrySpring()),
         [&] { m_store->dispatch(Action::IsPresented { false }); });
 }

@@ -1,7 +1,6 @@
 #include "entry/views/YoyoScrollFrontWidget.hpp"
 
 #include "core/SharedValues.hpp"
-#include "entry/DataEntrySlice.hpp"
 #include "entry/views/DataEntryControls.hpp"
 #include "entry/views/ScrollDataEntryWidget.hpp"
 #include "entry/views/ScrollGestureView.hpp"
@@ -50,6 +49,21 @@ YoyoScrollFrontWidget::YoyoScrollFrontWidget(std::shared_ptr<ViewStore> store,
     , m_card(new ScrollDataEntryWidget(this, clock))
     , m_measuringCard(new ScrollDataEntryWidget(this, clock))
     , m_collapseTime(0.0, clock)
+    , m_save(
+          {
+              .current =
+                  [this] {
+                      const State state = current();
+                      CardEntry entry = cardEntry(state);
+                      entry.entryOpen = state.dataEntryIsPresented;
+                      return entry;
+                  },
+              .markHandled = [this](const std::string& id) { m_store->dispatch(A::SaveID { id }); },
+              .create
+              = [this](const AnyReminder& reminder) { m_store->dispatch(A::Save { reminder }); },
+              .close = [this] { close(); },
+          },
+          CardSave::WhenHidden::closes, m_store->state().isPresented)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -147,19 +161,7 @@ void YoyoScrollFrontWidget::stateChanged(const State& state)
         measure();
         place();
     }
-    // Hidden by anything else, the entry is saved, also when it cannot be: the failed
-    // creation then stands in the popover's list with its reason instead of vanishing.
-    if (old.isPresented && !state.isPresented && current().dataEntryIsPresented) {
-        saveHeld();
-        return;
-    }
-    // The data source has answered this card's save: made, the card goes; failed, it stays
-    // and says so (above), with the entry.
-    if (m_awaitsAnswer && !current().awaitsSave) {
-        m_awaitsAnswer = false;
-        if (!current().saveFailure)
-            close();
-    }
+    m_save.presentationChanged(state.isPresented);
 }
 
 void YoyoScrollFrontWidget::showReasons(const State& state)
@@ -191,50 +193,23 @@ void YoyoScrollFrontWidget::scrolled(Size delta)
 
 void YoyoScrollFrontWidget::save()
 {
-    // The card says why it cannot save, and keeps what was typed.
-    if (current().cannotSave)
-        return;
-    if (!submit())
-        return;
-    const State after = current();
-    if (after.awaitsSave)
-        m_awaitsAnswer = true;
-    else if (!after.saveFailure)
-        close();
+    m_save.save();
 }
 
 void YoyoScrollFrontWidget::saveHeld()
 {
-    // A card that waited for its save's answer goes all the same: the answer, a failure too,
-    // is the popover's now.
-    const bool waited = std::exchange(m_awaitsAnswer, false);
-    if (submit() || waited)
-        close();
-}
-
-bool YoyoScrollFrontWidget::submit()
-{
-    const State state = current();
-    if (!entryMayBeSaved(state.saved, state.reminder, state.saveFailure.has_value()))
-        return false;
-    const AnyReminder reminder = *state.reminder;
-    m_store->dispatch(A::SaveID { reminder.id });
-    m_store->dispatch(A::Save { reminder });
-    return true;
-}
-
-void YoyoScrollFrontWidget::close()
-{
-    m_awaitsAnswer = false;
-    m_store->dispatch(A::DataEntryIsPresented { false });
-    collapse();
+    m_save.hidden();
 }
 
 void YoyoScrollFrontWidget::cancel()
 {
-    if (const State state = current(); state.reminder)
-        m_store->dispatch(A::SaveID { state.reminder->id });
-    close();
+    m_save.cancel();
+}
+
+void YoyoScrollFrontWidget::close()
+{
+    m_store->dispatch(A::DataEntryIsPresented { false });
+    collapse();
 }
 
 void YoyoScrollFrontWidget::collapse()

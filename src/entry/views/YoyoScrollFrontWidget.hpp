@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Store.hpp"
+#include "entry/CardSave.hpp"
 #include "entry/ScrollEntry.hpp"
 #include "entry/views/OverlayRegionReporter.hpp"
 #include "platform/ui/Animated.hpp"
@@ -23,15 +24,13 @@ class ScrollGestureView;
 // The content of the scroll entry's window: the card under the scroll item. Every scroll
 // delta (each one, equal ones included) feeds the card's model in an interactive spring; a
 // card that left its rest presents the entry and its data entry, one scrolled back to rest
-// ends both. Save (the save control, Return) creates the reminder once per entry (the
-// data-entry slice's rule, read from the main store's state as it is at that moment) and
-// waits for the data source's answer: made, the card collapses; failed, it stays open with
-// what was typed, the controls say why, and Save tries again. Cancel lets it go and creates
-// nothing, and collapses the card. The collapse runs in four staggered steps, and when the
-// card is back at rest the model's sum starts again from zero and the entry is no longer
-// presented. An entry dismissed from outside while its data entry is presented is saved (a
-// failure is the popover's row then). While the state says why nothing can be saved, the
-// controls say it, save does nothing and the card keeps what was typed.
+// ends both. Save (the save control, Return) and Cancel go to the cards' save rule (CardSave,
+// reading the main store's state as it is at that moment), which decides what is created,
+// when the card goes and what it keeps on a refusal; an entry dismissed from outside while
+// its data entry is presented is saved, and the card closes, also while it waited for an
+// answer. The card goes by collapsing in four staggered steps, and when it is back at rest
+// the model's sum starts again from zero and the entry is no longer presented. While the
+// state says why nothing can be saved, or why the last save failed, the controls say it.
 class YoyoScrollFrontWidget final : public QWidget {
     Q_OBJECT
 public:
@@ -71,12 +70,13 @@ public:
     void setOnWantsKeyboard(std::function<void()> callback);
 
     void save();
-    // Creates the entry's reminder once, whatever the state says of saving, and collapses.
+    // The card hidden by anything else: creates the entry's reminder once, whatever the state
+    // says of saving, and collapses.
     void saveHeld();
     void cancel();
     void collapse();
     // Whether the card saved its entry and waits for the data source's answer.
-    bool awaitsAnswer() const { return m_awaitsAnswer; }
+    bool awaitsAnswer() const { return m_save.awaitsAnswer(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,8 +88,6 @@ protected:
 private:
     OverlayRegions regions() const;
     State current() const;
-    // Creates the entry's reminder where the rule lets it; whether it did.
-    bool submit();
     // Ends the data entry and collapses the card.
     void close();
     void showReasons(const State& state);
@@ -119,6 +117,8 @@ private:
     ScrollCardCollapse m_collapse;
     Animated<double> m_collapseTime;
     rx::Cancellable m_collapseToken;
+    // The save rule; it outlives the subscription to the states it follows.
+    CardSave m_save;
     rx::Cancellable m_stateToken;
     OverlayRegionReporter m_regions;
     std::function<void()> m_onWantsKeyboard;
@@ -130,7 +130,6 @@ private:
     bool m_qtPaintHeldBack = false;
     bool m_framePresented = false;
     QRect m_cardBefore;
-    bool m_awaitsAnswer = false;
 };
 
 } // namespace tidemark
