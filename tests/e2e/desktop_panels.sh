@@ -51,7 +51,7 @@ in_place() {
         ((py == 0)) || return 1
         edge=$ph
     fi
-    read -r sx sy sw sh < <(geometry_of "^Tidemark status bar$") || return 1
+    read -r sx sy sw sh < <(geometry_of "$E2E_STRIP_TITLE") || return 1
     read -r fx fy fw fh < <(e2e_x11_probe frame "$other") || return 1
     seen="panel ${pw}x$ph at $px,$py; strip at $sx,$sy ${sw}x$sh; maximised frame at $fx,$fy ${fw}x$fh"
     ((sy == edge && fy == sy + sh))
