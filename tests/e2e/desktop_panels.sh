@@ -4,7 +4,8 @@
 # stands just under the panel at the top (at the screen's top while the panel is at the
 # bottom), and a maximised window's frame starts just under the strip: no bare band between.
 #   1. the panel at the top (26 px);  2. moved to the bottom;  3. back to the top;
-#   4. grown to 40 px;  5. shrunk to 26 px;  6. gone (the panel ends).
+#   4. grown to 40 px;  5. shrunk to 26 px;  6. gone (the panel ends). Status 77 (skipped)
+#   where xfce4-panel itself did not take a change.
 #
 #   tests/e2e/desktop_panels.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -41,13 +42,40 @@ geometry_of() {
     echo "$X $Y $WIDTH $HEIGHT"
 }
 seen=""
+# The panel as xfce4-panel shows it once it has taken a change: one window of that name,
+# visible, "X Y W H". Under load xfce4-panel was seen to miss a change of its settings, or to
+# leave its old window on screen beside the new one for good; the program is then not what is
+# tried, and the scenario says so and skips.
+panel_window() {
+    local windows X Y WIDTH HEIGHT SCREEN WINDOW
+    mapfile -t windows < <(e2e_windows "^xfce4-panel$")
+    ((${#windows[@]} == 1)) || return 1
+    eval "$(xdotool getwindowgeometry --shell "${windows[0]}" 2>/dev/null)" || return 1
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+panel_height=0
+# WHERE [taller|shorter]: the panel at the top or the bottom of the 900 px high screen, taller
+# or shorter than it was at the step before, or gone.
+panel_settled() {
+    local px py pw ph
+    if [[ $1 == gone ]]; then
+        e2e_hidden "^xfce4-panel$"
+        return
+    fi
+    read -r px py pw ph < <(panel_window) || return 1
+    case ${2:-} in
+    taller) ((ph > panel_height)) || return 1 ;;
+    shorter) ((ph < panel_height)) || return 1 ;;
+    esac
+    if [[ $1 == top ]]; then ((py == 0)); else ((py + ph == 900)); fi
+}
 # The panel's bottom edge when it stands at the top (0 otherwise); the strip just under it; the
 # maximised window's frame just under the strip.
 in_place() {
     e2e_running "$app_pid" || e2e_fail "the program ended"
     local px=0 py=0 pw=0 ph=0 sx sy sw sh fx fy fw fh edge=0
     if [[ $1 == top ]]; then
-        read -r px py pw ph < <(geometry_of "^xfce4-panel$") || return 1
+        read -r px py pw ph < <(panel_window) || return 1
         ((py == 0)) || return 1
         edge=$ph
     fi
@@ -56,12 +84,26 @@ in_place() {
     seen="panel ${pw}x$ph at $px,$py; strip at $sx,$sy ${sw}x$sh; maximised frame at $fx,$fy ${fw}x$fh"
     ((sy == edge && fy == sy + sh))
 }
+# step WHAT WHERE SHOT [taller|shorter]
 step() {
-    local what=$1 where=$2
+    local what=$1 where=$2 settled=0 deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
+        panel_settled "$where" "${4:-}" && settled=1 && break
+        sleep 0.1
+    done
+    if ((!settled)); then
+        e2e_shot "$3-panel-unsettled"
+        e2e_say "$what: xfce4-panel did not take the change within 60 s (its windows: $(e2e_windows "^xfce4-panel$" | tr '\n' ' ')); skipped"
+        exit 77
+    fi
     e2e_wait 60 "$what: the strip under the panels and the maximised window under it ($seen)" \
         in_place "$where"
     e2e_shot "$3"
     e2e_say "$what: $seen"
+    if [[ $where != gone ]]; then
+        local px py pw ph
+        read -r px py pw ph < <(panel_window) && panel_height=$ph
+    fi
 }
 panel=/panels/panel-1
 step "the panel at the top" top panel-top
@@ -70,11 +112,11 @@ step "the panel moved to the bottom" bottom panel-bottom
 xfconf-query -c xfce4-panel -p "$panel/position" -s "p=6;x=0;y=0"
 step "the panel moved back to the top" top panel-top-again
 xfconf-query -c xfce4-panel -p "$panel/size" -s 40
-step "the panel grown to 40 px" top panel-grown
+step "the panel grown to 40 px" top panel-grown taller
 xfconf-query -c xfce4-panel -p "$panel/size" -s 26
-step "the panel shrunk to 26 px" top panel-shrunk
+step "the panel shrunk to 26 px" top panel-shrunk shorter
 kill "$panel_pid"
-step "the panel gone" bottom panel-gone
+step "the panel gone" gone panel-gone
 
 e2e_stop "$app_pid"
 e2e_say "the strip followed the panel"

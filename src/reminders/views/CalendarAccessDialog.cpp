@@ -1,5 +1,6 @@
 #include "reminders/views/CalendarAccessDialog.hpp"
 
+#include "reminders/views/DialogLayout.hpp"
 #include "reminders/views/TaskListsText.hpp"
 #include "toolkit/Style.hpp"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -56,16 +56,7 @@ CalendarAccessDialog::CalendarAccessDialog(const QString& folder, QWidget* paren
     column->addWidget(path);
     column->addWidget(wrapped(taskListsText("access_question_shared_label")));
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(16);
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull()) {
-        auto* picture = new QLabel;
-        picture->setPixmap(icon.pixmap(QSize(64, 64)));
-        picture->setAlignment(Qt::AlignTop);
-        top->addWidget(picture, 0, Qt::AlignTop);
-    }
-    top->addLayout(column, 1);
+    QHBoxLayout* top = besideAppIcon(column);
 
     m_allow->setDefault(true);
     m_allow->setAutoDefault(true);

@@ -2,12 +2,11 @@
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "reminders/views/DialogLayout.hpp"
 #include "toolkit/Style.hpp"
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -70,16 +69,7 @@ LocalStoreUnavailableDialog::LocalStoreUnavailableDialog(
         column->addWidget(detail);
     }
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(16);
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull()) {
-        auto* picture = new QLabel;
-        picture->setPixmap(icon.pixmap(QSize(64, 64)));
-        picture->setAlignment(Qt::AlignTop);
-        top->addWidget(picture, 0, Qt::AlignTop);
-    }
-    top->addLayout(column, 1);
+    QHBoxLayout* top = besideAppIcon(column);
 
     m_quit->setDefault(true);
     m_quit->setAutoDefault(true);
