@@ -193,8 +193,7 @@ has_ics_with() { [[ -n $(ics_with "$@") ]]; }
 
 began=$(date +%s)
 e2e_pull 100
-drag_card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
-e2e_wait 60 "the reminder card after the pull" drag_card_shown
+e2e_wait 60 "the reminder card after the pull" e2e_card_open
 xdotool type --delay 40 "$drag_title"
 e2e_keys Return
 e2e_wait 60 "an .ics file titled \"$drag_title\" in the program's list" \

@@ -95,8 +95,7 @@ PY
     e2e_click_named "Close" push-button
     e2e_wait 60 "the welcome closing" e2e_hidden "$onboarding"
     e2e_pull 100
-    card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
-    e2e_wait 60 "the reminder card after the pull" card_shown
+    e2e_wait 60 "the reminder card after the pull" e2e_card_open
     xdotool type --delay 40 "$title"
     e2e_keys Return
     saved_locally() { [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$title'") == 1 ]]; }

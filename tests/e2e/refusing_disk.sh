@@ -95,7 +95,7 @@ for ratio in 2 1; do
     fill_disk
     title="Call the plumber $ratio"
     e2e_pull 100
-    e2e_wait 60 "the card after the pull" card_shown
+    e2e_wait 60 "the card after the pull" e2e_card_open
     xdotool type --delay 40 "$title"
     e2e_keys Return
     _refused() { e2e_log_has "Unresolved error The reminders could not be saved. (database or disk is full)"; }

@@ -155,8 +155,7 @@ e2e_close_popover
 # The card of a pull into the list: its time, and a file in the list.
 before=$(find "$list_dir" -maxdepth 1 -name '*.ics' | wc -l)
 e2e_pull 100
-card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
-e2e_wait 60 "the reminder card after the pull" card_shown
+e2e_wait 60 "the reminder card after the pull" e2e_card_open
 e2e_shot card
 xdotool type --delay 40 "$drag_title"
 e2e_keys Return

@@ -48,15 +48,7 @@ rows() { e2e_sql "SELECT count(*) FROM CDReminder" 2>/dev/null || echo 0; }
 titled() { [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$1'" 2>/dev/null) == 1 ]]; }
 titles() { e2e_sql "SELECT group_concat('\"' || title || '\"', ', ') FROM CDReminder" 2>/dev/null || true; }
 card_hidden() { e2e_hidden "$E2E_CARD_TITLE"; }
-# The card grown in where it settles: its window is mapped (a pixel large) from the press on,
-# and only as large as the card once the card shows.
-card_open() {
-    local window WIDTH=0 HEIGHT=0 X Y SCREEN
-    window=$(e2e_windows "$E2E_CARD_TITLE" | head -n 1)
-    [[ -n $window ]] || return 1
-    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
-    ((WIDTH >= 100 && HEIGHT >= 60))
-}
+card_open() { e2e_card_open; }
 
 # A reminder due in an hour, so that the countdown shows beside the icon from the start.
 if [[ $road == maximized-close-countdown ]]; then

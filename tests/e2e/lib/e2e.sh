@@ -433,6 +433,15 @@ e2e_locate_icon() {
     E2E_ICON_Y=$((Y + HEIGHT / 2))
 }
 
+# The pull's card open as large as the card: its window is mapped, a pixel large, from the
+# press on, so being shown alone does not say the card is there to type into.
+e2e_card_open() {
+    local window WIDTH=0 HEIGHT=0 X Y SCREEN
+    window=$(e2e_windows "$E2E_CARD_TITLE" | head -n 1)
+    [[ -n $window ]] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+    ((WIDTH >= 100 && HEIGHT >= 60))
+}
 e2e_popover_shown() { e2e_shown "^Tidemark$"; }
 e2e_popover_hidden() { e2e_hidden "^Tidemark$"; }
 
@@ -487,8 +496,7 @@ e2e_pull_into_list() {
     local dir=$1 list=$2 title=$3 todoman=${4:-} before
     before=$(find "$dir" -maxdepth 1 -name '*.ics' | wc -l)
     e2e_pull 100
-    _e2e_card_shown() { e2e_shown "$E2E_CARD_TITLE"; }
-    e2e_wait 60 "the reminder card after the pull" _e2e_card_shown
+    e2e_wait 60 "the reminder card after the pull" e2e_card_open
     xdotool type --delay 40 "$title"
     e2e_keys Return
     _e2e_has_file() {
