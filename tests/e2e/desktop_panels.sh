@@ -96,8 +96,13 @@ step() {
         e2e_say "$what: xfce4-panel did not take the change within 60 s (its windows: $(e2e_windows "^xfce4-panel$" | tr '\n' ' ')); skipped"
         exit 77
     fi
-    e2e_wait 60 "$what: the strip under the panels and the maximised window under it ($seen)" \
-        in_place "$where"
+    # What was seen last is said on failure, not what was seen at the step before.
+    deadline=$((SECONDS + 60))
+    until in_place "$where"; do
+        ((SECONDS < deadline)) \
+            || e2e_fail "$what: the strip under the panels and the maximised window under it: not within 60 s ($seen)"
+        sleep 0.1
+    done
     e2e_shot "$3"
     e2e_say "$what: $seen"
     if [[ $where != gone ]]; then

@@ -17,8 +17,8 @@
 #   notification-list-keyboard  the same through the list of notifications in GNOME Shell's
 #                     calendar, which keeps the keyboard until Escape closes it (GNOME only).
 #   panel-moves       Plasma only: the panel moved to the top, back to the bottom, to the top,
-#                     grown past the strip's band (Plasma's scripting interface, as its edit
-#                     mode does):
+#                     grown past the strip's band and shrunk back within it (Plasma's
+#                     scripting interface, as its edit mode does):
 #                     after each, within a generous limit, the strip stands just under the panel
 #                     at the top (at the screen's top while the panel is at the bottom) and the
 #                     work area KWin reports starts just under the strip, no bare band between.
@@ -421,11 +421,9 @@ print(shell.evaluateScript(sys.argv[1] + "; print(\"ok\")"))' "$1" 2>&1) || true
     step "the panel moved to the top" "top $height" panel-top 'panels()[0].location = "top"'
     step "the panel moved back to the bottom" "bottom $height" panel-bottom-again 'panels()[0].location = "bottom"'
     step "the panel at the top again" "top $height" panel-top-again 'panels()[0].location = "top"'
-    # A panel at the top that shrinks or grows within the strip's band changes nothing KWin 5.27
-    # on Wayland reports (the work area ends where the band does, and was not seen written
-    # again): the strip stays where it stood until the band's end changes. So the panel grows
-    # past it here.
     step "the panel grown to 80 px" "top 80" panel-grown 'panels()[0].height = 80'
+    # Within the strip's band: the work area KWin reports ends where the band does, unchanged.
+    step "the panel shrunk back to $height px" "top $height" panel-shrunk "panels()[0].height = $height"
     ;;
 
 *)

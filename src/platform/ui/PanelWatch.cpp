@@ -23,7 +23,7 @@ namespace {
 
 class PanelWatch final : public QAbstractNativeEventFilter {
 public:
-    PanelWatch(xcb_connection_t* c, std::function<void()> changed)
+    PanelWatch(xcb_connection_t* c, std::function<void(PanelNews)> changed)
         : m_connection(c)
         , m_root(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root)
         , m_workArea(atom(c, "_NET_WORKAREA"))
@@ -46,9 +46,9 @@ public:
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (notify->window == m_root) {
             if (notify->atom == m_workArea)
-                m_changed();
+                m_changed(PanelNews::workArea);
             else if (notify->atom == m_clientList && followClients())
-                m_changed();
+                m_changed(PanelNews::bands);
         } else if ((notify->atom == m_strut || notify->atom == m_strutPartial)
             && m_clients.count(notify->window)) {
             const bool reserves = reservesBand(notify->window);
@@ -56,7 +56,7 @@ public:
                 m_reserving.insert(notify->window);
             else
                 m_reserving.erase(notify->window);
-            m_changed();
+            m_changed(PanelNews::bands);
         }
         return false;
     }
@@ -121,7 +121,7 @@ private:
     xcb_atom_t m_clientList;
     xcb_atom_t m_strut;
     xcb_atom_t m_strutPartial;
-    std::function<void()> m_changed;
+    std::function<void(PanelNews)> m_changed;
     // The other programs' windows listened to, and those of them that reserve a band.
     std::set<xcb_window_t> m_clients;
     std::set<xcb_window_t> m_reserving;
@@ -146,7 +146,7 @@ std::optional<QRect> reportedWorkArea()
     return area;
 }
 
-rx::Cancellable watchPanels(std::function<void()> changed)
+rx::Cancellable watchPanels(std::function<void(PanelNews)> changed)
 {
     xcb_connection_t* c = connection();
     if (!c || !changed)
@@ -160,7 +160,7 @@ std::optional<QRect> reportedWorkArea()
 {
     return std::nullopt;
 }
-rx::Cancellable watchPanels(std::function<void()>)
+rx::Cancellable watchPanels(std::function<void(PanelNews)>)
 {
     return {};
 }

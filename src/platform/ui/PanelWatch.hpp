@@ -9,6 +9,14 @@
 
 namespace tidemark::x11 {
 
+// What a call of `watchPanels` heard.
+enum class PanelNews {
+    // The window manager wrote the work area.
+    workArea,
+    // Another program's window changed the band it reserves, or one that reserves a band came
+    // or went.
+    bands,
+};
 // Calls `changed` each time the desktop's panels may have moved, grown, shrunk, come or gone,
 // for as long as the token lives:
 //  - the window manager wrote the work area (_NET_WORKAREA) on the root, whether or not it
@@ -20,7 +28,7 @@ namespace tidemark::x11 {
 //    under a band that reaches lower.
 // Calls come as the X server's events are read, several for one change at times. An empty
 // token where it cannot watch (no X).
-rx::Cancellable watchPanels(std::function<void()> changed);
+rx::Cancellable watchPanels(std::function<void(PanelNews)> changed);
 // The work area the window manager wrote on the root (_NET_WORKAREA, the first workspace's),
 // in the server's (device) pixels, asked now: Qt's own copy follows the server's event a turn
 // of the event loop later. None without X or where no window manager wrote one.

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace tidemark {
 
@@ -96,6 +97,7 @@ StatusBar::StatusBar()
     : m_window(new StatusBarWindow([this] { onStripMoved(); }))
     , m_panelsReport(new QTimer(this))
     , m_probeLimit(new QTimer(this))
+    , m_recheck(new QTimer(this))
     , m_bandCheck(new QTimer(this))
     , m_redirectCheck(new QTimer(this))
 {
@@ -108,13 +110,18 @@ StatusBar::StatusBar()
     m_panelsReport->setSingleShot(true);
     m_panelsReport->setInterval(0);
     connect(m_panelsReport, &QTimer::timeout, this, [this] { reportWorkArea(); });
+    m_recheck->setSingleShot(true);
+    connect(m_recheck, &QTimer::timeout, this, [this] { reportWorkArea(); });
     m_probeLimit->setSingleShot(true);
     m_probeLimit->setInterval(int(PanelsFollower::probeLimit * 1000));
     connect(m_probeLimit, &QTimer::timeout, this, [this] {
         if (const std::optional<Rect> area = reportedWorkArea())
             followPanels(m_panels.probeTimedOut(area->minY()));
     });
-    m_panelWatch = x11::watchPanels([this] { m_panelsReport->start(); });
+    m_panelWatch = x11::watchPanels([this](x11::PanelNews news) {
+        m_bandsNews = m_bandsNews || news == x11::PanelNews::bands;
+        m_panelsReport->start();
+    });
     // A compositing manager that takes over redirects the strip's window into a pixmap of its
     // own, filled with what the screen showed there (its own black overlay, as KWin resumes),
     // and shows what that holds. The X server tells the window nothing of it, and the strip
@@ -225,13 +232,16 @@ void StatusBar::layoutNow()
     }
     const std::optional<Screen> screen = Screen::primary();
     const Rect bounds = screen ? screen->frame() : Rect { 0, 0, double(width), double(height) };
-    const Rect area = screen ? screen->visibleFrame() : bounds;
+    // The server's work area as it stands now: Qt's copy may be a turn behind, or ahead of the
+    // report the panels were last followed from.
+    const Rect area = reportedWorkArea().value_or(bounds);
     // Without a band, the work area tells where the panels end.
     if (!m_panels.probing() && !bandInForce())
         m_panels.report(area.minY(), std::nullopt, m_clock.elapsed() / 1000.0);
-    const StripPlacement placement = placeStrip(bounds, area, Size(width, height),
-        m_strut ? std::optional<double>(m_strut->bottom) : std::nullopt, m_panels.panelsTop(),
-        m_bandIgnored);
+    // Placed under the panels as they were last followed, never from a work area that may
+    // count the strip's own band: the next report follows them anew.
+    const StripPlacement placement
+        = placeStrip(bounds, area, Size(width, height), m_panels.panelsTop(), m_bandIgnored);
     m_placed = toQRect(placement.frame);
     if (m_window->geometry() != m_placed)
         m_window->setGeometry(m_placed);
@@ -298,8 +308,10 @@ void StatusBar::reportWorkArea()
     if (!area)
         return;
     const std::optional<x11::TopStrut> band = bandInForce();
-    followPanels(m_panels.report(area->minY(),
-        band ? std::optional<double>(band->bottom) : std::nullopt, m_clock.elapsed() / 1000.0));
+    const bool bandsNews = std::exchange(m_bandsNews, false);
+    followPanels(
+        m_panels.report(area->minY(), band ? std::optional<double>(band->bottom) : std::nullopt,
+            m_clock.elapsed() / 1000.0, bandsNews));
 }
 
 void StatusBar::followPanels(PanelsFollower::Step step)
@@ -308,6 +320,12 @@ void StatusBar::followPanels(PanelsFollower::Step step)
     switch (step) {
     case PanelsFollower::Step::none:
         return;
+    case PanelsFollower::Step::recheck: {
+        // Looked at again once the band's own change has settled.
+        const double left = m_panels.recheckAt() - m_clock.elapsed() / 1000.0;
+        m_recheck->start(std::max(0, int(std::ceil(left * 1000))));
+        return;
+    }
     case PanelsFollower::Step::probe:
         // The strip stays where it stands; the next report places it.
         window->setStrut(std::nullopt);
@@ -331,8 +349,16 @@ void StatusBar::checkBandKept()
     const std::optional<Screen> screen = Screen::primary();
     if (!m_strut || !screen || !m_window->isVisible() || !x11::windowManagerRuns())
         return;
+    // A band let go for a moment tells nothing of whether it is kept.
+    if (m_panels.probing()) {
+        m_bandCheck->start();
+        return;
+    }
+    const std::optional<Rect> area = reportedWorkArea();
+    if (!area)
+        return;
     // The work area ends above the band: nobody keeps maximised windows out of it.
-    const bool ignored = screen->visibleFrame().minY() < m_strut->bottom - 0.5;
+    const bool ignored = area->minY() < m_strut->bottom - 0.5;
     if (ignored == m_bandIgnored)
         return;
     m_bandIgnored = ignored;

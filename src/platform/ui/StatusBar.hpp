@@ -78,7 +78,10 @@ private:
     PanelsFollower m_panels;
     rx::Cancellable m_panelWatch;
     QTimer* m_panelsReport = nullptr;
+    // Whether another program's window changed its band since the last report.
+    bool m_bandsNews = false;
     QTimer* m_probeLimit = nullptr;
+    QTimer* m_recheck = nullptr;
     QElapsedTimer m_clock;
     // Whether the window manager keeps the strip's band from maximised windows: read back
     // a while after the band last changed, from the work area it reports.

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tidemark {
 
 StripPlacement placeStrip(const Rect& screen, const Rect& workArea, Size size,
-    std::optional<double> reservedBottom, std::optional<double> panelsTop, bool bandIgnored)
+    std::optional<double> panelsTop, bool bandIgnored)
 {
     // A work area outside the screen (a window manager that reports none) counts as the screen.
     const Rect area = workArea.isEmpty() || !screen.intersects(workArea) ? screen : workArea;
-    double top = area.minY();
-    if (reservedBottom && panelsTop && std::abs(top - *reservedBottom) < 0.5)
-        top = *panelsTop;
+    double top = panelsTop.value_or(area.minY());
     // Never below the screen's bottom, whatever a panel reserves.
     top = std::clamp(top, screen.minY(), std::max(screen.minY(), screen.maxY() - size.height));
     double right = std::min(area.maxX(), screen.maxX());
@@ -27,7 +26,8 @@ StripPlacement placeStrip(const Rect& screen, const Rect& workArea, Size size,
 
 namespace tidemark {
 
-PanelsFollower::Step PanelsFollower::report(double top, std::optional<double> band, double now)
+PanelsFollower::Step PanelsFollower::report(
+    double top, std::optional<double> band, double now, bool bandsNews)
 {
     const auto same = [](double a, double b) { return std::abs(a - b) < 0.5; };
     if (m_probe) {
@@ -35,6 +35,7 @@ PanelsFollower::Step PanelsFollower::report(double top, std::optional<double> ba
         if (same(top, *m_probe))
             return Step::none;
         m_probe.reset();
+        m_probeFoundNothing = m_panelsTop && same(*m_panelsTop, top);
         m_panelsTop = top;
         return Step::place;
     }
@@ -45,12 +46,14 @@ PanelsFollower::Step PanelsFollower::report(double top, std::optional<double> ba
         m_panelsTop = top;
         return moved ? Step::place : Step::none;
     }
-    if (m_echo && same(*m_echo, top)) {
-        m_echo.reset();
-        return Step::none;
+    if (!bandsNews) {
+        if (m_echo && same(*m_echo, top)) {
+            m_echo.reset();
+            return Step::none;
+        }
+        if (m_bandChangedAt && now - *m_bandChangedAt < echoWindow)
+            return m_quietWindow ? Step::none : Step::recheck;
     }
-    if (m_bandChangedAt && now - *m_bandChangedAt < echoWindow)
-        return Step::none;
     m_probe = *band;
     return Step::probe;
 }
@@ -59,13 +62,16 @@ void PanelsFollower::bandChanged(double bottom, double now)
 {
     m_echo = bottom;
     m_bandChangedAt = now;
+    m_quietWindow = std::exchange(m_probeFoundNothing, false);
 }
 
 PanelsFollower::Step PanelsFollower::probeTimedOut(double top)
 {
     if (!m_probe)
         return Step::none;
-    if (std::abs(top - *m_probe) >= 0.5)
+    const auto same = [](double a, double b) { return std::abs(a - b) < 0.5; };
+    m_probeFoundNothing = same(top, *m_probe) || (m_panelsTop && same(*m_panelsTop, top));
+    if (!same(top, *m_probe))
         m_panelsTop = top;
     m_probe.reset();
     return Step::place;

@@ -11,9 +11,9 @@ namespace tidemark {
 // their title-bar buttons clear of it.
 //
 // The work area a window manager reports counts every reservation, the strip's own among
-// them. Where the work area ends just where the strip's band ends, the strip's band is the
-// lowest: the panels' reservation is then the one seen before (`panelsTop`), not the work
-// area's top, or the strip would step down by its own height at each report.
+// them, so it can't tell alone where the panels end: that is followed apart
+// (`PanelsFollower`) and given here as `panelsTop`. Without it (nothing reported yet) the
+// work area's top is taken as the panels'.
 //
 // A window manager that keeps no band for the strip (one that ignores the bands of
 // Xwayland's windows) lets maximised windows reach the top of the screen, with their title-bar
@@ -29,8 +29,7 @@ struct StripPlacement {
 // buttons of the larger common title bars (KDE's Breeze draws its three in 90 px).
 inline constexpr double titleButtonsReach = 120;
 StripPlacement placeStrip(const Rect& screen, const Rect& workArea, Size size,
-    std::optional<double> reservedBottom, std::optional<double> panelsTop,
-    bool bandIgnored = false);
+    std::optional<double> panelsTop, bool bandIgnored = false);
 
 } // namespace tidemark
 
@@ -48,6 +47,18 @@ namespace tidemark {
 // band's bottom was sent before the window manager saw the band go; if no other comes within
 // `probeLimit`, the panels stay where they were (a slow window manager is likelier than a
 // panel ending just there).
+//
+// A report within `echoWindow` of the change that ends at the band's bottom may be news all the
+// same (KWin on Wayland writes the work area again, unchanged, when its own panel changes
+// above the band): it is looked at again once the window has passed (`recheck`). Unless the
+// band was just let go and set again with the panels found where they were: a window manager
+// that writes twice for each change of the band would otherwise have the band let go again and
+// again.
+//
+// A report that comes because another program's window changed the band it reserves (a panel
+// on X11 grew, shrank, moved or went) is never an echo of the strip's band: a window manager
+// that writes the work area only when it changes (xfwm4) sends nothing else for a panel that
+// changed above the band.
 class PanelsFollower {
 public:
     static constexpr double echoWindow = 1.0;
@@ -61,16 +72,21 @@ public:
         place,
         // Let the band go (keeping the strip where it stands) and report the next work area.
         probe,
+        // Report the work area again at `recheckAt`.
+        recheck,
     };
 
     // A work area whose top is `top`, reported at `now` (seconds) while the strip reserves a
-    // band down to `band` (none while it reserves nothing or has let its band go).
-    Step report(double top, std::optional<double> band, double now);
+    // band down to `band` (none while it reserves nothing or has let its band go); `bandsNews`
+    // where another program's window changed its band since the last report.
+    Step report(double top, std::optional<double> band, double now, bool bandsNews = false);
     // The strip reserved a band down to `bottom` at `now`.
     void bandChanged(double bottom, double now);
     // No report came within `probeLimit` of the probe; the work area's top is `top` now.
     Step probeTimedOut(double top);
 
+    // When a report that `recheck`ed is to be made again.
+    double recheckAt() const { return m_bandChangedAt.value_or(0) + echoWindow; }
     bool probing() const { return m_probe.has_value(); }
     // The panels' top, once a report told it.
     std::optional<double> panelsTop() const { return m_panelsTop; }
@@ -82,6 +98,10 @@ private:
     std::optional<double> m_echo;
     // The bottom of the band let go while probing.
     std::optional<double> m_probe;
+    // The last probe found the panels where they were; the echo window of the band then set
+    // again asks for no recheck.
+    bool m_probeFoundNothing = false;
+    bool m_quietWindow = false;
 };
 
 } // namespace tidemark

@@ -5,6 +5,7 @@
 #include "platform/ui/StatusBarButton.hpp"
 #include "platform/ui/StatusItem.hpp"
 #include "platform/ui/X11Compositing.hpp"
+#include "platform/ui/X11WindowManagerWatch.hpp"
 #include "support/SettleUntil.hpp"
 
 #include <QApplication>
@@ -423,6 +424,148 @@ TEST(StatusBarX11, ACompositingManagerThatTakesOverShowsTheStripAsDrawn)
                 return shown && *shown == drawn;
             },
             "the compositing manager shows the strip as drawn"));
+    }
+}
+
+// Another client standing in for a window manager as it keeps the work area: the screen below
+// the lowest band reserved at the top, by a panel and by the strip. A panel of X (xfce4-panel
+// beside xfwm4) is a window in the manager's client list that reserves its band as the strip
+// does, and the work area is written only when it changes; a panel that is not (plasmashell's
+// beside KWin on Wayland) reserves through the manager alone, and the work area is written
+// again at each change of a band, changed or not. Each change is on the server when the call
+// returns; `follow` is the manager's turn.
+class StandInWindowManager {
+public:
+    StandInWindowManager(xcb_window_t strip, bool panelIsWindow)
+        : m_c(xcb_connect(nullptr, nullptr))
+        , m_strip(strip)
+        , m_panelIsWindow(panelIsWindow)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_root = screen->root;
+        m_width = screen->width_in_pixels;
+        m_height = screen->height_in_pixels;
+        if (m_panelIsWindow) {
+            m_panel = xcb_generate_id(m_c);
+            xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_panel, m_root, 0, 0, 1, 1, 0,
+                XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_CLIENT_LIST"),
+                XCB_ATOM_WINDOW, 32, 1, &m_panel);
+        }
+        xcb_flush(m_c);
+    }
+    ~StandInWindowManager()
+    {
+        xcb_delete_property(m_c, m_root, atom("_NET_WORKAREA"));
+        if (m_panelIsWindow) {
+            xcb_delete_property(m_c, m_root, atom("_NET_CLIENT_LIST"));
+            xcb_destroy_window(m_c, m_panel);
+        }
+        sync();
+        xcb_disconnect(m_c);
+    }
+    StandInWindowManager(const StandInWindowManager&) = delete;
+    StandInWindowManager& operator=(const StandInWindowManager&) = delete;
+
+    // The panel at the top, reserving down to `bottom` (none where 0).
+    void setPanel(uint32_t bottom)
+    {
+        m_panelBottom = bottom;
+        if (m_panelIsWindow) {
+            if (bottom == 0) {
+                xcb_delete_property(m_c, m_panel, atom("_NET_WM_STRUT_PARTIAL"));
+            } else {
+                const uint32_t strut[12] = { 0, 0, bottom, 0, 0, 0, 0, 0, 0, m_width - 1, 0, 0 };
+                xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_panel,
+                    atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
+            }
+        } else {
+            m_changed = true;
+        }
+        sync();
+    }
+    // Takes the bands in as they stand, and writes the work area where it is due.
+    void follow()
+    {
+        uint32_t top = m_panelBottom;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(m_c,
+            xcb_get_property(
+                m_c, 0, m_strip, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 0, 12),
+            nullptr);
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12)
+            top = std::max(top, static_cast<const uint32_t*>(xcb_get_property_value(reply))[2]);
+        std::free(reply);
+        if (top == m_top && !(m_changed && !m_panelIsWindow) && m_written)
+            return;
+        // A band the manager sees change: the strip's own too.
+        m_changed = top != m_top;
+        m_top = top;
+        m_written = true;
+        const uint32_t area[4] = { 0, top, m_width, m_height - top };
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_WORKAREA"),
+            XCB_ATOM_CARDINAL, 32, 4, area);
+        m_changed = false;
+        sync();
+    }
+    uint32_t workAreaTop() const { return m_top; }
+
+private:
+    // On the server once the round trip is back.
+    void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return a;
+    }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_strip;
+    xcb_window_t m_panel = 0;
+    bool m_panelIsWindow;
+    uint16_t m_width = 0;
+    uint16_t m_height = 0;
+    uint32_t m_panelBottom = 0;
+    uint32_t m_top = 0;
+    bool m_written = false;
+    bool m_changed = false;
+};
+
+// The strip follows a panel at the top as it grows and shrinks under the strip's band, moves
+// away and comes back, each change made just after the strip last moved (as soon as a person
+// could), whichever way the window manager keeps the work area: it stands just under the panel
+// and the work area starts just under it, with no bare band between.
+TEST(StatusBarX11, TheStripFollowsThePanelUnderItsOwnBand)
+{
+    TIDEMARK_ON_X11();
+    if (x11::windowManagerRuns())
+        GTEST_SKIP() << "a window manager runs already";
+    struct Manager {
+        const char* name;
+        bool panelIsWindow;
+    };
+    for (const Manager& manager : { Manager { "a panel of X, written when changed", true },
+             Manager { "a panel of the manager's own, written at each change", false } }) {
+        SCOPED_TRACE(manager.name);
+        StatusBar bar;
+        StatusItemRef item = bar.statusItem(40);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.window()));
+        StandInWindowManager wm(xcb_window_t(bar.window()->winId()), manager.panelIsWindow);
+        for (const uint32_t panel : { 27u, 41u, 26u, 0u, 44u, 80u, 44u, 0u }) {
+            SCOPED_TRACE("the panel down to " + std::to_string(panel));
+            wm.setPanel(panel);
+            ASSERT_TRUE(settleUntil(
+                [&] {
+                    wm.follow();
+                    return bar.frame().minY() == panel && wm.workAreaTop() == panel + 24;
+                },
+                "the strip under the panel and the work area under the strip"))
+                << "the strip at " << bar.frame().minY() << ", the work area from "
+                << wm.workAreaTop();
+        }
     }
 }
 #endif

@@ -14,11 +14,10 @@ void PrintTo(const Rect& r, std::ostream* os);
 namespace {
 
 // The strip of 34 × 24 on a screen of 1440 × 900, as window managers report the work area
-// before and after the strip's own band counts in it.
+// before and after the strip's own band counts in it, under the panels as they were followed.
 struct PlacementCase {
     const char* name;
     Rect workArea;
-    std::optional<double> reservedBottom;
     std::optional<double> panelsTop;
     Rect expected;
     double expectedPanelsTop;
@@ -36,38 +35,37 @@ TEST_P(StripPlacementTable, StandsUnderThePanelsAndNotUnderItsOwnBand)
 {
     const PlacementCase& c = GetParam();
     const Rect screen(0, 0, 1440, 900);
-    const StripPlacement placed = placeStrip(
-        screen, c.workArea, Size(34, 24), c.reservedBottom, c.panelsTop, c.bandIgnored);
+    const StripPlacement placed
+        = placeStrip(screen, c.workArea, Size(34, 24), c.panelsTop, c.bandIgnored);
     EXPECT_EQ(placed.frame, c.expected);
     EXPECT_EQ(placed.panelsTop, c.expectedPanelsTop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StripPlacementTable,
-    testing::Values(PlacementCase { "no panel, nothing reserved yet", Rect(0, 0, 1440, 900),
-                        std::nullopt, std::nullopt, Rect(1406, 0, 34, 24), 0 },
-        PlacementCase { "no panel, its own band counted", Rect(0, 24, 1440, 876), 24.0, 0.0,
+    testing::Values(PlacementCase { "no panel, nothing followed yet", Rect(0, 0, 1440, 900),
+                        std::nullopt, Rect(1406, 0, 34, 24), 0 },
+        PlacementCase { "no panel, its own band counted", Rect(0, 24, 1440, 876), 0.0,
             Rect(1406, 0, 34, 24), 0 },
-        PlacementCase { "a top panel of 27, nothing reserved yet", Rect(0, 27, 1440, 873),
-            std::nullopt, std::nullopt, Rect(1406, 27, 34, 24), 27 },
-        PlacementCase { "a top panel of 27, its own band counted", Rect(0, 51, 1440, 849), 51.0,
-            27.0, Rect(1406, 27, 34, 24), 27 },
-        PlacementCase { "its band not counted (a manager that ignores it)", Rect(0, 32, 1440, 868),
-            56.0, 32.0, Rect(1406, 32, 34, 24), 32 },
-        PlacementCase { "a panel grown past its band", Rect(0, 60, 1440, 840), 51.0, 27.0,
-            Rect(1406, 60, 34, 24), 60 },
-        PlacementCase { "a panel on the right", Rect(0, 0, 1392, 900), std::nullopt, std::nullopt,
-            Rect(1358, 0, 34, 24), 0 },
+        PlacementCase { "a top panel of 27, nothing followed yet", Rect(0, 27, 1440, 873),
+            std::nullopt, Rect(1406, 27, 34, 24), 27 },
+        PlacementCase { "a top panel of 27, its own band counted", Rect(0, 51, 1440, 849), 27.0,
+            Rect(1406, 27, 34, 24), 27 },
+        // Qt's copy of the work area a turn ahead of the reports: still under the panels as
+        // followed, not under the band's end.
+        PlacementCase { "a work area ahead of the panels followed", Rect(0, 68, 1440, 832), 44.0,
+            Rect(1406, 44, 34, 24), 44 },
         PlacementCase {
-            "no work area reported", Rect(), std::nullopt, std::nullopt, Rect(1406, 0, 34, 24), 0 },
+            "a panel on the right", Rect(0, 0, 1392, 900), std::nullopt, Rect(1358, 0, 34, 24), 0 },
+        PlacementCase { "no work area reported", Rect(), std::nullopt, Rect(1406, 0, 34, 24), 0 },
         PlacementCase { "a work area off the screen", Rect(2000, 0, 100, 100), std::nullopt,
-            std::nullopt, Rect(1406, 0, 34, 24), 0 },
+            Rect(1406, 0, 34, 24), 0 },
         PlacementCase { "a panel reserving all but the bottom", Rect(0, 890, 1440, 10),
-            std::nullopt, std::nullopt, Rect(1406, 876, 34, 24), 876 },
+            std::nullopt, Rect(1406, 876, 34, 24), 876 },
         PlacementCase { "its band ignored: left of a maximised window's buttons",
-            Rect(0, 0, 1440, 856), 24.0, 0.0, Rect(1286, 0, 34, 24), 0, true },
+            Rect(0, 0, 1440, 856), 0.0, Rect(1286, 0, 34, 24), 0, true },
         PlacementCase { "its band ignored, a panel on the right: still clear of the buttons",
-            Rect(0, 0, 1392, 900), 24.0, 0.0, Rect(1286, 0, 34, 24), 0, true },
-        PlacementCase { "its band ignored, a panel at the top", Rect(0, 44, 1440, 856), 68.0,
+            Rect(0, 0, 1392, 900), 0.0, Rect(1286, 0, 34, 24), 0, true },
+        PlacementCase { "its band ignored, a panel at the top", Rect(0, 44, 1440, 856),
             std::nullopt, Rect(1286, 44, 34, 24), 44, true }),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::to_string(info.index); });
 
@@ -83,7 +81,9 @@ struct FollowEvent {
     std::optional<double> band;
     double now = 0;
     PanelsFollower::Step expected = PanelsFollower::Step::none;
-    std::optional<double> expectedPanelsTop;
+    std::optional<double> expectedPanelsTop = std::nullopt;
+    // A report that comes because another program's window changed its band.
+    bool bandsNews = false;
 };
 
 struct FollowCase {
@@ -108,7 +108,7 @@ TEST_P(PanelsFollowerTable, FollowsThePanelsAsTheyChange)
         PanelsFollower::Step step = PanelsFollower::Step::none;
         switch (e.kind) {
         case FollowEvent::report:
-            step = follower.report(e.value, e.band, e.now);
+            step = follower.report(e.value, e.band, e.now, e.bandsNews);
             break;
         case FollowEvent::bandChanged:
             follower.bandChanged(e.value, e.now);
@@ -162,10 +162,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelsFollowerTable,
             { { report, 0, std::nullopt, 0, Step::place, 0.0 }, { band, 24, {}, 0 },
                 { report, 24, 24.0, 0.1, Step::none, 0.0 },
                 { report, 30, 24.0, 6, Step::place, 30.0 } } },
-        FollowCase { "a second report just after the band changed is an echo too",
+        // KWin on Wayland writes the work area again, unchanged, when its panel changes above
+        // the band, however soon after the band changed.
+        FollowCase { "a second report just after the band changed is looked at once it settled",
             { { report, 27, std::nullopt, 0, Step::place, 27.0 }, { band, 51, {}, 0 },
                 { report, 51, 51.0, 0.1, Step::none, 27.0 },
-                { report, 51, 51.0, 0.3, Step::none, 27.0 } } },
+                { report, 51, 51.0, 0.3, Step::recheck, 27.0 },
+                { report, 51, 51.0, 1.0, Step::probe, 27.0 },
+                { report, 41, std::nullopt, 1.1, Step::place, 41.0 } } },
+        // A window manager that writes twice for each change of the band.
+        FollowCase { "a probe that found the panels where they were: no recheck after it",
+            { { report, 27, std::nullopt, 0, Step::place, 27.0 }, { band, 51, {}, 0 },
+                { report, 51, 51.0, 0.1, Step::none, 27.0 },
+                { report, 51, 51.0, 0.2, Step::recheck, 27.0 },
+                { report, 51, 51.0, 1.0, Step::probe, 27.0 },
+                { report, 27, std::nullopt, 1.1, Step::place, 27.0 }, { band, 51, {}, 1.1 },
+                { report, 51, 51.0, 1.2, Step::none, 27.0 },
+                { report, 51, 51.0, 1.3, Step::none, 27.0 },
+                // Once the window has passed, a report is news again.
+                { report, 51, 51.0, 5, Step::probe, 27.0 } } },
         FollowCase { "a band the window manager does not count: its top is the panels'",
             { { report, 0, std::nullopt, 0, Step::place, 0.0 }, { band, 24, {}, 0 },
                 { report, 0, 24.0, 3, Step::none, 0.0 },
@@ -180,7 +195,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelsFollowerTable,
                 { report, 68, 68.0, 0.2, Step::none, 44.0 },
                 { report, 68, 68.0, 9, Step::probe, 44.0 },
                 { timedOut, 20, {}, 0, Step::place, 20.0 },
-                { timedOut, 20, {}, 0, Step::none, 20.0 } } }),
+                { timedOut, 20, {}, 0, Step::none, 20.0 } } },
+        // xfwm4 writes no work area for a panel that grew above the band: the panel's own band
+        // tells, however soon after the strip's.
+        FollowCase { "a panel grown under the band just after it changed",
+            { { report, 27, std::nullopt, 0, Step::place, 27.0 }, { band, 51, {}, 1.6 },
+                { report, 51, 51.0, 1.61, Step::none, 27.0 },
+                { report, 51, 51.0, 2.2, Step::probe, 27.0, true },
+                { report, 41, std::nullopt, 2.25, Step::place, 41.0 } } },
+        FollowCase { "a panel shrunk under the band before the band's echo came",
+            { { report, 40, std::nullopt, 0, Step::place, 40.0 }, { band, 64, {}, 0 },
+                { report, 64, 64.0, 0.01, Step::probe, 40.0, true },
+                { report, 64, std::nullopt, 0.02, Step::none, 40.0 },
+                { report, 26, std::nullopt, 0.05, Step::place, 26.0 } } },
+        FollowCase { "another program's band changed below the strip's: no probe",
+            { { report, 27, std::nullopt, 0, Step::place, 27.0 }, { band, 51, {}, 0 },
+                { report, 51, 51.0, 0.1, Step::none, 27.0 },
+                { report, 60, 51.0, 0.2, Step::place, 60.0, true } } }),
     [](const testing::TestParamInfo<FollowCase>& info) { return std::to_string(info.index); });
 
 } // namespace
