@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # The strip beside Xfce's panel as the person moves and resizes it (xfconf-query, as the
-# panel's preferences do), under xfwm4: after each change, within a generous limit, the strip
+# panel's preferences do), under xfwm4 or another window manager (KDE's kwin_x11 keeps the band
+# of a panel of X as Plasma's own on X11): after each change, within a generous limit, the strip
 # stands just under the panel at the top (at the screen's top while the panel is at the
 # bottom), and a maximised window's frame starts just under the strip: no bare band between.
 #   1. the panel at the top (26 px);  2. moved to the bottom;  3. back to the top;
 #   4. grown to 40 px;  5. shrunk to 26 px;  6. gone (the panel ends). Status 77 (skipped)
 #   where xfce4-panel itself did not take a change.
 #
-#   tests/e2e/desktop_panels.sh PATH_TO_TIDEMARK
+#   tests/e2e/desktop_panels.sh PATH_TO_TIDEMARK [WINDOW_MANAGER]
 set -euo pipefail
 
-app=${1:?usage: desktop_panels.sh PATH_TO_TIDEMARK}
+app=${1:?usage: desktop_panels.sh PATH_TO_TIDEMARK [WINDOW_MANAGER]}
+wm=${2:-xfwm4}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/e2e.sh"
 e2e_require xev xfconf-query
 E2E_SCREEN=1440x900x24
 e2e_begin "$@"
+E2E_NAME="desktop_panels ($wm)"
 
-e2e_window_manager xfwm4
+e2e_window_manager "$wm"
 e2e_panel
 panel_pid=$E2E_PID
 mkdir -p "$(dirname "$E2E_SETTINGS")"

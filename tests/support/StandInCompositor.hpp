@@ -3,6 +3,8 @@
 // For test programs that talk to the X server beside Qt (tidemark_use_xcb); the support
 // library itself does not.
 
+#include "support/XcbAtoms.hpp"
+
 #include <QImage>
 
 #include <xcb/xcb.h>
@@ -149,14 +151,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    }
+    xcb_atom_t atom(const char* name) { return internAtom(m_c, name); }
 
     static constexpr uint8_t queryVersionRequest = 0;
     static constexpr uint8_t redirectSubwindows = 2;

@@ -120,6 +120,7 @@ StatusBar::StatusBar()
     });
     m_panelWatch = x11::watchPanels([this](x11::PanelNews news) {
         m_bandsNews = m_bandsNews || news == x11::PanelNews::bands;
+        m_workAreaWrites += news == x11::PanelNews::workArea ? 1 : 0;
         m_panelsReport->start();
     });
     // A compositing manager that takes over redirects the strip's window into a pixmap of its
@@ -309,9 +310,10 @@ void StatusBar::reportWorkArea()
         return;
     const std::optional<x11::TopStrut> band = bandInForce();
     const bool bandsNews = std::exchange(m_bandsNews, false);
+    const int writes = std::exchange(m_workAreaWrites, 0);
     followPanels(
         m_panels.report(area->minY(), band ? std::optional<double>(band->bottom) : std::nullopt,
-            m_clock.elapsed() / 1000.0, bandsNews));
+            m_clock.elapsed() / 1000.0, writes, bandsNews));
 }
 
 void StatusBar::followPanels(PanelsFollower::Step step)

@@ -78,7 +78,9 @@ private:
     PanelsFollower m_panels;
     rx::Cancellable m_panelWatch;
     QTimer* m_panelsReport = nullptr;
-    // Whether another program's window changed its band since the last report.
+    // How often the window manager wrote the work area, and whether another program's window
+    // changed its band, since the last report.
+    int m_workAreaWrites = 0;
     bool m_bandsNews = false;
     QTimer* m_probeLimit = nullptr;
     QTimer* m_recheck = nullptr;

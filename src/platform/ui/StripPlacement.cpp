@@ -27,7 +27,7 @@ StripPlacement placeStrip(const Rect& screen, const Rect& workArea, Size size,
 namespace tidemark {
 
 PanelsFollower::Step PanelsFollower::report(
-    double top, std::optional<double> band, double now, bool bandsNews)
+    double top, std::optional<double> band, double now, int workAreaWrites, bool bandsNews)
 {
     const auto same = [](double a, double b) { return std::abs(a - b) < 0.5; };
     if (m_probe) {
@@ -47,9 +47,10 @@ PanelsFollower::Step PanelsFollower::report(
         return moved ? Step::place : Step::none;
     }
     if (!bandsNews) {
-        if (m_echo && same(*m_echo, top)) {
+        if (workAreaWrites > 0 && m_echo && same(*m_echo, top)) {
             m_echo.reset();
-            return Step::none;
+            if (workAreaWrites == 1)
+                return Step::none;
         }
         if (m_bandChangedAt && now - *m_bandChangedAt < echoWindow)
             return m_quietWindow ? Step::none : Step::recheck;

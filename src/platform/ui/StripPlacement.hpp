@@ -48,6 +48,8 @@ namespace tidemark {
 // `probeLimit`, the panels stay where they were (a slow window manager is likelier than a
 // panel ending just there).
 //
+// A report that covers more writes of the work area than the echo is news besides it.
+//
 // A report within `echoWindow` of the change that ends at the band's bottom may be news all the
 // same (KWin on Wayland writes the work area again, unchanged, when its own panel changes
 // above the band): it is looked at again once the window has passed (`recheck`). Unless the
@@ -77,9 +79,12 @@ public:
     };
 
     // A work area whose top is `top`, reported at `now` (seconds) while the strip reserves a
-    // band down to `band` (none while it reserves nothing or has let its band go); `bandsNews`
-    // where another program's window changed its band since the last report.
-    Step report(double top, std::optional<double> band, double now, bool bandsNews = false);
+    // band down to `band` (none while it reserves nothing or has let its band go).
+    // `workAreaWrites`: how often the window manager wrote the work area since the last report
+    // (events of one turn come as one report; none where the work area is only looked at
+    // again); `bandsNews` where another program's window changed its band meanwhile.
+    Step report(double top, std::optional<double> band, double now, int workAreaWrites = 1,
+        bool bandsNews = false);
     // The strip reserved a band down to `bottom` at `now`.
     void bandChanged(double bottom, double now);
     // No report came within `probeLimit` of the probe; the work area's top is `top` now.

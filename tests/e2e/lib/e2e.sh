@@ -562,10 +562,12 @@ e2e_window_manager() {
 }
 
 # e2e_panel: Xfce's panel across the top of the screen (26 px, a clock in it) as Xfce's own
-# first start makes it, reserving its band; waits until the work area leaves it free. Under
-# xfwm4, after e2e_window_manager.
+# first start makes it, reserving its band; waits until the work area leaves it free. After
+# e2e_window_manager; beside another window manager than xfwm4, with Xfce's settings daemon
+# started for it.
 e2e_panel() {
     e2e_require xfce4-panel
+    [[ $E2E_WM == xfwm4 ]] || e2e_start xfconfd /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd
     local channel=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
     mkdir -p "$channel"
     cat >"$channel/xfce4-panel.xml" <<'XML'

@@ -299,11 +299,10 @@ std::vector<uint32_t> stripProperty(QWidget* window, const char* name, xcb_atom_
 {
     xcb_connection_t* c
         = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atom->atom, type, 0, 64), nullptr);
-    std::free(atom);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
+        xcb_get_property(
+            c, 0, xcb_window_t(window->winId()), test::internAtom(c, name), type, 0, 64),
+        nullptr);
     std::vector<uint32_t> values;
     if (reply && reply->format == 32) {
         const auto* at = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -315,13 +314,8 @@ std::vector<uint32_t> stripProperty(QWidget* window, const char* name, xcb_atom_
 
 xcb_atom_t atomNamed(const char* name)
 {
-    xcb_connection_t* c
-        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
+    return test::internAtom(
+        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(), name);
 }
 
 // The strip is a dock that reserves a band at the top, as the desktop's panels do: maximised
@@ -475,7 +469,8 @@ public:
             if (bottom == 0) {
                 xcb_delete_property(m_c, m_panel, atom("_NET_WM_STRUT_PARTIAL"));
             } else {
-                const uint32_t strut[12] = { 0, 0, bottom, 0, 0, 0, 0, 0, 0, m_width - 1, 0, 0 };
+                const uint32_t strut[12]
+                    = { 0, 0, bottom, 0, 0, 0, 0, 0, 0, uint32_t(m_width) - 1, 0, 0 };
                 xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_panel,
                     atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
             }
@@ -512,14 +507,7 @@ public:
 private:
     // On the server once the round trip is back.
     void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) { return test::internAtom(m_c, name); }
 
     xcb_connection_t* m_c;
     xcb_window_t m_root = 0;

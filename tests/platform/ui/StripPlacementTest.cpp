@@ -84,6 +84,8 @@ struct FollowEvent {
     std::optional<double> expectedPanelsTop = std::nullopt;
     // A report that comes because another program's window changed its band.
     bool bandsNews = false;
+    // How often the work area was written since the report before (none: looked at again).
+    int writes = 1;
 };
 
 struct FollowCase {
@@ -108,7 +110,7 @@ TEST_P(PanelsFollowerTable, FollowsThePanelsAsTheyChange)
         PanelsFollower::Step step = PanelsFollower::Step::none;
         switch (e.kind) {
         case FollowEvent::report:
-            step = follower.report(e.value, e.band, e.now, e.bandsNews);
+            step = follower.report(e.value, e.band, e.now, e.writes, e.bandsNews);
             break;
         case FollowEvent::bandChanged:
             follower.bandChanged(e.value, e.now);
@@ -208,6 +210,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelsFollowerTable,
                 { report, 64, 64.0, 0.01, Step::probe, 40.0, true },
                 { report, 64, std::nullopt, 0.02, Step::none, 40.0 },
                 { report, 26, std::nullopt, 0.05, Step::place, 26.0 } } },
+        // KWin on Wayland writes the band's echo and, for a panel that went above it, the same
+        // work area again: heard in one turn, they are one report of two writes.
+        FollowCase { "the band's echo and a rewrite heard together: a panel's news besides",
+            { { report, 26, std::nullopt, 0, Step::place, 26.0 }, { band, 50, {}, 0 },
+                { report, 50, 50.0, 0.1, Step::recheck, 26.0, false, 2 },
+                { report, 50, 50.0, 1.0, Step::probe, 26.0, false, 0 },
+                { report, 0, std::nullopt, 1.1, Step::place, 0.0 } } },
+        FollowCase { "a look again at the band's end is no echo",
+            { { report, 26, std::nullopt, 0, Step::place, 26.0 }, { band, 50, {}, 0 },
+                { report, 50, 50.0, 0.5, Step::recheck, 26.0, false, 0 },
+                { report, 50, 50.0, 1.0, Step::probe, 26.0, false, 0 } } },
         FollowCase { "another program's band changed below the strip's: no probe",
             { { report, 27, std::nullopt, 0, Step::place, 27.0 }, { band, 51, {}, 0 },
                 { report, 51, 51.0, 0.1, Step::none, 27.0 },

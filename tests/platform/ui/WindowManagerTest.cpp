@@ -23,6 +23,8 @@
 #include <vector>
 
 #ifdef TIDEMARK_HAVE_XCB
+#include "support/XcbAtoms.hpp"
+
 #include <xcb/xcb.h>
 #endif
 
@@ -123,14 +125,7 @@ public:
     }
     xcb_window_t root() const { return m_root; }
 
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) { return test::internAtom(m_c, name); }
 
     void setCardinal(xcb_window_t w, const char* name, uint32_t value)
     {

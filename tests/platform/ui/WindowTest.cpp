@@ -300,13 +300,7 @@ std::vector<std::string> netWmState(QWidget& window)
 {
     xcb_connection_t* c
         = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const auto atomNamed = [c](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply->atom;
-        std::free(reply);
-        return atom;
-    };
+    const auto atomNamed = [c](const char* name) { return test::internAtom(c, name); };
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
         xcb_get_property(
             c, 0, xcb_window_t(window.winId()), atomNamed("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
