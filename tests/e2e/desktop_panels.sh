@@ -100,14 +100,18 @@ step() {
         exit 77
     fi
     # What was seen last is said on failure, not what was seen at the step before.
+    local settled_at=$EPOCHREALTIME
     deadline=$((SECONDS + 60))
     until in_place "$where"; do
         ((SECONDS < deadline)) \
             || e2e_fail "$what: the strip under the panels and the maximised window under it: not within 60 s ($seen)"
         sleep 0.1
     done
+    # How long after the panel's window took the change (to the next look, 0.1 s apart).
+    local after
+    after=$(awk -v a="$settled_at" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
     e2e_shot "$3"
-    e2e_say "$what: $seen"
+    e2e_say "$what: $seen (in place $after ms after the panel)"
     if [[ $where != gone ]]; then
         local px py pw ph
         read -r px py pw ph < <(panel_window) && panel_height=$ph

@@ -12,11 +12,14 @@
 #   3. A snooze from a notification on the full disk: a notification of the program's own says
 #      "“Water the plants” not snoozed", and the due time in the store is the one before.
 # After each part the store passes PRAGMA integrity_check and holds what was saved before.
+# With a window manager named (kwin_x11, xfwm4, …), all of it under that window manager, on
+# the first of four workspaces; the start window then has the keyboard as it shows.
 #
-#   tests/e2e/refusing_disk.sh PATH_TO_TIDEMARK
+#   tests/e2e/refusing_disk.sh PATH_TO_TIDEMARK [WINDOW_MANAGER]
 set -euo pipefail
 
-app=${1:?usage: refusing_disk.sh PATH_TO_TIDEMARK}
+app=${1:?usage: refusing_disk.sh PATH_TO_TIDEMARK [WINDOW_MANAGER]}
+wm=${2:-}
 
 if [[ -z ${E2E_PRIVATE_MOUNTS:-} ]]; then
     if ! unshare --mount --propagation private true 2>/dev/null; then
@@ -30,6 +33,10 @@ fi
 source "$(dirname "$0")/lib/e2e.sh"
 e2e_require sqlite3
 e2e_begin "$@"
+if [[ -n $wm ]]; then
+    E2E_NAME="refusing_disk ($wm)"
+    e2e_window_manager "$wm"
+fi
 
 # The data folder is a disk of 2 MiB of its own; the settings, the log and the notification
 # server's record stay on the test's home.
@@ -57,9 +64,15 @@ for ratio in 1 2; do
     e2e_wait 60 "the window saying why the program cannot start" _window_or_end
     e2e_running "$pid" || e2e_fail "the program ended without a window: $(tail -n 5 "$E2E_HOME/$out.out")"
     e2e_hidden "$E2E_STRIP_TITLE" || e2e_fail "the status bar shows beside the window"
-    e2e_shot "start-window-ratio-$ratio"
     window=$(e2e_windows "^$window_title\$" | head -n 1)
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    if [[ -n $wm ]]; then
+        # As a person meets it: the window takes the keyboard as it shows.
+        _window_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]]; }
+        e2e_wait 30 "the start window active under $wm" _window_active
+    else
+        xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    fi
+    e2e_shot "start-window-ratio-$ratio"
     e2e_keys Return
     e2e_wait 30 "the program ending after its window was closed" e2e_ended "$pid"
     status=0

@@ -474,32 +474,32 @@ public:
                 xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_panel,
                     atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
             }
-        } else {
-            m_changed = true;
         }
+        m_panelChanged = true;
         sync();
     }
     // Takes the bands in as they stand, and writes the work area where it is due.
     void follow()
     {
-        uint32_t top = m_panelBottom;
+        uint32_t strip = 0;
         xcb_get_property_reply_t* reply = xcb_get_property_reply(m_c,
             xcb_get_property(
                 m_c, 0, m_strip, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 0, 12),
             nullptr);
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12)
-            top = std::max(top, static_cast<const uint32_t*>(xcb_get_property_value(reply))[2]);
+            strip = static_cast<const uint32_t*>(xcb_get_property_value(reply))[2];
         std::free(reply);
-        if (top == m_top && !(m_changed && !m_panelIsWindow) && m_written)
+        const uint32_t top = std::max(m_panelBottom, strip);
+        const bool bandChanged = m_panelChanged || strip != m_stripBand;
+        m_panelChanged = false;
+        m_stripBand = strip;
+        if (m_written && top == m_top && (m_panelIsWindow || !bandChanged))
             return;
-        // A band the manager sees change: the strip's own too.
-        m_changed = top != m_top;
         m_top = top;
         m_written = true;
         const uint32_t area[4] = { 0, top, m_width, m_height - top };
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_WORKAREA"),
             XCB_ATOM_CARDINAL, 32, 4, area);
-        m_changed = false;
         sync();
     }
     uint32_t workAreaTop() const { return m_top; }
@@ -517,9 +517,10 @@ private:
     uint16_t m_width = 0;
     uint16_t m_height = 0;
     uint32_t m_panelBottom = 0;
+    uint32_t m_stripBand = 0;
     uint32_t m_top = 0;
     bool m_written = false;
-    bool m_changed = false;
+    bool m_panelChanged = false;
 };
 
 // The strip follows a panel at the top as it grows and shrinks under the strip's band, moves
