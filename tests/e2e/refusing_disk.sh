@@ -12,14 +12,13 @@
 #   3. A snooze from a notification on the full disk: a notification of the program's own says
 #      "“Water the plants” not snoozed", and the due time in the store is the one before.
 # After each part the store passes PRAGMA integrity_check and holds what was saved before.
-# With a window manager named (kwin_x11, xfwm4, …), all of it under that window manager, on
-# the first of four workspaces; the start window then has the keyboard as it shows.
+# With E2E_WM set (kwin_x11, xfwm4, …), all of it under that window manager, on the first of
+# four workspaces; the start window then takes the keyboard itself as it shows.
 #
-#   tests/e2e/refusing_disk.sh PATH_TO_TIDEMARK [WINDOW_MANAGER]
+#   tests/e2e/refusing_disk.sh PATH_TO_TIDEMARK
 set -euo pipefail
 
-app=${1:?usage: refusing_disk.sh PATH_TO_TIDEMARK [WINDOW_MANAGER]}
-wm=${2:-}
+app=${1:?usage: refusing_disk.sh PATH_TO_TIDEMARK}
 
 if [[ -z ${E2E_PRIVATE_MOUNTS:-} ]]; then
     if ! unshare --mount --propagation private true 2>/dev/null; then
@@ -33,10 +32,6 @@ fi
 source "$(dirname "$0")/lib/e2e.sh"
 e2e_require sqlite3
 e2e_begin "$@"
-if [[ -n $wm ]]; then
-    E2E_NAME="refusing_disk ($wm)"
-    e2e_window_manager "$wm"
-fi
 
 # The data folder is a disk of 2 MiB of its own; the settings, the log and the notification
 # server's record stay on the test's home.
@@ -65,10 +60,10 @@ for ratio in 1 2; do
     e2e_running "$pid" || e2e_fail "the program ended without a window: $(tail -n 5 "$E2E_HOME/$out.out")"
     e2e_hidden "$E2E_STRIP_TITLE" || e2e_fail "the status bar shows beside the window"
     window=$(e2e_windows "^$window_title\$" | head -n 1)
-    if [[ -n $wm ]]; then
+    if [[ -n ${E2E_WM:-} ]]; then
         # As a person meets it: the window takes the keyboard as it shows.
         _window_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]]; }
-        e2e_wait 30 "the start window active under $wm" _window_active
+        e2e_wait 30 "the start window active under $E2E_WM" _window_active
     else
         xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
     fi

@@ -567,7 +567,7 @@ e2e_window_manager() {
 # started for it.
 e2e_panel() {
     e2e_require xfce4-panel
-    [[ $E2E_WM == xfwm4 ]] || e2e_start xfconfd /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd
+    [[ ${E2E_WM:-} == xfwm4 ]] || e2e_start xfconfd /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd
     local channel=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
     mkdir -p "$channel"
     cat >"$channel/xfce4-panel.xml" <<'XML'
