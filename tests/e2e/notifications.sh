@@ -32,7 +32,7 @@ expected="snooze1Min snooze5Min snooze15Min snooze30Min snooze1Hour snooze2Hour 
 
 before=$(e2e_now)
 e2e_invoke_action "$id" snooze5Min
-moved() { [[ $(e2e_due_of e2e-water) != "$due" ]]; }
+moved() { ! e2e_due_is e2e-water "$due"; }
 e2e_wait 60 "the snoozed due time in the store" moved
 after=$(e2e_now)
 e2e_shot snoozed

@@ -142,7 +142,8 @@ notice=$(e2e_notification_id "not snoozed")
 grep -q '"body": "The disk is full' "$E2E_NOTIFICATIONS" || e2e_fail "the notice does not say the disk is full"
 [[ -z $(e2e_notification_actions "$notice" | tr ' ' '\n' | grep '^snooze') ]] ||
     e2e_fail "the notice offers snoozes"
-[[ $(e2e_due_of e2e-water) == "$due" ]] || e2e_fail "the refused snooze moved the due time"
+e2e_due_is e2e-water "$due" ||
+    e2e_fail "the refused snooze moved the due time (to $(e2e_due_of e2e-water), from $due)"
 free_disk
 [[ $(integrity) == ok ]] || e2e_fail "the store is damaged after the refused snooze"
 [[ $(rows_titled "Water the plants") == 1 ]] || e2e_fail "the seeded reminder is gone"

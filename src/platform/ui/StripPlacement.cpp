@@ -40,13 +40,17 @@ PanelsFollower::Step PanelsFollower::report(
         return Step::place;
     }
     if (!band || !same(top, *band)) {
-        // A panel reaching below the band, or a band the window manager does not count: the
-        // work area's top is the panels'.
+        // A panel reaching below the band, or a band the window manager does not count (or
+        // has not counted yet): the work area's top is the panels'. A panel's news heard before
+        // the window manager counted the band is kept for the report that counts it, which
+        // can't tell the panels from the band by itself.
+        m_newsPending = bandsNews && band && top < *band;
         const bool moved = !m_panelsTop || !same(*m_panelsTop, top);
         m_panelsTop = top;
         return moved ? Step::place : Step::none;
     }
-    if (!bandsNews) {
+    const bool news = std::exchange(m_newsPending, false) || bandsNews;
+    if (!news) {
         if (workAreaWrites > 0 && m_echo && same(*m_echo, top)) {
             m_echo.reset();
             if (workAreaWrites == 1)

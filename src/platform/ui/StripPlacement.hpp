@@ -58,7 +58,8 @@ namespace tidemark {
 // again.
 //
 // A report that comes because another program's window changed the band it reserves (a panel
-// on X11 grew, shrank, moved or went) is never an echo of the strip's band: a window manager
+// on X11 grew, shrank, moved or went) is never an echo of the strip's band, nor is the first
+// report that counts the band after such news came before the band was counted: a window manager
 // that writes the work area only when it changes (xfwm4) sends nothing else for a panel that
 // changed above the band.
 class PanelsFollower {
@@ -107,6 +108,8 @@ private:
     // again asks for no recheck.
     bool m_probeFoundNothing = false;
     bool m_quietWindow = false;
+    // A panel's news came before the window manager counted the band.
+    bool m_newsPending = false;
 };
 
 } // namespace tidemark

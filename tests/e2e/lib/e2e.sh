@@ -270,6 +270,11 @@ e2e_seed_reminder() {
 }
 
 e2e_due_of() { e2e_sql "SELECT dueDate FROM CDReminder WHERE identifier = '$1'"; }
+# e2e_due_is ID SECONDS: whether the reminder is due at SECONDS, to the millisecond. Compared as
+# numbers: the store prints a due time without its trailing zeros (….120 as ….12).
+e2e_due_is() {
+    [[ $(e2e_sql "SELECT abs(dueDate - ($2)) < 0.0005 FROM CDReminder WHERE identifier = '$1'") == 1 ]]
+}
 
 # Settings in which onboarding and what's new of this version were seen already.
 e2e_settings_seen() {

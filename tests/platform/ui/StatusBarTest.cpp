@@ -525,8 +525,9 @@ private:
 
 // The strip follows a panel at the top as it grows and shrinks under the strip's band, moves
 // away and comes back, each change made just after the strip last moved (as soon as a person
-// could), whichever way the window manager keeps the work area: it stands just under the panel
-// and the work area starts just under it, with no bare band between.
+// could, or sooner: before the window manager took the strip's new band in), whichever way the
+// window manager keeps the work area: it stands just under the panel and the work area starts
+// just under it, with no bare band between.
 TEST(StatusBarX11, TheStripFollowsThePanelUnderItsOwnBand)
 {
     TIDEMARK_ON_X11();
@@ -535,26 +536,43 @@ TEST(StatusBarX11, TheStripFollowsThePanelUnderItsOwnBand)
     struct Manager {
         const char* name;
         bool panelIsWindow;
+        // The next change made as the strip moves, before the manager's next turn.
+        bool hurried = false;
     };
     for (const Manager& manager : { Manager { "a panel of X, written when changed", true },
+             Manager { "a panel of X, changed before the strip's band was taken in", true, true },
              Manager { "a panel of the manager's own, written at each change", false } }) {
         SCOPED_TRACE(manager.name);
         StatusBar bar;
         StatusItemRef item = bar.statusItem(40);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.window()));
         StandInWindowManager wm(xcb_window_t(bar.window()->winId()), manager.panelIsWindow);
+        const auto inPlace = [&](uint32_t panel) {
+            return bar.frame().minY() == panel && wm.workAreaTop() == panel + 24;
+        };
         for (const uint32_t panel : { 27u, 41u, 26u, 0u, 44u, 80u, 44u, 0u }) {
             SCOPED_TRACE("the panel down to " + std::to_string(panel));
             wm.setPanel(panel);
+            // The panel's news heard while the work area is as it was.
+            if (manager.hurried)
+                ASSERT_TRUE(settleUntilIdle("the panel's news heard"));
             ASSERT_TRUE(settleUntil(
                 [&] {
+                    if (manager.hurried && bar.frame().minY() == panel)
+                        return true;
                     wm.follow();
-                    return bar.frame().minY() == panel && wm.workAreaTop() == panel + 24;
+                    return inPlace(panel);
                 },
                 "the strip under the panel and the work area under the strip"))
                 << "the strip at " << bar.frame().minY() << ", the work area from "
                 << wm.workAreaTop();
         }
+        ASSERT_TRUE(settleUntil(
+            [&] {
+                wm.follow();
+                return inPlace(0);
+            },
+            "the strip at the top and the work area under it once the panel went"));
     }
 }
 #endif

@@ -221,6 +221,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelsFollowerTable,
             { { report, 26, std::nullopt, 0, Step::place, 26.0 }, { band, 50, {}, 0 },
                 { report, 50, 50.0, 0.5, Step::recheck, 26.0, false, 0 },
                 { report, 50, 50.0, 1.0, Step::probe, 26.0, false, 0 } } },
+        // kwin_x11: the panel shrank just after the strip's band moved down under it, before
+        // the work area counted that band.
+        FollowCase { "a panel's news before the band was counted: looked at once it is",
+            { { report, 41, std::nullopt, 0, Step::place, 41.0 }, { band, 65, {}, 0 },
+                { report, 41, 65.0, 0.05, Step::none, 41.0, true },
+                { report, 65, 65.0, 0.1, Step::probe, 41.0 },
+                { report, 27, std::nullopt, 0.15, Step::place, 27.0 }, { band, 51, {}, 0.15 },
+                // Nothing kept after: the next echo is an echo.
+                { report, 51, 51.0, 0.2, Step::none, 27.0 } } },
         FollowCase { "another program's band changed below the strip's: no probe",
             { { report, 27, std::nullopt, 0, Step::place, 27.0 }, { band, 51, {}, 0 },
                 { report, 51, 51.0, 0.1, Step::none, 27.0 },
