@@ -233,12 +233,14 @@ void StatusBar::layoutNow()
     }
     const std::optional<Screen> screen = Screen::primary();
     const Rect bounds = screen ? screen->frame() : Rect { 0, 0, double(width), double(height) };
-    // The server's work area as it stands now: Qt's copy may be a turn behind, or ahead of the
-    // report the panels were last followed from.
-    const Rect area = reportedWorkArea().value_or(bounds);
-    // Without a band, the work area tells where the panels end.
-    if (!m_panels.probing() && !bandInForce())
-        m_panels.report(area.minY(), std::nullopt, m_clock.elapsed() / 1000.0);
+    const Rect area = screen ? screen->visibleFrame() : bounds;
+    // Without a band, the work area tells where the panels end: the server's as it stands now
+    // (asked only then, not at each change of an item's width), since Qt's copy may be a turn
+    // behind or ahead of the reports the panels are followed from.
+    if (!m_panels.probing() && !bandInForce()) {
+        if (const std::optional<Rect> reported = reportedWorkArea())
+            m_panels.report(reported->minY(), std::nullopt, m_clock.elapsed() / 1000.0);
+    }
     // Placed under the panels as they were last followed, never from a work area that may
     // count the strip's own band: the next report follows them anew.
     const StripPlacement placement

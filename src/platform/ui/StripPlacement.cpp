@@ -26,10 +26,19 @@ StripPlacement placeStrip(const Rect& screen, const Rect& workArea, Size size,
 
 namespace tidemark {
 
+namespace {
+
+// Two edges in device-independent pixels that a window manager reports as the same.
+bool same(double a, double b)
+{
+    return std::abs(a - b) < 0.5;
+}
+
+} // namespace
+
 PanelsFollower::Step PanelsFollower::report(
     double top, std::optional<double> band, double now, int workAreaWrites, bool bandsNews)
 {
-    const auto same = [](double a, double b) { return std::abs(a - b) < 0.5; };
     if (m_probe) {
         // Sent before the window manager saw the band go: the next report tells.
         if (same(top, *m_probe))
@@ -74,7 +83,6 @@ PanelsFollower::Step PanelsFollower::probeTimedOut(double top)
 {
     if (!m_probe)
         return Step::none;
-    const auto same = [](double a, double b) { return std::abs(a - b) < 0.5; };
     m_probeFoundNothing = same(top, *m_probe) || (m_panelsTop && same(*m_panelsTop, top));
     if (!same(top, *m_probe))
         m_panelsTop = top;
