@@ -40,6 +40,23 @@ e2e_require() {
     done
 }
 
+# e2e_as_ordinary_user "$@": call before e2e_begin. Where the scenario runs as root, it runs
+# again as an ordinary user (nobody): root passes every file mode, so a folder the user can't
+# write, or a file another user can read, would go unseen. The screenshots' folder is made
+# writable for that user; everything else the scenario makes is its own.
+E2E_ORDINARY_UID=65534
+E2E_ORDINARY_GID=65534
+e2e_as_ordinary_user() {
+    [[ $(id -u) -eq 0 ]] || return 0
+    e2e_require setpriv
+    if [[ -n ${E2E_SHOTS:-} ]]; then
+        mkdir -p "$E2E_SHOTS"
+        chown "$E2E_ORDINARY_UID:$E2E_ORDINARY_GID" "$E2E_SHOTS"
+    fi
+    exec setpriv --reuid="$E2E_ORDINARY_UID" --regid="$E2E_ORDINARY_GID" --clear-groups \
+        --inh-caps=-all -- "$0" "$@"
+}
+
 # Re-runs the calling script inside Xvfb and a private session bus, unless it already is.
 # Arguments: the script's own arguments. The screen is 1440x900 unless E2E_SCREEN names
 # another (WIDTHxHEIGHTxDEPTH).
