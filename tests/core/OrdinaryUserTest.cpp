@@ -64,14 +64,15 @@ TEST(OrdinaryUser, ASecondUserCantReadTheFirstsPrivateFile)
         return {};
     }),
         "");
-    EXPECT_EQ(runAs(*second, [&]() -> std::string {
-        const int fd = ::open(file.c_str(), O_RDONLY);
-        if (fd >= 0) {
-            ::close(fd);
-            return "read another user's file of mode 0600";
-        }
-        return {};
-    }),
+    EXPECT_EQ(runAs(*second,
+                  [&]() -> std::string {
+                      const int fd = ::open(file.c_str(), O_RDONLY);
+                      if (fd >= 0) {
+                          ::close(fd);
+                          return "read another user's file of mode 0600";
+                      }
+                      return {};
+                  }),
         "");
     std::filesystem::remove_all(folder);
 }
