@@ -9,11 +9,18 @@
 #include <QWindow>
 
 #ifdef TIDEMARK_HAVE_XCB
+#include "platform/ui/X11Xcb.hpp"
+
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
+#include <vector>
 #endif
 
 namespace tidemark::x11 {
@@ -21,15 +28,27 @@ namespace tidemark::x11 {
 #ifdef TIDEMARK_HAVE_XCB
 namespace {
 
+// The band a window reserves at each edge of the screen (left, right, top, bottom), as the
+// first four values of _NET_WM_STRUT_PARTIAL or, without it, _NET_WM_STRUT.
+using Band = std::array<uint32_t, 4>;
+
+// Follows the windows whose changes can move the panels: the docks (a panel may reserve its
+// band after it maps) and the windows that reserve a band, of other programs. Every other
+// window is looked at once, as it enters the window manager's client list, and never listened
+// to: the program would otherwise wake for each title, icon and state change of every window
+// on the desktop. A normal window that reserves a band only later is not heard; the window
+// manager's rewrite of the work area is, where the band changes it.
 class PanelWatch final : public QAbstractNativeEventFilter {
 public:
     PanelWatch(xcb_connection_t* c, std::function<void(PanelNews)> changed)
         : m_connection(c)
-        , m_root(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root)
+        , m_root(rootWindow(c))
         , m_workArea(atom(c, "_NET_WORKAREA"))
         , m_clientList(atom(c, "_NET_CLIENT_LIST"))
         , m_strut(atom(c, "_NET_WM_STRUT"))
         , m_strutPartial(atom(c, "_NET_WM_STRUT_PARTIAL"))
+        , m_windowType(atom(c, "_NET_WM_WINDOW_TYPE"))
+        , m_dock(atom(c, "_NET_WM_WINDOW_TYPE_DOCK"))
         , m_changed(std::move(changed))
     {
         // Qt hears the root's property changes already (it follows the work area too).
@@ -38,10 +57,8 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        const xcb_generic_event_t* event = xcbEvent(type, message);
+        if (!event || eventCode(event) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (notify->window == m_root) {
@@ -49,70 +66,130 @@ public:
                 m_changed(PanelNews::workArea);
             else if (notify->atom == m_clientList && followClients())
                 m_changed(PanelNews::bands);
-        } else if ((notify->atom == m_strut || notify->atom == m_strutPartial)
-            && m_clients.count(notify->window)) {
-            const bool reserves = reservesBand(notify->window);
-            if (reserves)
-                m_reserving.insert(notify->window);
-            else
-                m_reserving.erase(notify->window);
+            return false;
+        }
+        const auto followed = m_followed.find(notify->window);
+        if (followed == m_followed.end()
+            || (notify->atom != m_strut && notify->atom != m_strutPartial))
+            return false;
+        const Looks looks = lookAt({ notify->window }, false).front();
+        if (looks.band != followed->second) {
+            followed->second = looks.band;
             m_changed(PanelNews::bands);
         }
         return false;
     }
 
 private:
-    // Listens to the properties of every window the window manager lists that is not the
-    // program's own (Qt chose what the program's windows tell it), reads which reserve a band,
-    // and whether that set changed.
-    bool followClients()
+    struct Looks {
+        bool dock = false;
+        Band band {};
+    };
+
+    // Whether each window is a dock (where asked) and the band it reserves: every question
+    // sent before the first answer is waited for, so that any number of windows costs one
+    // round trip.
+    std::vector<Looks> lookAt(const std::vector<xcb_window_t>& windows, bool askType)
     {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection,
-            xcb_get_property(m_connection, 0, m_root, m_clientList, XCB_ATOM_WINDOW, 0, 4096),
-            nullptr);
-        std::set<xcb_window_t> listed;
+        struct Asked {
+            xcb_get_property_cookie_t type {}, partial, strut;
+        };
+        std::vector<Asked> asked;
+        asked.reserve(windows.size());
+        for (const xcb_window_t w : windows) {
+            Asked a {};
+            if (askType)
+                a.type = xcb_get_property(m_connection, 0, w, m_windowType, XCB_ATOM_ATOM, 0, 16);
+            a.partial
+                = xcb_get_property(m_connection, 0, w, m_strutPartial, XCB_ATOM_CARDINAL, 0, 4);
+            a.strut = xcb_get_property(m_connection, 0, w, m_strut, XCB_ATOM_CARDINAL, 0, 4);
+            asked.push_back(a);
+        }
+        std::vector<Looks> looks(windows.size());
+        for (size_t i = 0; i < asked.size(); ++i) {
+            if (askType) {
+                forValues(asked[i].type, [&](const uint32_t* values, int count) {
+                    looks[i].dock = std::find(values, values + count, m_dock) != values + count;
+                });
+            }
+            // The partial band, where a window sets it, is the one the window manager keeps.
+            bool hasPartial = false;
+            forValues(asked[i].partial, [&](const uint32_t* values, int count) {
+                hasPartial = count >= 4;
+                std::copy_n(values, std::min(count, 4), looks[i].band.begin());
+            });
+            forValues(asked[i].strut, [&](const uint32_t* values, int count) {
+                if (!hasPartial)
+                    std::copy_n(values, std::min(count, 4), looks[i].band.begin());
+            });
+        }
+        return looks;
+    }
+
+    // Calls `read` with a property's 32-bit values, where the window has it (a window that
+    // went meanwhile has none).
+    template <class Read> void forValues(xcb_get_property_cookie_t cookie, Read&& read)
+    {
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, &error);
         if (reply && reply->format == 32) {
-            const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-            listed.insert(windows, windows + xcb_get_property_value_length(reply) / 4);
+            read(static_cast<const uint32_t*>(xcb_get_property_value(reply)),
+                xcb_get_property_value_length(reply) / 4);
         }
         std::free(reply);
+        std::free(error);
+    }
+
+    void listen(xcb_window_t w, bool on)
+    {
+        const uint32_t mask = on ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
+        // A window may have gone since it was listed: the server's refusal is nobody's news.
+        xcb_discard_reply(m_connection,
+            xcb_change_window_attributes_checked(m_connection, w, XCB_CW_EVENT_MASK, &mask)
+                .sequence);
+    }
+
+    // Looks at the windows the window manager lists anew (not the program's own: Qt chose what
+    // they tell it), follows the docks and those that reserve a band among them, and drops
+    // the ones no longer listed. Whether the bands reserved changed.
+    bool followClients()
+    {
+        std::set<xcb_window_t> listed;
+        forValues(xcb_get_property(m_connection, 0, m_root, m_clientList, XCB_ATOM_WINDOW, 0, 4096),
+            [&](const uint32_t* windows, int count) { listed.insert(windows, windows + count); });
         for (QWindow* own : QGuiApplication::allWindows()) {
             if (own->handle())
                 listed.erase(xcb_window_t(own->winId()));
         }
-        std::set<xcb_window_t> reserving;
-        for (xcb_window_t w : listed) {
-            if (!m_clients.count(w)) {
-                const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-                xcb_change_window_attributes(m_connection, w, XCB_CW_EVENT_MASK, &mask);
+        bool changed = false;
+        for (auto it = m_followed.begin(); it != m_followed.end();) {
+            if (listed.count(it->first)) {
+                ++it;
+                continue;
             }
-            // Asked after listening: a band set between the two is heard as an event.
-            if (m_clients.count(w) ? m_reserving.count(w) : reservesBand(w))
-                reserving.insert(w);
+            changed = changed || it->second != Band {};
+            listen(it->first, false);
+            it = m_followed.erase(it);
         }
-        m_clients = std::move(listed);
-        const bool changed = reserving != m_reserving;
-        m_reserving = std::move(reserving);
+        std::vector<xcb_window_t> added;
+        std::set_difference(listed.begin(), listed.end(), m_listed.begin(), m_listed.end(),
+            std::back_inserter(added));
+        m_listed = std::move(listed);
+        // Listened to before they are asked, so that a band set between the two is heard;
+        // those that turn out to be neither docks nor reserving are let go again.
+        for (const xcb_window_t w : added)
+            listen(w, true);
+        const std::vector<Looks> looks = lookAt(added, true);
+        for (size_t i = 0; i < added.size(); ++i) {
+            if (looks[i].dock || looks[i].band != Band {}) {
+                m_followed[added[i]] = looks[i].band;
+                changed = changed || looks[i].band != Band {};
+            } else {
+                listen(added[i], false);
+            }
+        }
+        xcb_flush(m_connection);
         return changed;
-    }
-
-    bool reservesBand(xcb_window_t w)
-    {
-        for (const xcb_atom_t property : { m_strutPartial, m_strut }) {
-            xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection,
-                xcb_get_property(m_connection, 0, w, property, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-            bool reserves = false;
-            if (reply && reply->format == 32) {
-                const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-                const int count = xcb_get_property_value_length(reply) / 4;
-                for (int i = 0; i < count; ++i)
-                    reserves = reserves || values[i] != 0;
-            }
-            std::free(reply);
-            if (reserves)
-                return true;
-        }
-        return false;
     }
 
     xcb_connection_t* m_connection;
@@ -121,10 +198,13 @@ private:
     xcb_atom_t m_clientList;
     xcb_atom_t m_strut;
     xcb_atom_t m_strutPartial;
+    xcb_atom_t m_windowType;
+    xcb_atom_t m_dock;
     std::function<void(PanelNews)> m_changed;
-    // The other programs' windows listened to, and those of them that reserve a band.
-    std::set<xcb_window_t> m_clients;
-    std::set<xcb_window_t> m_reserving;
+    // The other programs' windows the window manager lists, and those of them followed with
+    // the band each reserves.
+    std::set<xcb_window_t> m_listed;
+    std::map<xcb_window_t, Band> m_followed;
 };
 
 } // namespace
@@ -134,9 +214,9 @@ std::optional<QRect> reportedWorkArea()
     xcb_connection_t* c = connection();
     if (!c)
         return std::nullopt;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
-        xcb_get_property(c, 0, root, atom(c, "_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        xcb_get_property(c, 0, rootWindow(c), atom(c, "_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
     std::optional<QRect> area;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
         const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));

@@ -26,6 +26,9 @@ enum class PanelNews {
 //    _NET_WM_STRUT_PARTIAL), or one that reserves a band came or went: a window manager that
 //    writes the work area only when it changes (xfwm4) writes nothing when a panel shrinks
 //    under a band that reaches lower.
+// Only the docks and the windows that reserve a band as they enter the window manager's client
+// list are listened to: a window that reserves a band only later, and is no dock, is heard of
+// only through the work area the window manager writes for it.
 // Calls come as the X server's events are read, several for one change at times. An empty
 // token where it cannot watch (no X).
 rx::Cancellable watchPanels(std::function<void(PanelNews)> changed);

@@ -424,9 +424,10 @@ TEST(StatusBarX11, ACompositingManagerThatTakesOverShowsTheStripAsDrawn)
 // Another client standing in for a window manager as it keeps the work area: the screen below
 // the lowest band reserved at the top, by a panel and by the strip. A panel of X (xfce4-panel
 // beside xfwm4) is a window in the manager's client list that reserves its band as the strip
-// does, and the work area is written only when it changes; a panel that is not (plasmashell's
-// beside KWin on Wayland) reserves through the manager alone, and the work area is written
-// again at each change of a band, changed or not. Each change is on the server when the call
+// does (a dock, whose band is followed however it changes), and the work area is written only
+// when it changes; a panel that is not (plasmashell's beside KWin on Wayland) reserves through
+// the manager alone, and the work area is written again at each change of a band, changed or
+// not. Each change is on the server when the call
 // returns; `follow` is the manager's turn.
 class StandInWindowManager {
 public:
@@ -443,6 +444,10 @@ public:
             m_panel = xcb_generate_id(m_c);
             xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_panel, m_root, 0, 0, 1, 1, 0,
                 XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+            // A dock, as the desktops' panels are: it reserves its band only later.
+            const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_panel, atom("_NET_WM_WINDOW_TYPE"),
+                XCB_ATOM_ATOM, 32, 1, &dock);
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_CLIENT_LIST"),
                 XCB_ATOM_WINDOW, 32, 1, &m_panel);
         }
@@ -574,6 +579,63 @@ TEST(StatusBarX11, TheStripFollowsThePanelUnderItsOwnBand)
             },
             "the strip at the top and the work area under it once the panel went"));
     }
+}
+// The program listens to no other program's window but those whose change can move the strip:
+// the docks and the windows that reserve a band among those the window manager lists. An
+// ordinary window's title, icon and state change often (a shell's title at every command),
+// and would wake the program each time. A window no longer listed is no longer listened to.
+TEST(StatusBarX11, TheStripListensOnlyToDocksAndWindowsReservingABand)
+{
+    TIDEMARK_ON_X11();
+    if (x11::windowManagerRuns())
+        GTEST_SKIP() << "a window manager runs already";
+    StatusBar bar;
+    StatusItemRef item = bar.statusItem(40);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.window()));
+    // Another program's windows, listed as a window manager lists them.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const auto makeWindow = [&] {
+        const xcb_window_t w = xcb_generate_id(other);
+        xcb_create_window(other, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        return w;
+    };
+    const xcb_window_t ordinary = makeWindow();
+    const xcb_window_t dock = makeWindow();
+    const xcb_window_t reserving = makeWindow();
+    const xcb_atom_t dockType = test::internAtom(other, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, dock,
+        test::internAtom(other, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dockType);
+    const uint32_t strut[4] = { 0, 0, 0, 30 };
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, reserving,
+        test::internAtom(other, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
+    const xcb_atom_t clientList = test::internAtom(other, "_NET_CLIENT_LIST");
+    const auto list = [&](std::vector<xcb_window_t> windows) {
+        xcb_change_property(other, XCB_PROP_MODE_REPLACE, root, clientList, XCB_ATOM_WINDOW, 32,
+            uint32_t(windows.size()), windows.data());
+        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    };
+    // Whether the program's connection listens to the window's property changes.
+    xcb_connection_t* own
+        = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const auto listened = [&](xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* reply
+            = xcb_get_window_attributes_reply(own, xcb_get_window_attributes(own, w), nullptr);
+        const bool listens = reply && (reply->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE);
+        std::free(reply);
+        return listens;
+    };
+    list({ ordinary, dock, reserving });
+    ASSERT_TRUE(settleUntil([&] { return listened(dock) && listened(reserving); },
+        "the dock and the window reserving a band listened to"));
+    EXPECT_FALSE(listened(ordinary)) << "an ordinary window listened to";
+    list({ ordinary, reserving });
+    EXPECT_TRUE(settleUntil([&] { return !listened(dock); }, "the unlisted dock let go"));
+    xcb_delete_property(other, root, clientList);
+    for (const xcb_window_t w : { ordinary, dock, reserving })
+        xcb_destroy_window(other, w);
+    xcb_disconnect(other);
 }
 #endif
 
