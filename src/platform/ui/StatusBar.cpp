@@ -2,8 +2,6 @@
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
-#include "platform/ui/CompositorWatch.hpp"
-#include "platform/ui/PanelWatch.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "platform/ui/Screen.hpp"
@@ -11,7 +9,9 @@
 #include "platform/ui/StatusItem.hpp"
 #include "platform/ui/StripPlacement.hpp"
 #include "platform/ui/Window.hpp"
+#include "platform/ui/X11Compositing.hpp"
 #include "platform/ui/X11Connection.hpp"
+#include "platform/ui/X11PanelWatch.hpp"
 #include "platform/ui/X11WindowHints.hpp"
 #include "platform/ui/X11WindowManagerWatch.hpp"
 

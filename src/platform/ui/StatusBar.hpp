@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Geometry.hpp"
 #include "platform/reactive/Cancellable.hpp"
-#include "platform/ui/StripPlacement.hpp"
+#include "platform/ui/PanelsFollower.hpp"
 #include "platform/ui/X11WindowHints.hpp"
 
 #include <QElapsedTimer>

@@ -1,8 +1,6 @@
 #include "platform/ui/StripPlacement.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <utility>
 
 namespace tidemark {
 
@@ -20,74 +18,6 @@ StripPlacement placeStrip(const Rect& screen, const Rect& workArea, Size size,
     if (bandIgnored)
         right = std::max(screen.minX() + size.width, screen.maxX() - titleButtonsReach);
     return { Rect(right - size.width, top, size.width, size.height), top };
-}
-
-} // namespace tidemark
-
-namespace tidemark {
-
-namespace {
-
-// Two edges in device-independent pixels that a window manager reports as the same.
-bool same(double a, double b)
-{
-    return std::abs(a - b) < 0.5;
-}
-
-} // namespace
-
-PanelsFollower::Step PanelsFollower::report(
-    double top, std::optional<double> band, double now, int workAreaWrites, bool bandsNews)
-{
-    if (m_probe) {
-        // Sent before the window manager saw the band go: the next report tells.
-        if (same(top, *m_probe))
-            return Step::none;
-        m_probe.reset();
-        m_probeFoundNothing = m_panelsTop && same(*m_panelsTop, top);
-        m_panelsTop = top;
-        return Step::place;
-    }
-    if (!band || !same(top, *band)) {
-        // A panel reaching below the band, or a band the window manager does not count (or
-        // has not counted yet): the work area's top is the panels'. A panel's news heard before
-        // the window manager counted the band is kept for the report that counts it, which
-        // can't tell the panels from the band by itself.
-        m_newsPending = bandsNews && band && top < *band;
-        const bool moved = !m_panelsTop || !same(*m_panelsTop, top);
-        m_panelsTop = top;
-        return moved ? Step::place : Step::none;
-    }
-    const bool news = std::exchange(m_newsPending, false) || bandsNews;
-    if (!news) {
-        if (workAreaWrites > 0 && m_echo && same(*m_echo, top)) {
-            m_echo.reset();
-            if (workAreaWrites == 1)
-                return Step::none;
-        }
-        if (m_bandChangedAt && now - *m_bandChangedAt < echoWindow)
-            return m_quietWindow ? Step::none : Step::recheck;
-    }
-    m_probe = *band;
-    return Step::probe;
-}
-
-void PanelsFollower::bandChanged(double bottom, double now)
-{
-    m_echo = bottom;
-    m_bandChangedAt = now;
-    m_quietWindow = std::exchange(m_probeFoundNothing, false);
-}
-
-PanelsFollower::Step PanelsFollower::probeTimedOut(double top)
-{
-    if (!m_probe)
-        return Step::none;
-    m_probeFoundNothing = same(top, *m_probe) || (m_panelsTop && same(*m_panelsTop, top));
-    if (!same(top, *m_probe))
-        m_panelsTop = top;
-    m_probe.reset();
-    return Step::place;
 }
 
 } // namespace tidemark

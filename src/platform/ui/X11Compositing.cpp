@@ -9,7 +9,16 @@
 #include <xcb/xfixes.h>
 #endif
 
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -46,13 +55,16 @@ bool ownedIn(xcb_get_selection_owner_reply_t* reply)
 }
 
 #ifdef TIDEMARK_HAVE_XCB_XFIXES
+// The one watch of the selection an application has: whether a compositing manager runs is
+// followed for the windows' shapes and materials, and each change of hands for the strip,
+// which must draw itself again into the pixmap a new compositing manager shows.
 class CompositingWatch final : public QAbstractNativeEventFilter {
 public:
-    CompositingWatch(xcb_connection_t* c, uint8_t firstEvent, xcb_atom_t selection,
-        std::function<void(bool)> changed)
+    using Handovers = std::map<int, std::function<void(bool)>>;
+
+    CompositingWatch(xcb_connection_t* c, uint8_t firstEvent, xcb_atom_t selection)
         : m_firstEvent(firstEvent)
         , m_selection(selection)
-        , m_changed(std::move(changed))
     {
         xcb_xfixes_select_selection_input(c, rootWindow(c), selection,
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
@@ -63,6 +75,17 @@ public:
     }
 
     bool compositing() const { return m_compositing; }
+    // Whether a follower of the change was set before.
+    bool setChanged(std::function<void(bool)> changed)
+    {
+        if (m_changed)
+            return true;
+        m_changed = std::move(changed);
+        return false;
+    }
+    // The callers told of each change of hands, by the number their token removes.
+    std::weak_ptr<Handovers> handovers() const { return m_handovers; }
+    int nextHandover() { return m_nextHandover++; }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
@@ -73,6 +96,10 @@ public:
         if (notify->selection != m_selection)
             return false;
         const bool compositing = notify->owner != XCB_WINDOW_NONE;
+        // Copied: a caller may end its token as it is told.
+        const Handovers handovers = *m_handovers;
+        for (const auto& [id, changedHands] : handovers)
+            changedHands(compositing);
         if (compositing != m_compositing) {
             m_compositing = compositing;
             if (m_changed)
@@ -85,8 +112,29 @@ private:
     uint8_t m_firstEvent;
     xcb_atom_t m_selection;
     std::function<void(bool)> m_changed;
+    std::shared_ptr<Handovers> m_handovers = std::make_shared<Handovers>();
+    int m_nextHandover = 0;
     bool m_compositing = false;
 };
+
+// The application's watch of the selection, installed on first use.
+CompositingWatch* compositingWatch()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return nullptr;
+    return installFilterOnce<CompositingWatch>([&]() -> std::unique_ptr<CompositingWatch> {
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_xfixes_id);
+        if (!extension || !extension->present)
+            return nullptr;
+        // The extension answers nothing before its version is asked.
+        std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        const xcb_atom_t selection = atom(c, compositingSelection);
+        if (selection == XCB_ATOM_NONE)
+            return nullptr;
+        return std::make_unique<CompositingWatch>(c, extension->first_event, selection);
+    });
+}
 #endif
 
 } // namespace
@@ -103,26 +151,31 @@ bool isCompositing()
 #ifdef TIDEMARK_HAVE_XCB_XFIXES
 bool followCompositing(std::function<void(bool)> changed)
 {
-    xcb_connection_t* c = connection();
-    if (!c || installedFilter<CompositingWatch>())
-        return false;
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (!extension || !extension->present)
-        return false;
-    // The extension answers nothing before its version is asked.
-    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
-    const xcb_atom_t selection = atom(c, compositingSelection);
-    if (selection == XCB_ATOM_NONE)
-        return false;
-    return installFilterOnce<CompositingWatch>([&] {
-        return std::make_unique<CompositingWatch>(
-            c, extension->first_event, selection, std::move(changed));
-    }) != nullptr;
+    CompositingWatch* watch = compositingWatch();
+    return watch && !watch->setChanged(std::move(changed));
+}
+
+rx::Cancellable watchCompositorHandover(std::function<void(bool)> changedHands)
+{
+    CompositingWatch* watch = compositingWatch();
+    if (!watch || !changedHands)
+        return {};
+    const std::weak_ptr<CompositingWatch::Handovers> handovers = watch->handovers();
+    const int id = watch->nextHandover();
+    handovers.lock()->emplace(id, std::move(changedHands));
+    return rx::Cancellable([handovers, id] {
+        if (const auto held = handovers.lock())
+            held->erase(id);
+    });
 }
 #else
 bool followCompositing(std::function<void(bool)>)
 {
     return false;
+}
+rx::Cancellable watchCompositorHandover(std::function<void(bool)>)
+{
+    return {};
 }
 #endif
 
@@ -149,6 +202,114 @@ bool wasCompositing()
     askedOn = c;
     xcb_flush(c);
     return owned;
+}
+
+namespace {
+
+// The two requests of the Composite extension asked here, sent as they stand on the wire
+// (the extension's own xcb library need not be installed).
+xcb_extension_t compositeExtension = { "Composite", 0 };
+
+struct CompositeQueryVersion {
+    uint8_t major = 0;
+    uint8_t minor = 0;
+    uint16_t length = 0;
+    uint32_t clientMajor = 0;
+    uint32_t clientMinor = 0;
+};
+struct CompositeVersionReply {
+    uint8_t responseType;
+    uint8_t pad0;
+    uint16_t sequence;
+    uint32_t length;
+    uint32_t major;
+    uint32_t minor;
+    uint8_t pad1[16];
+};
+struct CompositeNameWindowPixmap {
+    uint8_t major = 0;
+    uint8_t minor = 0;
+    uint16_t length = 0;
+    uint32_t window = 0;
+    uint32_t pixmap = 0;
+};
+
+unsigned sendComposite(xcb_connection_t* c, uint8_t opcode, bool isVoid, void* request, size_t size)
+{
+    const xcb_protocol_request_t header { 2, &compositeExtension, opcode, uint8_t(isVoid) };
+    iovec parts[4];
+    parts[2].iov_base = request;
+    parts[2].iov_len = size;
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = -size & 3;
+    return xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &header);
+}
+
+// Whether the server has the extension at a version that names window pixmaps (0.2), asked
+// once per connection.
+bool namesPixmaps(xcb_connection_t* c)
+{
+    static xcb_connection_t* askedOf = nullptr;
+    static bool answer = false;
+    if (askedOf == c)
+        return answer;
+    askedOf = c;
+    answer = false;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &compositeExtension);
+    if (!extension || !extension->present)
+        return answer;
+    CompositeQueryVersion request;
+    request.clientMajor = 0;
+    request.clientMinor = 4;
+    xcb_generic_error_t* error = nullptr;
+    auto* reply = static_cast<CompositeVersionReply*>(
+        xcb_wait_for_reply(c, sendComposite(c, 0, false, &request, sizeof request), &error));
+    answer = reply && (reply->major > 0 || reply->minor >= 2);
+    std::free(reply);
+    std::free(error);
+    return answer;
+}
+
+// The window that holds `w` among the root's children: the window manager's frame of a
+// top-level window it manages, or the window itself. None where `w` went.
+xcb_window_t topLevelFrameOf(xcb_connection_t* c, xcb_window_t w)
+{
+    const xcb_window_t root = rootWindow(c);
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree)
+            return noWindow;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root || parent == noWindow)
+            return w;
+        w = parent;
+    }
+}
+
+} // namespace
+
+std::optional<bool> isRedirected(QWidget* window)
+{
+    const std::optional<Target> target = targetOf(window);
+    if (!target || !window->windowHandle() || !window->windowHandle()->handle()
+        || !namesPixmaps(target->c))
+        return std::nullopt;
+    xcb_connection_t* c = target->c;
+    const xcb_window_t topLevel = topLevelFrameOf(c, target->w);
+    if (topLevel == noWindow)
+        return std::nullopt;
+    // Naming the window's pixmap is refused (BadMatch) unless it is redirected.
+    CompositeNameWindowPixmap request;
+    request.window = topLevel;
+    request.pixmap = xcb_generate_id(c);
+    const xcb_void_cookie_t named { sendComposite(c, 6, true, &request, sizeof request) };
+    xcb_generic_error_t* error = xcb_request_check(c, named);
+    const bool redirected = !error;
+    std::free(error);
+    if (redirected)
+        xcb_free_pixmap(c, request.pixmap);
+    return redirected;
 }
 
 } // namespace tidemark::x11

@@ -6,6 +6,7 @@
 #include "platform/ui/X11Compositing.hpp"
 #include "platform/ui/X11Connection.hpp"
 #include "platform/ui/X11KeyboardFocus.hpp"
+#include "platform/ui/X11PanelWatch.hpp"
 #include "platform/ui/X11PointerPresses.hpp"
 #include "platform/ui/X11WindowHints.hpp"
 #include "platform/ui/X11WindowManagerWatch.hpp"
@@ -37,6 +38,23 @@ bool wasCompositing()
 bool followCompositing(std::function<void(bool)>)
 {
     return false;
+}
+rx::Cancellable watchCompositorHandover(std::function<void(bool)>)
+{
+    return {};
+}
+std::optional<bool> isRedirected(QWidget*)
+{
+    return std::nullopt;
+}
+
+rx::Cancellable watchPanels(std::function<void(PanelNews)>)
+{
+    return {};
+}
+std::optional<QRect> reportedWorkArea()
+{
+    return std::nullopt;
 }
 
 bool windowManagerRuns()

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -363,12 +364,53 @@ protected:
     }
 };
 
+// Another client standing in for a window manager that frames the windows it manages
+// (xfwm4, kwin_x11, openbox): the window is put into a frame of its size at its place, a child
+// of the root window, which is what a compositing manager then redirects. Let go at the end.
+class StandInFrame {
+public:
+    explicit StandInFrame(QWidget* window)
+        : m_c(xcb_connect(nullptr, nullptr))
+        , m_window(xcb_window_t(window->winId()))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_root = screen->root;
+        const QRect at = window->geometry();
+        m_frame = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_frame, m_root, int16_t(at.x()),
+            int16_t(at.y()), uint16_t(at.width()), uint16_t(at.height()), 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(m_c, m_frame);
+        xcb_reparent_window(m_c, m_window, m_frame, 0, 0);
+        sync();
+    }
+    ~StandInFrame()
+    {
+        xcb_reparent_window(m_c, m_window, m_root, 0, 0);
+        xcb_destroy_window(m_c, m_frame);
+        sync();
+        xcb_disconnect(m_c);
+    }
+    StandInFrame(const StandInFrame&) = delete;
+    StandInFrame& operator=(const StandInFrame&) = delete;
+
+    xcb_window_t frame() const { return m_frame; }
+
+private:
+    void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_window;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_frame = 0;
+};
+
 // A compositing manager that takes over (one that starts, KWin resuming its compositing)
-// redirects the strip's window into a pixmap that the server fills with what the screen
-// showed there (its overlay, black before its first frame) and shows what that holds; the
-// window hears nothing of it, and nothing else in the strip changes. The strip draws itself
-// again as the selection changes hands and as it finds its window redirected, whichever
-// comes later.
+// redirects the strip's top-level window (the window manager's frame, where it frames it) into
+// a pixmap that the server fills with what the screen showed there (its overlay, black before
+// its first frame) and shows what that holds; the window hears nothing of it, and nothing else
+// in the strip changes. The strip draws itself again as the selection changes hands and as it
+// finds its window redirected, whichever comes later.
 TEST(StatusBarX11, ACompositingManagerThatTakesOverShowsTheStripAsDrawn)
 {
     TIDEMARK_ON_X11();
@@ -377,11 +419,15 @@ TEST(StatusBarX11, ACompositingManagerThatTakesOverShowsTheStripAsDrawn)
     struct Case {
         const char* name;
         bool redirectsFirst;
+        bool framed = false;
     };
     const Case cases[] = {
         { "the windows redirected, then the selection taken", true },
         { "the selection taken, then the windows redirected (KWin once its scene is set up)",
             false },
+        { "the strip in a window manager's frame, the selection taken, then the windows "
+          "redirected",
+            false, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,14 +439,20 @@ TEST(StatusBarX11, ACompositingManagerThatTakesOverShowsTheStripAsDrawn)
         ASSERT_TRUE(settleUntil([&] { return view->paints > 0; }, "the strip drawn"));
         ASSERT_TRUE(settleUntilIdle("the strip drawn"));
         const QImage drawn = bar.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const auto strip = xcb_window_t(bar.window()->winId());
+        std::optional<StandInFrame> frame;
+        if (c.framed) {
+            frame.emplace(bar.window());
+            ASSERT_TRUE(settleUntilIdle("the strip framed"));
+        }
+        // What the compositing manager redirects and shows.
+        const auto shownWindow = frame ? frame->frame() : xcb_window_t(bar.window()->winId());
         test::StandInCompositor compositor(false);
         const int paints = view->paints;
         if (c.redirectsFirst) {
             compositor.blackenScreen();
             compositor.redirect();
             ASSERT_TRUE(settleUntilIdle("the redirection"));
-            const std::optional<QImage> stale = compositor.windowPixels(strip);
+            const std::optional<QImage> stale = compositor.windowPixels(shownWindow);
             ASSERT_TRUE(stale) << "the strip redirected";
             EXPECT_NE(*stale, drawn) << "what the screen showed there, black";
             EXPECT_EQ(view->paints, paints) << "nothing else draws the strip again";
@@ -414,7 +466,7 @@ TEST(StatusBarX11, ACompositingManagerThatTakesOverShowsTheStripAsDrawn)
         }
         ASSERT_TRUE(settleUntil(
             [&] {
-                const std::optional<QImage> shown = compositor.windowPixels(strip);
+                const std::optional<QImage> shown = compositor.windowPixels(shownWindow);
                 return shown && *shown == drawn;
             },
             "the compositing manager shows the strip as drawn"));

@@ -1,17 +1,13 @@
-#include "platform/ui/PanelWatch.hpp"
-
-#include "platform/ui/NativeEventFilters.hpp"
-#include "platform/ui/X11Connection.hpp"
-
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QWindow>
+#include "platform/ui/X11PanelWatch.hpp"
 
 #ifdef TIDEMARK_HAVE_XCB
+
+#include "platform/ui/NativeEventFilters.hpp"
 #include "platform/ui/X11Xcb.hpp"
 
-#include <xcb/xcb.h>
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -21,11 +17,9 @@
 #include <memory>
 #include <set>
 #include <vector>
-#endif
 
 namespace tidemark::x11 {
 
-#ifdef TIDEMARK_HAVE_XCB
 namespace {
 
 // The band a window reserves at each edge of the screen (left, right, top, bottom), as the
@@ -235,15 +229,7 @@ rx::Cancellable watchPanels(std::function<void(PanelNews)> changed)
         = std::make_shared<InstalledFilter>(std::make_unique<PanelWatch>(c, std::move(changed)));
     return rx::Cancellable([watch] { watch->reset(); });
 }
-#else
-std::optional<QRect> reportedWorkArea()
-{
-    return std::nullopt;
-}
-rx::Cancellable watchPanels(std::function<void(PanelNews)>)
-{
-    return {};
-}
-#endif
 
 } // namespace tidemark::x11
+
+#endif
