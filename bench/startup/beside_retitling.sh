@@ -67,6 +67,8 @@ case $wm in
     *) echo "beside_retitling.sh: unknown window manager $wm" >&2; exit 2 ;;
 esac
 pids+=($!)
+# Ended at the end without a word from the shell.
+disown $!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 for _ in $(seq 600); do wm_ready && break; sleep 0.1; done
 wm_ready || { echo "beside_retitling.sh: $wm did not start" >&2; cat "$work/wm.log" >&2; exit 1; }

@@ -4,9 +4,10 @@
 # of a panel of X as Plasma's own on X11): after each change, within a generous limit, the strip
 # stands just under the panel at the top (at the screen's top while the panel is at the
 # bottom), and a maximised window's frame starts just under the strip: no bare band between.
-#   1. the panel at the top (26 px);  2. moved to the bottom;  3. back to the top;
-#   4. grown to 40 px;  5. shrunk to 26 px;  6. gone (the panel ends). Status 77 (skipped)
-#   where xfce4-panel itself did not take a change.
+#   1. the panel at the top (26 px);  2. moved to the bottom;  3. grown to 40 px there and
+#   4. shrunk to 26 px: meanwhile the strip's band is never let go and the maximised window's
+#   top never moves;  5. back to the top;  6. grown to 40 px;  7. shrunk to 26 px;  8. gone
+#   (the panel ends). Status 77 (skipped) where xfce4-panel itself did not take a change.
 #
 #   tests/e2e/desktop_panels.sh PATH_TO_TIDEMARK [WINDOW_MANAGER]
 set -euo pipefail
@@ -117,12 +118,56 @@ step() {
         read -r px py pw ph < <(panel_window) && panel_height=$ph
     fi
 }
+# The maximised window's top and the strip's band, watched in the background from now on:
+# "frame TOP" at each change of the top seen (looked at every 50 ms), and a line of xprop at
+# each change of the band ("not found" where it was let go).
+steady_begin() {
+    local strip
+    strip=$(e2e_windows "$E2E_STRIP_TITLE" | head -n 1)
+    xprop -spy -id "$strip" _NET_WM_STRUT_PARTIAL >"$E2E_HOME/steady.band" 2>&1 &
+    band_spy=$!
+    (
+        last=""
+        while :; do
+            read -r _ fy _ < <(e2e_x11_probe frame "$other") || fy=""
+            [[ -n $fy && $fy != "$last" ]] && echo "frame $fy" && last=$fy
+            sleep 0.05
+        done
+    ) >"$E2E_HOME/steady.frame" 2>/dev/null &
+    frame_watch=$!
+    E2E_PIDS+=("$band_spy" "$frame_watch")
+}
+# WHAT: fails unless the top seen never changed so far.
+steady_top() {
+    local tops
+    tops=$(grep -c '^frame' "$E2E_HOME/steady.frame" || true)
+    ((tops == 1)) \
+        || e2e_fail "$1: the maximised window's top moved: $(tr '\n' ' ' <"$E2E_HOME/steady.frame")"
+    e2e_say "$1: the maximised window's top stayed where it was"
+}
+# WHAT: fails if the band was let go since steady_begin.
+steady_end() {
+    kill "$band_spy" "$frame_watch" 2>/dev/null || true
+    wait "$band_spy" "$frame_watch" 2>/dev/null || true
+    ! grep -q 'not found' "$E2E_HOME/steady.band" \
+        || e2e_fail "$1: the strip's band let go: $(tr '\n' ' ' <"$E2E_HOME/steady.band")"
+    e2e_say "$1: the strip's band never let go"
+}
 panel=/panels/panel-1
 step "the panel at the top" top panel-top
 xfconf-query -c xfce4-panel -p "$panel/position" -s "p=8;x=0;y=0"
 step "the panel moved to the bottom" bottom panel-bottom
+steady_begin
+xfconf-query -c xfce4-panel -p "$panel/size" -s 40
+step "the panel at the bottom grown to 40 px" bottom panel-bottom-grown taller
+xfconf-query -c xfce4-panel -p "$panel/size" -s 26
+step "the panel at the bottom shrunk to 26 px" bottom panel-bottom-shrunk shorter
+steady_top "the panel at the bottom grown and shrunk"
 xfconf-query -c xfce4-panel -p "$panel/position" -s "p=6;x=0;y=0"
 step "the panel moved back to the top" top panel-top-again
+# Its band followed from the panel's, as every change before it was: a band let go for the
+# bottom panel's changes would have been let go by now.
+steady_end "the panel at the bottom grown and shrunk, then back to the top"
 xfconf-query -c xfce4-panel -p "$panel/size" -s 40
 step "the panel grown to 40 px" top panel-grown taller
 xfconf-query -c xfce4-panel -p "$panel/size" -s 26

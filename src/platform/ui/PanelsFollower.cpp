@@ -15,8 +15,8 @@ bool same(double a, double b)
 
 } // namespace
 
-PanelsFollower::Step PanelsFollower::report(
-    double top, std::optional<double> band, double now, int workAreaWrites, bool bandsNews)
+PanelsFollower::Step PanelsFollower::report(double top, std::optional<double> band, double now,
+    int workAreaWrites, bool bandsNews, std::optional<double> bandsTop)
 {
     if (m_probe) {
         // Sent before the window manager saw the band go: the next report tells.
@@ -25,14 +25,36 @@ PanelsFollower::Step PanelsFollower::report(
         m_probe.reset();
         m_probeFoundNothing = m_panelsTop && same(*m_panelsTop, top);
         m_panelsTop = top;
+        m_bandsTell = bandsTop && same(*bandsTop, top);
         return Step::place;
     }
-    if (!band || !same(top, *band)) {
+    const bool atBand = band && same(top, *band);
+    if (!bandsTop) {
+        m_bandsTell = false;
+    } else {
+        // A work area that does not end at the band is the panels' alone: whether the bands
+        // explain it. Unless it ends at the band before (the window manager a turn behind the
+        // strip), or a band changed since it was written.
+        if (!band || (!atBand && same(top, *bandsTop)))
+            m_bandsTell = same(*bandsTop, top);
+        else if (!atBand && !bandsNews && !(m_previousBand && same(top, *m_previousBand)))
+            m_bandsTell = false;
+        if (m_bandsTell) {
+            // Whatever the work area says meanwhile (it may be a turn behind the bands).
+            m_newsPending = false;
+            if (atBand)
+                m_echo.reset();
+            const bool moved = !m_panelsTop || !same(*m_panelsTop, *bandsTop);
+            m_panelsTop = *bandsTop;
+            return moved ? Step::place : Step::none;
+        }
+    }
+    if (!atBand) {
         // A panel reaching below the band, or a band the window manager does not count (or
         // has not counted yet): the work area's top is the panels'. A panel's news heard before
-        // the window manager counted the band is kept for the report that counts it, which
+        // the window manager counted the band is kept until the report that counts it, which
         // can't tell the panels from the band by itself.
-        m_newsPending = bandsNews && band && top < *band;
+        m_newsPending = band && top < *band && (m_newsPending || bandsNews);
         const bool moved = !m_panelsTop || !same(*m_panelsTop, top);
         m_panelsTop = top;
         return moved ? Step::place : Step::none;
@@ -53,6 +75,7 @@ PanelsFollower::Step PanelsFollower::report(
 
 void PanelsFollower::bandChanged(double bottom, double now)
 {
+    m_previousBand = std::exchange(m_band, bottom);
     m_echo = bottom;
     m_bandChangedAt = now;
     m_quietWindow = std::exchange(m_probeFoundNothing, false);

@@ -26,11 +26,18 @@ namespace tidemark {
 // that writes twice for each change of the band would otherwise have the band let go again and
 // again.
 //
-// A report that comes because another program's window changed the band it reserves (a panel
-// on X11 grew, shrank, moved or went) is never an echo of the strip's band, nor is the first
-// report that counts the band after such news came before the band was counted: a window manager
-// that writes the work area only when it changes (xfwm4) sends nothing else for a panel that
-// changed above the band.
+// A report that comes because another program's window changed the band it reserves at the
+// top (a panel on X11 grew, shrank, moved or went) is never an echo of the strip's band, nor is
+// any report up to the first that counts the band, where such news came before the band was
+// counted: a window manager that writes the work area only when it changes (xfwm4) sends
+// nothing else for a panel that changed above the band.
+//
+// Where the panels are the X windows of other programs (Xfce, KDE on X11), the bands they
+// reserve at the top tell where they end (`bandsTop`) without the band being let go: once a
+// work area that does not count the strip's band ends where those bands do, the panels' top is
+// theirs, and a report moves the strip only where those bands changed: a change at another
+// edge (a bottom panel grown) moves nothing. Until a work area that the bands don't explain
+// comes (a panel of the window manager's own, as GNOME Shell's top bar on X11).
 class PanelsFollower {
 public:
     static constexpr double echoWindow = 1.0;
@@ -52,9 +59,11 @@ public:
     // band down to `band` (none while it reserves nothing or has let its band go).
     // `workAreaWrites`: how often the window manager wrote the work area since the last report
     // (events of one turn come as one report; none where the work area is only looked at
-    // again); `bandsNews` where another program's window changed its band meanwhile.
+    // again); `bandsNews` where another program's window changed its band at the top
+    // meanwhile; `bandsTop`: where the other programs' bands at the top end now, where they may
+    // tell where the panels end (none where panels may be other than X windows).
     Step report(double top, std::optional<double> band, double now, int workAreaWrites = 1,
-        bool bandsNews = false);
+        bool bandsNews = false, std::optional<double> bandsTop = std::nullopt);
     // The strip reserved a band down to `bottom` at `now`.
     void bandChanged(double bottom, double now);
     // No report came within `probeLimit` of the probe; the work area's top is `top` now.
@@ -79,6 +88,11 @@ private:
     bool m_quietWindow = false;
     // A panel's news came before the window manager counted the band.
     bool m_newsPending = false;
+    // The work area alone last ended where the other programs' bands do.
+    bool m_bandsTell = false;
+    // The band last reserved, and the one before it.
+    std::optional<double> m_band;
+    std::optional<double> m_previousBand;
 };
 
 } // namespace tidemark

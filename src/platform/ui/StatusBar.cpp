@@ -118,9 +118,12 @@ StatusBar::StatusBar()
         if (const std::optional<Rect> area = reportedWorkArea())
             followPanels(m_panels.probeTimedOut(area->minY()));
     });
-    m_panelWatch = x11::watchPanels([this](x11::PanelNews news) {
-        m_bandsNews = m_bandsNews || news == x11::PanelNews::bands;
-        m_workAreaWrites += news == x11::PanelNews::workArea ? 1 : 0;
+    m_panelWatch = x11::watchPanels([this](const x11::PanelNews& news) {
+        m_bandsTop = news.bandsTop;
+        if (!news.workAreaWritten && !news.topBandsChanged)
+            return;
+        m_bandsNews = m_bandsNews || news.topBandsChanged;
+        m_workAreaWrites += news.workAreaWritten ? 1 : 0;
         m_panelsReport->start();
     });
     // A compositing manager that takes over redirects the strip's window into a pixmap of its
@@ -238,8 +241,10 @@ void StatusBar::layoutNow()
     // (asked only then, not at each change of an item's width), since Qt's copy may be a turn
     // behind or ahead of the reports the panels are followed from.
     if (!m_panels.probing() && !bandInForce()) {
-        if (const std::optional<Rect> reported = reportedWorkArea())
-            m_panels.report(reported->minY(), std::nullopt, m_clock.elapsed() / 1000.0);
+        if (const std::optional<Rect> reported = reportedWorkArea()) {
+            m_panels.report(
+                reported->minY(), std::nullopt, m_clock.elapsed() / 1000.0, 1, false, bandsTop());
+        }
     }
     // Placed under the panels as they were last followed, never from a work area that may
     // count the strip's own band: the next report follows them anew.
@@ -315,7 +320,17 @@ void StatusBar::reportWorkArea()
     const int writes = std::exchange(m_workAreaWrites, 0);
     followPanels(
         m_panels.report(area->minY(), band ? std::optional<double>(band->bottom) : std::nullopt,
-            m_clock.elapsed() / 1000.0, writes, bandsNews));
+            m_clock.elapsed() / 1000.0, writes, bandsNews, bandsTop()));
+}
+
+std::optional<double> StatusBar::bandsTop() const
+{
+    const std::optional<Screen> screen = Screen::primary();
+    if (!m_bandsTop || !screen)
+        return std::nullopt;
+    // In the screen's device-independent pixels, as the work area is; a band that ends above
+    // the screen's top leaves it as it is.
+    return std::max(*m_bandsTop / screen->devicePixelRatio(), screen->frame().minY());
 }
 
 void StatusBar::followPanels(PanelsFollower::Step step)

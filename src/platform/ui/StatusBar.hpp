@@ -82,6 +82,10 @@ private:
     // changed its band, since the last report.
     int m_workAreaWrites = 0;
     bool m_bandsNews = false;
+    // Where the other programs' bands at the top end, in the server's pixels and in the
+    // screen's, where they tell where the panels end.
+    std::optional<int> m_bandsTop;
+    std::optional<double> bandsTop() const;
     QTimer* m_probeLimit = nullptr;
     QTimer* m_recheck = nullptr;
     QElapsedTimer m_clock;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace tidemark::x11 {
@@ -31,10 +32,11 @@ using Band = std::array<uint32_t, 4>;
 // window is looked at once, as it enters the window manager's client list, and never listened
 // to: the program would otherwise wake for each title, icon and state change of every window
 // on the desktop. A normal window that reserves a band only later is not heard; the window
-// manager's rewrite of the work area is, where the band changes it.
+// manager's rewrite of the work area is, where the band changes it. Of the bands, only where
+// they end at the top is news: the strip stands there.
 class PanelWatch final : public QAbstractNativeEventFilter {
 public:
-    PanelWatch(xcb_connection_t* c, std::function<void(PanelNews)> changed)
+    PanelWatch(xcb_connection_t* c, std::function<void(const PanelNews&)> changed)
         : m_connection(c)
         , m_root(rootWindow(c))
         , m_workArea(atom(c, "_NET_WORKAREA"))
@@ -44,9 +46,11 @@ public:
         , m_windowType(atom(c, "_NET_WM_WINDOW_TYPE"))
         , m_dock(atom(c, "_NET_WM_WINDOW_TYPE_DOCK"))
         , m_changed(std::move(changed))
+        , m_bandsTell(!onXwayland(c))
     {
         // Qt hears the root's property changes already (it follows the work area too).
         followClients();
+        tell(false, false);
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -57,24 +61,51 @@ public:
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (notify->window == m_root) {
             if (notify->atom == m_workArea)
-                m_changed(PanelNews::workArea);
-            else if (notify->atom == m_clientList && followClients())
-                m_changed(PanelNews::bands);
+                tell(true, false);
+            else if (notify->atom == m_clientList)
+                tell(false, followClients());
             return false;
         }
         const auto followed = m_followed.find(notify->window);
         if (followed == m_followed.end()
             || (notify->atom != m_strut && notify->atom != m_strutPartial))
             return false;
-        const Looks looks = lookAt({ notify->window }, false).front();
-        if (looks.band != followed->second) {
-            followed->second = looks.band;
-            m_changed(PanelNews::bands);
-        }
+        followed->second = lookAt({ notify->window }, false).front().band;
+        if (topChanged())
+            tell(false, true);
         return false;
     }
 
 private:
+    static bool onXwayland(xcb_connection_t* c)
+    {
+        static constexpr char name[] = "XWAYLAND";
+        xcb_query_extension_reply_t* reply
+            = xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+        const bool present = reply && reply->present;
+        std::free(reply);
+        return present;
+    }
+
+    void tell(bool workAreaWritten, bool topBandsChanged)
+    {
+        PanelNews news;
+        news.workAreaWritten = workAreaWritten;
+        news.topBandsChanged = topBandsChanged;
+        if (m_bandsTell && m_listsClients)
+            news.bandsTop = int(m_top);
+        m_changed(news);
+    }
+
+    // Whether where the followed bands end at the top changed since last asked.
+    bool topChanged()
+    {
+        uint32_t top = 0;
+        for (const auto& [w, band] : m_followed)
+            top = std::max(top, band[2]);
+        return std::exchange(m_top, top) != top;
+    }
+
     struct Looks {
         bool dock = false;
         Band band {};
@@ -145,23 +176,25 @@ private:
 
     // Looks at the windows the window manager lists anew (not the program's own: Qt chose what
     // they tell it), follows the docks and those that reserve a band among them, and drops
-    // the ones no longer listed. Whether the bands reserved changed.
+    // the ones no longer listed. Whether where their bands end at the top changed.
     bool followClients()
     {
         std::set<xcb_window_t> listed;
+        m_listsClients = false;
         forValues(xcb_get_property(m_connection, 0, m_root, m_clientList, XCB_ATOM_WINDOW, 0, 4096),
-            [&](const uint32_t* windows, int count) { listed.insert(windows, windows + count); });
+            [&](const uint32_t* windows, int count) {
+                m_listsClients = true;
+                listed.insert(windows, windows + count);
+            });
         for (QWindow* own : QGuiApplication::allWindows()) {
             if (own->handle())
                 listed.erase(xcb_window_t(own->winId()));
         }
-        bool changed = false;
         for (auto it = m_followed.begin(); it != m_followed.end();) {
             if (listed.count(it->first)) {
                 ++it;
                 continue;
             }
-            changed = changed || it->second != Band {};
             listen(it->first, false);
             it = m_followed.erase(it);
         }
@@ -175,15 +208,13 @@ private:
             listen(w, true);
         const std::vector<Looks> looks = lookAt(added, true);
         for (size_t i = 0; i < added.size(); ++i) {
-            if (looks[i].dock || looks[i].band != Band {}) {
+            if (looks[i].dock || looks[i].band != Band {})
                 m_followed[added[i]] = looks[i].band;
-                changed = changed || looks[i].band != Band {};
-            } else {
+            else
                 listen(added[i], false);
-            }
         }
         xcb_flush(m_connection);
-        return changed;
+        return topChanged();
     }
 
     xcb_connection_t* m_connection;
@@ -194,7 +225,13 @@ private:
     xcb_atom_t m_strutPartial;
     xcb_atom_t m_windowType;
     xcb_atom_t m_dock;
-    std::function<void(PanelNews)> m_changed;
+    std::function<void(const PanelNews&)> m_changed;
+    // Whether the panels may all be X windows (not so beside a Wayland compositor), and
+    // whether a window manager lists its windows.
+    bool m_bandsTell;
+    bool m_listsClients = false;
+    // Where the followed bands end at the top.
+    uint32_t m_top = 0;
     // The other programs' windows the window manager lists, and those of them followed with
     // the band each reserves.
     std::set<xcb_window_t> m_listed;
@@ -220,7 +257,7 @@ std::optional<QRect> reportedWorkArea()
     return area;
 }
 
-rx::Cancellable watchPanels(std::function<void(PanelNews)> changed)
+rx::Cancellable watchPanels(std::function<void(const PanelNews&)> changed)
 {
     xcb_connection_t* c = connection();
     if (!c || !changed)

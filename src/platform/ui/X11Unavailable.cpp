@@ -48,7 +48,7 @@ std::optional<bool> isRedirected(QWidget*)
     return std::nullopt;
 }
 
-rx::Cancellable watchPanels(std::function<void(PanelNews)>)
+rx::Cancellable watchPanels(std::function<void(const PanelNews&)>)
 {
     return {};
 }

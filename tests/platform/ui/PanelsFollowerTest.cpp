@@ -27,6 +27,8 @@ struct FollowEvent {
     bool bandsNews = false;
     // How often the work area was written since the report before (none: looked at again).
     int writes = 1;
+    // Where the other programs' bands at the top end, where they may tell.
+    std::optional<double> bandsTop = std::nullopt;
 };
 
 struct FollowCase {
@@ -51,7 +53,7 @@ TEST_P(PanelsFollowerTable, FollowsThePanelsAsTheyChange)
         PanelsFollower::Step step = PanelsFollower::Step::none;
         switch (e.kind) {
         case FollowEvent::report:
-            step = follower.report(e.value, e.band, e.now, e.writes, e.bandsNews);
+            step = follower.report(e.value, e.band, e.now, e.writes, e.bandsNews, e.bandsTop);
             break;
         case FollowEvent::bandChanged:
             follower.bandChanged(e.value, e.now);
@@ -171,10 +173,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelsFollowerTable,
                 { report, 27, std::nullopt, 0.15, Step::place, 27.0 }, { band, 51, {}, 0.15 },
                 // Nothing kept after: the next echo is an echo.
                 { report, 51, 51.0, 0.2, Step::none, 27.0 } } },
-        FollowCase { "another program's band changed below the strip's: no probe",
+        FollowCase { "a panel's news kept through a report before the band was counted",
+            { { report, 41, std::nullopt, 0, Step::place, 41.0 }, { band, 65, {}, 0 },
+                { report, 41, 65.0, 0.05, Step::none, 41.0, true },
+                { report, 41, 65.0, 0.07, Step::none, 41.0 },
+                { report, 65, 65.0, 0.1, Step::probe, 41.0 } } },
+        FollowCase { "a panel grown past the strip's band: placed under it, no probe",
             { { report, 27, std::nullopt, 0, Step::place, 27.0 }, { band, 51, {}, 0 },
                 { report, 51, 51.0, 0.1, Step::none, 27.0 },
-                { report, 60, 51.0, 0.2, Step::place, 60.0, true } } }),
+                { report, 60, 51.0, 0.2, Step::place, 60.0, true } } },
+        // The panels are X windows of other programs (Xfce, KDE on X11): their bands at the
+        // top tell where they end.
+        FollowCase { "a bottom panel grown or shrunk: the top as it was, nothing let go",
+            { { report, 0, std::nullopt, 0, Step::place, 0.0, false, 1, 0.0 }, { band, 24, {}, 0 },
+                { report, 24, 24.0, 0.1, Step::none, 0.0, false, 1, 0.0 },
+                { report, 24, 24.0, 5, Step::none, 0.0, false, 1, 0.0 },
+                { report, 24, 24.0, 5.3, Step::none, 0.0, false, 1, 0.0 } } },
+        FollowCase { "a bottom panel grown beside a top panel: nothing let go",
+            { { report, 27, std::nullopt, 0, Step::place, 27.0, false, 1, 27.0 },
+                { band, 51, {}, 0 }, { report, 51, 51.0, 0.1, Step::none, 27.0, false, 1, 27.0 },
+                { report, 51, 51.0, 5, Step::none, 27.0, false, 1, 27.0 } } },
+        FollowCase { "a top panel grown and shrunk under the band: its band tells, nothing let go",
+            { { report, 27, std::nullopt, 0, Step::place, 27.0, false, 1, 27.0 },
+                { band, 51, {}, 0 }, { report, 51, 51.0, 0.1, Step::none, 27.0, false, 1, 27.0 },
+                { report, 51, 51.0, 5, Step::place, 41.0, true, 0, 41.0 }, { band, 65, {}, 5 },
+                // The work area a turn behind the panel's band, then the band's echo.
+                { report, 51, 65.0, 5.1, Step::none, 41.0, false, 1, 41.0 },
+                { report, 65, 65.0, 5.2, Step::none, 41.0, false, 1, 41.0 },
+                // Shrunk before the window manager counted the band.
+                { report, 65, 65.0, 9, Step::place, 26.0, true, 0, 26.0 }, { band, 50, {}, 9 },
+                { report, 65, 50.0, 9.05, Step::none, 26.0, false, 1, 26.0 },
+                { report, 50, 50.0, 9.1, Step::none, 26.0, false, 1, 26.0 } } },
+        FollowCase { "a work area the bands don't explain: followed from it again",
+            { { report, 27, std::nullopt, 0, Step::place, 27.0, false, 1, 27.0 },
+                { band, 51, {}, 0 }, { report, 51, 51.0, 0.1, Step::none, 27.0, false, 1, 27.0 },
+                { report, 60, 51.0, 5, Step::place, 60.0, false, 1, 27.0 } } },
+        FollowCase { "bands that don't explain the work area: the band let go as before",
+            { { report, 27, std::nullopt, 0, Step::place, 27.0, false, 1, 0.0 },
+                { band, 51, {}, 0 }, { report, 51, 51.0, 0.1, Step::none, 27.0, false, 1, 0.0 },
+                { report, 51, 51.0, 5, Step::probe, 27.0, false, 1, 0.0 },
+                { report, 20, std::nullopt, 5.1, Step::place, 20.0, false, 1, 0.0 } } }),
     [](const testing::TestParamInfo<FollowCase>& info) { return std::to_string(info.index); });
 
 } // namespace

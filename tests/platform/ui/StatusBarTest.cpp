@@ -28,6 +28,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -493,15 +494,18 @@ public:
         m_width = screen->width_in_pixels;
         m_height = screen->height_in_pixels;
         if (m_panelIsWindow) {
-            m_panel = xcb_generate_id(m_c);
-            xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_panel, m_root, 0, 0, 1, 1, 0,
-                XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-            // A dock, as the desktops' panels are: it reserves its band only later.
+            // Docks, as the desktops' panels are, at the top and at the bottom: they reserve
+            // their bands only later.
             const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
-            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_panel, atom("_NET_WM_WINDOW_TYPE"),
-                XCB_ATOM_ATOM, 32, 1, &dock);
+            for (xcb_window_t& panel : m_panels) {
+                panel = xcb_generate_id(m_c);
+                xcb_create_window(m_c, XCB_COPY_FROM_PARENT, panel, m_root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+                xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, panel, atom("_NET_WM_WINDOW_TYPE"),
+                    XCB_ATOM_ATOM, 32, 1, &dock);
+            }
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_CLIENT_LIST"),
-                XCB_ATOM_WINDOW, 32, 1, &m_panel);
+                XCB_ATOM_WINDOW, 32, 2, m_panels);
         }
         xcb_flush(m_c);
     }
@@ -510,7 +514,8 @@ public:
         xcb_delete_property(m_c, m_root, atom("_NET_WORKAREA"));
         if (m_panelIsWindow) {
             xcb_delete_property(m_c, m_root, atom("_NET_CLIENT_LIST"));
-            xcb_destroy_window(m_c, m_panel);
+            for (const xcb_window_t panel : m_panels)
+                xcb_destroy_window(m_c, panel);
         }
         sync();
         xcb_disconnect(m_c);
@@ -522,18 +527,13 @@ public:
     void setPanel(uint32_t bottom)
     {
         m_panelBottom = bottom;
-        if (m_panelIsWindow) {
-            if (bottom == 0) {
-                xcb_delete_property(m_c, m_panel, atom("_NET_WM_STRUT_PARTIAL"));
-            } else {
-                const uint32_t strut[12]
-                    = { 0, 0, bottom, 0, 0, 0, 0, 0, 0, uint32_t(m_width) - 1, 0, 0 };
-                xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_panel,
-                    atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut);
-            }
-        }
-        m_panelChanged = true;
-        sync();
+        reserve(m_panels[0], { 0, 0, bottom, 0, 0, 0, 0, 0, 0, uint32_t(m_width) - 1, 0, 0 });
+    }
+    // The panel at the bottom, `height` high (none where 0).
+    void setBottomPanel(uint32_t height)
+    {
+        m_bottomHeight = height;
+        reserve(m_panels[1], { 0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, uint32_t(m_width) - 1 });
     }
     // Takes the bands in as they stand, and writes the work area where it is due.
     void follow()
@@ -550,11 +550,13 @@ public:
         const bool bandChanged = m_panelChanged || strip != m_stripBand;
         m_panelChanged = false;
         m_stripBand = strip;
-        if (m_written && top == m_top && (m_panelIsWindow || !bandChanged))
+        if (m_written && top == m_top && m_bottomHeight == m_bottom
+            && (m_panelIsWindow || !bandChanged))
             return;
         m_top = top;
+        m_bottom = m_bottomHeight;
         m_written = true;
-        const uint32_t area[4] = { 0, top, m_width, m_height - top };
+        const uint32_t area[4] = { 0, top, m_width, m_height - top - m_bottom };
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_WORKAREA"),
             XCB_ATOM_CARDINAL, 32, 4, area);
         sync();
@@ -562,6 +564,19 @@ public:
     uint32_t workAreaTop() const { return m_top; }
 
 private:
+    void reserve(xcb_window_t panel, std::array<uint32_t, 12> strut)
+    {
+        if (m_panelIsWindow) {
+            if (strut == std::array<uint32_t, 12> {})
+                xcb_delete_property(m_c, panel, atom("_NET_WM_STRUT_PARTIAL"));
+            else
+                xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, panel,
+                    atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, strut.data());
+        }
+        m_panelChanged = true;
+        sync();
+    }
+
     // On the server once the round trip is back.
     void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
     xcb_atom_t atom(const char* name) { return test::internAtom(m_c, name); }
@@ -569,13 +584,16 @@ private:
     xcb_connection_t* m_c;
     xcb_window_t m_root = 0;
     xcb_window_t m_strip;
-    xcb_window_t m_panel = 0;
+    // The panels at the top and at the bottom.
+    xcb_window_t m_panels[2] = {};
     bool m_panelIsWindow;
     uint16_t m_width = 0;
     uint16_t m_height = 0;
     uint32_t m_panelBottom = 0;
     uint32_t m_stripBand = 0;
+    uint32_t m_bottomHeight = 0;
     uint32_t m_top = 0;
+    uint32_t m_bottom = 0;
     bool m_written = false;
     bool m_panelChanged = false;
 };
@@ -632,6 +650,64 @@ TEST(StatusBarX11, TheStripFollowsThePanelUnderItsOwnBand)
             "the strip at the top and the work area under it once the panel went"));
     }
 }
+
+// A bottom panel grown and shrunk, beside a panel at the top, moves nothing at the top: the
+// panels are X windows whose bands tell where they end, and the strip's band is never let go
+// (a maximised window's title bar would jump under the strip and back). The panel at the top
+// changed after it is followed all the same, from its band alone.
+TEST(StatusBarX11, ABottomPanelGrownOrShrunkMovesNothingAtTheTop)
+{
+    TIDEMARK_ON_X11();
+    if (x11::windowManagerRuns())
+        GTEST_SKIP() << "a window manager runs already";
+    StatusBar bar;
+    StatusItemRef item = bar.statusItem(40);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.window()));
+    const auto strip = xcb_window_t(bar.window()->winId());
+    StandInWindowManager wm(strip, true);
+    const auto inPlace = [&](uint32_t panel) {
+        return bar.frame().minY() == panel && wm.workAreaTop() == panel + 24;
+    };
+    wm.setPanel(27);
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            wm.follow();
+            return inPlace(27);
+        },
+        "the strip under the panel at the top"));
+    // Each time the strip lets its band go, its band is deleted.
+    xcb_connection_t* watcher = xcb_connect(nullptr, nullptr);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(watcher, strip, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t band = test::internAtom(watcher, "_NET_WM_STRUT_PARTIAL");
+    for (const uint32_t height : { 30u, 48u, 20u, 0u }) {
+        SCOPED_TRACE("the bottom panel " + std::to_string(height) + " high");
+        wm.setBottomPanel(height);
+        wm.follow();
+        ASSERT_TRUE(settleUntilIdle("the bottom panel's change heard"));
+        EXPECT_TRUE(inPlace(27));
+    }
+    // Heard after everything before it.
+    wm.setPanel(41);
+    ASSERT_TRUE(settleUntil(
+        [&] {
+            wm.follow();
+            return inPlace(41);
+        },
+        "the strip under the panel at the top grown"));
+    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+    int letGo = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(watcher)) {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify->atom == band
+            && notify->state == XCB_PROPERTY_DELETE)
+            ++letGo;
+        std::free(event);
+    }
+    xcb_disconnect(watcher);
+    EXPECT_EQ(letGo, 0) << "the strip's band let go";
+}
+
 // The program listens to no other program's window but those whose change can move the strip:
 // the docks and the windows that reserve a band among those the window manager lists. An
 // ordinary window's title, icon and state change often (a shell's title at every command),
