@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace tidemark::test {
 namespace {
 
@@ -242,6 +244,39 @@ TEST(SeriesTest, aSeriesIsNeverCompletedByAPlainWrite)
     const auto written = ics::write(tasksOrgDaily("20270301"), changes);
     ASSERT_TRUE(written);
     EXPECT_TRUE(ics::parse(*written).todos.front().alarms.empty());
+}
+
+// Through the store: the occurrence done lands beside the series in a file of its own, with
+// the series file's mode (the person's choice for their task), and reads back as completed.
+class SeriesStoreTest : public VdirFixture { };
+
+TEST_F(SeriesStoreTest, theOccurrenceDoneIsAFileBesideTheSeriesWithItsMode)
+{
+    makeUsualTree();
+    writeFile("personal/work/pills.ics", QByteArray::fromStdString(tasksOrgDaily("20270301")));
+    const QByteArray path = QFile::encodeName(pathOf("personal/work/pills.ics"));
+    ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+    auto store = makeStore();
+    const auto series = store->calendarItemWithIdentifier("4711-pills");
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->repetition(), TaskRepetition::series);
+    const std::string done = store->completeOccurrence(*series, at(2027, 3, 1, 9, 0, "UTC"), true);
+
+    ASSERT_EQ(icsFiles("personal/work").size(), 2);
+    const auto occurrence = store->calendarItemWithIdentifier(done);
+    ASSERT_TRUE(occurrence);
+    EXPECT_TRUE(occurrence->isCompleted());
+    EXPECT_EQ(occurrence->repetition(), TaskRepetition::none);
+    EXPECT_EQ(occurrence->dueDateComponents(), series->dueDateComponents());
+    struct stat st { };
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(pathOf("personal/work/" + QString::fromStdString(done) + ".ics"))
+                   .constData(),
+            &st),
+        0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(store->calendarItemWithIdentifier("4711-pills")->dueDateComponents(),
+        components(2027, 3, 2, 8, 0, "Europe/Berlin"));
 }
 
 } // namespace
