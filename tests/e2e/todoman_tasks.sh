@@ -177,7 +177,7 @@ todoman_lists "$series_title" || e2e_fail "todoman does not list \"$series_title
 e2e_wait 60 "\"$series_title\" still in the popover" e2e_atspi "$series_title"
 [[ $(sha1sum "$list_dir/cat-series.ics") == "$kept_sum" ]] \
     || e2e_fail "the series changed on another device was written"
-e2e_atspi "$kept_title" || e2e_fail "\"$kept_title\" is gone from the popover"
+todoman_lists "$kept_title" || e2e_fail "todoman no longer lists \"$kept_title\" open"
 e2e_say "the overdue daily series went on to tomorrow with one occurrence done; the changed one was left as it is"
 
 # Both time lines, the due day named where it is not today; the countdown from its making.
