@@ -72,8 +72,9 @@ public:
 
     // Schedules one request per reminder due in the future and then removes every pending
     // or delivered notification whose identifier is not the id of a reminder of the set
-    // (reminders skipped for their dates keep theirs). A refused request stops nothing.
-    // `titleFormatter` writes the body of untitled reminders (their span); none gives them
+    // (reminders skipped for their dates keep theirs), nor a snoozed occurrence at which its
+    // repeating reminder of the set still stands (SnoozedOccurrence.hpp). A refused request stops
+    // nothing. `titleFormatter` writes the body of untitled reminders (their span); none gives them
     // an empty body.
     virtual void syncNotifications(ReminderSet reminders,
         std::shared_ptr<const DateComponentsFormatter> titleFormatter,

@@ -1,6 +1,7 @@
 #include "notifications/UserNotificationsService.hpp"
 
 #include "notifications/ReminderDateResolver.hpp"
+#include "notifications/SnoozedOccurrence.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/logging/LogCategories.hpp"
@@ -219,11 +220,20 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
         }
         auto kept = std::make_shared<std::unordered_set<std::string_view>>();
         kept->reserve(keeping.size());
-        for (const auto& reminder : keeping)
+        // A snoozed occurrence stays while its reminder stands at it.
+        auto occurrences = std::make_shared<std::unordered_set<std::string>>();
+        for (const auto& reminder : keeping) {
             kept->insert(reminder.id);
+            if (reminder.repetition == ReminderRepetition::none)
+                continue;
+            if (auto occurrence = snoozedOccurrenceIdentifier(reminder))
+                occurrences->insert(std::move(*occurrence));
+        }
+        for (const std::string& occurrence : *occurrences)
+            kept->insert(occurrence);
         UNUserNotificationCenterGuard centre = center;
         centre->getPendingNotificationRequests(
-            [centre, kept, done](std::vector<UNNotificationRequest> pending) {
+            [centre, kept, occurrences, done](std::vector<UNNotificationRequest> pending) {
                 auto stale = std::make_shared<std::unordered_set<std::string>>();
                 for (const auto& request : pending) {
                     if (!kept->contains(request.identifier) && !isNotice(request))
@@ -234,21 +244,21 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
                         done(0);
                     return;
                 }
-                centre->getDeliveredNotifications(
-                    [centre, kept, stale, done](std::vector<UNNotification> delivered) {
-                        for (const auto& notification : delivered) {
-                            if (!kept->contains(notification.request.identifier)
-                                && !isNotice(notification.request))
-                                stale->insert(notification.request.identifier);
-                        }
-                        const std::vector<std::string> identifiers(stale->begin(), stale->end());
-                        if (centre && !identifiers.empty()) {
-                            centre->removePendingNotificationRequests(identifiers);
-                            centre->removeDeliveredNotifications(identifiers);
-                        }
-                        if (done)
-                            done(identifiers.size());
-                    });
+                centre->getDeliveredNotifications([centre, kept, occurrences, stale, done](
+                                                      std::vector<UNNotification> delivered) {
+                    for (const auto& notification : delivered) {
+                        if (!kept->contains(notification.request.identifier)
+                            && !isNotice(notification.request))
+                            stale->insert(notification.request.identifier);
+                    }
+                    const std::vector<std::string> identifiers(stale->begin(), stale->end());
+                    if (centre && !identifiers.empty()) {
+                        centre->removePendingNotificationRequests(identifiers);
+                        centre->removeDeliveredNotifications(identifiers);
+                    }
+                    if (done)
+                        done(identifiers.size());
+                });
             });
     }
 };

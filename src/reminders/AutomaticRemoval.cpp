@@ -140,7 +140,7 @@ ReminderSet remindersToRemove(
         return {};
     for (const auto& reminder : items) {
         const auto due = dueDate(reminder);
-        if (!due || !(*due < *latest))
+        if (!due || !(*due < *latest) || reminder.repetition == ReminderRepetition::keptSeries)
             continue;
         AnyReminder completed = reminder;
         setIsCompleted(completed, true, now);

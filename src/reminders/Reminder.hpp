@@ -55,6 +55,16 @@ struct AnySource {
     auto operator<=>(const AnySource&) const = default;
 };
 
+// Whether a reminder is one occurrence of a repeating series, as the calendar task lists keep
+// them (the local store has none). Completing an occurrence of a series goes on to its next
+// one; a kept series is one the data source leaves as it is (it can't follow its rule, or
+// single occurrences were changed elsewhere), which the automatic removal passes by.
+enum class ReminderRepetition {
+    none,
+    series,
+    keptSeries,
+};
+
 // A reminder as everything outside the stores sees it. Start and due are date components
 // of the gregorian calendar with their time zone, never dates, so the same value converts
 // back to the same instant anywhere.
@@ -65,6 +75,8 @@ struct AnyReminder {
     std::string title;
     std::optional<std::string> listID;
     std::optional<Date> completionDate;
+    // Read from the data source, never written to it.
+    ReminderRepetition repetition = ReminderRepetition::none;
     // How many reminders were copied (`CopyCount<AnyReminder>::copies()`): the stores and
     // views share reminders, and a path that copies them all shows here.
     [[no_unique_address]] CopyCount<AnyReminder> copyCount {};

@@ -86,6 +86,16 @@ std::string taskListsNotInstalled()
     return localized("Reminders", "failure_task_lists_not_installed_label %@", AppInfo::name());
 }
 
+std::string seriesChangedElsewhere()
+{
+    return localized("Reminders", "failure_series_changed_elsewhere_label %@", AppInfo::name());
+}
+
+std::string seriesRuleKept()
+{
+    return localized("Reminders", "failure_series_rule_kept_label %@", AppInfo::name());
+}
+
 std::string listFolderReadOnly()
 {
     return text("failure_list_folder_read_only_label");

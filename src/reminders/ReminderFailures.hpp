@@ -35,6 +35,10 @@ std::string taskChanged();
 std::string taskKept();
 std::string taskFileNotWritable();
 std::string taskListsNotInstalled();
+// A repeating task left as it is: single occurrences of it were changed in another program,
+// or its rule or dates are ones the program can't follow.
+std::string seriesChangedElsewhere();
+std::string seriesRuleKept();
 // Why no task list could be made where there was none: the folder is read-only, or its
 // permissions keep the program out. And the card's text for it, around such a reason.
 std::string listFolderReadOnly();

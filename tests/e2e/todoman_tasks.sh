@@ -4,8 +4,11 @@
 # yesterday), with automatic removal on at 04:00. The popover shows the first with its time of
 # day and the second with its day as well, both counting down from when todoman made them;
 # the overdue one is completed at a click on the icon (todoman no longer lists it), while the
-# others' files stay as todoman wrote them. A pull's card shows the entry's time, and the Sync
-# pane says what automatic removal does to the lists' tasks. Read over AT-SPI.
+# others' files stay as todoman wrote them. A daily task as a phone writes it, overdue by three
+# occurrences, has one occurrence completed and goes on to tomorrow's (todoman lists it open,
+# and the occurrence done as completed); one whose single occurrence another device changed is
+# left as it is. A pull's card shows the entry's time, and the Sync pane says what automatic
+# removal does to the lists' tasks. Read over AT-SPI.
 #
 # The zone is chosen so that it is late morning there, whenever the scenario runs: "today",
 # "yesterday" and 04:00 then lie where the scenario means them.
@@ -73,6 +76,27 @@ for title in "$today_title" "$later_title" "$overdue_title"; do
     grep -q "^DUE" "$file" || e2e_fail "todoman wrote no due date for \"$title\""
     ! grep -q "^DTSTART" "$file" || e2e_fail "todoman wrote a start for \"$title\""
 done
+# A daily task at 09:00 as tasks.org writes it through DAVx5, started three days ago; and the
+# same with tomorrow's occurrence moved on another device (RECURRENCE-ID).
+series_title="Take the pills"
+kept_title="Feed the cat"
+day() { date -d "$1" +%Y%m%d; }
+series_lines() { # UID TITLE
+    printf '%s\r\n' BEGIN:VTODO "UID:$1" "DTSTAMP:$(day '3 days ago')T060000Z" "SUMMARY:$2" \
+        STATUS:NEEDS-ACTION "DTSTART;TZID=$TZ:$(day '3 days ago')T090000" \
+        "DUE;TZID=$TZ:$(day '3 days ago')T090000" RRULE:FREQ=DAILY END:VTODO
+}
+calendar_head() { printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 "PRODID:+//IDN bitfire.at//ical4android (org.tasks)"; }
+{ calendar_head; series_lines pills-series "$series_title"; printf 'END:VCALENDAR\r\n'; } >"$list_dir/pills-series.ics"
+{
+    calendar_head
+    series_lines cat-series "$kept_title"
+    printf '%s\r\n' BEGIN:VTODO UID:cat-series "RECURRENCE-ID;TZID=$TZ:$(day tomorrow)T090000" \
+        "SUMMARY:$kept_title" "DTSTART;TZID=$TZ:$(day tomorrow)T120000" \
+        "DUE;TZID=$TZ:$(day tomorrow)T120000" END:VTODO END:VCALENDAR
+} >"$list_dir/cat-series.ics"
+kept_sum=$(sha1sum "$list_dir/cat-series.ics")
+
 today_file=$(ics_with "$today_title")
 later_file=$(ics_with "$later_title")
 overdue_file=$(ics_with "$overdue_title")
@@ -140,6 +164,21 @@ e2e_wait 60 "the overdue task gone from the popover" e2e_not_atspi "$overdue_tit
 e2e_wait 60 "todoman no longer listing the overdue task" todoman_forgot "$overdue_title"
 todoman_lists "$today_title" || e2e_fail "todoman lost \"$today_title\""
 e2e_say "automatic removal completed the task todoman wrote due yesterday, at a click on the icon"
+
+# The series: one occurrence done, in a file of its own; the series itself at tomorrow's.
+series_moved() { grep -q "^DUE;TZID=$TZ:$(day tomorrow)T090000" "$list_dir/pills-series.ics"; }
+e2e_wait 60 "the daily series at tomorrow's occurrence" series_moved
+grep -q "^RRULE:FREQ=DAILY"$'\r'"\?$" "$list_dir/pills-series.ics" || e2e_fail "the series lost its rule"
+done_files=$(grep -lsE "^SUMMARY:$series_title" "$list_dir"/*.ics | xargs grep -l "^STATUS:COMPLETED" | wc -l)
+((done_files == 1)) || e2e_fail "$done_files completed occurrences of \"$series_title\", not one"
+todoman_lists "$series_title" || e2e_fail "todoman does not list \"$series_title\" open"
+"$todoman" list --status COMPLETED Tasks </dev/null 2>/dev/null | grep -q "$series_title" \
+    || e2e_fail "todoman does not list the occurrence done"
+e2e_wait 60 "\"$series_title\" still in the popover" e2e_atspi "$series_title"
+[[ $(sha1sum "$list_dir/cat-series.ics") == "$kept_sum" ]] \
+    || e2e_fail "the series changed on another device was written"
+todoman_lists "$kept_title" || e2e_fail "todoman no longer lists \"$kept_title\" open"
+e2e_say "the overdue daily series went on to tomorrow with one occurrence done; the changed one was left as it is"
 
 # Both time lines, the due day named where it is not today; the countdown from its making.
 e2e_wait 60 "\"$today_title\" with its time of day" row_says "$today_title" ", at "

@@ -3,6 +3,7 @@
 
 #include "core/Store.hpp"
 #include "core/state/AppReducer.hpp"
+#include "notifications/SnoozedOccurrence.hpp"
 #include "notifications/SystemSettingsServicable.hpp"
 #include "notifications/UserNotificationReminderActionIdentifier.hpp"
 #include "notifications/UserNotificationsServicable.hpp"
@@ -502,6 +503,31 @@ TEST_F(UserNotificationsMiddlewareTest, EachSnoozeMovesTheDueDateByItsLengthPlus
         EXPECT_EQ(snoozed.completionDate, original.completionDate);
     }
     EXPECT_THAT(calls(), IsEmpty()) << "a snooze reaches the service only through the storage";
+}
+
+// A snooze of an occurrence of a repeating task leaves the series' file as it is for every
+// other program: no update goes to the data source; the occurrence comes again from a request
+// of the centre's own, which a snooze of that request puts off again.
+TEST_F(UserNotificationsMiddlewareTest, ASnoozedOccurrenceOfASeriesComesAgainFromTheCentreAlone)
+{
+    send(notifications(UA::IsEnabled { true }));
+    AnyReminder series = reminder("pills", 60, "Take the pills");
+    series.repetition = ReminderRepetition::series;
+    send(itemsRead({ series }));
+    EXPECT_THAT(calls(), ElementsAre("finish", "responses", "settings", "sync pills"));
+
+    m_clock->advance(67);
+    respond("snooze5Min", "pills");
+    const std::string occurrence = *snoozedOccurrenceIdentifier(series);
+    EXPECT_EQ(occurrence, "occurrence:" + std::to_string(1'750'000'060) + ":pills");
+    EXPECT_THAT(calls(),
+        ElementsAre(
+            "add " + occurrence + " \"Take the pills\" in 301 s, sound message-new-instant"));
+    respond("snooze1Hour", occurrence);
+    EXPECT_THAT(calls(),
+        ElementsAre(
+            "add " + occurrence + " \"Take the pills\" in 3601 s, sound message-new-instant"));
+    EXPECT_THAT(updates(), IsEmpty()) << "the series is not written";
 }
 
 // A snooze the data source refuses is told at once in a notification of its own, with the

@@ -1,6 +1,7 @@
 #include "NotificationFixture.hpp"
 
 #include "notifications/NotificationsSlice.hpp"
+#include "notifications/SnoozedOccurrence.hpp"
 #include "notifications/UserNotificationReminderActionIdentifier.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
 
@@ -147,6 +148,33 @@ TEST_F(ServiceTest, SyncRemovesStalePendingAndDeliveredNotifications)
     EXPECT_EQ(sync({}).removed, 2u);
     EXPECT_THAT(pendingIdentifiers(), IsEmpty());
     EXPECT_THAT(deliveredIdentifiers(), IsEmpty());
+}
+
+// A snoozed occurrence of a repeating reminder is a request of the centre's own: the syncs keep
+// it, also after a restart, while the reminder stands at that occurrence, and drop it once the
+// series has gone on.
+TEST_F(ServiceTest, ASnoozedOccurrenceOutlastsSyncsAndARestartWhileItsSeriesStandsThere)
+{
+    startServer();
+    makeService();
+    AnyReminder series = reminder("pills", -60, "Take the pills");
+    series.repetition = ReminderRepetition::series;
+    const std::string occurrence = *snoozedOccurrenceIdentifier(series);
+    m_service->addNotification(
+        occurrence, "Take the pills", 300, UNNotificationSound::defaultSound());
+    pump();
+    EXPECT_EQ(sync({ series }).removed, 0u);
+    EXPECT_THAT(pendingIdentifiers(), ElementsAre(occurrence));
+
+    makeService(); // a restart: the centre reads its kept requests
+    EXPECT_THAT(pendingIdentifiers(), ElementsAre(occurrence));
+    EXPECT_EQ(sync({ series }).removed, 0u);
+
+    // Completed, the series stands at its next occurrence: the snooze has had its day.
+    AnyReminder next = reminder("pills", 86400 - 60, "Take the pills");
+    next.repetition = ReminderRepetition::series;
+    EXPECT_EQ(sync({ next }).removed, 1u);
+    EXPECT_THAT(pendingIdentifiers(), ElementsAre("pills"));
 }
 
 // The program's own notice (a failed snooze told): shown at once with its title and body, no

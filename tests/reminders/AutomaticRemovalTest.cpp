@@ -111,13 +111,21 @@ TEST(AutomaticRemovalRule, CompletesDueRemindersAndSendsNothingWhenNoneIsDue)
     const auto undated = dueAt("undated", std::nullopt);
     auto unreadable = dueAt("unreadable", local(2024, 6, 1, 0, 0));
     unreadable.dueDateComponents->calendar.reset();
+    // An occurrence of a series is completed like any task (the data source goes on to the
+    // next one); a series the data source leaves as it is stays.
+    auto series = dueAt("series", local(2024, 6, 9, 8, 0));
+    series.repetition = ReminderRepetition::series;
+    auto keptSeries = dueAt("kept series", local(2024, 6, 9, 8, 0));
+    keptSeries.repetition = ReminderRepetition::keptSeries;
 
     auto completed = [&now](AnyReminder r) {
         r.completionDate = now;
         return r;
     };
-    const std::set<AnyReminder> items { overdue, lastWeek, laterToday, undated, unreadable };
-    const std::set<AnyReminder> expected { completed(overdue), completed(lastWeek) };
+    const std::set<AnyReminder> items { overdue, lastWeek, laterToday, undated, unreadable, series,
+        keptSeries };
+    const std::set<AnyReminder> expected { completed(overdue), completed(lastWeek),
+        completed(series) };
     EXPECT_EQ(remindersToRemove(items, four, now, berlin), expected)
         << "copies keep id, title, list and dates and carry now as completion date";
 
@@ -130,7 +138,7 @@ TEST(AutomaticRemovalRule, CompletesDueRemindersAndSendsNothingWhenNoneIsDue)
 
     // Nothing due, or nothing at all: no request, so a click on the icon neither clears
     // the selection nor leaves an empty undo step.
-    const std::set<AnyReminder> nothingDue { laterToday, undated, unreadable };
+    const std::set<AnyReminder> nothingDue { laterToday, undated, unreadable, keptSeries };
     EXPECT_EQ(automaticRemovalRequest(
                   AutomaticRemindersRemovalAction::Remove { nothingDue, four }, now, berlin),
         std::nullopt);

@@ -292,6 +292,24 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         }
         return state;
     }));
+    provider.states.push_back(panelState("A repeating task not removed", [] {
+        // Archived from the popover, a series another device changed single occurrences of
+        // is left as it is, and its row says why.
+        AppState state = popoverPreviewState(sampleReminders());
+        const Error kept("/home/ada/.local/share/calendars/work/dentist.ics: single occurrences "
+                         "of it were changed elsewhere",
+            reminderFailure::seriesChangedElsewhere());
+        for (const auto& stored : state.remindersStore.items.value) {
+            if (stored.id == "dentist") {
+                AnyReminder archived = stored;
+                archived.completionDate = popoverPreviewNow();
+                state.remindersStore.failedItems["dentist"]
+                    = { FailedReminderChange::Operation::update, archived, kept,
+                          ReminderChangeAct::removal };
+            }
+        }
+        return state;
+    }));
     registry.add(std::move(provider));
     // What lies behind the panel reads as nothing: blurred where the compositor blurs (KWin),
     // covered by an opaque material where it does not (GNOME, Xfce).

@@ -1,5 +1,6 @@
 #include "notifications/middleware/UserNotificationsMiddleware.hpp"
 
+#include "notifications/SnoozedOccurrence.hpp"
 #include "notifications/SystemSettingsServicable.hpp"
 #include "notifications/UserNotificationReminderActionIdentifier.hpp"
 #include "notifications/UserNotificationsServicable.hpp"
@@ -168,6 +169,24 @@ public:
         });
     }
 
+    void snoozeOccurrence(
+        const OccurrenceSnooze& snooze, const NotificationsState& notifications) const
+    {
+        const std::string identifier = snooze.identifier;
+        // The body a sync gives the reminder's own request.
+        const auto& formatter = notifications.defaultTitleFormatter;
+        std::string body = snooze.reminder.title;
+        if (body.empty() && formatter)
+            body = durationString(snooze.reminder, *formatter);
+        m_service->addNotification(identifier, body, snooze.delay,
+            UNNotificationSound::defaultSound(), [identifier](std::optional<UNError> error) {
+                if (error)
+                    appLogger(logcategory::notifications)
+                        .error("The snoozed occurrence " + identifier
+                            + " was not scheduled: " + error->message);
+            });
+    }
+
     void preview(const std::string& body, double delay) const
     {
         m_service->addNotification(
@@ -257,7 +276,7 @@ std::optional<AppAction> notificationResponseAction(const std::string& actionIde
         return actions::popoverIsPresented(true);
     const auto found = std::find_if(items.begin(), items.end(),
         [&](const AnyReminder& reminder) { return reminder.id == requestIdentifier; });
-    if (found == items.end())
+    if (found == items.end() || found->repetition != ReminderRepetition::none)
         return std::nullopt;
     const auto snooze = reminderActionIdentifierFromRaw(actionIdentifier);
     if (!snooze)
@@ -267,6 +286,23 @@ std::optional<AppAction> notificationResponseAction(const std::string& actionIde
     return actions::itemsAction(
         RemindersItemsAction::update(RemindersItemsAction::UpdateAction::submit({ reminder })),
         ReminderChangeAct::snooze);
+}
+
+std::optional<OccurrenceSnooze> occurrenceSnooze(const std::string& actionIdentifier,
+    const std::string& requestIdentifier, const RemindersStore::Items& items)
+{
+    const auto snooze = reminderActionIdentifierFromRaw(actionIdentifier);
+    if (!snooze)
+        return std::nullopt;
+    const std::string id
+        = reminderOfSnoozedOccurrence(requestIdentifier).value_or(requestIdentifier);
+    const AnyReminder* reminder = findReminder(items, id);
+    if (!reminder || reminder->repetition == ReminderRepetition::none)
+        return std::nullopt;
+    const auto identifier = snoozedOccurrenceIdentifier(*reminder);
+    if (!identifier)
+        return std::nullopt;
+    return OccurrenceSnooze { *identifier, *reminder, timeInterval(*snooze) + 1.0 };
 }
 
 std::string snoozeFailureNoticeIdentifier(const std::string& reminderID)
@@ -335,8 +371,14 @@ AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServi
         } else if (const auto* response
             = caseAt<AppAction::Notifications, NotificationsAction, UA::NotificationAction>(
                 action)) {
-            const auto answer = notificationResponseAction(response->actionIdentifier,
-                response->requestIdentifier, state.remindersStore.items.value, effects->now());
+            const auto& items = state.remindersStore.items.value;
+            if (const auto occurrence = occurrenceSnooze(
+                    response->actionIdentifier, response->requestIdentifier, items)) {
+                effects->snoozeOccurrence(*occurrence, state.notifications);
+                return rx::Empty<AppAction>();
+            }
+            const auto answer = notificationResponseAction(
+                response->actionIdentifier, response->requestIdentifier, items, effects->now());
             if (answer)
                 return rx::Just(*answer);
         } else if (isTimeEntryClosed(action)) {

@@ -42,10 +42,24 @@ AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServi
 // The answer to the user's response `actionIdentifier` on the notification
 // `requestIdentifier`: a click opens the popover; a snooze submits the reminder with its
 // due date moved to `now` plus the snooze's length plus one second, as a snooze (so that its
-// failure says so); anything else (a dismissal, an unknown action, a reminder that is gone)
-// gives none.
+// failure says so); anything else (a dismissal, an unknown action, a reminder that is gone,
+// the snooze of a repeating reminder's occurrence) gives none.
 std::optional<AppAction> notificationResponseAction(const std::string& actionIdentifier,
     const std::string& requestIdentifier, const RemindersStore::Items& items, Date now);
+
+// A snooze of an occurrence of a repeating reminder leaves the series as it is: the occurrence
+// comes again from a request of the notification centre's own (SnoozedOccurrence.hpp).
+struct OccurrenceSnooze {
+    std::string identifier;
+    AnyReminder reminder;
+    TimeInterval delay = 0; // from now: the snooze's length plus one second
+
+    bool operator==(const OccurrenceSnooze&) const = default;
+};
+// The snooze `actionIdentifier` on the notification `requestIdentifier` (the reminder's own
+// or one of its snoozed occurrence) when the reminder repeats; none otherwise.
+std::optional<OccurrenceSnooze> occurrenceSnooze(const std::string& actionIdentifier,
+    const std::string& requestIdentifier, const RemindersStore::Items& items);
 
 // The identifier of the notice of a reminder's failed snooze: one per reminder, so that a
 // second failure replaces the first notice.

@@ -215,6 +215,21 @@ void EventStore::removeReminder(const Reminder& reminder, bool commit)
     }
 }
 
+std::string EventStore::completeOccurrence(
+    const Reminder& reminder, Date completionDate, bool commit)
+{
+    std::lock_guard lock(d->mutex);
+    d->requireWrite();
+    std::string done = Reminder::create().calendarItemIdentifier();
+    d->staged.push_back(Private::Staged { Private::Staged::Kind::completeOccurrence, reminder,
+        std::nullopt, Private::Staged::Occurrence { completionDate, done } });
+    if (commit) {
+        d->commitStaged();
+        watchAfterCommit();
+    }
+    return done;
+}
+
 void EventStore::saveCalendar(EventCalendar& calendar, bool commit)
 {
     std::lock_guard lock(d->mutex);

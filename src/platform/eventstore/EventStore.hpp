@@ -104,6 +104,14 @@ public:
     // goes to the default list; `reminder` then names that list.
     void saveReminder(Reminder& reminder, bool commit);
     void removeReminder(const Reminder& reminder, bool commit);
+    // Completes the occurrence a repeating reminder (TaskRepetition::series) stands at, at
+    // `completionDate`: the task goes on to its first later occurrence not yet past then,
+    // with its UID and rule (COUNT lowered by the occurrences left behind), and the
+    // occurrence done is written as a completed task of its own beside it, whose identifier
+    // is returned. When no occurrence follows, the task itself is completed and nothing else
+    // is written. A series the store leaves as it is fails the commit with
+    // `seriesRuleKept` or `seriesChangedElsewhere`.
+    std::string completeOccurrence(const Reminder& reminder, Date completionDate, bool commit);
     // A new list (no identifier) gets one here: "<source>/<new folder>", or "<new folder>"
     // in the source ".". The source "." takes new lists also before it holds any, and the
     // place's folder is made with the first of them when it does not exist yet.

@@ -34,18 +34,29 @@ ics::TodoChanges changesOf(const Reminder& r, const ics::Todo* before, Date now)
     if (!before || before->completed != r.isCompleted()
         || before->completionDate != r.completionDate())
         changes.completion = std::make_pair(r.isCompleted(), r.completionDate());
+    if (before && r.recurrenceRule() && before->rule != r.recurrenceRule())
+        changes.rule = r.recurrenceRule();
     return changes;
 }
 
 bool changesAnything(const ics::TodoChanges& c)
 {
-    return c.title || c.start || c.due || c.completion;
+    return c.title || c.start || c.due || c.completion || c.rule;
 }
 
 EventStoreError::Code writeErrorCode(const ics::WriteError& error)
 {
-    return error.isModuleMissing() ? EventStoreError::Code::moduleMissing
-                                   : EventStoreError::Code::notWritable;
+    if (error.isModuleMissing())
+        return EventStoreError::Code::moduleMissing;
+    switch (error.series()) {
+    case ics::WriteError::Series::ruleKept:
+        return EventStoreError::Code::seriesRuleKept;
+    case ics::WriteError::Series::changedElsewhere:
+        return EventStoreError::Code::seriesChangedElsewhere;
+    case ics::WriteError::Series::none:
+        break;
+    }
+    return EventStoreError::Code::notWritable;
 }
 
 // The file's text with a change written, or refused with the reason and the file named.
@@ -211,6 +222,13 @@ void EventStore::Private::planReminder(const Staged& s, Date now, CommitPlan& pl
             planRemoval(id, *location, original, currentPath, plan);
         return;
     }
+    if (s.kind == Staged::Kind::completeOccurrence) {
+        if (!location)
+            throw EventStoreError(EventStoreError::Code::changedElsewhere,
+                "the repeating task " + id + " is gone; nothing was written");
+        planOccurrenceDone(s, *location, original, currentPath, now, plan);
+        return;
+    }
 
     const std::string targetList = r.calendar()
         ? r.calendar()->calendarIdentifier
@@ -242,6 +260,35 @@ void EventStore::Private::planRemoval(const std::string& id, const Location& loc
     else
         plan.contents.push_back(Content { currentPath, *rest });
     plan.indexRemovals.push_back(id);
+}
+
+// The series rewritten in place; the occurrence done, when there is one apart from it, in a
+// file of its own beside it, with the series file's mode and owner.
+void EventStore::Private::planOccurrenceDone(const Staged& s, const Location& location,
+    const std::string& original, const fs::path& currentPath, Date now, CommitPlan& plan) const
+{
+    const std::string& id = s.reminder->calendarItemIdentifier();
+    std::optional<ics::OccurrenceDone> written;
+    try {
+        written = ics::completeOccurrence(original, id, location.uidMissing,
+            s.occurrence->completion, s.occurrence->doneIdentifier, now);
+    } catch (const ics::WriteError& error) {
+        throw EventStoreError(
+            writeErrorCode(error), validUtf8(currentPath.string()) + ": " + error.what());
+    }
+    if (!written)
+        throw EventStoreError(EventStoreError::Code::changedElsewhere,
+            relative(currentPath) + " changed while the task was being saved; nothing was written");
+    plan.contents.push_back(Content { currentPath, written->series });
+    plan.indexUpdates.emplace_back(id, location);
+    if (!written->done)
+        return;
+    const fs::path dir = currentPath.parent_path();
+    const std::string& doneId = s.occurrence->doneIdentifier;
+    const std::string name = newFileName(dir, doneId, plan.claimed);
+    plan.claimed.insert(dir / name);
+    plan.contents.push_back(Content { dir / name, *written->done, currentPath });
+    plan.indexUpdates.emplace_back(doneId, Location { location.calendarIdentifier, name, false });
 }
 
 // New, or gone meanwhile: a file of its own, named after its UID.

@@ -58,9 +58,21 @@ struct EventStore::Private {
         bool uidMissing = false;
     };
     struct Staged {
-        enum class Kind { saveReminder, removeReminder, saveCalendar, removeCalendar } kind;
+        enum class Kind {
+            saveReminder,
+            removeReminder,
+            completeOccurrence,
+            saveCalendar,
+            removeCalendar
+        } kind;
         std::optional<Reminder> reminder;
         std::optional<EventCalendar> calendar;
+        // An occurrence completed: when, and the identifier of the task that keeps it.
+        struct Occurrence {
+            Date completion;
+            std::string doneIdentifier;
+        };
+        std::optional<Occurrence> occurrence = std::nullopt;
     };
     // One task found in a list.
     struct Found {
@@ -212,6 +224,9 @@ struct EventStore::Private {
     void planReminder(const Staged& staged, Date now, CommitPlan& plan);
     void planRemoval(const std::string& id, const Location& location, const std::string& original,
         const std::filesystem::path& currentPath, CommitPlan& plan) const;
+    void planOccurrenceDone(const Staged& staged, const Location& location,
+        const std::string& original, const std::filesystem::path& currentPath, Date now,
+        CommitPlan& plan) const;
     void planNewFile(
         const Reminder& r, const std::string& targetList, Date now, CommitPlan& plan) const;
     void planRewrite(const Reminder& r, const Location& location, std::string original,

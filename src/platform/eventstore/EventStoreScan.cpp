@@ -463,6 +463,8 @@ Reminder EventStore::Private::makeReminder(const Found& f)
     r.m_creationDate = f.todo->created ? f.todo->created : f.todo->stamp;
     r.m_calendar = *f.calendar;
     r.m_alarms = f.todo->alarms;
+    r.m_repetition = f.todo->repetition;
+    r.m_rule = f.todo->rule;
     r.m_record = std::make_shared<const detail::ReminderRecord>(detail::ReminderRecord {
         *f.todo, f.calendar->calendarIdentifier, *f.fileName, f.uidMissing });
     return r;

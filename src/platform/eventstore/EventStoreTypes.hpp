@@ -22,6 +22,17 @@ enum class AuthorizationStatus {
     writeOnly = 4,
 };
 
+// Whether a task repeats. A task of a series stands at one occurrence: its start and due
+// date are those of the occurrence due now, and completing it goes on to the next one
+// (`EventStore::completeOccurrence`). A kept series is one this store leaves as it is: its
+// rule or dates are ones it cannot follow soundly, or single occurrences of it were changed
+// elsewhere (RECURRENCE-ID).
+enum class TaskRepetition {
+    none,
+    series,
+    keptSeries,
+};
+
 // An account that holds task lists: one folder directly under the store's root; or the root
 // itself, for the lists kept directly in it (identifier ".").
 struct Source {
@@ -64,6 +75,8 @@ public:
         noAccessPrompt, // access is undetermined and nobody can be asked
         changedElsewhere, // another program changed the task's file since it was read
         moduleMissing, // the iCalendar module that files are written with cannot be loaded
+        seriesRuleKept, // a repeating task whose rule or dates this store cannot follow
+        seriesChangedElsewhere, // a repeating task with single occurrences changed elsewhere
     };
 
     // `systemError` is the errno value of a refusal of the file system, 0 for other failures.

@@ -34,6 +34,7 @@
     X(icalproperty_add_parameter)                                                                  \
     X(icalproperty_as_ical_string_r)                                                               \
     X(icalproperty_free)                                                                           \
+    X(icalproperty_get_exdate)                                                                     \
     X(icalproperty_get_first_parameter)                                                            \
     X(icalproperty_get_status)                                                                     \
     X(icalproperty_get_summary)                                                                    \
@@ -58,6 +59,10 @@
     X(icalproperty_new_trigger)                                                                    \
     X(icalproperty_new_tzid)                                                                       \
     X(icalproperty_new_uid)                                                                        \
+    X(icalrecur_iterator_free)                                                                     \
+    X(icalrecur_iterator_new)                                                                      \
+    X(icalrecur_iterator_next)                                                                     \
+    X(icalrecurrencetype_from_string)                                                              \
     X(icaltime_as_timet_with_zone)                                                                 \
     X(icaltime_convert_to_zone)                                                                    \
     X(icaltime_from_timet_with_zone)                                                               \

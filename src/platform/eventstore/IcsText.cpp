@@ -101,6 +101,14 @@ std::string_view propertyValue(std::string_view line)
     return {};
 }
 
+std::string withValue(std::string_view line, std::string_view value)
+{
+    const std::string_view old = propertyValue(line);
+    std::string result(line.substr(0, line.size() - old.size()));
+    result += value;
+    return result;
+}
+
 namespace {
 bool equalsNoCase(std::string_view a, std::string_view b)
 {

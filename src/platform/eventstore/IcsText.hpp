@@ -39,6 +39,9 @@ std::string propertyName(std::string_view line);
 // The value of a content line: everything after the first colon outside quotes.
 std::string_view propertyValue(std::string_view line);
 
+// The line with its value replaced by `value`; its name and parameters stay as written.
+std::string withValue(std::string_view line, std::string_view value);
+
 // True when the line is "BEGIN:<component>" (any case); `component` is upper case.
 bool isBegin(std::string_view line, std::string_view component);
 bool isEnd(std::string_view line, std::string_view component);

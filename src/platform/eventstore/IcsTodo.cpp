@@ -3,6 +3,7 @@
 #include "platform/eventstore/ComponentsDate.hpp"
 #include "platform/eventstore/IcalFunctions.hpp"
 #include "platform/eventstore/IcsQuickRead.hpp"
+#include "platform/eventstore/IcsSeries.hpp"
 #include "platform/eventstore/IcsText.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 
@@ -368,6 +369,9 @@ struct Place {
     std::string uid;
     bool override = false;
     std::optional<std::size_t> todo; // its index in `File::todos` when read as a task
+    // A repeating task this store leaves as it is: why, and whether for changed occurrences.
+    std::string seriesProblem;
+    bool changedOccurrences = false;
 };
 
 struct Analysis {
@@ -405,6 +409,59 @@ void findPlaces(Analysis& a)
     }
 }
 
+std::vector<std::string> ownTexts(const Analysis& a, std::size_t node)
+{
+    std::vector<std::string> texts;
+    for (std::size_t i : ownLines(a.structure, node))
+        texts.push_back(a.document.lines[i].text);
+    return texts;
+}
+
+icalcomponent* calendarOf(const Analysis& a, const Place& place)
+{
+    return place.calendar == none ? nullptr : a.structure.nodes[place.calendar].component;
+}
+
+// Whether each task repeats, and whether this store can go on with its series: it can
+// when it finds the occurrence after the one the task stands at.
+void readRepetitions(Analysis& a)
+{
+    for (Place& place : a.places) {
+        if (!place.todo)
+            continue;
+        const std::vector<std::string> own = ownTexts(a, place.node);
+        Todo& todo = a.file.todos[*place.todo];
+        for (const std::string& line : own) {
+            if (!series::isRecurrenceLine(line))
+                continue;
+            todo.repetition = TaskRepetition::series;
+            if (!todo.rule && propertyName(line) == "RRULE")
+                todo.rule = validUtf8(std::string(propertyValue(line)));
+        }
+        if (todo.repetition == TaskRepetition::none)
+            continue;
+        for (const Place& other : a.places) {
+            if (other.override && !place.uid.empty() && other.uid == place.uid) {
+                place.changedOccurrences = true;
+                place.seriesProblem = "single occurrences of it were changed elsewhere";
+            }
+        }
+        if (!place.changedOccurrences) {
+            icalcomponent* component = a.structure.nodes[place.node].component;
+            icalcomponent* calendar = calendarOf(a, place);
+            try {
+                series::next(
+                    component, calendar, own, series::currentMoment(component, calendar, own));
+            } catch (const series::Refusal& refusal) {
+                place.seriesProblem = refusal.what();
+                place.changedOccurrences = refusal.changedOccurrences();
+            }
+        }
+        if (!place.seriesProblem.empty())
+            todo.repetition = TaskRepetition::keptSeries;
+    }
+}
+
 void readPlaces(Analysis& a)
 {
     const Structure& s = a.structure;
@@ -439,6 +496,7 @@ void readPlaces(Analysis& a)
         place.todo = file.todos.size();
         file.todos.push_back(std::move(read));
     }
+    readRepetitions(a);
     if (overrides > 0)
         file.problems.push_back("changed occurrences of a repeating task are not shown");
     if (file.todos.size() > 1)
@@ -860,23 +918,55 @@ void check(std::string_view result, const std::vector<Todo>& expected, const std
             + "\" or another one in it would change or go); it was left as it is");
 }
 
-std::optional<std::string> writeInto(
-    const Analysis& a, const TodoChanges& changes, bool matchFirstWithoutUid)
+WriteError seriesKept(const Place& place)
+{
+    return WriteError::seriesKept(place.seriesProblem.empty()
+            ? std::string("it repeats; the occurrences of a series are completed one by one")
+            : place.seriesProblem,
+        place.changedOccurrences ? WriteError::Series::changedElsewhere
+                                 : WriteError::Series::ruleKept);
+}
+
+// The task's one RRULE line with the value `rule`.
+std::string ruleLine(
+    const Place& place, const std::vector<std::string>& own, const std::string& rule)
+{
+    std::optional<std::string> line;
+    for (const std::string& text : own) {
+        if (propertyName(text) != "RRULE")
+            continue;
+        if (line)
+            throw seriesKept(place);
+        line = text;
+    }
+    if (!line)
+        throw WriteError("the task has no RRULE to change; it was left as it is");
+    return withValue(*line, rule);
+}
+
+// `occurrenceDone`: the last occurrence of a series completes the task itself.
+std::optional<std::string> writeInto(const Analysis& a, const TodoChanges& changes,
+    bool matchFirstWithoutUid, bool occurrenceDone = false)
 {
     const Place* place = findTask(a, changes.uid, matchFirstWithoutUid);
     if (!place)
         return std::nullopt;
     const Todo& current = a.file.todos[*place->todo];
+    const bool repeats = current.repetition != TaskRepetition::none;
+    // Completed, a series would end on every device that reads it.
+    if (repeats && !occurrenceDone && changes.completion && changes.completion->first)
+        throw seriesKept(*place);
 
     std::vector<std::size_t> own = ownLines(a.structure, place->node);
-    std::vector<std::string> ownTexts;
-    for (std::size_t i : own)
-        ownTexts.push_back(a.document.lines[i].text);
-    const FieldLines fields = changedFieldLines(ownTexts, !current.uid.empty(), changes);
+    const std::vector<std::string> ownTexts = tidemark::ics::ownTexts(a, place->node);
+    FieldLines fields = changedFieldLines(ownTexts, !current.uid.empty(), changes);
+    if (changes.rule)
+        fields.set("RRULE", ruleLine(*place, ownTexts, *changes.rule));
 
     Edits edits;
     editProperties(a, place->node, own, fields, edits);
-    const bool alarmsChange = changes.title || changes.due;
+    const bool alarmsChange
+        = (changes.title || changes.due) && (!repeats || !current.alarms.empty());
     std::vector<std::string> alarm;
     if (alarmsChange) {
         alarm = dueAlarm(changes.due ? *changes.due : current.due,
@@ -905,9 +995,112 @@ std::optional<std::string> writeInto(
     }
     if (alarmsChange)
         expected.alarms = written.alarms;
+    if (changes.rule)
+        expected.rule = validUtf8(*changes.rule);
+    if (repeats && (changes.start || changes.due || changes.rule)) {
+        // Whether the series can still be gone on with follows from its new dates.
+        const File back = parse(result);
+        if (*place->todo < back.todos.size())
+            expected.repetition = back.todos[*place->todo].repetition;
+    }
     std::vector<Todo> todos = a.file.todos;
     todos[*place->todo] = expected;
     check(result, todos, changes.uid);
+    return result;
+}
+
+TodoChanges stampOnly(const std::string& uid, Date now)
+{
+    TodoChanges changes;
+    changes.uid = uid;
+    changes.now = now;
+    return changes;
+}
+
+// The series gone on to `step`: its dates and rule, and absolute alarms (where it has any)
+// at its new due date.
+std::string advancedSeries(const Analysis& a, const Place& place, const series::Step& step,
+    const std::string& uid, Date now)
+{
+    const Todo& current = a.file.todos[*place.todo];
+    const std::vector<std::size_t> own = ownLines(a.structure, place.node);
+    const std::vector<std::string> texts = ownTexts(a, place.node);
+    FieldLines fields;
+    addStampLines(texts, !current.uid.empty(), stampOnly(uid, now), fields);
+    if (step.startLine)
+        fields.set("DTSTART", *step.startLine);
+    if (step.dueLine)
+        fields.set("DUE", *step.dueLine);
+    fields.set("RRULE", step.ruleLine);
+    Edits edits;
+    editProperties(a, place.node, own, fields, edits);
+    if (!current.alarms.empty())
+        editAlarms(a, place.node,
+            alarmBlock(step.dueMoment,
+                current.title && !current.title->empty() ? *current.title : "Reminder"),
+            edits);
+    std::string result = applied(a.document, edits);
+
+    // Every other task as it was; this one the same task at a later occurrence.
+    const File back = parse(result);
+    bool sound = back.readable && back.todos.size() == a.file.todos.size();
+    for (std::size_t k = 0; sound && k < back.todos.size(); ++k) {
+        const Todo& t = back.todos[k];
+        if (k != *place.todo) {
+            sound = t == a.file.todos[k];
+            continue;
+        }
+        const auto& when = t.due ? t.due : t.start;
+        sound = t.uid == current.uid && t.title == current.title && !t.completed
+            && t.repetition == TaskRepetition::series && when
+            && eventstore::dateFromComponents(*when) == step.dueMoment;
+    }
+    if (!sound)
+        throw WriteError("the file would not read back with the task \"" + validUtf8(uid)
+            + "\" at its next occurrence; it was left as it is");
+    return result;
+}
+
+// A file of its own for the occurrence done: the calendar with its time zones and the task
+// alone, under `doneUid`, completed, without its rule, exclusions and alarms.
+std::string doneOccurrence(
+    const Analysis& a, const Place& place, Date completion, const std::string& doneUid, Date now)
+{
+    const Structure& s = a.structure;
+    const Todo& current = a.file.todos[*place.todo];
+    Edits edits;
+    for (std::size_t root : s.roots) {
+        if (root == place.node)
+            continue;
+        if (kindOf(s, root) != ICAL_VCALENDAR_COMPONENT) {
+            edits.removeLines(s.nodes[root].begin, s.nodes[root].end);
+            continue;
+        }
+        for (std::size_t child : s.nodes[root].children) {
+            if (child != place.node && kindOf(s, child) != ICAL_VTIMEZONE_COMPONENT)
+                edits.removeLines(s.nodes[child].begin, s.nodes[child].end);
+        }
+    }
+    for (std::size_t child : s.nodes[place.node].children)
+        edits.removeLines(s.nodes[child].begin, s.nodes[child].end);
+    const std::vector<std::string> texts = ownTexts(a, place.node);
+    FieldLines fields;
+    fields.set("UID", lineOf(libical().icalproperty_new_uid(doneUid.c_str())));
+    addStampLines(texts, true, stampOnly(doneUid, now), fields);
+    for (const char* name : { "RRULE", "RDATE", "EXRULE", "EXDATE" })
+        fields.set(name, std::nullopt);
+    addCompletionLines(texts, { true, completion }, now, fields);
+    editProperties(a, place.node, ownLines(s, place.node), fields, edits);
+    std::string result = applied(a.document, edits);
+
+    const File back = parse(result);
+    const bool sound = back.readable && back.todos.size() == 1 && back.todos.front().uid == doneUid
+        && back.todos.front().completed && back.todos.front().repetition == TaskRepetition::none
+        && back.todos.front().title == current.title && back.todos.front().start == current.start
+        && back.todos.front().due == current.due;
+    if (!sound)
+        throw WriteError("the occurrence done of the task \"" + validUtf8(current.uid)
+            + "\" would not read back as written; nothing was written");
     return result;
 }
 
@@ -980,6 +1173,36 @@ std::optional<std::string> remove(
     std::string_view original, const std::string& uid, bool matchFirstWithoutUid)
 {
     return removeFrom(analyse(original, true), uid, matchFirstWithoutUid);
+}
+
+std::optional<OccurrenceDone> completeOccurrence(std::string_view original, const std::string& uid,
+    bool matchFirstWithoutUid, Date completion, const std::string& doneUid, Date now)
+{
+    const Analysis a = analyse(original, true);
+    const Place* place = findTask(a, uid, matchFirstWithoutUid);
+    if (!place)
+        return std::nullopt;
+    const Todo& current = a.file.todos[*place->todo];
+    if (current.repetition == TaskRepetition::none)
+        throw WriteError("the task \"" + validUtf8(uid) + "\" does not repeat");
+    if (current.repetition == TaskRepetition::keptSeries)
+        throw seriesKept(*place);
+    std::optional<series::Step> step;
+    try {
+        step = series::next(a.structure.nodes[place->node].component, calendarOf(a, *place),
+            ownTexts(a, place->node), completion);
+    } catch (const series::Refusal& refusal) {
+        throw WriteError::seriesKept(refusal.what(),
+            refusal.changedOccurrences() ? WriteError::Series::changedElsewhere
+                                         : WriteError::Series::ruleKept);
+    }
+    if (!step) {
+        TodoChanges last = stampOnly(uid, now);
+        last.completion = std::make_pair(true, completion);
+        return OccurrenceDone { *writeInto(a, last, matchFirstWithoutUid, true), std::nullopt };
+    }
+    return OccurrenceDone { advancedSeries(a, *place, *step, uid, now),
+        doneOccurrence(a, *place, completion, doneUid, now) };
 }
 
 struct Editor::Text {

@@ -26,6 +26,8 @@ struct Todo {
     std::optional<Date> created;
     std::optional<Date> stamp;
     std::vector<Alarm> alarms; // the absolute ones
+    TaskRepetition repetition = TaskRepetition::none;
+    std::optional<std::string> rule; // the value of its RRULE, as written
 
     bool operator==(const Todo&) const = default;
 };
@@ -61,6 +63,8 @@ struct TodoChanges {
     // completed flag and completion date together
     std::optional<std::pair<bool, std::optional<Date>>> completion;
     std::optional<std::string> timeZone; // for components without a zone of their own
+    // The value of the task's one RRULE (a task with none or several is refused).
+    std::optional<std::string> rule;
     Date now;
 };
 
@@ -78,9 +82,20 @@ public:
         return error;
     }
     bool isModuleMissing() const { return m_moduleMissing; }
+    // Refused because the task repeats in a way this program leaves as it is: single
+    // occurrences changed elsewhere, or a rule or dates it cannot follow.
+    enum class Series { none, ruleKept, changedElsewhere };
+    static WriteError seriesKept(const std::string& reason, Series why)
+    {
+        WriteError error(reason);
+        error.m_series = why;
+        return error;
+    }
+    Series series() const { return m_series; }
 
 private:
     bool m_moduleMissing = false;
+    Series m_series = Series::none;
 };
 
 // The text of `original` (empty: a new file) with the task whose UID is `changes.uid` (or,
@@ -89,7 +104,10 @@ private:
 // replaced where it stands, and only properties the task did not have are added, after
 // its other properties. When the title or the due date changes, its absolute alarms
 // become exactly one at the due date (none without one), where the first of them was.
-// DTSTAMP and LAST-MODIFIED become now, SEQUENCE grows by one when present. None when
+// A repeating task's absolute alarms follow its due date only where it had any: a series
+// gets no alarm that would ring at one occurrence alone. A repeating task is never completed
+// here (see `completeOccurrence`). DTSTAMP and LAST-MODIFIED become now, SEQUENCE grows by
+// one when present. None when
 // `original` holds no such task; throws WriteError when the result would not read back
 // with the task changed and every other task as it was.
 std::optional<std::string> write(
@@ -101,6 +119,24 @@ std::optional<std::string> write(
 // not read back as the other tasks as they were.
 std::optional<std::string> remove(
     std::string_view original, const std::string& uid, bool matchFirstWithoutUid = false);
+
+// What completing a repeating task's occurrence writes: the file's new text, with the task
+// gone on to its next occurrence not yet past at the completion (its UID and rule kept,
+// COUNT lowered by the occurrences left behind), and a new file's text holding the
+// occurrence done as a completed task of its own: the task's properties with the UID
+// `doneUid`, without its rule, exclusions and alarms. When no occurrence follows, the task
+// itself is completed and there is no new file.
+struct OccurrenceDone {
+    std::string series;
+    std::optional<std::string> done;
+};
+
+// The occurrence due now of the task whose UID is `uid` completed at `completion`, as
+// above. None when `original` holds no such task; throws WriteError (its `series()` saying
+// why) for a task this cannot go on with soundly, and as `write` for a result that would
+// not read back as it should.
+std::optional<OccurrenceDone> completeOccurrence(std::string_view original, const std::string& uid,
+    bool matchFirstWithoutUid, Date completion, const std::string& doneUid, Date now);
 
 // One text read once for several edits: each `write` and `remove` gives what the functions
 // above give for the same text, without reading it again (what the fuzz targets and a

@@ -77,6 +77,13 @@ public:
     void addAlarm(const Alarm& alarm);
     void removeAlarm(const Alarm& alarm);
 
+    // Whether it repeats, as its file says (see TaskRepetition); none for a new one.
+    TaskRepetition repetition() const { return m_repetition; }
+    // The value of its RRULE as written; setting another one writes it into its one RRULE
+    // (a task without exactly one is refused). Setting none leaves the rule as it is.
+    const std::optional<std::string>& recurrenceRule() const { return m_rule; }
+    void setRecurrenceRule(std::optional<std::string> rule) { m_rule = std::move(rule); }
+
     // True for a reminder the store has not written yet.
     bool isNew() const { return m_record == nullptr; }
 
@@ -94,6 +101,8 @@ private:
     std::optional<EventCalendar> m_calendar;
     std::optional<std::string> m_timeZone;
     std::vector<Alarm> m_alarms;
+    TaskRepetition m_repetition = TaskRepetition::none;
+    std::optional<std::string> m_rule;
     // What was read from disk, to write only what changed; none for a new reminder.
     std::shared_ptr<const detail::ReminderRecord> m_record;
 };

@@ -166,10 +166,11 @@ std::set<AnyReminder> AppleRemindersService::createReminders(
 void AppleRemindersService::updateReminders(const std::set<AnyReminder>& reminders,
     const ReadReminders& read, const Formatter& formatter, Registration registration)
 {
-    const EventStore& store = m_appleReminders->eventStore();
+    EventStore& store = m_appleReminders->eventStore();
     std::set<AnyReminder> before;
     ReadReminders written;
     std::vector<Reminder> changed;
+    std::vector<std::pair<Reminder, Date>> occurrences;
     for (const AnyReminder& reminder : reminders) {
         auto current = store.calendarItemWithIdentifier(reminder.id);
         if (!current)
@@ -180,6 +181,12 @@ void AppleRemindersService::updateReminders(const std::set<AnyReminder>& reminde
         auto version = read.find(reminder.id);
         const AnyReminder target
             = mergedChange(stored, reminder, version == read.end() ? nullptr : &version->second);
+        // Completing a repeating task completes the occurrence it stands at.
+        if (current->repetition() != TaskRepetition::none && target.completionDate
+            && !stored.completionDate) {
+            occurrences.emplace_back(std::move(*current), *target.completionDate);
+            continue;
+        }
         Reminder next = *current;
         updateReminder(next, target, store);
         if (target.title.empty() && formatter)
@@ -191,14 +198,98 @@ void AppleRemindersService::updateReminders(const std::set<AnyReminder>& reminde
         written.insert_or_assign(target.id, target);
         changed.push_back(std::move(next));
     }
-    if (changed.empty())
+    if (changed.empty() && occurrences.empty())
         return;
-    m_appleReminders->save(changed);
+    std::vector<OccurrenceStep> steps;
+    m_appleReminders->batch([&] {
+        for (Reminder& reminder : changed)
+            store.saveReminder(reminder, false);
+        steps = stageOccurrences(occurrences);
+        return true;
+    });
     // Undo takes back what this update changed, and only that.
     registerUndo(
         registration,
-        [before, written, formatter](AppleRemindersService& service) {
-            service.updateReminders(before, written, formatter, Registration::immediate);
+        [before, written, steps, formatter](AppleRemindersService& service) {
+            if (!before.empty())
+                service.updateReminders(before, written, formatter, Registration::immediate);
+            if (!steps.empty())
+                service.revertOccurrences(steps, Registration::immediate);
+        },
+        "update_reminder_label");
+}
+
+std::vector<AppleRemindersService::OccurrenceStep> AppleRemindersService::stageOccurrences(
+    const std::vector<std::pair<Reminder, Date>>& occurrences)
+{
+    EventStore& store = m_appleReminders->eventStore();
+    std::vector<OccurrenceStep> steps;
+    for (const auto& [reminder, completion] : occurrences) {
+        steps.push_back(OccurrenceStep { reminder.calendarItemIdentifier(),
+            reminder.startDateComponents(), reminder.dueDateComponents(), reminder.recurrenceRule(),
+            completion, store.completeOccurrence(reminder, completion, false) });
+    }
+    return steps;
+}
+
+void AppleRemindersService::completeOccurrences(
+    const std::vector<std::pair<std::string, Date>>& occurrences, Registration registration)
+{
+    std::vector<std::pair<Reminder, Date>> found;
+    for (const auto& [id, completion] : occurrences) {
+        for (Reminder& reminder : lookUp({ id })) {
+            if (reminder.repetition() != TaskRepetition::none && !reminder.isCompleted())
+                found.emplace_back(std::move(reminder), completion);
+        }
+    }
+    if (found.empty())
+        return;
+    std::vector<OccurrenceStep> steps;
+    m_appleReminders->batch([&] {
+        steps = stageOccurrences(found);
+        return true;
+    });
+    registerUndo(
+        registration,
+        [steps](AppleRemindersService& service) {
+            service.revertOccurrences(steps, Registration::immediate);
+        },
+        "update_reminder_label");
+}
+
+// The series back at the occurrence it stood at, open, and the occurrence done gone.
+void AppleRemindersService::revertOccurrences(
+    const std::vector<OccurrenceStep>& steps, Registration registration)
+{
+    EventStore& store = m_appleReminders->eventStore();
+    std::vector<Reminder> series;
+    std::vector<Reminder> done;
+    std::vector<std::pair<std::string, Date>> again;
+    for (const OccurrenceStep& step : steps) {
+        if (auto reminder = store.calendarItemWithIdentifier(step.id)) {
+            reminder->setStartDateComponents(step.start);
+            reminder->setDueDateComponents(step.due);
+            reminder->setRecurrenceRule(step.rule);
+            reminder->setCompletionDate(std::nullopt);
+            series.push_back(std::move(*reminder));
+            again.emplace_back(step.id, step.completion);
+        }
+        if (auto reminder = store.calendarItemWithIdentifier(step.doneID))
+            done.push_back(std::move(*reminder));
+    }
+    if (series.empty() && done.empty())
+        return;
+    m_appleReminders->batch([&] {
+        for (Reminder& reminder : series)
+            store.saveReminder(reminder, false);
+        for (const Reminder& reminder : done)
+            store.removeReminder(reminder, false);
+        return true;
+    });
+    registerUndo(
+        registration,
+        [again](AppleRemindersService& service) {
+            service.completeOccurrences(again, Registration::immediate);
         },
         "update_reminder_label");
 }

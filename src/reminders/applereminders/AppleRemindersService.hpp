@@ -19,6 +19,12 @@ namespace tidemark {
 // something, create, update and delete register an undo step that runs the inverse
 // operation, named from the table "Undo" unless the undo manager is undoing.
 //
+// An update that completes an occurrence of a repeating task completes that occurrence
+// alone (`EventStore::completeOccurrence`): the task goes on to its next occurrence not yet
+// past, and the occurrence done is kept as a completed task of its own. Its undo puts the
+// series back as it was and removes the occurrence done. A series the store leaves as it is
+// fails the update with what that means to a person.
+//
 // Made, observed and destroyed on the main thread. The reminder operations may run on any
 // thread; the store serialises its own access and the writes run one batch at a time.
 // The undo manager is only touched on the main thread: a write on another thread posts
@@ -82,6 +88,23 @@ private:
         const Formatter& formatter, Registration registration);
     void deleteReminders(const std::set<std::string>& identifiers, const Formatter& formatter,
         Registration registration);
+    // An occurrence completed: the series as it stood before, and the task that keeps the
+    // occurrence done (none written where the series ended with it).
+    struct OccurrenceStep {
+        std::string id;
+        std::optional<DateComponents> start;
+        std::optional<DateComponents> due;
+        std::optional<std::string> rule;
+        Date completion;
+        std::string doneID;
+    };
+    // Stages the completion of each occurrence (the reminder as read, and when) and notes
+    // what its undo needs.
+    std::vector<OccurrenceStep> stageOccurrences(
+        const std::vector<std::pair<Reminder, Date>>& occurrences);
+    void completeOccurrences(
+        const std::vector<std::pair<std::string, Date>>& occurrences, Registration registration);
+    void revertOccurrences(const std::vector<OccurrenceStep>& steps, Registration registration);
     void registerUndo(Registration registration, Inverse inverse, const char* actionNameKey);
     std::vector<Reminder> lookUp(const std::vector<std::string>& identifiers) const;
 

@@ -18,6 +18,16 @@ AnyReminder anyReminder(const Reminder& reminder)
     if (reminder.calendar())
         result.listID = reminder.calendar()->calendarIdentifier;
     result.completionDate = reminder.completionDate();
+    switch (reminder.repetition()) {
+    case TaskRepetition::none:
+        break;
+    case TaskRepetition::series:
+        result.repetition = ReminderRepetition::series;
+        break;
+    case TaskRepetition::keptSeries:
+        result.repetition = ReminderRepetition::keptSeries;
+        break;
+    }
     return result;
 }
 

@@ -37,6 +37,10 @@ std::string message(const EventStoreError& error)
         return reminderFailure::taskKept();
     case Code::moduleMissing:
         return reminderFailure::taskListsNotInstalled();
+    case Code::seriesChangedElsewhere:
+        return reminderFailure::seriesChangedElsewhere();
+    case Code::seriesRuleKept:
+        return reminderFailure::seriesRuleKept();
     case Code::writeFailed:
         return fileSystemMessage(error.systemError());
     case Code::invalidEntityType:

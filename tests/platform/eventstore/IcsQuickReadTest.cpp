@@ -2,6 +2,8 @@
 // reads it exactly as the full one does; and it does read the shapes that the programs
 // sharing the folder write, so that those never wait for libical.
 
+#include "VdirFixture.hpp"
+
 #include "platform/eventstore/IcsQuickRead.hpp"
 
 #include <gtest/gtest.h>
@@ -42,13 +44,8 @@ void PrintTo(const File& file, std::ostream* out)
 
 namespace {
 
-std::string crlf(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
-}
+using test::berlinZone;
+using test::crlf;
 
 // A calendar holding one task of `body` lines.
 std::string task(const std::vector<std::string>& body)
@@ -67,13 +64,6 @@ std::string replaced(std::string text, const std::string& from, const std::strin
         text.replace(at, from.size(), to);
     return text;
 }
-
-const std::string berlinZone = crlf(
-    { "BEGIN:VTIMEZONE", "TZID:Europe/Berlin", "X-LIC-LOCATION:Europe/Berlin", "BEGIN:DAYLIGHT",
-        "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200", "TZNAME:CEST", "DTSTART:19700329T020000",
-        "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", "END:DAYLIGHT", "BEGIN:STANDARD",
-        "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100", "TZNAME:CET", "DTSTART:19701025T030000",
-        "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU", "END:STANDARD", "END:VTIMEZONE" });
 
 struct Case {
     const char* name;

@@ -110,6 +110,56 @@ TEST_F(TodomanInteropTest, readsATaskTodomanCreates)
     EXPECT_EQ(tasks[0].toObject()["summary"].toString(), "Buy oat milk");
 }
 
+// Repeating tasks as phones write them: a daily one in Berlin across the change to summer
+// time, and a weekly all-day one. With an occurrence of each completed here, todoman lists
+// each series open at its next occurrence, and the occurrences done as completed tasks.
+TEST_F(TodomanInteropTest, listsTheNextOccurrenceOfASeriesCompletedHere)
+{
+    writeFile("acc/work/pills.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:+//IDN bitfire.at//ical4android (org.tasks)\r\n"
+        "BEGIN:VTODO\r\nDTSTAMP:20270301T070000Z\r\nUID:4711-pills\r\n"
+        "SUMMARY:Take the pills\r\nSTATUS:NEEDS-ACTION\r\n"
+        "DTSTART;TZID=Europe/Berlin:20270327T080000\r\n"
+        "DUE;TZID=Europe/Berlin:20270327T080000\r\nRRULE:FREQ=DAILY\r\n"
+        "BEGIN:VALARM\r\nTRIGGER;RELATED=END:PT0S\r\nACTION:DISPLAY\r\n"
+        "DESCRIPTION:Take the pills\r\nEND:VALARM\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    writeFile("acc/work/bins.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Apple Inc.//iOS 17.4//EN\r\n"
+        "CALSCALE:GREGORIAN\r\nBEGIN:VTODO\r\nCREATED:20270101T090000Z\r\n"
+        "DTSTAMP:20270101T090000Z\r\nDUE;VALUE=DATE:20270104\r\n"
+        "RRULE:FREQ=WEEKLY;INTERVAL=1;BYDAY=MO\r\nSEQUENCE:0\r\nSTATUS:NEEDS-ACTION\r\n"
+        "SUMMARY:Put the bins out\r\nUID:F1A2B3C4\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    auto store = makeStore();
+    for (const char* id : { "4711-pills", "F1A2B3C4" }) {
+        const auto series = store->calendarItemWithIdentifier(id);
+        ASSERT_TRUE(series);
+        ASSERT_EQ(series->repetition(), TaskRepetition::series);
+        store->completeOccurrence(*series,
+            *eventstore::dateFromComponents(components(2027, 3, 27, 9, 0, "Europe/Berlin")), true);
+    }
+
+    auto seconds = [](const DateComponents& c) {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+            eventstore::dateFromComponents(c)->time_since_epoch())
+            .count();
+    };
+    std::map<QString, qint64> open; // summary: due
+    for (const auto& task : QJsonDocument::fromJson(todo({ "list" })).array())
+        open[task.toObject()["summary"].toString()] = task.toObject()["due"].toInteger();
+    ASSERT_EQ(open.size(), 2u);
+    // 08:00 in summer time, 06:00 UTC.
+    EXPECT_EQ(open["Take the pills"], seconds(components(2027, 3, 28, 6, 0, "UTC")));
+    // The first Monday after the completion, a date (todoman reads it at local midnight).
+    EXPECT_EQ(open["Put the bins out"], seconds(components(2027, 3, 29, 0, 0, "Europe/Berlin")));
+
+    std::map<QString, int> completed; // summary: how many
+    for (const auto& task :
+        QJsonDocument::fromJson(todo({ "list", "--status", "COMPLETED" })).array())
+        ++completed[task.toObject()["summary"].toString()];
+    EXPECT_EQ(completed["Take the pills"], 1);
+    EXPECT_EQ(completed["Put the bins out"], 1);
+}
+
 // todoman as Debian ships it: its sample configuration, copied as it is to where todoman
 // looks for its configuration, keeps each list as a folder directly in ~/.local/share/calendars
 // (`path = "~/.local/share/calendars/*"`), beside the account folders of lists vdirsyncer writes.

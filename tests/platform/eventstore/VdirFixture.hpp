@@ -44,6 +44,12 @@ protected:
     QTemporaryDir m_dir;
 };
 
+// The lines as an iCalendar text, each ended by CRLF.
+std::string crlf(const std::vector<std::string>& lines);
+
+// A VTIMEZONE for Europe/Berlin as clients write it.
+extern const std::string berlinZone;
+
 // A VCALENDAR text with one VTODO made of `body` lines (CRLF endings).
 QByteArray todoFile(const QByteArray& body);
 

@@ -21,6 +21,21 @@ namespace {
 using testing::ElementsAre;
 using testing::SizeIs;
 
+// A wall time in Berlin as a task file's components read.
+DateComponents berlin(int year, int month, int day, int hour, int minute)
+{
+    DateComponents c;
+    c.calendar = CalendarIdentifier::gregorian;
+    c.timeZone = "Europe/Berlin";
+    c.year = year;
+    c.month = month;
+    c.day = day;
+    c.hour = hour;
+    c.minute = minute;
+    c.second = 0;
+    return c;
+}
+
 class AppleRemindersServiceTest : public TaskListsFixture {
 protected:
     std::optional<AnyReminder> stored(AppleRemindersService& service, const std::string& id)
@@ -397,6 +412,88 @@ TEST_F(AppleRemindersServiceTest, undoesAndRedoesCreateUpdateAndDelete)
     undo->redo();
     EXPECT_THAT(service->fetchReminders({ "personal/home" }, nullptr), SizeIs(0));
     EXPECT_THAT(icsFiles("personal/home"), SizeIs(0));
+}
+
+// A daily task written by a phone, due at 08:00 in Berlin: archived from the popover (an
+// update that completes it), its occurrence is done and the series goes on.
+TEST_F(AppleRemindersServiceTest, completingARepeatingTaskCompletesItsOccurrenceAndUndoPutsItBack)
+{
+    const QByteArray series = taskFile("UID:pills\r\nSUMMARY:Take the pills\r\n"
+                                       "DTSTART;TZID=Europe/Berlin:20291231T080000\r\n"
+                                       "DUE;TZID=Europe/Berlin:20291231T080000\r\n"
+                                       "RRULE:FREQ=DAILY;COUNT=5\r\n");
+    writeFile("personal/work/pills.ics", series);
+    auto service = makeService();
+    auto undo = std::make_shared<UndoManager>();
+    service->setUndoManager(undo);
+    auto open = service->fetchReminders({ "personal/work" }, nullptr);
+    ASSERT_THAT(open, SizeIs(1));
+    EXPECT_EQ(open.begin()->repetition, ReminderRepetition::series);
+
+    AnyReminder archived = *open.begin();
+    archived.completionDate = at(9, 0); // 1 January 2030, 09:00 UTC
+    service->update({ archived }, {}, nullptr);
+
+    // The series is open at its next occurrence, its COUNT lowered; the occurrence done is
+    // a completed task beside it.
+    open = service->fetchReminders({ "personal/work" }, nullptr);
+    ASSERT_THAT(open, SizeIs(1));
+    EXPECT_EQ(open.begin()->id, "pills");
+    EXPECT_EQ(open.begin()->dueDateComponents, berlin(2030, 1, 2, 8, 0));
+    EXPECT_TRUE(readFile("personal/work/pills.ics").contains("RRULE:FREQ=DAILY;COUNT=3"));
+    ASSERT_THAT(icsFiles("personal/work"), SizeIs(2));
+    std::optional<AnyReminder> done;
+    for (const QString& file : icsFiles("personal/work")) {
+        if (file != "pills.ics")
+            done = stored(*service, QString(file).chopped(4).toStdString());
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->title, "Take the pills");
+    EXPECT_EQ(done->completionDate, at(9, 0));
+    EXPECT_EQ(done->dueDateComponents, berlin(2029, 12, 31, 8, 0));
+    EXPECT_EQ(done->repetition, ReminderRepetition::none);
+
+    // Undo: the series as it was, the occurrence done gone; redo does it again.
+    ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
+    undo->closeEventGroup();
+    EXPECT_EQ(undo->undoActionName(), localized("Undo", "update_reminder_label"));
+    undo->undo();
+    EXPECT_THAT(icsFiles("personal/work"), ElementsAre("pills.ics"));
+    const auto back = stored(*service, "pills");
+    EXPECT_EQ(back->dueDateComponents, berlin(2029, 12, 31, 8, 0));
+    EXPECT_EQ(back->completionDate, std::nullopt);
+    EXPECT_TRUE(readFile("personal/work/pills.ics").contains("RRULE:FREQ=DAILY;COUNT=5"));
+    EXPECT_FALSE(readFile("personal/work/pills.ics").contains("VALARM"));
+    undo->redo();
+    EXPECT_THAT(icsFiles("personal/work"), SizeIs(2));
+    EXPECT_EQ(stored(*service, "pills")->dueDateComponents, berlin(2030, 1, 2, 8, 0));
+    undo->undo();
+    EXPECT_THAT(icsFiles("personal/work"), ElementsAre("pills.ics"));
+}
+
+// A series with a changed occurrence is left as it is, and the failure says why.
+TEST_F(AppleRemindersServiceTest, aSeriesChangedElsewhereIsNotCompleted)
+{
+    const QByteArray file = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n"
+                            "BEGIN:VTODO\r\nUID:pills\r\nSUMMARY:Take the pills\r\n"
+                            "DTSTART:20291231T080000Z\r\nRRULE:FREQ=DAILY\r\nEND:VTODO\r\n"
+                            "BEGIN:VTODO\r\nUID:pills\r\nRECURRENCE-ID:20300101T080000Z\r\n"
+                            "DTSTART:20300101T100000Z\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    writeFile("personal/work/pills.ics", file);
+    auto service = makeService();
+    auto open = service->fetchReminders({ "personal/work" }, nullptr);
+    ASSERT_THAT(open, SizeIs(1));
+    EXPECT_EQ(open.begin()->repetition, ReminderRepetition::keptSeries);
+    AnyReminder archived = *open.begin();
+    archived.completionDate = at(9, 0);
+    try {
+        service->update({ archived }, {}, nullptr);
+        ADD_FAILURE() << "completed";
+    } catch (const ErrorException& failure) {
+        EXPECT_EQ(failure.error().message, reminderFailure::seriesChangedElsewhere());
+    }
+    EXPECT_EQ(readFile("personal/work/pills.ics"), file);
+    EXPECT_THAT(icsFiles("personal/work"), SizeIs(1));
 }
 
 TEST_F(AppleRemindersServiceTest, accessIsGrantedOnceOrRefusedAsAFailure)

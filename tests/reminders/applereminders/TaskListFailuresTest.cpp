@@ -55,6 +55,14 @@ TEST(TaskListFailuresTest, EachKindOfFailureSaysWhatCanBeDone)
             EventStoreError(
                 Code::moduleMissing, "the task lists' iCalendar module could not be loaded"),
             reminderFailure::taskListsNotInstalled() },
+        { "a series changed on another device",
+            EventStoreError(Code::seriesChangedElsewhere,
+                "/home/a/x.ics: single occurrences of it were changed elsewhere"),
+            reminderFailure::seriesChangedElsewhere() },
+        { "a series whose rule can't be followed",
+            EventStoreError(Code::seriesRuleKept,
+                "/home/a/x.ics: its RRULE \"FREQ=SOMETIMES\" cannot be expanded"),
+            reminderFailure::seriesRuleKept() },
         { "an event", EventStoreError(Code::invalidEntityType, "only task lists are kept here"),
             "" },
     };

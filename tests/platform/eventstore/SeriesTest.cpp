@@ -1,0 +1,283 @@
+#include "VdirFixture.hpp"
+
+#include "platform/eventstore/ComponentsDate.hpp"
+#include "platform/eventstore/IcsTodo.hpp"
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace tidemark::test {
+namespace {
+
+// Repeating tasks as phones and other clients write them, completed one occurrence at a time.
+
+// A daily task as tasks.org writes it through DAVx5: start and due in the phone's zone, an
+// alarm relative to the due time.
+std::string tasksOrgDaily(
+    const std::string& day, const std::string& rule = "FREQ=DAILY", const std::string& extra = "")
+{
+    return crlf({ "BEGIN:VCALENDAR", "VERSION:2.0",
+               "PRODID:+//IDN bitfire.at//ical4android (org.tasks)" })
+        + berlinZone
+        + crlf({ "BEGIN:VTODO", "DTSTAMP:20270301T070000Z", "UID:4711-pills",
+            "CREATED:20270301T070000Z", "LAST-MODIFIED:20270301T070000Z", "SUMMARY:Take the pills",
+            "DESCRIPTION:Two with water", "PRIORITY:9", "STATUS:NEEDS-ACTION",
+            "DTSTART;TZID=Europe/Berlin:" + day + "T080000",
+            "DUE;TZID=Europe/Berlin:" + day + "T080000", "RRULE:" + rule })
+        + extra
+        + crlf({ "BEGIN:VALARM", "TRIGGER;RELATED=END:PT0S", "ACTION:DISPLAY",
+            "DESCRIPTION:Take the pills", "END:VALARM", "END:VTODO", "END:VCALENDAR" });
+}
+
+// A weekly all-day task as iOS writes it: dates alone, no zone.
+std::string iosWeekly()
+{
+    return crlf({ "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Apple Inc.//iOS 17.4//EN",
+        "CALSCALE:GREGORIAN", "BEGIN:VTODO", "CREATED:20270101T090000Z", "DTSTAMP:20270101T090000Z",
+        "DTSTART;VALUE=DATE:20270104", "DUE;VALUE=DATE:20270104", "LAST-MODIFIED:20270101T090000Z",
+        "RRULE:FREQ=WEEKLY;INTERVAL=1;BYDAY=MO", "SEQUENCE:0", "STATUS:NEEDS-ACTION",
+        "SUMMARY:Put the bins out", "UID:F1A2B3C4-0000-4000-8000-000000000001",
+        "X-APPLE-SORT-ORDER:712345678", "END:VTODO", "END:VCALENDAR" });
+}
+
+Date at(int year, int month, int day, int hour, int minute, const char* zone)
+{
+    return *eventstore::dateFromComponents(components(year, month, day, hour, minute, zone));
+}
+
+// The task's part of a file (its zones hold RRULE and DTSTART lines of their own).
+std::string taskOf(const std::string& text)
+{
+    return text.substr(text.find("BEGIN:VTODO"));
+}
+
+std::string lineOf(const std::string& file, const std::string& name)
+{
+    const std::string text = taskOf(file);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind(name, 0) == 0 && (line[name.size()] == ':' || line[name.size()] == ';'))
+            return line;
+        start = end + 2;
+    }
+    return {};
+}
+
+const Date now = at(2027, 6, 1, 12, 0, "UTC");
+
+struct Step {
+    const char* name;
+    std::string file;
+    std::string uid;
+    Date completion;
+    // What the series holds afterwards: its start, due and rule lines ("" where it has
+    // none, or where the series ended with this occurrence).
+    std::string start;
+    std::string due;
+    std::string rule;
+    std::optional<Date> nextDue; // none: the series ended
+};
+
+TEST(SeriesTest, anOccurrenceDoneGoesOnToTheNextOne)
+{
+    const std::vector<Step> steps {
+        { "daily in Berlin into summer time", tasksOrgDaily("20270327"), "4711-pills",
+            at(2027, 3, 27, 9, 0, "Europe/Berlin"), "DTSTART;TZID=Europe/Berlin:20270328T080000",
+            "DUE;TZID=Europe/Berlin:20270328T080000", "RRULE:FREQ=DAILY",
+            at(2027, 3, 28, 6, 0, "UTC") },
+        { "daily in Berlin into winter time", tasksOrgDaily("20271030"), "4711-pills",
+            at(2027, 10, 30, 9, 0, "Europe/Berlin"), "DTSTART;TZID=Europe/Berlin:20271031T080000",
+            "DUE;TZID=Europe/Berlin:20271031T080000", "RRULE:FREQ=DAILY",
+            at(2027, 10, 31, 7, 0, "UTC") },
+        { "weekly all-day", iosWeekly(), "F1A2B3C4-0000-4000-8000-000000000001",
+            at(2027, 1, 4, 10, 0, "UTC"), "DTSTART;VALUE=DATE:20270111", "DUE;VALUE=DATE:20270111",
+            "RRULE:FREQ=WEEKLY;INTERVAL=1;BYDAY=MO", std::nullopt },
+        { "COUNT counts the occurrence done", tasksOrgDaily("20270301", "FREQ=DAILY;COUNT=3"),
+            "4711-pills", at(2027, 3, 1, 9, 0, "UTC"), "DTSTART;TZID=Europe/Berlin:20270302T080000",
+            "DUE;TZID=Europe/Berlin:20270302T080000", "RRULE:FREQ=DAILY;COUNT=2",
+            at(2027, 3, 2, 7, 0, "UTC") },
+        { "the last of COUNT ends it", tasksOrgDaily("20270301", "FREQ=DAILY;COUNT=1"),
+            "4711-pills", at(2027, 3, 1, 9, 0, "UTC"), "", "", "", std::nullopt },
+        { "UNTIL ends it", tasksOrgDaily("20270301", "FREQ=DAILY;UNTIL=20270301T235959Z"),
+            "4711-pills", at(2027, 3, 1, 9, 0, "UTC"), "", "", "", std::nullopt },
+        { "UNTIL lets the last one come",
+            tasksOrgDaily("20270301", "FREQ=DAILY;UNTIL=20270302T070000Z"), "4711-pills",
+            at(2027, 3, 1, 9, 0, "UTC"), "DTSTART;TZID=Europe/Berlin:20270302T080000",
+            "DUE;TZID=Europe/Berlin:20270302T080000", "RRULE:FREQ=DAILY;UNTIL=20270302T070000Z",
+            at(2027, 3, 2, 7, 0, "UTC") },
+        { "EXDATE is passed over",
+            tasksOrgDaily("20270301", "FREQ=DAILY",
+                "EXDATE;TZID=Europe/Berlin:20270302T080000,20270303T080000\r\n"),
+            "4711-pills", at(2027, 3, 1, 9, 0, "UTC"), "DTSTART;TZID=Europe/Berlin:20270304T080000",
+            "DUE;TZID=Europe/Berlin:20270304T080000", "RRULE:FREQ=DAILY",
+            at(2027, 3, 4, 7, 0, "UTC") },
+        // Five days overdue: one occurrence is done, the series goes on at the first one not
+        // yet past, and COUNT still ends it where it would have.
+        { "several overdue", tasksOrgDaily("20270301", "FREQ=DAILY;COUNT=10"), "4711-pills",
+            at(2027, 3, 6, 9, 0, "UTC"), "DTSTART;TZID=Europe/Berlin:20270307T080000",
+            "DUE;TZID=Europe/Berlin:20270307T080000", "RRULE:FREQ=DAILY;COUNT=4",
+            at(2027, 3, 7, 7, 0, "UTC") },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto done
+            = ics::completeOccurrence(step.file, step.uid, false, step.completion, "DONE-1", now);
+        ASSERT_TRUE(done);
+        const ics::File series = ics::parse(done->series);
+        ASSERT_EQ(series.todos.size(), 1u);
+        const ics::Todo& task = series.todos.front();
+        EXPECT_EQ(task.uid, step.uid);
+        if (step.start.empty()) {
+            // The last occurrence done completes the task; nothing else is written.
+            EXPECT_TRUE(task.completed);
+            EXPECT_FALSE(done->done);
+            continue;
+        }
+        EXPECT_FALSE(task.completed);
+        EXPECT_EQ(task.repetition, TaskRepetition::series);
+        EXPECT_EQ(lineOf(done->series, "DTSTART"), step.start);
+        EXPECT_EQ(lineOf(done->series, "DUE"), step.due);
+        EXPECT_EQ(lineOf(done->series, "RRULE"), step.rule);
+        if (step.nextDue)
+            EXPECT_EQ(eventstore::dateFromComponents(*task.due), *step.nextDue);
+        // No alarm is added to a series; its own relative one stays.
+        EXPECT_TRUE(task.alarms.empty());
+        EXPECT_EQ(done->series.find("TRIGGER;VALUE=DATE-TIME"), std::string::npos);
+
+        // The occurrence done is a task of its own, as the series stood, without its rule.
+        ASSERT_TRUE(done->done);
+        const ics::File kept = ics::parse(*done->done);
+        ASSERT_EQ(kept.todos.size(), 1u);
+        const ics::Todo& occurrence = kept.todos.front();
+        const ics::Todo before = ics::parse(step.file).todos.front();
+        EXPECT_EQ(occurrence.uid, "DONE-1");
+        EXPECT_TRUE(occurrence.completed);
+        EXPECT_EQ(occurrence.completionDate, step.completion);
+        EXPECT_EQ(occurrence.repetition, TaskRepetition::none);
+        EXPECT_EQ(occurrence.title, before.title);
+        EXPECT_EQ(occurrence.start, before.start);
+        EXPECT_EQ(occurrence.due, before.due);
+        EXPECT_EQ(lineOf(*done->done, "DESCRIPTION"), lineOf(step.file, "DESCRIPTION"));
+        for (const char* gone : { "RRULE", "EXDATE", "BEGIN:VALARM" })
+            EXPECT_EQ(taskOf(*done->done).find(gone), std::string::npos) << gone;
+    }
+}
+
+TEST(SeriesTest, anOccurrenceDoneTwiceGoesOnTwice)
+{
+    // COUNT=3: three occurrences, the last one ends the series.
+    std::string file = tasksOrgDaily("20270301", "FREQ=DAILY;COUNT=3");
+    for (int day = 1; day <= 2; ++day) {
+        const auto done = ics::completeOccurrence(
+            file, "4711-pills", false, at(2027, 3, day, 9, 0, "UTC"), "DONE", now);
+        ASSERT_TRUE(done && done->done);
+        file = done->series;
+    }
+    EXPECT_EQ(lineOf(file, "RRULE"), "RRULE:FREQ=DAILY;COUNT=1");
+    EXPECT_EQ(lineOf(file, "DUE"), "DUE;TZID=Europe/Berlin:20270303T080000");
+    const auto last = ics::completeOccurrence(
+        file, "4711-pills", false, at(2027, 3, 3, 9, 0, "UTC"), "DONE", now);
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(last->done);
+    EXPECT_TRUE(ics::parse(last->series).todos.front().completed);
+}
+
+struct Kept {
+    const char* name;
+    std::string file;
+    ics::WriteError::Series why;
+};
+
+TEST(SeriesTest, aSeriesThatCannotBeFollowedIsLeftAsItIs)
+{
+    const std::string overridden = tasksOrgDaily("20270301");
+    const std::string override = crlf({ "BEGIN:VTODO", "UID:4711-pills",
+        "RECURRENCE-ID;TZID=Europe/Berlin:20270302T080000", "SUMMARY:Take the pills later",
+        "DTSTART;TZID=Europe/Berlin:20270302T100000", "END:VTODO" });
+    const std::vector<Kept> cases {
+        { "a changed occurrence",
+            overridden.substr(0, overridden.size() - 15) + override + "END:VCALENDAR\r\n",
+            ics::WriteError::Series::changedElsewhere },
+        { "a rule libical cannot read", tasksOrgDaily("20270301", "FREQ=SOMETIMES"),
+            ics::WriteError::Series::ruleKept },
+        { "a rule with a part libical does not know",
+            tasksOrgDaily("20270301", "FREQ=DAILY;X-NAME=1"), ics::WriteError::Series::ruleKept },
+        { "extra dates", tasksOrgDaily("20270301", "FREQ=DAILY", "RDATE:20270315T100000Z\r\n"),
+            ics::WriteError::Series::ruleKept },
+        { "a start that is no occurrence of its rule",
+            tasksOrgDaily("20270301", "FREQ=WEEKLY;BYDAY=TU"), ics::WriteError::Series::ruleKept },
+    };
+    for (const Kept& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ics::File read = ics::parse(c.file);
+        ASSERT_FALSE(read.todos.empty());
+        EXPECT_EQ(read.todos.front().repetition, TaskRepetition::keptSeries);
+        try {
+            ics::completeOccurrence(c.file, "4711-pills", false, now, "DONE", now);
+            ADD_FAILURE() << "completed";
+        } catch (const ics::WriteError& error) {
+            EXPECT_EQ(error.series(), c.why) << error.what();
+        }
+        // Nor can a plain write end it.
+        ics::TodoChanges changes;
+        changes.uid = "4711-pills";
+        changes.completion = std::make_pair(true, now);
+        changes.now = now;
+        EXPECT_THROW(ics::write(c.file, changes), ics::WriteError);
+    }
+}
+
+TEST(SeriesTest, aSeriesIsNeverCompletedByAPlainWrite)
+{
+    ics::TodoChanges changes;
+    changes.uid = "4711-pills";
+    changes.completion = std::make_pair(true, now);
+    changes.now = now;
+    EXPECT_THROW(ics::write(tasksOrgDaily("20270301"), changes), ics::WriteError);
+
+    // Its due date changed, it gets no alarm it did not have.
+    changes.completion.reset();
+    changes.due = components(2027, 3, 1, 9, 0, "Europe/Berlin");
+    const auto written = ics::write(tasksOrgDaily("20270301"), changes);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(ics::parse(*written).todos.front().alarms.empty());
+}
+
+// Through the store: the occurrence done lands beside the series in a file of its own, with
+// the series file's mode (the person's choice for their task), and reads back as completed.
+class SeriesStoreTest : public VdirFixture { };
+
+TEST_F(SeriesStoreTest, theOccurrenceDoneIsAFileBesideTheSeriesWithItsMode)
+{
+    makeUsualTree();
+    writeFile("personal/work/pills.ics", QByteArray::fromStdString(tasksOrgDaily("20270301")));
+    const QByteArray path = QFile::encodeName(pathOf("personal/work/pills.ics"));
+    ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+    auto store = makeStore();
+    const auto series = store->calendarItemWithIdentifier("4711-pills");
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->repetition(), TaskRepetition::series);
+    const std::string done = store->completeOccurrence(*series, at(2027, 3, 1, 9, 0, "UTC"), true);
+
+    ASSERT_EQ(icsFiles("personal/work").size(), 2);
+    const auto occurrence = store->calendarItemWithIdentifier(done);
+    ASSERT_TRUE(occurrence);
+    EXPECT_TRUE(occurrence->isCompleted());
+    EXPECT_EQ(occurrence->repetition(), TaskRepetition::none);
+    EXPECT_EQ(occurrence->dueDateComponents(), series->dueDateComponents());
+    struct stat st { };
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(pathOf("personal/work/" + QString::fromStdString(done) + ".ics"))
+                   .constData(),
+            &st),
+        0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(store->calendarItemWithIdentifier("4711-pills")->dueDateComponents(),
+        components(2027, 3, 2, 8, 0, "Europe/Berlin"));
+}
+
+} // namespace
+} // namespace tidemark::test
