@@ -30,6 +30,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -357,8 +358,7 @@ void openLogFile()
 
 int reportLocalStoreUnavailable(const LocalStoreUnavailable& failure)
 {
-    const LocalStoreUnavailableText text
-        = localStoreUnavailableText(failure, XdgPlaces().shown(failure.folder()));
+    const LocalStoreUnavailableText text = localStoreUnavailableText(failure, XdgPlaces());
     appLogger(logcategory::application)
         .fault(text.title + ". " + text.folderLabel + " " + text.folder + " " + text.explanation);
     LocalStoreUnavailableDialog dialog(text);
@@ -391,6 +391,10 @@ int runAppEntryPoint(int argc, char** argv)
     // Before anything sets a variable for this program alone (its windowing platform): the
     // programs it starts get the session's environment.
     rememberLaunchEnvironment();
+    // Without a usable HOME the program's own places follow the account's home folder
+    // (XdgPlaces); the libraries it uses (Qt's standard places, fontconfig) take the same.
+    if (const char* home = std::getenv("HOME"); !home || home[0] != '/')
+        ::setenv("HOME", XdgPlaces().home().c_str(), 1);
     const ApplicationKind kind = applicationKindFor(false, environmentValue(previewsVariable));
     if (kind == ApplicationKind::main)
         openLogFile();
