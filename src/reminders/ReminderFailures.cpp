@@ -239,6 +239,20 @@ LocalStoreUnavailableText localStoreUnavailableText(
     return text;
 }
 
+LocalStoreUnavailableText localStoreInUseText(const std::filesystem::path& folder,
+    const std::optional<std::string>& otherHost, const XdgPlaces& places)
+{
+    const std::string name = AppInfo::name();
+    LocalStoreUnavailableText text;
+    text.title = localized("Reminders", "store_in_use_title %@", name);
+    text.folderLabel = localized("Reminders", "store_folder_label %@", name);
+    text.folder = places.shown(folder);
+    text.explanation = otherHost
+        ? localized("Reminders", "store_in_use_on_host_label %@ %@", name, *otherHost)
+        : localized("Reminders", "store_in_use_label %@", name);
+    return text;
+}
+
 std::string LocalStoreUnavailableText::plainText() const
 {
     std::string lines = title + "\n" + folderLabel + " " + folder + "\n" + explanation + "\n";

@@ -86,6 +86,12 @@ struct LocalStoreUnavailableText {
 LocalStoreUnavailableText localStoreUnavailableText(
     const LocalStoreUnavailable& failure, const XdgPlaces& places);
 
+// What a start says when the store's folder is held by the same person's program of another
+// session: in the same window, which folder, that it runs elsewhere (on the computer
+// `otherHost`, where that is not this one) and what to do.
+LocalStoreUnavailableText localStoreInUseText(const std::filesystem::path& folder,
+    const std::optional<std::string>& otherHost, const XdgPlaces& places);
+
 // `word` as one word of a shell's command line: as it is where nothing in it is special to the
 // shell (a "~" only at its start, where the shell makes it the home folder), else quoted.
 std::string shellWord(const std::string& word);

@@ -199,6 +199,14 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
                         localStoreUnavailableText(failure, adasPlaces())));
                 } };
     };
+    // The same window when the store is in use by the person's program of another session.
+    const auto inUse = [](const char* name, std::optional<std::string> host) -> PreviewState {
+        return { name,
+            [=] {
+                return static_cast<QWidget*>(new LocalStoreUnavailableDialog(
+                    localStoreInUseText("/home/ada/.local/share/tidemark", host, adasPlaces())));
+            } };
+    };
     registry.add({ "LocalStoreUnavailableDialog",
         {
             unavailable("a read-only file system", 0, EROFS,
@@ -226,6 +234,8 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
                 "written by a newer version of Tidemark (schema version 2; this version knows "
                 "up to 1)",
                 std::nullopt, PersistenceError::Code::newerStore),
+            inUse("in use in another session", std::nullopt),
+            inUse("in use on another computer", "ada-laptop"),
         } });
     registry.add({ "ContentView", { { "default", [] { return new ContentView; } } } });
     registry.add({ "RemindersListPicker",
