@@ -2,11 +2,16 @@
 
 #include "platform/foundation/XdgPlaces.hpp"
 #include "platform/logging/LogCategories.hpp"
+#include "reminders/ReminderFailures.hpp"
 
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 namespace tidemark {
 
@@ -52,14 +57,75 @@ bool shouldMoveAside(const PersistenceError& error, const std::filesystem::path&
     return primary != SQLITE_BUSY && primary != SQLITE_LOCKED;
 }
 
+// The user name of the account `uid`, or the number where no account has it.
+std::string userName(uid_t uid)
+{
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found
+        && found->pw_name && found->pw_name[0] != '\0')
+        return found->pw_name;
+    return std::to_string(uid);
+}
+
+// Whether `path` lies below `folder` (not the folder itself).
+bool isBelow(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    const auto inside = path.lexically_normal().lexically_relative(folder.lexically_normal());
+    return !inside.empty() && inside != "." && *inside.begin() != "..";
+}
+
 } // namespace
 
-LocalStoreUnavailable::LocalStoreUnavailable(std::filesystem::path folder, PersistenceError error)
+LocalStoreUnavailable::LocalStoreUnavailable(std::filesystem::path folder, PersistenceError error,
+    std::optional<LocalStoreObstacle> obstacle)
     : std::runtime_error(
         "Unresolved error " + error.description() + ", " + error.userInfoDescription())
     , m_folder(std::move(folder))
     , m_error(std::move(error))
+    , m_obstacle(std::move(obstacle))
 {
+}
+
+std::optional<LocalStoreObstacle> findLocalStoreObstacle(const std::filesystem::path& folder,
+    const std::filesystem::path& storeFile, const PersistenceError& error)
+{
+    using Code = PersistenceError::Code;
+    if (error.code() != Code::cannotOpenStore && error.code() != Code::migrationFailed)
+        return std::nullopt;
+    std::error_code ignored;
+    std::filesystem::path existing = folder;
+    while (!std::filesystem::exists(std::filesystem::status(existing, ignored))) {
+        if (existing.empty() || existing == existing.parent_path())
+            return std::nullopt;
+        existing = existing.parent_path();
+    }
+    if (!std::filesystem::is_directory(existing, ignored))
+        return LocalStoreObstacle { LocalStoreObstacle::Kind::fileInTheWay, existing, {}, {} };
+    if (localStoreProblem(error) != LocalStoreProblem::notPermitted)
+        return std::nullopt;
+    std::vector<std::filesystem::path> candidates { existing };
+    if (existing == folder && !storeFile.empty()) {
+        for (const char* suffix : { "", "-wal", "-shm" })
+            candidates.emplace_back(storeFile.string() + suffix);
+    }
+    const uid_t user = ::geteuid();
+    const std::filesystem::path home = XdgPlaces().home();
+    for (const auto& candidate : candidates) {
+        struct stat status { };
+        if (::stat(candidate.c_str(), &status) != 0 || status.st_uid == user)
+            continue;
+        const int needed = S_ISDIR(status.st_mode) ? W_OK | X_OK : W_OK;
+        if (::access(candidate.c_str(), needed) == 0)
+            continue;
+        if (candidate != folder && !isBelow(candidate, folder) && !isBelow(candidate, home))
+            continue;
+        return LocalStoreObstacle { LocalStoreObstacle::Kind::ownedByAnother, candidate,
+            userName(status.st_uid), userName(user) };
+    }
+    return std::nullopt;
 }
 
 void throwLoadFailure(const LocalStoreUnavailable& failure)
@@ -85,7 +151,8 @@ PersistenceController::PersistenceController(
     if (error && shouldMoveAside(*error, container->storeURL()))
         error = startAfreshBesideBrokenStore(*error, options);
     if (error) {
-        const LocalStoreUnavailable failure(options.directory, *error);
+        const LocalStoreUnavailable failure(options.directory, *error,
+            findLocalStoreObstacle(options.directory, container->storeURL(), *error));
         appLogger(logcategory::reminders).error(failure.what());
         options.loadFailed(failure);
     }

@@ -13,20 +13,51 @@
 
 namespace tidemark {
 
+// What stands in the store folder's way that a person can be told of by name: a file where
+// the folder (or a folder above it) must be, or a folder or store file of another user's that
+// this user may not write.
+struct LocalStoreObstacle {
+    enum class Kind {
+        fileInTheWay,
+        ownedByAnother,
+    };
+    Kind kind = Kind::fileInTheWay;
+    std::filesystem::path path;
+    // For `ownedByAnother`: the owner's user name (its number where no account has it), and
+    // this process's user's, whom the path should belong to.
+    std::string owner;
+    std::string user;
+
+    bool operator==(const LocalStoreObstacle&) const = default;
+};
+
 // The reminder store could not be loaded, nor a new one made in the place of a broken file:
 // the folder it is kept in and the store's error, whose system error says what stands in the
-// way of writing there (a read-only file system, no permission, a full disk) where that is it.
+// way of writing there (a read-only file system, no permission, a full disk) where that is it,
+// and what was found in the way, where that can be named.
 class LocalStoreUnavailable : public std::runtime_error {
 public:
-    LocalStoreUnavailable(std::filesystem::path folder, PersistenceError error);
+    LocalStoreUnavailable(std::filesystem::path folder, PersistenceError error,
+        std::optional<LocalStoreObstacle> obstacle = std::nullopt);
 
     const std::filesystem::path& folder() const { return m_folder; }
     const PersistenceError& error() const { return m_error; }
+    const std::optional<LocalStoreObstacle>& obstacle() const { return m_obstacle; }
 
 private:
     std::filesystem::path m_folder;
     PersistenceError m_error;
+    std::optional<LocalStoreObstacle> m_obstacle;
 };
+
+// Looks for what stands in the way of the store in `folder` after `error` (the store's file
+// is `storeFile`): the nearest path of the folder's that exists, when it is no folder; else,
+// where writing was refused, the first of that nearest folder and the store's files that
+// belongs to another user and may not be written. Only a path in the user's home folder, or
+// the store's folder itself, is named for another user's: changing the owner of anything
+// above it is no advice to give. None when nothing of the kind is found.
+std::optional<LocalStoreObstacle> findLocalStoreObstacle(const std::filesystem::path& folder,
+    const std::filesystem::path& storeFile, const PersistenceError& error);
 
 // Told that the store cannot be loaded. The application's handler throws the failure, so that
 // the program ends after saying so rather than running without its store; tests pass one that

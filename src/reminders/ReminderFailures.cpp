@@ -2,11 +2,15 @@
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/persistence/PersistenceError.hpp"
 #include "reminders/PersistenceController.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace tidemark {
 
@@ -174,14 +178,59 @@ LocalStoreProblem localStoreProblem(const PersistenceError& error)
     }
 }
 
+std::string shellWord(const std::string& word)
+{
+    const auto plain = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c))
+            || std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
+    };
+    std::string_view rest = word;
+    if (rest.starts_with("~/") || rest == "~")
+        rest.remove_prefix(1);
+    if (!word.empty() && std::all_of(rest.begin(), rest.end(), plain))
+        return word;
+    // Quoted, the "~" is the shell's no more: the home folder is written out.
+    std::string quoted = "'";
+    for (const char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
 LocalStoreUnavailableText localStoreUnavailableText(
-    const LocalStoreUnavailable& failure, const std::string& shownFolder)
+    const LocalStoreUnavailable& failure, const XdgPlaces& places)
 {
     const std::string name = AppInfo::name();
     LocalStoreUnavailableText text;
     text.title = localized("Reminders", "store_load_failed_title %@", name);
     text.folderLabel = localized("Reminders", "store_folder_label %@", name);
-    text.folder = shownFolder;
+    text.folder = places.shown(failure.folder());
+    if (const auto& obstacle = failure.obstacle()) {
+        const std::string path = places.shown(obstacle->path);
+        switch (obstacle->kind) {
+        case LocalStoreObstacle::Kind::fileInTheWay:
+            text.explanation = localized(
+                "Reminders", "store_load_failed_file_in_the_way_label %@ %@", name, path);
+            break;
+        case LocalStoreObstacle::Kind::ownedByAnother: {
+            const std::string shown
+                = path.starts_with("~") && shellWord(path) != path ? obstacle->path.string() : path;
+            const std::string command = "sudo chown -R " + obstacle->user + ": " + shellWord(shown);
+            text.explanation
+                = localized("Reminders", "store_load_failed_owned_by_another_label %@ %@ %@ %@",
+                    name, path, obstacle->owner, command);
+            break;
+        }
+        }
+        return text;
+    }
+    if (failure.error().code() == PersistenceError::Code::newerStore) {
+        text.explanation = localized("Reminders", "store_load_failed_newer_label %@", name);
+        return text;
+    }
     switch (localStoreProblem(failure.error())) {
     case LocalStoreProblem::readOnly:
         text.explanation = localized("Reminders", "store_load_failed_read_only_label %@", name);
@@ -197,6 +246,20 @@ LocalStoreUnavailableText localStoreUnavailableText(
         text.detail = failure.error().description();
         break;
     }
+    return text;
+}
+
+LocalStoreUnavailableText localStoreInUseText(const std::filesystem::path& folder,
+    const std::optional<std::string>& otherHost, const XdgPlaces& places)
+{
+    const std::string name = AppInfo::name();
+    LocalStoreUnavailableText text;
+    text.title = localized("Reminders", "store_in_use_title %@", name);
+    text.folderLabel = localized("Reminders", "store_folder_label %@", name);
+    text.folder = places.shown(folder);
+    text.explanation = otherHost
+        ? localized("Reminders", "store_in_use_on_host_label %@ %@", name, *otherHost)
+        : localized("Reminders", "store_in_use_label %@", name);
     return text;
 }
 

@@ -3,6 +3,8 @@
 #include "core/Error.hpp"
 
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tidemark {
@@ -53,6 +55,7 @@ Error localStoreError(const PersistenceError& error);
 Error localStoreError(const std::exception& error);
 
 class LocalStoreUnavailable;
+class XdgPlaces;
 
 // What stands in the way of the local store, as a person would name it: its folder is on a
 // file system mounted read-only, the user may not write there, its disk is full, or something
@@ -66,7 +69,9 @@ enum class LocalStoreProblem {
 LocalStoreProblem localStoreProblem(const PersistenceError& error);
 
 // What the program says when it cannot start because its store cannot be used: in a window of
-// its own, and the same on the standard error.
+// its own, and the same on the standard error. A file in the folder's place, a folder of another
+// user's and a store of a newer version are each said as what they are, with what stands in the
+// way named; the store's own words are shown only where no such kind fits.
 struct LocalStoreUnavailableText {
     std::string title;
     // Where the reminders are kept: the label, and the folder as a person types it.
@@ -81,7 +86,18 @@ struct LocalStoreUnavailableText {
     // The whole text as lines.
     std::string plainText() const;
 };
+// Paths are shown as `places` shows them (the home folder as "~").
 LocalStoreUnavailableText localStoreUnavailableText(
-    const LocalStoreUnavailable& failure, const std::string& shownFolder);
+    const LocalStoreUnavailable& failure, const XdgPlaces& places);
+
+// What a start says when the store's folder is held by the same person's program of another
+// session: in the same window, which folder, that it runs elsewhere (on the computer
+// `otherHost`, where that is not this one) and what to do.
+LocalStoreUnavailableText localStoreInUseText(const std::filesystem::path& folder,
+    const std::optional<std::string>& otherHost, const XdgPlaces& places);
+
+// `word` as one word of a shell's command line: as it is where nothing in it is special to the
+// shell (a "~" only at its start, where the shell makes it the home folder), else quoted.
+std::string shellWord(const std::string& word);
 
 } // namespace tidemark

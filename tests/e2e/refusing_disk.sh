@@ -68,15 +68,9 @@ for ratio in 1 2; do
         xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
     fi
     e2e_shot "start-window-ratio-$ratio"
-    e2e_keys Return
-    e2e_wait 30 "the program ending after its window was closed" e2e_ended "$pid"
-    status=0
-    wait "$pid" || status=$?
-    [[ $status -eq 3 ]] || e2e_fail "exit status $status after the window, not 3"
-    for line in "$window_title" "Tidemark keeps its reminders in this folder: ~/data/tidemark" \
-        "It is on a file system mounted read-only."; do
-        grep -qF -- "$line" "$E2E_HOME/$out.out" || e2e_fail "the standard error lacks \"$line\""
-    done
+    e2e_close_start_window "$pid" 3 "$out" "$window_title" \
+        "Tidemark keeps its reminders in this folder: ~/data/tidemark" \
+        "It is on a file system mounted read-only."
 done
 grep -q "Fatal error" "$E2E_HOME"/start-*.out && e2e_fail "the program still stops with a fatal error"
 e2e_say "read-only at start: a window, status 3 and the text on the standard error"

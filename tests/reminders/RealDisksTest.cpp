@@ -6,6 +6,7 @@
 // skipped and says so.
 #include "LocalStoreFixture.hpp"
 
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/persistence/PersistenceError.hpp"
 #include "reminders/ReminderFailures.hpp"
 #include "support/ChildProcess.hpp"
@@ -281,7 +282,11 @@ TEST(RealDisksTest, AStartOnAReadOnlyDiskSaysWhyAndLeavesTheStoreAsItIs)
         EXPECT_EQ(failures[0].folder(), place);
         EXPECT_EQ(localStoreProblem(failures[0].error()), LocalStoreProblem::readOnly)
             << failures[0].what();
-        const auto text = localStoreUnavailableText(failures[0], place.string());
+        // Shown whole: no home folder to write as "~".
+        const XdgPlaces places([](std::string_view variable) {
+            return variable == "HOME" ? std::optional<std::string>("/") : std::nullopt;
+        });
+        const auto text = localStoreUnavailableText(failures[0], places);
         EXPECT_EQ(text.folder, place.string());
         EXPECT_THAT(text.explanation, testing::HasSubstr("read-only"));
         EXPECT_TRUE(text.detail.empty()) << "a known kind needs none of the store's words";

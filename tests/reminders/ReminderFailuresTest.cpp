@@ -5,22 +5,37 @@
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/persistence/PersistenceError.hpp"
 #include "reminders/PersistenceController.hpp"
 #include "reminders/ReminderFailures.hpp"
+#include "support/OrdinaryUser.hpp"
 
 #include <gmock/gmock.h>
 
 #include <sqlite3.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <new>
+#include <optional>
 
 namespace tidemark::test {
 namespace {
 
 using Code = PersistenceError::Code;
+
+std::string userNameOf(uid_t uid)
+{
+    const passwd* entry = ::getpwuid(uid);
+    return entry ? entry->pw_name : std::to_string(uid);
+}
 
 TEST(ReminderFailuresTest, EachKindOfLocalStoreFailureSaysWhatCanBeDone)
 {
@@ -121,58 +136,98 @@ TEST(ReminderFailuresTest, TheTextsNameTheProgramAndNoInternalName)
     EXPECT_THAT(reminderFailure::storeNotWritable(), testing::HasSubstr(AppInfo::name()));
 }
 
+// Paths shown as for a person whose home folder is /home/ada.
+XdgPlaces adasPlaces()
+{
+    return XdgPlaces([](std::string_view variable) {
+        return variable == "HOME" ? std::optional<std::string>("/home/ada") : std::nullopt;
+    });
+}
+
+std::string said(const char* key)
+{
+    return localized("Reminders", key, AppInfo::name());
+}
+
 // A start whose store cannot be used says which folder, what is in the way in plain words and
-// what to do; the store's own words only where no plain kind fits. The lines for the standard
-// error hold the same.
+// what to do; the store's own words only where no plain kind fits. What stands in the way is
+// named where it was found: a file in a folder's place, a folder of another user's (with the
+// command that makes it the person's own). A newer version's store is said to be left as it
+// is. The lines for the standard error hold the same.
 TEST(ReminderFailuresTest, AStoreThatCannotBeOpenedSaysWhichFolderWhyAndWhatToDo)
 {
+    using Obstacle = LocalStoreObstacle;
     struct Case {
         const char* name;
         int sqliteCode;
         int systemErrno;
         LocalStoreProblem problem;
-        const char* explanationKey;
+        std::string explanation;
+        std::optional<Obstacle> obstacle = std::nullopt;
+        Code code = Code::cannotOpenStore;
     };
+    const std::string name = AppInfo::name();
     const Case cases[] = {
         { "a folder on a read-only file system", 0, EROFS, LocalStoreProblem::readOnly,
-            "store_load_failed_read_only_label %@" },
+            said("store_load_failed_read_only_label %@") },
         { "a file SQLite could not open there", SQLITE_CANTOPEN, EROFS, LocalStoreProblem::readOnly,
-            "store_load_failed_read_only_label %@" },
+            said("store_load_failed_read_only_label %@") },
         { "a folder the user may not write", SQLITE_CANTOPEN, EACCES,
-            LocalStoreProblem::notPermitted, "store_load_failed_not_permitted_label %@" },
+            LocalStoreProblem::notPermitted, said("store_load_failed_not_permitted_label %@") },
         { "an operation not permitted", 0, EPERM, LocalStoreProblem::notPermitted,
-            "store_load_failed_not_permitted_label %@" },
+            said("store_load_failed_not_permitted_label %@") },
         { "a file opened for reading only", SQLITE_READONLY, 0, LocalStoreProblem::notPermitted,
-            "store_load_failed_not_permitted_label %@" },
+            said("store_load_failed_not_permitted_label %@") },
         { "a full disk at the schema's making", SQLITE_FULL, 0, LocalStoreProblem::diskFull,
-            "store_load_failed_disk_full_label %@" },
+            said("store_load_failed_disk_full_label %@") },
         { "no room left for the folder", 0, ENOSPC, LocalStoreProblem::diskFull,
-            "store_load_failed_disk_full_label %@" },
+            said("store_load_failed_disk_full_label %@") },
         { "a quota used up", SQLITE_IOERR_WRITE, EDQUOT, LocalStoreProblem::diskFull,
-            "store_load_failed_disk_full_label %@" },
+            said("store_load_failed_disk_full_label %@") },
         { "a lock held elsewhere", SQLITE_BUSY, 0, LocalStoreProblem::other,
-            "store_load_failed_other_label %@" },
+            said("store_load_failed_other_label %@") },
+        { "a folder that is no folder, nothing found in its way", 0, ENOTDIR,
+            LocalStoreProblem::other, said("store_load_failed_other_label %@") },
+        { "a file in the folder's place", 0, ENOTDIR, LocalStoreProblem::other,
+            localized("Reminders", "store_load_failed_file_in_the_way_label %@ %@", name,
+                "~/.local/share/tidemark"),
+            Obstacle { Obstacle::Kind::fileInTheWay, "/home/ada/.local/share/tidemark", {}, {} } },
+        { "a file in the place of a folder above it", 0, ENOTDIR, LocalStoreProblem::other,
+            localized(
+                "Reminders", "store_load_failed_file_in_the_way_label %@ %@", name, "~/.local"),
+            Obstacle { Obstacle::Kind::fileInTheWay, "/home/ada/.local", {}, {} } },
+        { "a folder of root's", SQLITE_CANTOPEN, EACCES, LocalStoreProblem::notPermitted,
+            localized("Reminders", "store_load_failed_owned_by_another_label %@ %@ %@ %@", name,
+                "~/.local/share/tidemark", "root", "sudo chown -R ada: ~/.local/share/tidemark"),
+            Obstacle { Obstacle::Kind::ownedByAnother, "/home/ada/.local/share/tidemark", "root",
+                "ada" } },
+        { "a store file of another user's, in a folder with a space", SQLITE_READONLY, 0,
+            LocalStoreProblem::notPermitted,
+            localized("Reminders", "store_load_failed_owned_by_another_label %@ %@ %@ %@", name,
+                "~/My Data/tidemark/Tidemark.sqlite", "1001",
+                "sudo chown -R ada: '/home/ada/My Data/tidemark/Tidemark.sqlite'"),
+            Obstacle { Obstacle::Kind::ownedByAnother, "/home/ada/My Data/tidemark/Tidemark.sqlite",
+                "1001", "ada" } },
         { "a newer version's store", 0, 0, LocalStoreProblem::other,
-            "store_load_failed_other_label %@" },
+            said("store_load_failed_newer_label %@"), std::nullopt, Code::newerStore },
     };
     const std::filesystem::path folder = "/home/ada/.local/share/tidemark";
     for (const Case& c : cases) {
-        const PersistenceError error(Code::cannotOpenStore,
+        const PersistenceError error(c.code,
             "The reminder store could not be opened (" + std::string(c.name) + ")",
             { { "path", folder.string() } }, c.sqliteCode, c.systemErrno);
         EXPECT_EQ(localStoreProblem(error), c.problem) << c.name;
-        const LocalStoreUnavailable failure(folder, error);
+        const LocalStoreUnavailable failure(folder, error, c.obstacle);
         EXPECT_EQ(failure.folder(), folder) << c.name;
         // The log's line keeps the store's own words.
         EXPECT_THAT(failure.what(), testing::HasSubstr(error.description())) << c.name;
 
-        const auto text = localStoreUnavailableText(failure, "~/.local/share/tidemark");
-        EXPECT_EQ(text.title, localized("Reminders", "store_load_failed_title %@", AppInfo::name()))
-            << c.name;
+        const auto text = localStoreUnavailableText(failure, adasPlaces());
+        EXPECT_EQ(text.title, localized("Reminders", "store_load_failed_title %@", name)) << c.name;
         EXPECT_EQ(text.folder, "~/.local/share/tidemark") << c.name;
-        EXPECT_EQ(text.explanation, localized("Reminders", c.explanationKey, AppInfo::name()))
-            << c.name;
-        const bool plainKind = c.problem != LocalStoreProblem::other;
+        EXPECT_EQ(text.explanation, c.explanation) << c.name;
+        const bool plainKind
+            = c.problem != LocalStoreProblem::other || c.obstacle || c.code == Code::newerStore;
         EXPECT_EQ(text.detail.empty(), plainKind) << c.name;
         if (!plainKind) {
             EXPECT_EQ(text.detail, error.description()) << c.name;
@@ -186,8 +241,100 @@ TEST(ReminderFailuresTest, AStoreThatCannotBeOpenedSaysWhichFolderWhyAndWhatToDo
             EXPECT_THAT(lines, testing::HasSubstr(text.detail + "\n")) << c.name;
         }
         EXPECT_EQ(lines.find("_label"), std::string::npos) << lines << ": a key, not its text";
-        EXPECT_EQ(lines.find("{0}"), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("{"), std::string::npos) << lines;
     }
+}
+
+// What stands in the store's way is found on a real disk: a file where the folder, or one
+// above it, must be; a folder of root's that an ordinary user meets. A newer version's store is
+// found as what it is. Where nothing particular is in the way, nothing is named.
+TEST(ReminderFailuresTest, WhatStandsInTheStoresWayIsFoundOnTheDisk)
+{
+    char pattern[] = "/tmp/tidemark-obstacle-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path home = pattern;
+    const auto fail = [](const PersistenceControllerOptions& base) {
+        std::optional<LocalStoreUnavailable> failure;
+        auto options = base;
+        options.loadFailed = [&failure](const LocalStoreUnavailable& met) { failure = met; };
+        PersistenceController controller(false, false, options);
+        return failure;
+    };
+    const auto at = [](const std::filesystem::path& folder) {
+        PersistenceControllerOptions options;
+        options.directory = folder;
+        return options;
+    };
+
+    // The folder is a file, and then a folder above it is.
+    std::filesystem::create_directories(home / "share");
+    std::ofstream(home / "share" / "tidemark") << "not a folder\n";
+    auto failure = fail(at(home / "share" / "tidemark"));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->obstacle(),
+        (LocalStoreObstacle {
+            LocalStoreObstacle::Kind::fileInTheWay, home / "share" / "tidemark", {}, {} }));
+    failure = fail(at(home / "share" / "tidemark" / "deeper"));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->obstacle()->path, home / "share" / "tidemark");
+    std::filesystem::remove(home / "share" / "tidemark");
+
+    // A store of a newer version: left as it is, said as what it is.
+    std::filesystem::create_directories(home / "newer");
+    {
+        SQLite::Database database((home / "newer" / "Tidemark.sqlite").string(),
+            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        database.exec("PRAGMA user_version = 99");
+    }
+    failure = fail(at(home / "newer"));
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->obstacle());
+    const auto newer = localStoreUnavailableText(*failure, XdgPlaces());
+    EXPECT_EQ(newer.explanation, said("store_load_failed_newer_label %@"));
+    EXPECT_TRUE(newer.detail.empty());
+
+    if (runsAsRoot()) {
+        // A home of the ordinary user's, with a data folder root made in it.
+        const OrdinaryUser user = ordinaryUser();
+        ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(home.c_str(), user.uid, user.gid), 0);
+        std::filesystem::create_directories(home / "rooted" / "tidemark");
+        ::chmod((home / "rooted").c_str(), 0755);
+        ::chown((home / "rooted").c_str(), user.uid, user.gid);
+        ::chmod((home / "rooted" / "tidemark").c_str(), 0755);
+        // And one the user owns but made unwritable: no other user's, so none is named.
+        std::filesystem::create_directories(home / "own" / "tidemark");
+        ::chown((home / "own").c_str(), user.uid, user.gid);
+        ::chown((home / "own" / "tidemark").c_str(), user.uid, user.gid);
+        ::chmod((home / "own" / "tidemark").c_str(), 0500);
+        EXPECT_EQ(runAsOrdinaryUser([&]() -> std::string {
+            ::setenv("HOME", home.c_str(), 1);
+            auto met = fail(at(home / "rooted" / "tidemark"));
+            if (!met)
+                return "a folder of root's was taken";
+            const LocalStoreObstacle expected { LocalStoreObstacle::Kind::ownedByAnother,
+                home / "rooted" / "tidemark", "root", userNameOf(::getuid()) };
+            if (met->obstacle() != expected)
+                return "not named as root's: "
+                    + (met->obstacle()
+                            ? met->obstacle()->path.string() + " of " + met->obstacle()->owner
+                            : std::string("nothing"));
+            const auto text = localStoreUnavailableText(*met, XdgPlaces());
+            const std::string command = "sudo chown -R " + expected.user + ": ~/rooted/tidemark";
+            if (text.explanation.find(command) == std::string::npos)
+                return "no command in: " + text.explanation;
+            met = fail(at(home / "own" / "tidemark"));
+            if (!met || met->obstacle())
+                return "the user's own folder was named as another's, or taken";
+            if (localStoreUnavailableText(*met, XdgPlaces()).explanation
+                != said("store_load_failed_not_permitted_label %@"))
+                return "the user's own unwritable folder is not said as such";
+            return {};
+        }),
+            "");
+    }
+    ::chmod((home / "own" / "tidemark").c_str(), 0700);
+    std::filesystem::remove_all(home);
 }
 
 class LocalStoreFailureTest : public LocalStoreTest {

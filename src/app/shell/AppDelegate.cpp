@@ -7,6 +7,7 @@
 #include "onboarding/views/DragInteractionDemoView.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
+#include "platform/instance/DataFolderLock.hpp"
 #include "platform/instance/SingleInstance.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/logging/LogSystem.hpp"
@@ -30,6 +31,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -317,6 +319,47 @@ int showRunningInstance(SingleInstance& instance)
     return 0;
 }
 
+// Shows the start's window with `text` until the person closes it (another start in this
+// session brings it forward meanwhile), then writes the text to the standard error too, for a
+// start from a terminal or a session's log, whatever became of the log file (it may be on the
+// same disk). Returns `status`.
+int showStartWindow(const LocalStoreUnavailableText& text, int status, SingleInstance* instance)
+{
+    LocalStoreUnavailableDialog dialog(text);
+    if (instance) {
+        instance->setActivationHandler([&dialog] {
+            dialog.raise();
+            dialog.activateWindow();
+        });
+    }
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    dialog.exec();
+    if (instance)
+        instance->setActivationHandler(nullptr);
+    std::fputs(text.plainText().c_str(), stderr);
+    std::fflush(stderr);
+    return status;
+}
+
+// The start that found the data folder held by a program of another session (or computer):
+// says so in a window of its own, then ends.
+int reportRunningElsewhere(const DataFolderLock& lock, SingleInstance& instance)
+{
+    const auto& holder = lock.holder();
+    std::optional<std::string> otherHost;
+    if (holder && holder->host != DataFolderLock::hostName())
+        otherHost = holder->host;
+    const LocalStoreUnavailableText text
+        = localStoreInUseText(lock.file().parent_path(), otherHost, XdgPlaces());
+    appLogger(logcategory::application)
+        .error(text.title + ": another process holds " + lock.file().string()
+            + (holder ? " (process " + std::to_string(holder->pid) + " on " + holder->host + ")"
+                      : std::string()));
+    return showStartWindow(text, runningElsewhereStatus, &instance);
+}
+
 // Runs the whole application until it terminates.
 int runMain(Application& application, SingleInstance& instance)
 {
@@ -324,7 +367,7 @@ int runMain(Application& application, SingleInstance& instance)
     try {
         made.emplace();
     } catch (const LocalStoreUnavailable& failure) {
-        return reportLocalStoreUnavailable(failure);
+        return reportLocalStoreUnavailable(failure, &instance);
     }
     AppDelegate& delegate = *made;
     application.setDelegate(&delegate);
@@ -355,22 +398,12 @@ void openLogFile()
 
 } // namespace
 
-int reportLocalStoreUnavailable(const LocalStoreUnavailable& failure)
+int reportLocalStoreUnavailable(const LocalStoreUnavailable& failure, SingleInstance* instance)
 {
-    const LocalStoreUnavailableText text
-        = localStoreUnavailableText(failure, XdgPlaces().shown(failure.folder()));
+    const LocalStoreUnavailableText text = localStoreUnavailableText(failure, XdgPlaces());
     appLogger(logcategory::application)
         .fault(text.title + ". " + text.folderLabel + " " + text.folder + " " + text.explanation);
-    LocalStoreUnavailableDialog dialog(text);
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
-    dialog.exec();
-    // Also as plain lines, for a start from a terminal or a session's log, whatever became of
-    // the log file (it may be on the same disk).
-    std::fputs(text.plainText().c_str(), stderr);
-    std::fflush(stderr);
-    return localStoreUnavailableStatus;
+    return showStartWindow(text, localStoreUnavailableStatus, instance);
 }
 
 int runAppEntryPoint(int argc, char** argv)
@@ -391,6 +424,10 @@ int runAppEntryPoint(int argc, char** argv)
     // Before anything sets a variable for this program alone (its windowing platform): the
     // programs it starts get the session's environment.
     rememberLaunchEnvironment();
+    // Without a usable HOME the program's own places follow the account's home folder
+    // (XdgPlaces); the libraries it uses (Qt's standard places, fontconfig) take the same.
+    if (const char* home = std::getenv("HOME"); !home || home[0] != '/')
+        ::setenv("HOME", XdgPlaces().home().c_str(), 1);
     const ApplicationKind kind = applicationKindFor(false, environmentValue(previewsVariable));
     if (kind == ApplicationKind::main)
         openLogFile();
@@ -429,6 +466,7 @@ int runAppEntryPoint(int argc, char** argv)
     setPopoverEmptyDemonstrationFactory(makePopoverDragDemonstration);
 
     std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<DataFolderLock> folderLock;
     if (kind == ApplicationKind::main) {
         // Before anything of the user's is opened: a second instance would notify every
         // reminder twice and overwrite the first one's changes.
@@ -438,6 +476,15 @@ int runAppEntryPoint(int argc, char** argv)
         if (!instance->problem().empty())
             appLogger(logcategory::application)
                 .notice(instance->problem() + "; starting all the same");
+        // After the session's own check, so that a second start in this session still asks
+        // the first to show itself; before the store is opened: the same person's program of
+        // another session (another bus) may have it open.
+        folderLock = std::make_unique<DataFolderLock>(defaultLocalStoreDirectory());
+        if (folderLock->state() == DataFolderLock::State::heldElsewhere)
+            return reportRunningElsewhere(*folderLock, *instance);
+        if (folderLock->state() == DataFolderLock::State::unavailable)
+            appLogger(logcategory::application)
+                .notice(folderLock->problem() + "; starting all the same");
     }
 
     int status = 0;
@@ -456,6 +503,10 @@ int runAppEntryPoint(int argc, char** argv)
         rx::setTimerSource(nullptr);
         rx::setMainQueue(nullptr);
     }
+    // The data folder is let go before the bus name: a start in this session that comes in
+    // between finds the name still taken, as before, rather than the folder taken by what
+    // would look like another session's program.
+    folderLock.reset();
     // The bus name is given up while the Qt application still exists.
     instance.reset();
     application.reset();

@@ -62,17 +62,26 @@ inline constexpr const char* exitWhenShownVariable = "TIDEMARK_EXIT_WHEN_SHOWN";
 // The program: chooses the application, runs it and returns the exit status (0 once the run
 // ends; 1 when there is no display to run on). One instance runs per user session: a start
 // that finds one running asks it to show itself and returns 0 at once, before it reads or
-// writes anything of the user's (1 when the running one does not answer). A reminder store
-// that cannot be used (see PersistenceController) ends the start after a window says why and
-// the person has closed it: the same text goes to the standard error, and the status is
-// `localStoreUnavailableStatus`.
+// writes anything of the user's (1 when the running one does not answer). One runs per person
+// and data folder across sessions too: a start that finds the data folder's lock held by
+// another (DataFolderLock) says in a window that it runs in another session and, once the
+// person has closed it, ends with `runningElsewhereStatus`, the text on the standard error too.
+// A reminder store that cannot be used (see PersistenceController) ends the start after a
+// window says why and the person has closed it: the same text goes to the standard error, and
+// the status is `localStoreUnavailableStatus`.
 int runAppEntryPoint(int argc, char** argv);
 
 // The exit status of a start that ended because its reminder store cannot be used.
 inline constexpr int localStoreUnavailableStatus = 3;
+// The exit status of a start that ended because the program runs in another session.
+inline constexpr int runningElsewhereStatus = 4;
+
+class SingleInstance;
 
 // Tells the person that the reminder store cannot be used: in a window that stays until they
-// close it, then on the standard error and in the log. Returns `localStoreUnavailableStatus`.
-int reportLocalStoreUnavailable(const LocalStoreUnavailable& failure);
+// close it (a start in this session meanwhile brings it forward, through `instance`), then on
+// the standard error and in the log. Returns `localStoreUnavailableStatus`.
+int reportLocalStoreUnavailable(
+    const LocalStoreUnavailable& failure, SingleInstance* instance = nullptr);
 
 } // namespace tidemark

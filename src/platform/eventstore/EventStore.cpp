@@ -1,6 +1,7 @@
 #include "platform/eventstore/EventStorePrivate.hpp"
 
 #include "platform/eventstore/DirectoryWatcher.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/reactive/Executor.hpp"
 
@@ -56,10 +57,7 @@ QString EventStore::defaultRootPath()
     const QString named = qEnvironmentVariable("TIDEMARK_CALENDARS_DIR");
     if (!named.isEmpty())
         return named;
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || !QDir::isAbsolutePath(data))
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/calendars");
+    return QString::fromStdString((XdgPlaces().dataHome() / "calendars").string());
 }
 
 QString EventStore::rootPath() const

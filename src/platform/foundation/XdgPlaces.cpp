@@ -96,6 +96,14 @@ std::vector<std::filesystem::path> XdgPlaces::dataDirs() const
     return list("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
 }
 
+std::vector<std::filesystem::path> XdgPlaces::dataSearchDirs() const
+{
+    std::vector<std::filesystem::path> result { dataHome() };
+    for (auto& folder : dataDirs())
+        result.push_back(std::move(folder));
+    return result;
+}
+
 std::vector<std::filesystem::path> XdgPlaces::configDirs() const
 {
     return list("XDG_CONFIG_DIRS", "/etc/xdg");

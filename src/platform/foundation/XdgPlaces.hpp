@@ -38,6 +38,9 @@ public:
     // /etc/xdg), relative entries left out.
     std::vector<std::filesystem::path> dataDirs() const;
     std::vector<std::filesystem::path> configDirs() const;
+    // Where shared data (icons, documents) is looked for, in order: the data home, then the
+    // data folders.
+    std::vector<std::filesystem::path> dataSearchDirs() const;
     // The user's documents folder: XDG_DOCUMENTS_DIR from user-dirs.dirs in the config
     // home, else ~/Documents.
     std::filesystem::path documentsDir() const;

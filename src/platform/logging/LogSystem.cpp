@@ -1,5 +1,6 @@
 #include "platform/logging/LogSystem.hpp"
 
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/logging/LogStore.hpp"
 
@@ -55,14 +56,7 @@ std::shared_ptr<spdlog::logger> makeLogger(std::vector<spdlog::sink_ptr> sinks)
 LoggingConfiguration LoggingConfiguration::standard()
 {
     LoggingConfiguration configuration;
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && std::filesystem::path(state).is_absolute()) {
-        configuration.stateDirectory = std::filesystem::path(state) / "tidemark";
-    } else {
-        const char* home = std::getenv("HOME");
-        configuration.stateDirectory
-            = std::filesystem::path(home ? home : "/") / ".local" / "state" / "tidemark";
-    }
+    configuration.stateDirectory = XdgPlaces().stateHome() / "tidemark";
     return configuration;
 }
 

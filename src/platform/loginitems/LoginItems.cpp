@@ -1,5 +1,6 @@
 #include "platform/loginitems/LoginItems.hpp"
 
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/loginitems/DesktopEntry.hpp"
 #include "platform/loginitems/InstallLayout.hpp"
 
@@ -21,15 +22,6 @@ LoginItemResult failure(std::string message)
 LoginItemResult fileFailure(std::string message)
 {
     return LoginItemResult::failure({ std::move(message), true });
-}
-
-std::filesystem::path configHome()
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && std::filesystem::path(xdg).is_absolute())
-        return xdg;
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : "/") / ".config";
 }
 
 bool isExecutableFile(const std::filesystem::path& path)
@@ -74,7 +66,7 @@ std::filesystem::path companionProgram(
 LoginItemsConfiguration LoginItemsConfiguration::standard(std::string bundleIdentifier)
 {
     LoginItemsConfiguration configuration;
-    configuration.autostartDirectory = configHome() / "autostart";
+    configuration.autostartDirectory = XdgPlaces().configHome() / "autostart";
     configuration.bundleIdentifier = std::move(bundleIdentifier);
     std::error_code error;
     auto self = std::filesystem::read_symlink("/proc/self/exe", error);

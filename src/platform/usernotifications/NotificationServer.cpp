@@ -1,5 +1,6 @@
 #include "platform/usernotifications/NotificationServer.hpp"
 
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/reactive/ThreadSanitizer.hpp"
 
 #include <QDBusArgument>
@@ -9,7 +10,6 @@
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace tidemark {
 
@@ -128,8 +128,10 @@ bool isIconInstalled(const QString& name, const QStringList& dataDirectories)
 
 bool isIconInstalled(const QString& name)
 {
-    return isIconInstalled(
-        name, QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
+    QStringList folders;
+    for (const auto& folder : XdgPlaces().dataSearchDirs())
+        folders << QString::fromStdString(folder.string());
+    return isIconInstalled(name, folders);
 }
 
 NotificationServer::NotificationServer(

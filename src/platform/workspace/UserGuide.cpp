@@ -1,9 +1,9 @@
 #include "platform/workspace/UserGuide.hpp"
 
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/workspace/UserGuideConfig.hpp"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <system_error>
@@ -37,11 +37,8 @@ std::optional<std::string> userGuideAddress()
     fs::path programFolder;
     if (QCoreApplication::instance())
         programFolder = QCoreApplication::applicationDirPath().toStdString();
-    std::vector<fs::path> dataFolders;
-    for (const QString& folder :
-        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        dataFolders.emplace_back(folder.toStdString());
-    const auto guide = findUserGuide(programFolder, dataFolders, TIDEMARK_BUILD_TREE_GUIDE);
+    const auto guide
+        = findUserGuide(programFolder, XdgPlaces().dataSearchDirs(), TIDEMARK_BUILD_TREE_GUIDE);
     if (!guide)
         return std::nullopt;
     return QUrl::fromLocalFile(QString::fromStdString(guide->string()))

@@ -1,9 +1,9 @@
 #include "platform/workspace/Workspace.hpp"
 
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/reactive/Timer.hpp"
 #include "platform/workspace/LaunchEnvironment.hpp"
 
-#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -96,7 +96,7 @@ rx::Result<pid_t, WorkspaceError> spawn(
     auto argvPointers = pointersTo(argv);
     std::vector<std::string> environment = launchEnvironment();
     auto environmentPointers = pointersTo(environment);
-    const std::string home = QDir::homePath().toStdString();
+    const std::string home = XdgPlaces().home().string();
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -253,7 +253,7 @@ rx::Result<int, WorkspaceError> SystemProcessLauncher::startDetached(
     for (const auto& argument : arguments)
         list << qString(argument);
     process.setArguments(list);
-    process.setWorkingDirectory(QDir::homePath());
+    process.setWorkingDirectory(QString::fromStdString(XdgPlaces().home().string()));
     QProcessEnvironment environment;
     for (const std::string& entry : launchEnvironment()) {
         const auto equals = entry.find('=');

@@ -1,6 +1,7 @@
 #include "reminders/views/SyncSettingsPreviews.hpp"
 
 #include "platform/foundation/Calendar.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/persistence/PersistenceError.hpp"
 #include "reminders/PersistenceController.hpp"
 #include "reminders/ReminderFailures.hpp"
@@ -123,6 +124,14 @@ std::vector<AnySource> placeAndAccount()
             { { "server/ABC-1", "Family" }, { "server/ABC-2", "Groceries" } } } };
 }
 
+// Paths shown as for a person whose home folder is /home/ada.
+XdgPlaces adasPlaces()
+{
+    return XdgPlaces([](std::string_view variable) {
+        return variable == "HOME" ? std::optional<std::string>("/home/ada") : std::nullopt;
+    });
+}
+
 } // namespace
 
 void registerSyncSettingsPreviews(PreviewRegistry& registry)
@@ -176,16 +185,27 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
                                                       QString::fromStdString(folder));
                                               } } } });
     // The start's window when the reminder store cannot be used, for each kind of cause.
-    const auto unavailable = [](const char* name, int sqliteCode, int systemErrno,
-                                 const char* description) -> PreviewState {
+    const auto unavailable =
+        [](const char* name, int sqliteCode, int systemErrno, const char* description,
+            std::optional<LocalStoreObstacle> obstacle = std::nullopt,
+            PersistenceError::Code code = PersistenceError::Code::cannotOpenStore) -> PreviewState {
         return { name, [=] {
                     const std::filesystem::path folder = "/home/ada/.local/share/tidemark";
                     const LocalStoreUnavailable failure(folder,
-                        PersistenceError(PersistenceError::Code::cannotOpenStore, description,
-                            { { "path", folder.string() } }, sqliteCode, systemErrno));
+                        PersistenceError(code, description, { { "path", folder.string() } },
+                            sqliteCode, systemErrno),
+                        obstacle);
                     return static_cast<QWidget*>(new LocalStoreUnavailableDialog(
-                        localStoreUnavailableText(failure, "~/.local/share/tidemark")));
+                        localStoreUnavailableText(failure, adasPlaces())));
                 } };
+    };
+    // The same window when the store is in use by the person's program of another session.
+    const auto inUse = [](const char* name, std::optional<std::string> host) -> PreviewState {
+        return { name,
+            [=] {
+                return static_cast<QWidget*>(new LocalStoreUnavailableDialog(
+                    localStoreInUseText("/home/ada/.local/share/tidemark", host, adasPlaces())));
+            } };
     };
     registry.add({ "LocalStoreUnavailableDialog",
         {
@@ -200,6 +220,22 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
             unavailable("of no known kind", SQLITE_BUSY, 0,
                 "The reminder store \"/home/ada/.local/share/tidemark/Tidemark.sqlite\" could "
                 "not be opened (database is locked)"),
+            unavailable("a file in the folder's place", 0, ENOTDIR,
+                "The folder \"/home/ada/.local/share/tidemark\" for the reminder store could "
+                "not be made (Not a directory)",
+                LocalStoreObstacle { LocalStoreObstacle::Kind::fileInTheWay,
+                    "/home/ada/.local/share/tidemark", {}, {} }),
+            unavailable("a folder of another user's", SQLITE_CANTOPEN, EACCES,
+                "The reminder store could not be opened (unable to open database file)",
+                LocalStoreObstacle { LocalStoreObstacle::Kind::ownedByAnother,
+                    "/home/ada/.local/share/tidemark", "root", "ada" }),
+            unavailable("a newer version's store", 0, 0,
+                "The reminder store \"/home/ada/.local/share/tidemark/Tidemark.sqlite\" was "
+                "written by a newer version of Tidemark (schema version 2; this version knows "
+                "up to 1)",
+                std::nullopt, PersistenceError::Code::newerStore),
+            inUse("in use in another session", std::nullopt),
+            inUse("in use on another computer", "ada-laptop"),
         } });
     registry.add({ "ContentView", { { "default", [] { return new ContentView; } } } });
     registry.add({ "RemindersListPicker",

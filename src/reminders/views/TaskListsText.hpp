@@ -2,8 +2,8 @@
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 
-#include <QDir>
 #include <QString>
 
 #include <string>
@@ -24,12 +24,7 @@ inline QString taskListsTextWithName(const char* key)
 // A folder as the user would type it: the home folder as "~".
 inline QString shownFolder(const std::string& folder)
 {
-    const QString path = QString::fromStdString(folder);
-    const QString home = QDir::homePath();
-    if (!home.isEmpty() && home != QStringLiteral("/")
-        && (path == home || path.startsWith(home + QLatin1Char('/'))))
-        return QStringLiteral("~") + path.mid(home.size());
-    return path;
+    return QString::fromStdString(XdgPlaces().shown(folder));
 }
 
 } // namespace tidemark

@@ -269,9 +269,11 @@ TEST_F(SettingsConnectors, TheSyncPaneTellsWhatAutomaticRemovalDoesWhileBothAreO
         if (!notice)
             continue;
         EXPECT_THAT(*notice,
-            testing::HasSubstr(
-                "marked completed once the next " + timeOfDayText(fourOClock) + " after"))
-            << "the removal time, a time of day as every one is written";
+            testing::HasSubstr("marked completed at your first click on the icon in the menu bar "
+                               "after the next "
+                + timeOfDayText(fourOClock) + " following their due time"))
+            << "when it happens: at the click after the removal time, a time of day as every "
+               "one is written";
         EXPECT_THAT(
             *notice, testing::HasSubstr("“Remove overdue reminders automatically” under General"))
             << "where to switch it off";

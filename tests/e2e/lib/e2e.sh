@@ -268,6 +268,20 @@ e2e_keys() {
     xdotool key --delay 60 "$@"
 }
 
+# e2e_close_start_window PID STATUS NAME LINE…: closes the start's window of program PID (started
+# as NAME) with Return, and expects it to end with STATUS and every LINE in its output.
+e2e_close_start_window() {
+    local pid=$1 expected=$2 name=$3 line status=0
+    shift 3
+    e2e_keys Return
+    e2e_wait 30 "the program ending after its window was closed" e2e_ended "$pid"
+    wait "$pid" || status=$?
+    [[ $status -eq $expected ]] || e2e_fail "exit status $status after the window, not $expected"
+    for line in "$@"; do
+        grep -qF -- "$line" "$E2E_HOME/$name.out" || e2e_fail "the standard error lacks \"$line\""
+    done
+}
+
 # --- The store, the settings and the log ----------------------------------------------
 
 e2e_sql() {

@@ -64,6 +64,7 @@ TEST(StringTablesTest, PlainPatternsAreFormattedAsIcuFormatsThem)
         { "it's", "#" },
         { "", 1 },
         { 1, "Tidemark", "Tidemark" },
+        { "Tidemark", "~/a folder", "root", "a command" },
     };
     int plainPatterns = 0;
     for (const auto& table : stringTableNames()) {
