@@ -51,11 +51,9 @@ std::optional<DataFolderLock::Holder> readHolder(int descriptor)
 
 void writeHolder(int descriptor)
 {
-    const std::string line
-        = std::to_string(::getpid()) + " " + DataFolderLock::hostName() + "\n";
+    const std::string line = std::to_string(::getpid()) + " " + DataFolderLock::hostName() + "\n";
     if (::ftruncate(descriptor, 0) == 0) {
-        [[maybe_unused]] const ssize_t written
-            = ::pwrite(descriptor, line.data(), line.size(), 0);
+        [[maybe_unused]] const ssize_t written = ::pwrite(descriptor, line.data(), line.size(), 0);
     }
 }
 

@@ -160,9 +160,9 @@ TEST_F(DataFolderLockTest, AFolderThatCantBeWrittenOrMadeLeavesTheLockUnavailabl
 
     EXPECT_EQ(tidemark::test::runAsOrdinaryUser([&]() -> std::string {
         std::string problems;
-        for (const fs::path& folder : { m_root / "locked" / "tidemark",
-                 m_root / "read-only" / "tidemark", m_root / "file" / "tidemark",
-                 m_root / "file" }) {
+        for (const fs::path& folder :
+            { m_root / "locked" / "tidemark", m_root / "read-only" / "tidemark",
+                m_root / "file" / "tidemark", m_root / "file" }) {
             DataFolderLock lock(folder);
             if (lock.state() != State::unavailable)
                 problems += folder.string() + " not unavailable; ";
