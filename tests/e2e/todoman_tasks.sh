@@ -214,7 +214,7 @@ eval "$(xdotool getwindowgeometry --shell "$popup")"
 e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
 e2e_wait 60 "the settings window" settings_shown
 e2e_click_named Sync page-tab
-notice="Overdue tasks, those of other programs too, are marked completed once the next 4:00${nnbsp}AM after"
+notice="Overdue tasks, those of other programs too, are marked completed at your first click on the icon in the menu bar after the next 4:00${nnbsp}AM"
 e2e_wait 60 "the automatic removal's line in the Sync pane" e2e_atspi "$notice"
 e2e_shot sync-pane
 e2e_say "the Sync pane: \"$(atspi_name "Overdue tasks")\""
