@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/LocaleDateText.hpp"
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
 #include "platform/logging/LogStore.hpp"
@@ -53,7 +54,7 @@ std::string errnoText(const std::string& what, int error)
 std::optional<std::string> writeNewFile(
     const std::filesystem::path& path, const std::string& text, bool& taken)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = openPrivateFile(path, O_EXCL | O_NOFOLLOW);
     taken = fd < 0 && errno == EEXIST;
     if (fd < 0)
         return errnoText("cannot create " + path.string(), errno);

@@ -6,6 +6,7 @@
 #include "menubar/views/PopoverEmptyView.hpp"
 #include "onboarding/views/DragInteractionDemoView.hpp"
 #include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
 #include "platform/instance/SingleInstance.hpp"
 #include "platform/logging/LogCategories.hpp"
@@ -348,6 +349,11 @@ int runMain(Application& application, SingleInstance& instance)
 // alone; it says there why there is no file.
 void openLogFile()
 {
+    // Folders an earlier version made readable by everyone (0755) are the person's alone from
+    // this start on; what they hold is made private as it is written (the log as it opens).
+    const XdgPlaces places;
+    for (const auto& folder : { places.dataHome(), places.configHome(), places.stateHome() })
+        (void)narrowToOwner(folder / "tidemark");
     if (auto configured = LogSystem::shared()->configure(LoggingConfiguration::standard());
         !configured.isSuccess())
         appLogger(logcategory::application).error(configured.error().message);

@@ -1,5 +1,7 @@
 #include "platform/foundation/UserDefaults.hpp"
 
+#include "platform/foundation/PrivateFiles.hpp"
+
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Diagnostics.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
@@ -295,15 +297,12 @@ std::map<std::string, std::weak_ptr<UserDefaults>>& registry()
 std::optional<std::string> writeFileAtomically(
     const std::filesystem::path& path, const std::string& text)
 {
-    std::error_code ec;
     const auto folder = path.parent_path();
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
+    if (auto ec = makePrivateFolder(folder))
         return "cannot create " + folder.string() + ": " + ec.message();
     struct stat existing { };
     const bool replacing = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    // mkstemp makes the file exclusively, under a name no other writer has, readable and
-    // writable by its owner alone.
+    // mkstemp makes the file exclusively, under a name no other writer has.
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
@@ -313,16 +312,16 @@ std::optional<std::string> writeFileAtomically(
         ::unlink(pattern.c_str());
         return std::optional<std::string>(message);
     };
-    if (replacing) {
-        // The new file takes the old one's owner where the process may give it (changing
-        // the owner can clear the mode's set-id bits, so the mode follows).
-        if ((existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
-            && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-            // Not permitted: the file becomes the writer's own, as any new file would.
-        }
-        if (::fchmod(fd, existing.st_mode & 07777) != 0)
-            return fail(errnoText("cannot set the mode of " + pattern));
+    // The new file takes the old one's owner where the process may give it.
+    if (replacing && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
+        && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        // Not permitted: the file becomes the writer's own, as any new file would.
     }
+    // Readable and writable by its owner alone, also where the file it replaces was not:
+    // what the program keeps is the person's own. Set after the owner, whose change can
+    // clear mode bits, and past the umask.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        return fail(errnoText("cannot set the mode of " + pattern));
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -522,8 +521,8 @@ std::optional<std::filesystem::path> UserDefaults::keepCopyLocked(
     if (m_copy || !m_readText || !m_path)
         return m_copy;
     std::string problem;
-    auto copy = writeNewFileBeside(
-        *m_path, "." + utcStamp(), ".bak", *m_readText, modeOf(*m_path), problem);
+    auto copy = writeNewFileBeside(*m_path, "." + utcStamp(), ".bak", *m_readText,
+        modeOf(*m_path) & (S_IRUSR | S_IWUSR), problem);
     if (!copy) {
         record({ UserDefaultsError::Kind::writeFailed, m_domain, *m_path, std::nullopt,
             "cannot keep a copy of " + m_path->string() + " (" + problem

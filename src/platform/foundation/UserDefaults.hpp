@@ -161,10 +161,10 @@ private:
 
 // Writes `text` to `path` atomically: a temporary file made exclusively under a name of
 // its own in the same folder (so two writers never share one), flushed to disk and renamed
-// over the target, then the folder flushed. The folder is created when missing. A file
-// that is replaced keeps its mode (and its owner, where the process may set it); a new file
-// is readable and writable by its owner alone. An error message when it fails; the target
-// is then untouched.
+// over the target, then the folder flushed. The folder is created when missing, as a
+// private one (`makePrivateFolder`). The file written is readable and writable by its owner
+// alone, whatever the umask and the mode of a file it replaces (whose owner it keeps, where
+// the process may set it). An error message when it fails; the target is then untouched.
 std::optional<std::string> writeFileAtomically(
     const std::filesystem::path& path, const std::string& text);
 

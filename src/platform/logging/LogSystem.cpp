@@ -1,5 +1,6 @@
 #include "platform/logging/LogSystem.hpp"
 
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/logging/LogStore.hpp"
 
@@ -7,7 +8,11 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace tidemark {
@@ -48,6 +53,25 @@ std::shared_ptr<spdlog::logger> makeLogger(std::vector<spdlog::sink_ptr> sinks)
     // Every entry reaches the file at once: an export, or a crash, sees all of them.
     logger->flush_on(spdlog::level::trace);
     return logger;
+}
+
+// The log holds what the person typed: the file and each one rotation makes are readable by
+// their owner alone, whatever the umask, and so is the folder.
+spdlog::sink_ptr privateFileSink(const LoggingConfiguration& configuration)
+{
+    if (auto error = makePrivateFolder(configuration.stateDirectory))
+        throw std::system_error(error, "cannot make " + configuration.stateDirectory.string());
+    spdlog::file_event_handlers events;
+    // spdlog opens the file with fopen, whose mode is the umask's: the file is made first.
+    events.before_open = [](const spdlog::filename_t& path) {
+        const int fd = openPrivateFile(path, O_APPEND | O_NOFOLLOW);
+        if (fd < 0)
+            throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+        ::close(fd);
+    };
+    return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+        (configuration.stateDirectory / configuration.fileName).string(),
+        configuration.maximumFileSize, configuration.maximumOlderFiles, false, events);
 }
 
 } // namespace
@@ -107,9 +131,11 @@ rx::Result<rx::Unit, LogError> LogSystem::configure(const LoggingConfiguration& 
     if (!configuration.stateDirectory.empty()) {
         file = configuration.stateDirectory / configuration.fileName;
         try {
-            std::filesystem::create_directories(configuration.stateDirectory);
-            sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-                file.string(), configuration.maximumFileSize, configuration.maximumOlderFiles));
+            // A log an earlier version left readable by everyone is the person's alone now.
+            (void)narrowToOwner(configuration.stateDirectory);
+            for (const auto& generation : logFileGenerations(file))
+                (void)narrowToOwner(generation);
+            sinks.push_back(privateFileSink(configuration));
         } catch (const std::exception& error) {
             failure
                 = LogError { "Could not open the log file " + file.string() + ": " + error.what() };

@@ -2,6 +2,7 @@
 #include "platform/logging/LogCategories.hpp"
 #include "platform/logging/LogStore.hpp"
 #include "platform/logging/Logger.hpp"
+#include "support/FileModes.hpp"
 #include "support/LogCapture.hpp"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,35 @@ TEST_F(LogSystemTest, rotatedFilesAreReadOldestFirst)
         auto previous = std::stoi(entries[i - 1].message.substr(6));
         EXPECT_EQ(std::stoi(entries[i].message.substr(6)), previous + 1);
     }
+}
+
+// The log holds what the person typed: no other user may read it, whatever the umask, also
+// where an earlier version left it readable by everyone.
+TEST_F(LogSystemTest, theLogIsTheOwnersAloneWhateverTheUmask)
+{
+    const test::PermissiveUmask umask;
+    fs::remove_all(configuration.stateDirectory);
+    configuration.maximumFileSize = 400;
+    configuration.maximumOlderFiles = 2;
+    ASSERT_TRUE(system->configure(configuration).isSuccess());
+    Logger logger("s", "c", system);
+    for (int i = 0; i < 12; ++i)
+        logger.notice("Private doctor appointment " + std::to_string(i));
+    const auto generations = logFileGenerations(system->logFilePath());
+    ASSERT_EQ(generations.size(), 3u);
+    for (const auto& file : generations)
+        EXPECT_EQ(test::fileMode(file), 0600) << file;
+    EXPECT_EQ(test::fileMode(configuration.stateDirectory), 0700);
+    EXPECT_EQ(test::fileMode(configuration.stateDirectory.parent_path()), 0700);
+
+    system = std::make_shared<LogSystem>();
+    for (const auto& file : generations)
+        ::chmod(file.c_str(), 0644);
+    ::chmod(configuration.stateDirectory.c_str(), 0755);
+    ASSERT_TRUE(system->configure(configuration).isSuccess());
+    for (const auto& file : generations)
+        EXPECT_EQ(test::fileMode(file), 0600) << file;
+    EXPECT_EQ(test::fileMode(configuration.stateDirectory), 0700);
 }
 
 TEST_F(LogSystemTest, aStateFolderThatCannotBeMadeKeepsLoggingToStandardError)
