@@ -1,5 +1,6 @@
 #include "settings/LoggerService.hpp"
 
+#include "core/PlaceProblems.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/LocaleDateText.hpp"
 #include "platform/foundation/PrivateFiles.hpp"
@@ -161,6 +162,19 @@ rx::Result<std::filesystem::path, Error> LoggerService::exportLogs(
     }
     return Outcome::failure(Error("Unable to export logs: every name like " + fileName + " in "
         + m_documentsDirectory.string() + " is taken."));
+}
+
+std::optional<std::optional<Error>> LoggerService::chooseLogFile(bool writes)
+{
+    if (m_writesLogFile == writes)
+        return std::nullopt;
+    m_writesLogFile = writes;
+    auto outcome = m_system->setWritesFile(writes);
+    if (outcome.isSuccess())
+        return std::optional<Error>();
+    const LogError& failure = outcome.error();
+    return std::optional<Error>(placeError(
+        failure.message, "log_not_written_failure_phrase %@", failure.folder, failure.systemErrno));
 }
 
 void LoggerService::setHidesReminderTitles(bool hides)
