@@ -114,6 +114,27 @@ struct LoggerMiddlewareFixture : testing::Test {
                 levels.push_back(entry.level);
         return levels;
     }
+    // The log system as the program configures it, its file in `folder` awaiting the choice,
+    // and a store over it.
+    LoggingConfiguration awaitChoice(const fs::path& folder)
+    {
+        LoggingConfiguration awaiting;
+        awaiting.stateDirectory = folder;
+        awaiting.writesToStandardError = false;
+        awaiting.fileAwaitsChoice = true;
+        EXPECT_TRUE(system->configure(awaiting).isSuccess());
+        logger = std::make_shared<LoggerService>("AppState", system, documents, clock);
+        makeStore(std::make_shared<Workspace>(launcher));
+        return awaiting;
+    }
+    // The stored settings with logging on or off, as the launch read finds them.
+    UserSettings storedLogging(bool enabled)
+    {
+        auto stored = settings.service->data();
+        stored.logging.isEnabled = enabled;
+        EXPECT_TRUE(settings.service->save(stored).isSuccess());
+        return stored;
+    }
     // The name of the report's file that holds `what` ("log", "settings").
     std::string reportFile(const std::string& what) const
     {
@@ -168,16 +189,8 @@ TEST_F(LoggerMiddlewareFixture, theFileGetsLinesOnlyWhileLoggingIsOnAlsoThoseBef
 {
     for (const bool enabled : { false, true }) {
         SCOPED_TRACE(enabled);
-        LoggingConfiguration awaiting;
-        awaiting.stateDirectory = settings.folder / (enabled ? "on" : "off");
-        awaiting.writesToStandardError = false;
-        awaiting.fileAwaitsChoice = true;
-        ASSERT_TRUE(system->configure(awaiting).isSuccess());
-        logger = std::make_shared<LoggerService>("AppState", system, documents, clock);
-        makeStore(std::make_shared<Workspace>(launcher));
-        auto stored = settings.service->data();
-        stored.logging.isEnabled = enabled;
-        ASSERT_TRUE(settings.service->save(stored).isSuccess());
+        const auto awaiting = awaitChoice(settings.folder / (enabled ? "on" : "off"));
+        const auto stored = storedLogging(enabled);
         const Logger reminders(AppInfo::bundleIdentifier(), "PersistentReminders", system);
         const auto file = awaiting.stateDirectory / awaiting.fileName;
 
@@ -215,16 +228,8 @@ TEST_F(LoggerMiddlewareFixture, aLogFileThatCantBeOpenedIsAnsweredWithItsPlace)
 {
     const auto blocker = settings.folder / "state-file";
     writeFile(blocker, "a file where the folder must be");
-    LoggingConfiguration awaiting;
-    awaiting.stateDirectory = blocker / "tidemark";
-    awaiting.writesToStandardError = false;
-    awaiting.fileAwaitsChoice = true;
-    ASSERT_TRUE(system->configure(awaiting).isSuccess());
-    logger = std::make_shared<LoggerService>("AppState", system, documents, clock);
-    makeStore(std::make_shared<Workspace>(launcher));
-    auto stored = settings.service->data();
-    stored.logging.isEnabled = true;
-    ASSERT_TRUE(settings.service->save(stored).isSuccess());
+    const auto awaiting = awaitChoice(blocker / "tidemark");
+    const auto stored = storedLogging(true);
 
     store->send(readSettings(), [](AppState& s) { s.settings.submit.status = Status::loading; });
     std::optional<Error> failure;
