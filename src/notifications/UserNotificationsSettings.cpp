@@ -68,6 +68,7 @@ UserNotificationsSettingsContent userNotificationsSettingsContent(const View::St
         = { state.soundSetting, "Settings", state.soundSetting ? "on_label" : "off_label" };
     content.notificationSettingsFailure = state.notificationSettingsFailure.value_or("");
     content.soundSettingsFailure = state.soundSettingsFailure.value_or("");
+    content.pendingNotKept = state.pendingNotKept.value_or("");
     return content;
 }
 

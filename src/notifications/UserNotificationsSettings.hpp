@@ -68,6 +68,9 @@ struct UserNotificationsSettingsConnectingView {
         // the buttons that open them; none after they opened.
         std::optional<std::string> notificationSettingsFailure;
         std::optional<std::string> soundSettingsFailure;
+        // Why notifications due while the program is closed won't be kept for its next start
+        // (their folder can't be written), in words; none while they are kept.
+        std::optional<std::string> pendingNotKept;
 
         bool operator==(const State&) const = default;
     };
@@ -117,6 +120,9 @@ struct UserNotificationsSettingsContent {
     // be opened; empty for nothing.
     std::string notificationSettingsFailure;
     std::string soundSettingsFailure;
+    // Under the switch: notifications due while the program is closed won't be kept, and
+    // why; empty for nothing.
+    std::string pendingNotKept;
 
     bool operator==(const UserNotificationsSettingsContent&) const = default;
 };

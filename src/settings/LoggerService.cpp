@@ -1,7 +1,9 @@
 #include "settings/LoggerService.hpp"
 
+#include "core/PlaceProblems.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/LocaleDateText.hpp"
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
 #include "platform/logging/LogStore.hpp"
@@ -53,7 +55,7 @@ std::string errnoText(const std::string& what, int error)
 std::optional<std::string> writeNewFile(
     const std::filesystem::path& path, const std::string& text, bool& taken)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = openPrivateFile(path, O_EXCL | O_NOFOLLOW);
     taken = fd < 0 && errno == EEXIST;
     if (fd < 0)
         return errnoText("cannot create " + path.string(), errno);
@@ -160,6 +162,19 @@ rx::Result<std::filesystem::path, Error> LoggerService::exportLogs(
     }
     return Outcome::failure(Error("Unable to export logs: every name like " + fileName + " in "
         + m_documentsDirectory.string() + " is taken."));
+}
+
+std::optional<std::optional<Error>> LoggerService::chooseLogFile(bool writes)
+{
+    if (m_writesLogFile == writes)
+        return std::nullopt;
+    m_writesLogFile = writes;
+    auto outcome = m_system->setWritesFile(writes);
+    if (outcome.isSuccess())
+        return std::optional<Error>();
+    const LogError& failure = outcome.error();
+    return std::optional<Error>(placeError(
+        failure.message, "log_not_written_failure_phrase %@", failure.folder, failure.systemErrno));
 }
 
 void LoggerService::setHidesReminderTitles(bool hides)

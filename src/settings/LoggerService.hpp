@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ public:
     void setHidesReminderTitles(bool hides);
     bool hidesReminderTitles() const { return m_hidesReminderTitles; }
 
+    // Whether lines go to the log file, as the person chose (`LogSystem::setWritesFile`: the
+    // first choice also writes or drops what was logged before it). None when the choice is
+    // the one in force; else its outcome: none, or why the file can't be written, its folder
+    // named in the message.
+    std::optional<std::optional<Error>> chooseLogFile(bool writes);
+
 private:
     std::shared_ptr<LogSystem> m_system;
     std::string m_subsystem;
@@ -53,6 +60,7 @@ private:
     std::filesystem::path m_documentsDirectory;
     std::shared_ptr<const Clock> m_clock;
     bool m_hidesReminderTitles = false;
+    std::optional<bool> m_writesLogFile;
 };
 
 // The name of a bug report's file: the program's name, what it holds (`what`: "log" or

@@ -20,18 +20,20 @@ void submitStep(
 
 void loggerReducer(LoggerState& state, const LoggerAction& action)
 {
-    std::visit(overloaded {
-                   [&](const LoggerAction::IsEnabled& a) -> void { state.isEnabled = a.value; },
-                   [&](const LoggerAction::HideReminderDescriptions& a) -> void {
-                       state.hideReminderDescriptions = a.value;
-                   },
-                   [&](const LoggerAction::SubmitBugReport& a) -> void {
-                       submitStep(state.submit, a.action);
-                   },
-                   [&](const LoggerAction::SubmitFeedback& a) -> void {
-                       submitStep(state.feedback, a.action);
-                   },
-               },
+    std::visit(
+        overloaded {
+            [&](const LoggerAction::IsEnabled& a) -> void { state.isEnabled = a.value; },
+            [&](const LoggerAction::HideReminderDescriptions& a) -> void {
+                state.hideReminderDescriptions = a.value;
+            },
+            [&](const LoggerAction::SubmitBugReport& a) -> void {
+                submitStep(state.submit, a.action);
+            },
+            [&](const LoggerAction::SubmitFeedback& a) -> void {
+                submitStep(state.feedback, a.action);
+            },
+            [&](const LoggerAction::LogFile& a) -> void { state.logFileFailure = a.failure; },
+        },
         action);
 }
 

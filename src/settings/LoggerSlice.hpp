@@ -16,6 +16,9 @@ struct LoggerState {
     SubmittableState submit;
     // The feedback message, the same way.
     SubmittableState feedback;
+    // Why the log file can't be written while logging is on; none while it is written or
+    // logging is off.
+    std::optional<Error> logFileFailure;
 
     bool operator==(const LoggerState&) const = default;
 };
@@ -40,8 +43,14 @@ struct LoggerActionCases {
         FeedbackAction action;
         bool operator==(const SubmitFeedback&) const = default;
     };
-    using Variant
-        = std::variant<IsEnabled, HideReminderDescriptions, SubmitBugReport, SubmitFeedback>;
+    // The log file was opened or closed as logging was chosen (none), or could not be
+    // opened, for this reason.
+    struct LogFile {
+        std::optional<Error> failure;
+        bool operator==(const LogFile&) const = default;
+    };
+    using Variant = std::variant<IsEnabled, HideReminderDescriptions, SubmitBugReport,
+        SubmitFeedback, LogFile>;
 };
 
 struct LoggerAction : ActionOf<LoggerActionCases> {

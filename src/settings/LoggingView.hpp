@@ -37,6 +37,8 @@ struct LoggingViewActionCases {
 struct LoggingView {
     struct State {
         bool isEnabled = false;
+        // Why the log can't be written while logging is on, and where; shown under the switch.
+        std::optional<std::string> logFileFailure;
         bool hideReminderDescriptions = false;
         // The bug report's request, and why the last one failed once it was answered so.
         Status status = Status::idle;

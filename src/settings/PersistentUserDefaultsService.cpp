@@ -1,6 +1,23 @@
 #include "settings/PersistentUserDefaultsService.hpp"
 
+#include "core/PlaceProblems.hpp"
+#include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/StringTables.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
+
 namespace tidemark {
+
+Error notSavedError(const std::string& detail, const UserDefaultsError& problem)
+{
+    const char* lead = "settings_not_kept_failure_phrase %@";
+    if (problem.kind == UserDefaultsError::Kind::readOnlyFile) {
+        return Error(detail,
+            localized("Settings", lead,
+                localized("Settings", "settings_file_read_only_failure_label %@ %@",
+                    XdgPlaces().shown(problem.path), AppInfo::name())));
+    }
+    return placeError(detail, lead, problem.path.parent_path(), problem.systemErrno);
+}
 
 nlohmann::json deepMerging(const nlohmann::json& stored, const nlohmann::json& defaults)
 {

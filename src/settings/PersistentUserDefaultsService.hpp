@@ -46,6 +46,10 @@ SalvagedValue salvage(const nlohmann::json& stored, const nlohmann::json& defaul
 // later save of the readable rest loses nothing the user had.
 std::string setAsideKey(const std::string& key);
 
+// A save that the domain's file refused, as the person is told it: the change was not kept,
+// and why, naming the file or its folder (read-only file, not allowed, full disk, …).
+Error notSavedError(const std::string& detail, const UserDefaultsError& problem);
+
 // One value of any JSON-coded type kept as one object under one key of a user-defaults
 // domain. At creation the default is registered and the stored object completed from it
 // and written back; afterwards whole values are loaded and saved.
@@ -130,8 +134,9 @@ public:
                                               : m_defaults->removeObject(m_key);
         if (!written) {
             auto problem = m_defaults->lastError();
-            return Outcome::failure(Error("The value could not be saved: "
-                + (problem ? problem->message : std::string("unknown error"))));
+            const std::string detail = "The value could not be saved: "
+                + (problem ? problem->message : std::string("unknown error"));
+            return Outcome::failure(problem ? notSavedError(detail, *problem) : Error(detail));
         }
         std::lock_guard lock(m_mutex);
         m_data = value;

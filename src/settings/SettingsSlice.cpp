@@ -27,6 +27,7 @@ void settingsReducer(SettingsState& state, const SettingsAction& action)
             [&](const SettingsAction::OpenAtLoginFailed& a) -> void {
                 state.general.openAtLoginFailure = a.reason;
             },
+            [&](const SettingsAction::Kept& a) -> void { state.notKept = a.failure; },
         },
         action);
 }

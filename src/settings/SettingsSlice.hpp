@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Action.hpp"
+#include "core/Error.hpp"
 #include "core/Submittable.hpp"
 #include "settings/UserSettings.hpp"
 
@@ -46,6 +47,9 @@ struct SettingsState {
     AppearanceSettingsState appearance;
     GeneralSettingsState general;
     SettingsTabs selectedTab = SettingsTabs::general;
+    // Why the last change of a stored setting could not be kept (the setting was put back as
+    // the file holds it); none once one is kept again. The settings window says so.
+    std::optional<Error> notKept;
 
     bool operator==(const SettingsState&) const = default;
 };
@@ -88,8 +92,13 @@ struct SettingsActionCases {
         std::string reason;
         bool operator==(const OpenAtLoginFailed&) const = default;
     };
-    using Variant
-        = std::variant<Appearance, General, IsPresented, Read, SelectedTab, OpenAtLoginFailed>;
+    // A change of the stored settings was kept (none), or could not be, for this reason.
+    struct Kept {
+        std::optional<Error> failure;
+        bool operator==(const Kept&) const = default;
+    };
+    using Variant = std::variant<Appearance, General, IsPresented, Read, SelectedTab,
+        OpenAtLoginFailed, Kept>;
 };
 
 struct SettingsAction : ActionOf<SettingsActionCases> {

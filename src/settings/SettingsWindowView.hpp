@@ -4,6 +4,7 @@
 #include "core/SharedValues.hpp"
 #include "settings/SettingsSlice.hpp"
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,6 +30,8 @@ struct SettingsContainerActionCases {
 struct SettingsContainer {
     struct State {
         SettingsTabs selectedTab = SettingsTabs::general;
+        // Why the last change of a setting could not be kept, shown above the panes.
+        std::optional<std::string> notKept;
         bool operator==(const State&) const = default;
     };
 

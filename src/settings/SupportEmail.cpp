@@ -98,17 +98,18 @@ std::vector<std::string> supportRecipients(const std::string& mailbox)
 }
 
 rx::Publisher<MailOpened, Error> composeSupportEmail(Workspace& workspace,
-    const std::vector<std::filesystem::path>& attachments, const std::string& mailbox)
+    const std::vector<std::filesystem::path>& attachments, const std::string& mailbox,
+    const std::string& note)
 {
     return compose(workspace,
-        MailMessage {
-            supportRecipients(mailbox), Email::bugReportSubject(), Email::body(), attachments });
+        MailMessage { supportRecipients(mailbox), Email::bugReportSubject(),
+            note.empty() ? Email::body() : note + "\n\n" + Email::body(), attachments });
 }
 
-rx::Publisher<MailOpened, Error> composeSupportEmail(
-    Workspace& workspace, const std::vector<std::filesystem::path>& attachments)
+rx::Publisher<MailOpened, Error> composeSupportEmail(Workspace& workspace,
+    const std::vector<std::filesystem::path>& attachments, const std::string& note)
 {
-    return composeSupportEmail(workspace, attachments, AppInfo::bugReportEmail());
+    return composeSupportEmail(workspace, attachments, AppInfo::bugReportEmail(), note);
 }
 
 rx::Publisher<MailOpened, Error> composeFeedbackEmail(

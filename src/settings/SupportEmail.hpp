@@ -44,11 +44,13 @@ Error mailError(const WorkspaceError& error);
 // `mailbox` (the bug-report mailbox the program was built with by default), opened in the
 // user's mail program. Answers once the mail program has it (`Workspace::composeEmail`);
 // fails when no mail program can be reached or the opener ends with a failure, also one that
-// ends so after its patience ran out and the message counted as opened.
+// ends so after its patience ran out and the message counted as opened. A `note` (what the
+// report lacks, and why) stands before the body.
 rx::Publisher<MailOpened, Error> composeSupportEmail(Workspace& workspace,
-    const std::vector<std::filesystem::path>& attachments, const std::string& mailbox);
-rx::Publisher<MailOpened, Error> composeSupportEmail(
-    Workspace& workspace, const std::vector<std::filesystem::path>& attachments);
+    const std::vector<std::filesystem::path>& attachments, const std::string& mailbox,
+    const std::string& note);
+rx::Publisher<MailOpened, Error> composeSupportEmail(Workspace& workspace,
+    const std::vector<std::filesystem::path>& attachments, const std::string& note = {});
 // The feedback message: its subject, then a body of two empty lines and the system
 // information; to `mailbox` (the feedback mailbox by default).
 rx::Publisher<MailOpened, Error> composeFeedbackEmail(

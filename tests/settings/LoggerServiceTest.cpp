@@ -255,7 +255,7 @@ TEST(SupportEmailTest, composesBothMessagesAndFailsClearlyWithoutAMailProgram)
     // With a mailbox the message goes to it; without one it goes to nobody yet, with the same
     // subject, body and attachments, for the user to address.
     for (const std::string mailbox : { "bugs@tidemark.test", "" }) {
-        ASSERT_EQ(opened(composeSupportEmail(workspace, { folder / "logs" }, mailbox)), true);
+        ASSERT_EQ(opened(composeSupportEmail(workspace, { folder / "logs" }, mailbox, {})), true);
         const auto& report = launcher->starts.back().arguments;
         std::vector<std::string> expected { "--utf8", "--subject", Email::bugReportSubject(),
             "--body", Email::body(), "--attach", (folder / "logs").string() };

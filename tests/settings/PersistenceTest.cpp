@@ -1,9 +1,13 @@
 #include "SettingsTestSupport.hpp"
+#include "support/OrdinaryUser.hpp"
 
 #include "platform/foundation/Calendar.hpp"
 #include "settings/PersistentSettingsService.hpp"
 
 #include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tidemark {
 namespace {
@@ -337,6 +341,56 @@ TEST(SettingsPersistenceTest, savingAnAbsentOptionalRemovesItsKeyAndInMemoryStor
     value.review.lastVersionPrompted.reset();
     ASSERT_TRUE(first.save(value).isSuccess());
     EXPECT_FALSE(first.defaults()->object("k")->at("review").contains("lastVersionPrompted"));
+}
+
+// A settings folder the person may not write in, or a settings file made read-only (which is
+// respected, though its folder would allow replacing it): the file stays as it is, and the
+// save's failure says why in words, naming the place.
+TEST(SettingsPersistenceTest, aFolderOrFileThatCantBeWrittenKeepsTheFileAndSaysWhy)
+{
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;
+        const char* said;
+    } cases[] {
+        { "folder not writable", 0500, 0600, "You aren't allowed to write in “" },
+        { "file read-only", 0700, 0444, "is read-only, and Tidemark leaves it so." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        {
+            Launch first(folder.path());
+        }
+        const auto file = domainFile(folder);
+        const std::string before = test::readFile(file);
+        const auto user = test::ordinaryUser();
+        ASSERT_EQ(::chown(folder.path().c_str(), user.uid, user.gid), 0);
+        ASSERT_EQ(::chown(file.c_str(), user.uid, user.gid), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(folder.path().c_str(), c.folderMode), 0);
+        EXPECT_EQ(test::runAsOrdinaryUser([&]() -> std::string {
+            Launch launch(folder.path());
+            auto changed = launch.service.data();
+            changed.menubar.countdownIsEnabled = !changed.menubar.countdownIsEnabled;
+            const auto saved = launch.service.save(changed);
+            if (saved.isSuccess())
+                return "saved";
+            const std::string& message = saved.error().message;
+            if (!message.starts_with("Your change couldn't be saved, so the setting is back as "
+                                     "it was. ")
+                || message.find(c.said) == std::string::npos)
+                return "told: " + message;
+            if (message.find(folder.path().string()) == std::string::npos)
+                return "the place is not named: " + message;
+            if (test::readFile(file) != before)
+                return "the file was replaced";
+            return {};
+        }),
+            "");
+        ::chmod(folder.path().c_str(), 0700);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "menubar/views/PopoverEmptyView.hpp"
 #include "onboarding/views/DragInteractionDemoView.hpp"
 #include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
 #include "platform/instance/DataFolderLock.hpp"
 #include "platform/instance/SingleInstance.hpp"
@@ -386,13 +387,21 @@ int runMain(Application& application, SingleInstance& instance)
     return 0;
 }
 
-// The per-user log file, opened before anything else can go wrong, so that all of it is
-// in the file. Until then, and when it cannot be opened, the log goes to the standard error
-// alone; it says there why there is no file.
+// The per-user log file, configured before anything else can go wrong. It is written only
+// while the person has logging on: what is logged before the settings say so is held, and
+// written or dropped then (the logger middleware decides). The standard error has it all;
+// it says there why there is no file where one cannot be opened.
 void openLogFile()
 {
-    if (auto configured = LogSystem::shared()->configure(LoggingConfiguration::standard());
-        !configured.isSuccess())
+    // Folders an earlier version made readable by everyone (0755) are the person's alone from
+    // this start on; what they hold is made private as it is written (the log as it is
+    // configured).
+    const XdgPlaces places;
+    for (const auto& folder : { places.dataHome(), places.configHome(), places.stateHome() })
+        (void)narrowToOwner(folder / "tidemark");
+    auto configuration = LoggingConfiguration::standard();
+    configuration.fileAwaitsChoice = true;
+    if (auto configured = LogSystem::shared()->configure(configuration); !configured.isSuccess())
         appLogger(logcategory::application).error(configured.error().message);
 }
 

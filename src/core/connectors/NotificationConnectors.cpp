@@ -1,6 +1,7 @@
 #include "core/connectors/NotificationConnectors.hpp"
 
 #include "core/Overloaded.hpp"
+#include "core/PlaceProblems.hpp"
 #include "platform/foundation/StringTables.hpp"
 
 namespace tidemark::Connectors {
@@ -27,6 +28,10 @@ UserNotificationsSettingsConnectingView::State UserNotificationsSettingsConnecto
         view.soundSetting = settings->soundSetting == UNNotificationSetting::enabled;
         view.timeSensitiveSetting = settings->timeSensitiveSetting;
         view.isServerAvailable = settings->isServerAvailable;
+        if (settings->pendingNotKeptFolder)
+            view.pendingNotKept = placeError({}, "pending_not_kept_failure_phrase %@ %@",
+                *settings->pendingNotKeptFolder, settings->pendingNotKeptErrno)
+                                      .message;
     }
     view.isEnabled = user.isEnabled;
     view.requestAuthorizationStatus = user.requestAuthorization.status;

@@ -178,7 +178,11 @@ AppAction AppleRemindersConnector::mapAction(const ViewAction& action) const
 
 SettingsContainer::State SettingsContainerConnector::mapState(const AppState& state) const
 {
-    return { .selectedTab = state.settings.selectedTab };
+    return { .selectedTab = state.settings.selectedTab,
+        .notKept = state.settings.notKept
+            ? std::optional<std::string>(state.settings.notKept->messageOr(
+                localized("Settings", "settings_not_kept_failure_phrase %@", std::string())))
+            : std::nullopt };
 }
 
 AppAction SettingsContainerConnector::mapAction(const ViewAction& action) const
@@ -201,6 +205,10 @@ LoggingView::State LoggingConnector::mapState(const AppState& state) const
     const LoggerState& logger = state.logger;
     LoggingView::State view {
         .isEnabled = logger.isEnabled,
+        .logFileFailure = logger.isEnabled && logger.logFileFailure
+            ? std::optional<std::string>(logger.logFileFailure->messageOr(
+                localized("Settings", "log_not_written_failure_phrase %@", std::string())))
+            : std::nullopt,
         .hideReminderDescriptions = logger.hideReminderDescriptions,
         .status = logger.submit.status,
         .bugReportFailure = std::nullopt,

@@ -250,29 +250,7 @@ void settingsStep(
     // Copied into the slices without being dispatched: only the read result itself reaches
     // the middlewares.
     const UserSettings u = *settings;
-    using AR = AutomaticRemovalAction;
-    const AppAction copies[] = {
-        AppAction::Notifications {
-            { UserNotificationsAction::IsEnabled { u.notifications.isEnabled } } },
-        AppAction::Reminders { RemindersAction::AutomaticRemoval {
-            AR::IsEnabled { u.reminders.automaticRemoval.isEnabled } } },
-        AppAction::Reminders {
-            RemindersAction::AutomaticRemoval { AR::Date { u.reminders.automaticRemoval.date } } },
-        AppAction::Reminders { RemindersAction::Services {
-            RemindersServicesAction::DataSource { u.reminders.dataSource } } },
-        AppAction::Reminders { RemindersAction::SelectedList { u.reminders.selectedList } },
-        AppAction::Settings { SettingsAction::General { { u.general.openAtLogin } } },
-        AppAction::Countdown { CountdownAction::IsEnabled { u.menubar.countdownIsEnabled } },
-        AppAction::Countdown { CountdownAction::ProgressBar {
-            CountdownProgressBarAction::IsEnabled { u.menubar.progressBar.isEnabled } } },
-        AppAction::Countdown { CountdownAction::ProgressBar {
-            CountdownProgressBarAction::Opacity { u.menubar.progressBar.opacity } } },
-        AppAction::DragGesture {
-            DragGestureAction::PointPerInterval { u.gesture.dragGesturePointPerInterval } },
-        AppAction::Logger { LoggerAction::IsEnabled { u.logging.isEnabled } },
-        AppAction::Logger { LoggerAction::HideReminderDescriptions { u.logging.isRedacted } },
-    };
-    for (const auto& copy : copies)
+    for (const auto& copy : actions::storedSettingsActions(u))
         appReducer(state, copy, environment);
     // The data source copied above left nothing read behind; what an earlier run left still
     // waits, as far as its due dates say.

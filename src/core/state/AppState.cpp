@@ -59,6 +59,32 @@ AppAction settingsRead(SettingsReadAction action)
     return AppAction::Settings { SettingsAction::Read { std::move(action) } };
 }
 
+std::vector<AppAction> storedSettingsActions(const UserSettings& u)
+{
+    using AR = AutomaticRemovalAction;
+    return {
+        AppAction::Notifications {
+            { UserNotificationsAction::IsEnabled { u.notifications.isEnabled } } },
+        AppAction::Reminders { RemindersAction::AutomaticRemoval {
+            AR::IsEnabled { u.reminders.automaticRemoval.isEnabled } } },
+        AppAction::Reminders {
+            RemindersAction::AutomaticRemoval { AR::Date { u.reminders.automaticRemoval.date } } },
+        AppAction::Reminders { RemindersAction::Services {
+            RemindersServicesAction::DataSource { u.reminders.dataSource } } },
+        AppAction::Reminders { RemindersAction::SelectedList { u.reminders.selectedList } },
+        AppAction::Settings { SettingsAction::General { { u.general.openAtLogin } } },
+        AppAction::Countdown { CountdownAction::IsEnabled { u.menubar.countdownIsEnabled } },
+        AppAction::Countdown { CountdownAction::ProgressBar {
+            CountdownProgressBarAction::IsEnabled { u.menubar.progressBar.isEnabled } } },
+        AppAction::Countdown { CountdownAction::ProgressBar {
+            CountdownProgressBarAction::Opacity { u.menubar.progressBar.opacity } } },
+        AppAction::DragGesture {
+            DragGestureAction::PointPerInterval { u.gesture.dragGesturePointPerInterval } },
+        AppAction::Logger { LoggerAction::IsEnabled { u.logging.isEnabled } },
+        AppAction::Logger { LoggerAction::HideReminderDescriptions { u.logging.isRedacted } },
+    };
+}
+
 } // namespace actions
 
 std::optional<std::string> openingFailureText(const ViewState& state, OpeningPlace place)

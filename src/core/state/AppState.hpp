@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace tidemark {
 
@@ -219,6 +220,10 @@ AppAction sourcesAction(RemindersSourcesAction action);
 AppAction viewAction(ViewAction action);
 AppAction popoverIsPresented(bool isPresented);
 AppAction settingsRead(SettingsReadAction action);
+// The actions that set what the stored settings `u` hold in the slices, one per setting, in
+// the same order whatever the values: a read applies them all, and a change that could not be
+// kept puts back those it changed.
+std::vector<AppAction> storedSettingsActions(const UserSettings& u);
 } // namespace actions
 
 } // namespace tidemark

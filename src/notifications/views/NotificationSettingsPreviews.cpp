@@ -1,6 +1,7 @@
 #include "notifications/views/NotificationSettingsPreviews.hpp"
 
 #include "notifications/views/UserNotificationsSettingsPane.hpp"
+#include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "toolkit/FormStyle.hpp"
 
@@ -50,6 +51,13 @@ UserNotificationsSettingsConnectingView::State notificationSettingsPreviewState(
     if (name == "settings programs missing") {
         state.notificationSettingsFailure = missingNotificationSettings();
         state.soundSettingsFailure = missingSoundSettings();
+        return state;
+    }
+    if (name == "pending not kept") {
+        state.pendingNotKept
+            = localized("Settings", "pending_not_kept_failure_phrase %@ %@", AppInfo::name(),
+                localized(
+                    "Settings", "place_not_permitted_failure_label %@", "~/.local/state/tidemark"));
         return state;
     }
     if (name == "allowed with banners") {
@@ -108,6 +116,8 @@ void registerNotificationSettingsPreviews(PreviewRegistry& registry)
             paneState("without a server"),
             paneState("allowed with banners", false),
             paneState("settings programs missing"),
+            paneState("pending not kept"),
+            paneState("pending not kept", false),
             paneState("refused, settings program missing"),
             paneState("settings programs missing", false),
         } });

@@ -166,6 +166,12 @@ void UserNotificationsSettingsPane::buildToggleSection()
     m_previewButton->setAccessibleName(m_previewButton->text());
     m_previewFooter = hbox({ m_previewButton });
     rows->addWidget(m_previewFooter);
+    // Where the person looks for what happens to their notifications: those due while the
+    // program is closed are shown at its next start only if they could be kept.
+    m_pendingNotKept = new SecondaryLabel(QString(), footnoteScale);
+    m_pendingNotKept->setWordWrap(true);
+    m_pendingNotKept->hide();
+    rows->addWidget(m_pendingNotKept);
 
     connect(m_toggle, &QCheckBox::clicked, this, [this](bool checked) {
         // The switch shows the store's value until the store itself changes.
@@ -373,6 +379,8 @@ void UserNotificationsSettingsPane::render(const View::State& state)
     showProblem(r.deniedNotificationProblem, content.notificationSettingsFailure);
     showProblem(r.checklistNotificationProblem, content.notificationSettingsFailure);
     showProblem(r.soundProblem, content.soundSettingsFailure);
+    showProblem(m_pendingNotKept, content.pendingNotKept);
+    m_pendingNotKept->setAccessibleName(m_pendingNotKept->text());
 }
 
 void UserNotificationsSettingsPane::showEvent(QShowEvent* event)

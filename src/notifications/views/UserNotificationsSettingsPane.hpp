@@ -52,6 +52,8 @@ public:
     // Under the button to the desktop's notification settings shown now (in the refusal's
     // steps or in the checklist), and under the sound settings' button: why it did not open.
     QLabel* notificationSettingsProblem() const;
+    // Says that notifications due while the program is closed won't be kept, and why.
+    QLabel* pendingNotKeptLabel() const { return m_pendingNotKept; }
     QLabel* soundSettingsProblem() const;
 
 protected:
@@ -74,6 +76,7 @@ private:
     QCheckBox* m_toggle = nullptr;
     QWidget* m_waiting = nullptr;
     QWidget* m_previewFooter = nullptr;
+    QLabel* m_pendingNotKept = nullptr;
     QPushButton* m_previewButton = nullptr;
     QGroupBox* m_serverSection = nullptr;
     QGroupBox* m_deniedSection = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/eventstore/EventStorePrivate.hpp"
 
+#include "platform/foundation/UserDefaults.hpp"
 #include "platform/reactive/Scheduler.hpp"
 
 #include <cerrno>
@@ -57,18 +58,10 @@ void AccessState::save()
 {
     if (file.isEmpty())
         return;
-    const fs::path path = file.toStdString();
-    try {
-        fs::create_directories(path.parent_path());
-        const fs::path temp
-            = writeTemporary(path, std::string("reminders=") + statusName(reminders) + "\n");
-        if (::rename(temp.c_str(), path.c_str()) != 0) {
-            ::unlink(temp.c_str());
-            failWrite("cannot rename to", path, errno);
-        }
-    } catch (const std::exception& error) {
-        eventstore::logger().error(std::string("cannot keep the access answer: ") + error.what());
-    }
+    // The program's own file, in its own folder: private, as everything it keeps there.
+    if (auto problem = writeFileAtomically(
+            file.toStdString(), std::string("reminders=") + statusName(reminders) + "\n"))
+        eventstore::logger().error("cannot keep the access answer: " + *problem);
 }
 
 void AccessState::forget()

@@ -1,5 +1,7 @@
 #include "platform/foundation/UserDefaults.hpp"
 
+#include "platform/foundation/PrivateFiles.hpp"
+
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Diagnostics.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
@@ -54,9 +56,21 @@ bool holdsOnlyFiniteNumbers(const nlohmann::json& value)
     return true;
 }
 
-std::string errnoText(const std::string& what)
+std::string errnoText(const std::string& what, int error = errno)
 {
-    return what + ": " + std::strerror(errno);
+    return what + ": " + std::strerror(error);
+}
+
+// Whether the file at `path` is there and read-only to this process: its owner (also root)
+// took the owner's write right, or the system refuses the writing.
+bool isReadOnlyFile(const std::filesystem::path& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (info.st_uid == ::geteuid() && !(info.st_mode & S_IWUSR))
+        return true;
+    return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
 }
 
 // The length of the UTF-8 sequence at `at`, 0 when the bytes there are no well-formed one.
@@ -293,36 +307,40 @@ std::map<std::string, std::weak_ptr<UserDefaults>>& registry()
 } // namespace
 
 std::optional<std::string> writeFileAtomically(
-    const std::filesystem::path& path, const std::string& text)
+    const std::filesystem::path& path, const std::string& text, int* systemErrno)
 {
-    std::error_code ec;
+    // The system's error of the step that failed, kept before anything else can change it.
+    auto failedWith = [systemErrno](int error, std::string message) {
+        if (systemErrno)
+            *systemErrno = error;
+        return std::optional<std::string>(std::move(message));
+    };
     const auto folder = path.parent_path();
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        return "cannot create " + folder.string() + ": " + ec.message();
+    if (auto ec = makePrivateFolder(folder))
+        return failedWith(ec.value(), "cannot create " + folder.string() + ": " + ec.message());
     struct stat existing { };
     const bool replacing = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    // mkstemp makes the file exclusively, under a name no other writer has, readable and
-    // writable by its owner alone.
+    // mkstemp makes the file exclusively, under a name no other writer has.
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
-        return errnoText("cannot create a temporary file in " + folder.string());
+        return failedWith(errno, errnoText("cannot create a temporary file in " + folder.string()));
     auto fail = [&](const std::string& message) {
+        const int error = errno;
         ::close(fd);
         ::unlink(pattern.c_str());
-        return std::optional<std::string>(message);
+        return failedWith(error, message);
     };
-    if (replacing) {
-        // The new file takes the old one's owner where the process may give it (changing
-        // the owner can clear the mode's set-id bits, so the mode follows).
-        if ((existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
-            && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-            // Not permitted: the file becomes the writer's own, as any new file would.
-        }
-        if (::fchmod(fd, existing.st_mode & 07777) != 0)
-            return fail(errnoText("cannot set the mode of " + pattern));
+    // The new file takes the old one's owner where the process may give it.
+    if (replacing && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
+        && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        // Not permitted: the file becomes the writer's own, as any new file would.
     }
+    // Readable and writable by its owner alone, also where the file it replaces was not:
+    // what the program keeps is the person's own. Set after the owner, whose change can
+    // clear mode bits, and past the umask.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        return fail(errnoText("cannot set the mode of " + pattern));
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -336,13 +354,15 @@ std::optional<std::string> writeFileAtomically(
     if (::fsync(fd) != 0)
         return fail(errnoText("cannot flush " + pattern));
     if (::close(fd) != 0) {
+        const int error = errno;
         ::unlink(pattern.c_str());
-        return errnoText("cannot close " + pattern);
+        return failedWith(error, errnoText("cannot close " + pattern, error));
     }
     if (::rename(pattern.c_str(), path.c_str()) != 0) {
-        const auto message = errnoText("cannot replace " + path.string());
+        const int error = errno;
+        const auto message = errnoText("cannot replace " + path.string(), error);
         ::unlink(pattern.c_str());
-        return message;
+        return failedWith(error, message);
     }
     // The rename itself lasts only once the folder is on disk too.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -522,8 +542,8 @@ std::optional<std::filesystem::path> UserDefaults::keepCopyLocked(
     if (m_copy || !m_readText || !m_path)
         return m_copy;
     std::string problem;
-    auto copy = writeNewFileBeside(
-        *m_path, "." + utcStamp(), ".bak", *m_readText, modeOf(*m_path), problem);
+    auto copy = writeNewFileBeside(*m_path, "." + utcStamp(), ".bak", *m_readText,
+        modeOf(*m_path) & (S_IRUSR | S_IWUSR), problem);
     if (!copy) {
         record({ UserDefaultsError::Kind::writeFailed, m_domain, *m_path, std::nullopt,
             "cannot keep a copy of " + m_path->string() + " (" + problem
@@ -547,12 +567,21 @@ bool UserDefaults::write()
             "not written: " + m_path->string() + " could not be read at start" });
         return false;
     }
+    // A file made read-only is left as it is, as a store that can only be read is: the
+    // folder may allow replacing it, but its owner said no.
+    if (isReadOnlyFile(*m_path)) {
+        record({ UserDefaultsError::Kind::readOnlyFile, m_domain, *m_path, std::nullopt,
+            "not written: " + m_path->string() + " is read-only", EACCES });
+        return false;
+    }
     if (m_readText && losesPartsOf(m_readValues, m_values)
         && !keepCopyLocked(UserDefaultsError::Kind::keptCopy,
             "is rewritten without some of what it held (a key, or a value of another kind)"))
         return false;
-    if (auto problem = writeFileAtomically(*m_path, fileText(m_values))) {
-        record({ UserDefaultsError::Kind::writeFailed, m_domain, *m_path, std::nullopt, *problem });
+    int error = 0;
+    if (auto problem = writeFileAtomically(*m_path, fileText(m_values), &error)) {
+        record({ UserDefaultsError::Kind::writeFailed, m_domain, *m_path, std::nullopt, *problem,
+            error });
         return false;
     }
     return true;

@@ -34,12 +34,18 @@ struct UserDefaultsError {
         // (a key, or a value of another kind); the file was first kept as it was under
         // `movedTo`.
         keptCopy,
+        // The file is read-only (its owner took the write right): it is not replaced, though
+        // its folder would allow it.
+        readOnlyFile,
     };
     Kind kind;
     std::string domain;
     std::filesystem::path path;
     std::optional<std::filesystem::path> movedTo;
     std::string message;
+    // The system's error of a write that failed (or of the file found read-only); 0 where
+    // none is known.
+    int systemErrno = 0;
 
     bool operator==(const UserDefaultsError&) const = default;
 };
@@ -161,12 +167,13 @@ private:
 
 // Writes `text` to `path` atomically: a temporary file made exclusively under a name of
 // its own in the same folder (so two writers never share one), flushed to disk and renamed
-// over the target, then the folder flushed. The folder is created when missing. A file
-// that is replaced keeps its mode (and its owner, where the process may set it); a new file
-// is readable and writable by its owner alone. An error message when it fails; the target
-// is then untouched.
+// over the target, then the folder flushed. The folder is created when missing, as a
+// private one (`makePrivateFolder`). The file written is readable and writable by its owner
+// alone, whatever the umask and the mode of a file it replaces (whose owner it keeps, where
+// the process may set it). An error message when it fails; the target is then untouched.
+// `systemErrno`, where given, takes the system's error of a failure.
 std::optional<std::string> writeFileAtomically(
-    const std::filesystem::path& path, const std::string& text);
+    const std::filesystem::path& path, const std::string& text, int* systemErrno = nullptr);
 
 // `text` with every byte sequence that is not UTF-8 replaced by U+FFFD.
 std::string validUtf8(std::string_view text);

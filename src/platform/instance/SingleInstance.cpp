@@ -1,6 +1,7 @@
 #include "platform/instance/SingleInstance.hpp"
 
 #include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
 #include "platform/instance/InstanceBusObject.hpp"
 
@@ -117,8 +118,7 @@ bool SingleInstance::claimSessionBusName()
 
 bool SingleInstance::claimLockFile()
 {
-    std::error_code error;
-    std::filesystem::create_directories(m_configuration.lockDirectory, error);
+    (void)makePrivateFolder(m_configuration.lockDirectory);
     const auto path
         = m_configuration.lockDirectory / (m_configuration.serviceName.toStdString() + ".lock");
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

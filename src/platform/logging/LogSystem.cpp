@@ -1,5 +1,6 @@
 #include "platform/logging/LogSystem.hpp"
 
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "platform/logging/LogStore.hpp"
@@ -8,7 +9,11 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace tidemark {
@@ -49,6 +54,33 @@ std::shared_ptr<spdlog::logger> makeLogger(std::vector<spdlog::sink_ptr> sinks)
     // Every entry reaches the file at once: an export, or a crash, sees all of them.
     logger->flush_on(spdlog::level::trace);
     return logger;
+}
+
+// The log holds what the person typed: the file, each one rotation makes and the older ones
+// beside it are readable by their owner alone, whatever the umask, and so is the folder.
+spdlog::sink_ptr privateFileSink(const LoggingConfiguration& configuration)
+{
+    const auto file = configuration.stateDirectory / configuration.fileName;
+    if (auto error = makePrivateFolder(configuration.stateDirectory))
+        throw std::system_error(error, "cannot make " + configuration.stateDirectory.string());
+    spdlog::file_event_handlers events;
+    // spdlog opens the file with fopen, whose mode is the umask's: the file is made first.
+    events.before_open = [](const spdlog::filename_t& path) {
+        const int fd = openPrivateFile(path, O_APPEND | O_NOFOLLOW);
+        if (fd < 0)
+            throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+        ::close(fd);
+    };
+    return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(),
+        configuration.maximumFileSize, configuration.maximumOlderFiles, false, events);
+}
+
+// The system's error number a failure to open the file carries, or 0.
+int errnoOf(const std::exception& error)
+{
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+        return system->code().value();
+    return 0;
 }
 
 } // namespace
@@ -92,35 +124,92 @@ std::shared_ptr<LogSystem> LogSystem::shared()
 
 rx::Result<rx::Unit, LogError> LogSystem::configure(const LoggingConfiguration& configuration)
 {
-    using Outcome = rx::Result<rx::Unit, LogError>;
-    std::vector<spdlog::sink_ptr> sinks;
-    if (configuration.writesToStandardError)
-        sinks.push_back(standardErrorSink());
-    std::filesystem::path file;
-    std::optional<LogError> failure;
+    // A log an earlier version left readable by everyone is the person's alone from now on,
+    // written to or not.
     if (!configuration.stateDirectory.empty()) {
-        file = configuration.stateDirectory / configuration.fileName;
-        try {
-            std::filesystem::create_directories(configuration.stateDirectory);
-            sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-                file.string(), configuration.maximumFileSize, configuration.maximumOlderFiles));
-        } catch (const std::exception& error) {
-            failure
-                = LogError { "Could not open the log file " + file.string() + ": " + error.what() };
-            file.clear();
-            if (!configuration.writesToStandardError)
-                sinks.push_back(standardErrorSink());
+        (void)narrowToOwner(configuration.stateDirectory);
+        for (const auto& generation :
+            logFileGenerations(configuration.stateDirectory / configuration.fileName))
+            (void)narrowToOwner(generation);
+    }
+    std::lock_guard lock(m_mutex);
+    m_configuration = configuration;
+    m_fileSink.reset();
+    m_logFilePath.clear();
+    m_held.clear();
+    m_droppedHeld = 0;
+    m_holding = configuration.fileAwaitsChoice && !configuration.stateDirectory.empty();
+    if (m_holding || configuration.stateDirectory.empty()) {
+        m_logger = loggerLocked(false);
+        return rx::Result<rx::Unit, LogError>::success({});
+    }
+    return openFileLocked({});
+}
+
+rx::Result<rx::Unit, LogError> LogSystem::setWritesFile(bool writes)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<LogEntry> held = std::move(m_held);
+    const std::size_t dropped = m_droppedHeld;
+    m_held.clear();
+    m_droppedHeld = 0;
+    m_holding = false;
+    if (!writes || m_configuration.stateDirectory.empty()) {
+        m_fileSink.reset();
+        m_logFilePath.clear();
+        m_logger = loggerLocked(false);
+        return rx::Result<rx::Unit, LogError>::success({});
+    }
+    if (m_fileSink)
+        return rx::Result<rx::Unit, LogError>::success({});
+    if (dropped > 0) {
+        held.push_back({ std::chrono::system_clock::now(), static_cast<int>(::getpid()),
+            LogLevel::notice, "log", "log",
+            std::to_string(dropped)
+                + " later lines logged before logging was chosen are left out" });
+    }
+    return openFileLocked(held);
+}
+
+std::shared_ptr<spdlog::logger> LogSystem::loggerLocked(bool failedFile) const
+{
+    std::vector<spdlog::sink_ptr> sinks;
+    // Where the file was wanted and cannot be had, what it would have held goes to the
+    // standard error at least.
+    if (m_configuration.writesToStandardError || failedFile)
+        sinks.push_back(standardErrorSink());
+    if (m_fileSink)
+        sinks.push_back(m_fileSink);
+    return makeLogger(std::move(sinks));
+}
+
+rx::Result<rx::Unit, LogError> LogSystem::openFileLocked(std::vector<LogEntry> held)
+{
+    const auto file = m_configuration.stateDirectory / m_configuration.fileName;
+    try {
+        m_fileSink = privateFileSink(m_configuration);
+    } catch (const std::exception& error) {
+        m_fileSink.reset();
+        m_logFilePath.clear();
+        m_logger = loggerLocked(true);
+        return rx::Result<rx::Unit, LogError>::failure(
+            LogError { "Could not open the log file " + file.string() + ": " + error.what(),
+                m_configuration.stateDirectory, errnoOf(error) });
+    }
+    m_logFilePath = file;
+    // What was held goes to the file alone: the standard error had it as it came.
+    if (!held.empty()) {
+        auto fileOnly = makeLogger({ m_fileSink });
+        for (auto& entry : held) {
+            if (m_redaction)
+                entry.message = (*m_redaction)(entry.message);
+            const auto line = formatLogLine(entry);
+            fileOnly->log(
+                spdlogLevel(entry.level), spdlog::string_view_t(line.data(), line.size()));
         }
     }
-    {
-        std::lock_guard lock(m_mutex);
-        m_logger = makeLogger(std::move(sinks));
-        m_configuration = configuration;
-        m_logFilePath = file;
-    }
-    if (failure)
-        return Outcome::failure(*failure);
-    return Outcome::success({});
+    m_logger = loggerLocked(false);
+    return rx::Result<rx::Unit, LogError>::success({});
 }
 
 std::filesystem::path LogSystem::logFilePath() const
@@ -150,13 +239,21 @@ void LogSystem::write(
     LogLevel level, std::string_view subsystem, std::string_view category, std::string_view message)
 {
     LogEntry entry { std::chrono::system_clock::now(), static_cast<int>(::getpid()), level,
-        std::string(subsystem), std::string(category), redacted(message) };
-    auto line = formatLogLine(entry);
+        std::string(subsystem), std::string(category), std::string(message) };
     std::shared_ptr<spdlog::logger> logger;
     {
         std::lock_guard lock(m_mutex);
         logger = m_logger;
+        // Held as it came: the redaction is applied as it is when the line is written.
+        if (m_holding) {
+            if (m_held.size() < maximumHeldEntries)
+                m_held.push_back(entry);
+            else
+                ++m_droppedHeld;
+        }
     }
+    entry.message = redacted(message);
+    const auto line = formatLogLine(entry);
     logger->log(spdlogLevel(level), spdlog::string_view_t(line.data(), line.size()));
 }
 

@@ -10,10 +10,14 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace spdlog {
 class logger;
+namespace sinks {
+class sink;
 }
+} // namespace spdlog
 
 namespace tidemark {
 
@@ -21,6 +25,10 @@ class LogStore;
 
 struct LogError {
     std::string message;
+    // Where the log file could not be opened: its folder and the system's error (0 where
+    // none is known).
+    std::filesystem::path folder = {};
+    int systemErrno = 0;
 
     const std::string& localizedDescription() const { return message; }
     bool operator==(const LogError&) const = default;
@@ -35,6 +43,9 @@ struct LoggingConfiguration {
     // The file is renamed aside when it grows beyond this; that many older files stay.
     std::size_t maximumFileSize = 5 * 1024 * 1024;
     std::size_t maximumOlderFiles = 2;
+    // The file is opened only once `LogSystem::setWritesFile` says whether the person wants
+    // a log: entries logged before then are held, and written to it or dropped then.
+    bool fileAwaitsChoice = false;
 
     // $XDG_STATE_HOME/tidemark (~/.local/state/tidemark), to standard error too.
     static LoggingConfiguration standard();
@@ -60,9 +71,14 @@ public:
     // the foundation layer are written to it too.
     static std::shared_ptr<LogSystem> shared();
 
-    // Opens the log file (creating its folder). When that fails, entries still go to
-    // standard error and the error tells why the file could not be opened.
+    // Opens the log file (creating its folder, private), unless the configuration has it
+    // await the person's choice. When that fails, entries still go to standard error and the
+    // error tells why the file could not be opened.
     rx::Result<rx::Unit, LogError> configure(const LoggingConfiguration& configuration);
+    // Whether entries go to the log file from now on: on opens it (writing the entries held
+    // until this first choice), off closes it (dropping them). Failing to open it is told as
+    // `configure` tells it; a later call tries again.
+    rx::Result<rx::Unit, LogError> setWritesFile(bool writes);
     // The file entries are written to, or empty when there is none.
     std::filesystem::path logFilePath() const;
 
@@ -75,12 +91,24 @@ public:
     // This process's entries in the log file.
     LogStore store() const;
 
+    // Entries held while the file awaits the choice, at most; later ones are counted.
+    static constexpr std::size_t maximumHeldEntries = 2000;
+
 private:
+    // The logger of the sinks configured, with the standard error's also where the file
+    // failed; and the file opened, with the entries held written to it first.
+    std::shared_ptr<spdlog::logger> loggerLocked(bool failedFile) const;
+    rx::Result<rx::Unit, LogError> openFileLocked(std::vector<LogEntry> held);
+
     mutable std::mutex m_mutex;
     std::shared_ptr<spdlog::logger> m_logger;
+    std::shared_ptr<spdlog::sinks::sink> m_fileSink;
     LoggingConfiguration m_configuration;
     std::filesystem::path m_logFilePath;
     std::shared_ptr<const LogRedaction> m_redaction;
+    bool m_holding = false;
+    std::vector<LogEntry> m_held;
+    std::size_t m_droppedHeld = 0;
 };
 
 // The moment this process's logging began: no entry of this process is older.

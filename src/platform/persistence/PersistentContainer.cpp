@@ -1,5 +1,6 @@
 #include "platform/persistence/PersistentContainer.hpp"
 
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/persistence/SQLiteStore.hpp"
 
 #include <SQLiteCpp/Transaction.h>
@@ -152,8 +153,7 @@ std::optional<PersistenceError> reminderTableError(
 
 std::optional<PersistenceError> makeStoreFolder(const std::filesystem::path& directory)
 {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
+    const std::error_code error = makePrivateFolder(directory);
     if (!error)
         return std::nullopt;
     const bool isErrno
@@ -335,12 +335,16 @@ void switchToWal(SQLite::Database& database, std::chrono::milliseconds patience)
 }
 
 // Makes a missing store file readable and writable by its owner alone before SQLite
-// creates it (SQLite gives its `-wal` and `-shm` files the same mode).
-void createPrivateFile(const std::filesystem::path& file)
+// creates it, whatever the umask, and takes others' rights off one that has them: SQLite
+// makes a new store file 0644 and gives its `-wal` and `-shm` files the store file's mode
+// as it makes them, but leaves files that are there as they are.
+void keepStorePrivate(const std::filesystem::path& file)
 {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = openPrivateFile(file, O_EXCL);
     if (fd >= 0)
         ::close(fd);
+    for (const char* suffix : { "", "-wal", "-shm" })
+        (void)narrowToOwner(file.string() + suffix);
 }
 
 std::optional<PersistenceError> openForWriting(const std::string& location,
@@ -348,7 +352,7 @@ std::optional<PersistenceError> openForWriting(const std::string& location,
 {
     try {
         if (!description.inMemory)
-            createPrivateFile(location);
+            keepStorePrivate(location);
         database = std::make_unique<SQLite::Database>(location,
             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, description.busyTimeoutMilliseconds);
         // The first statement reads the file's header: a file that is no database fails

@@ -226,6 +226,11 @@ struct UNNotificationSettings {
     // has answered).
     bool isServerAvailable = false;
     std::vector<std::string> serverCapabilities;
+    // Where the notifications waiting to be shown can't be kept for the next start (their
+    // folder can't be written), with the system's error then (0 where none is known); none
+    // while they are kept.
+    std::optional<std::string> pendingNotKeptFolder;
+    int pendingNotKeptErrno = 0;
 
     bool operator==(const UNNotificationSettings&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "platform/usernotifications/StateFile.hpp"
 
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 
 #include <cerrno>
@@ -119,7 +120,7 @@ std::string StateFile::copyAside(const std::string& text, std::string& problem) 
 {
     for (int attempt = 0; attempt < namesToTry; ++attempt) {
         const auto aside = asideName(m_path, attempt);
-        const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = openPrivateFile(aside, O_EXCL);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -213,6 +214,13 @@ private:
     std::uint64_t m_sequence = 0;
 
     std::optional<StateFile> m_pendingFile;
+    // Why the pending requests are not kept for the next start, as the writer's thread last
+    // found it: their folder and the system's error; none while they are kept.
+    struct PendingKeeping {
+        std::mutex mutex;
+        std::optional<std::pair<std::string, int>> problem;
+    };
+    std::shared_ptr<PendingKeeping> m_pendingKeeping = std::make_shared<PendingKeeping>();
     std::unique_ptr<StateFileWriter> m_pendingWriter;
     std::optional<StateFile> m_authorizationFile;
     bool m_pendingDirty = false;

@@ -105,6 +105,13 @@ UNNotificationSettings UNUserNotificationCenter::settings() const
 {
     UNNotificationSettings settings;
     settings.authorizationStatus = m_authorization.status;
+    {
+        std::lock_guard lock(m_pendingKeeping->mutex);
+        if (m_pendingKeeping->problem) {
+            settings.pendingNotKeptFolder = m_pendingKeeping->problem->first;
+            settings.pendingNotKeptErrno = m_pendingKeeping->problem->second;
+        }
+    }
     // A server the bus starts on demand counts, running or not: the first notice starts it.
     // Only what one has answered says what it can do.
     settings.isServerAvailable = !m_server->isMissing();

@@ -3,8 +3,36 @@
 #include "platform/usernotifications/NotificationCoding.hpp"
 
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace tidemark {
+
+namespace {
+
+// Why nothing can be written in `folder` (or, where it is missing, in the nearest folder
+// above it that exists), as the system says it: EACCES, EROFS, ENOSPC, ENOTDIR; 0 where
+// nothing that can be seen from outside is in the way.
+int folderWriteErrno(std::filesystem::path folder)
+{
+    std::error_code ignored;
+    while (!folder.empty() && !std::filesystem::exists(folder, ignored)
+        && folder != folder.parent_path())
+        folder = folder.parent_path();
+    if (!std::filesystem::is_directory(folder, ignored))
+        return ENOTDIR;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return errno;
+    struct statvfs disk { };
+    if (::statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0)
+        return ENOSPC;
+    return 0;
+}
+
+} // namespace
 
 using namespace usernotifications;
 
@@ -83,11 +111,23 @@ void UNUserNotificationCenter::loadState()
 {
     if (m_authorizationFile && !loadAuthorization(*m_authorizationFile))
         m_authorizationFile.reset();
+    const auto folder = m_pendingFile
+        ? std::filesystem::path(m_pendingFile->path()).parent_path().string()
+        : std::string();
+    // What the settings tell the person: the folder, and what is in the way of writing it.
+    auto keep = [keeping = m_pendingKeeping, folder](bool kept) {
+        std::lock_guard lock(keeping->mutex);
+        if (kept)
+            keeping->problem.reset();
+        else
+            keeping->problem.emplace(folder, folderWriteErrno(folder));
+    };
     if (m_pendingFile && loadPending(*m_pendingFile)) {
         // Says so once while writes keep failing, and again after one has worked.
         auto reported = std::make_shared<std::atomic<bool>>(false);
         m_pendingWriter = std::make_unique<StateFileWriter>(
-            *m_pendingFile, [reported](const std::string& problem) {
+            *m_pendingFile, [reported, keep](const std::string& problem) {
+                keep(problem.empty());
                 if (problem.empty()) {
                     reported->store(false);
                 } else if (!reported->exchange(true)) {
@@ -95,6 +135,8 @@ void UNUserNotificationCenter::loadState()
                         "pending notifications are not kept for the next start: " + problem);
                 }
             });
+    } else if (m_pendingFile) {
+        keep(false);
     }
     m_pendingDirty = false;
 }

@@ -2,6 +2,7 @@
 
 #include "core/AsyncPublisher.hpp"
 #include "platform/foundation/Calendar.hpp"
+#include "platform/foundation/StringTables.hpp"
 #include "settings/Description.hpp"
 #include "settings/SupportEmail.hpp"
 #include "settings/middleware/AppDescription.hpp"
@@ -105,6 +106,14 @@ struct MailRequests {
 
 } // namespace
 
+std::string bugReportNote(const LoggerState& logger)
+{
+    if (!logger.isEnabled || !logger.logFileFailure)
+        return {};
+    return localized("Support", "bug_report_log_missing_failure_phrase %@",
+        logger.logFileFailure->messageOr(logger.logFileFailure->description));
+}
+
 std::string actionLogLine(const std::string& description)
 {
     std::string line = "  " + description;
@@ -122,8 +131,8 @@ std::vector<std::filesystem::path> makeBugReportAttachments(const AppState& stat
     // the place of a file that is there.
     const Date time = logger.now();
     // The state holds reminder titles: it goes into the log only when the user turned
-    // logging on.
-    if (state.logger.isEnabled) {
+    // logging on. A log that can't be written is not attached empty: the message says so.
+    if (state.logger.isEnabled && !state.logger.logFileFailure) {
         logger.logger().log("State: " + describe(state));
         auto text = logger.logText();
         if (!text.isSuccess()) {
@@ -158,13 +167,8 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
     // Only touched on the main thread: in the dispatch and in the answers it delivers.
     auto requests = std::make_shared<MailRequests>();
 
-    return [env, requests](const AppState& state,
-               const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
-        // Before the action is written, so the action that turns hiding on is hidden too.
-        env->logger->setHidesReminderTitles(state.logger.hideReminderDescriptions);
-        if (state.logger.isEnabled)
-            env->logger->logger().log(actionLogLine(describe(action)));
-
+    auto handle = [env, requests](const AppState& state,
+                      const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
         auto logger = caseOf<AppAction::Logger>(action);
         if (!logger)
             return rx::Empty<AppAction>();
@@ -216,9 +220,11 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
         // The message is opened on the main thread; the report is answered once the mail
         // program has it, and a message that could not be opened is the report's failure,
         // also when the opener fails after it counted as opened.
+        const std::string note = bugReportNote(copy.logger);
         auto sent = andThen<std::vector<std::filesystem::path>, MailOpened, Error>(
-            attachments.receiveOnMain(), [env](const std::vector<std::filesystem::path>& files) {
-                return composeSupportEmail(*env->workspace, files);
+            attachments.receiveOnMain(),
+            [env, note](const std::vector<std::filesystem::path>& files) {
+                return composeSupportEmail(*env->workspace, files, note);
             });
         return rx::mapResult(sent,
             [env, requests, request, logging = state.logger.isEnabled](
@@ -242,6 +248,27 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
             })
             .filter([](const std::optional<AppAction>& action) { return action.has_value(); })
             .map([](const std::optional<AppAction>& action) { return *action; });
+    };
+
+    return [env, handle](const AppState& state,
+               const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+        // Before the action is written, so the action that turns hiding on is hidden too.
+        env->logger->setHidesReminderTitles(state.logger.hideReminderDescriptions);
+        if (state.logger.isEnabled)
+            env->logger->logger().log(actionLogLine(describe(action)));
+        // The file follows the person's choice from the settings read on: what was logged
+        // before it is held until then, and written or dropped as the settings say.
+        std::optional<AppAction> fileAnswer;
+        if (state.settings.submit.status == Status::completed) {
+            if (auto outcome = env->logger->chooseLogFile(state.logger.isEnabled);
+                outcome && (*outcome || state.logger.logFileFailure))
+                fileAnswer = AppAction::Logger { LoggerAction::LogFile { *outcome } };
+        }
+        auto answer = handle(state, action);
+        if (!fileAnswer)
+            return answer;
+        return rx::merge(
+            rx::Just<AppAction>(AppAction(*fileAnswer)), answer.value_or(rx::Empty<AppAction>()));
     };
 }
 

@@ -26,7 +26,10 @@ struct LoggerMiddlewareEnvironment {
     rx::Scheduler* queue = &rx::backgroundQueue();
 };
 
-// Logs every action while logging is on, hides reminder titles in the log while asked to,
+// Logs every action while logging is on, and has the log file written only then: from the
+// settings read on, the file follows the choice (what was logged before is written or
+// dropped then), and a file that can't be opened is answered as `LoggerAction::LogFile`.
+// Hides reminder titles in the log while asked to,
 // prepares a bug report (log and settings files) and opens it as an e-mail, and opens the
 // feedback e-mail; each request is answered once the mail program has the message or the
 // opener failed, and a request of either kind made while one of its kind awaits that answer
@@ -42,6 +45,10 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment);
 std::vector<std::filesystem::path> makeBugReportAttachments(const AppState& state,
     const LoggerService& logger, UserSettingsServicable& settings,
     const std::string& calendarDescription);
+
+// What a bug report's message says before its body: that the log is missing, and why, where
+// logging is on and the log can't be written; else nothing.
+std::string bugReportNote(const LoggerState& logger);
 
 // "  " and the description, padded with blanks to at least 10 characters.
 std::string actionLogLine(const std::string& description);

@@ -148,12 +148,31 @@ AppMiddleware userSettingsMiddleware(std::shared_ptr<UserSettingsServicable> ser
                                              : SettingsReadAction::failure(loaded.error());
             return rx::Just<AppAction>(actions::settingsRead(std::move(answer)));
         }
-        if (auto changed = applyingToSettings(service->data(), state, action)) {
-            // A failed save leaves the stored value and `data` as they were; the next
-            // change saves the whole value again.
-            (void)service->save(*changed);
+        const UserSettings kept = service->data();
+        auto changed = applyingToSettings(kept, state, action);
+        // A setting put back as it is kept changes nothing to keep.
+        if (!changed || *changed == kept)
+            return rx::Empty<AppAction>();
+        auto saved = service->save(*changed);
+        if (saved.isSuccess()) {
+            if (!state.settings.notKept)
+                return rx::Empty<AppAction>();
+            return rx::Just<AppAction>(AppAction::Settings { SettingsAction::Kept {} });
         }
-        return rx::Empty<AppAction>();
+        // A failed save leaves the stored value and `data` as they were. A change that would
+        // come undone at the next start is undone now: the slices take back what the file
+        // holds for each setting the change touched, so that the switch shows what will
+        // hold, and the settings window says why.
+        std::vector<rx::Publisher<AppAction>> answers;
+        const auto held = actions::storedSettingsActions(kept);
+        const auto tried = actions::storedSettingsActions(*changed);
+        for (std::size_t i = 0; i < held.size() && i < tried.size(); ++i) {
+            if (held[i] != tried[i])
+                answers.push_back(rx::Just<AppAction>(AppAction(held[i])));
+        }
+        answers.push_back(
+            rx::Just<AppAction>(AppAction::Settings { SettingsAction::Kept { saved.error() } }));
+        return rx::merge(std::move(answers));
     };
 }
 

@@ -12,7 +12,9 @@ namespace tidemark {
 using AppMiddleware = Store<AppState, AppAction>::Middleware;
 
 // Answers the launch read of the stored settings, and saves every change of a persisted
-// preference at once (read, change one field, save the whole value).
+// preference at once (read, change one field, save the whole value). A change that cannot be
+// saved is put back (each setting it touched, as the file holds it) and answered with the
+// failure (`SettingsAction::Kept`), which the next saved change clears.
 AppMiddleware userSettingsMiddleware(std::shared_ptr<UserSettingsServicable> service);
 
 // The stored settings after `action`, or none when the action changes no stored

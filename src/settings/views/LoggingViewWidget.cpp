@@ -183,6 +183,8 @@ LoggingViewWidget::LoggingViewWidget(std::shared_ptr<LoggingViewStore> store,
     const QString loggingDescription = supportText("logging_description");
     m_logging->setAccessibleDescription(loggingDescription);
     SettingsForm::addRow(rows, m_logging);
+    m_logFileFailure = failureLabel();
+    SettingsForm::addRow(rows, m_logFileFailure);
     SettingsForm::addRow(rows, secondaryLabel(loggingDescription));
     SettingsForm::addRow(rows, m_hide);
     if (!grouped)
@@ -292,6 +294,7 @@ void LoggingViewWidget::render(const LoggingView::State& state)
             return std::nullopt;
         return QString::fromStdString(*failure);
     };
+    showFailure(m_logFileFailure, text(state.logFileFailure));
     showFailure(m_bugReportFailure, text(state.bugReportFailure));
     showFailure(m_feedbackFailure, text(state.feedbackFailure));
     showFailure(m_supportFailure, text(state.helpFailure));

@@ -38,6 +38,7 @@ public:
     // How the spinner comes and goes.
     const TransitionPresenter& bugReportProgressTransition() const;
     QLabel* bugReportFailure() const { return m_bugReportFailure; }
+    QLabel* logFileFailure() const { return m_logFileFailure; }
     QPushButton* feedbackButton() const { return m_feedback; }
     // The spinner's place beside it, shown while the message is under way.
     QWidget* feedbackProgress() const;
@@ -54,6 +55,7 @@ private:
     QPushButton* m_bugReport;
     SpinnerSlot* m_progress;
     QLabel* m_bugReportFailure;
+    QLabel* m_logFileFailure;
     QPushButton* m_feedback;
     SpinnerSlot* m_feedbackProgress;
     QLabel* m_feedbackFailure;

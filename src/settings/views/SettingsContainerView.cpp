@@ -96,6 +96,11 @@ SettingsContainerView::SettingsContainerView(
     auto* layout = new QVBoxLayout(this);
     const int padding = m_style == FormStyle::grouped ? 0 : 20;
     layout->setContentsMargins(padding, padding, padding, padding);
+    // Why a change of a setting could not be kept, above every pane: any pane's setting may
+    // be the one.
+    m_notKept = failureLabel(this);
+    m_notKept->setContentsMargins(padding ? 0 : 12, padding ? 0 : 8, padding ? 0 : 12, 0);
+    layout->addWidget(m_notKept);
     layout->addWidget(m_tabs);
     m_tabs->setAccessibleName(title());
     m_tabs->setDocumentMode(false);
@@ -228,6 +233,9 @@ bool SettingsContainerView::eventFilter(QObject* watched, QEvent* event)
 
 void SettingsContainerView::showSelection()
 {
+    const auto& notKept = m_container->state().notKept;
+    showFailure(m_notKept,
+        notKept ? std::optional<QString>(QString::fromStdString(*notKept)) : std::nullopt);
     const int index = SettingsContainer::tabIndex(m_store->state().settings.selectedTab);
     if (m_tabs->currentIndex() != index) {
         const QSignalBlocker blocker(m_tabs);
@@ -262,7 +270,9 @@ void SettingsContainerView::fitToSelectedPane()
         - frame);
     if (m_tabs->size() != tabs)
         m_tabs->setFixedSize(tabs);
-    const QSize wanted = tabs + frame;
+    QSize wanted = tabs + frame;
+    if (!m_notKept->isHidden())
+        wanted.rheight() += m_notKept->heightForWidth(tabs.width()) + layout()->spacing();
     // The settings window takes its content's size; other surroundings lay it out themselves.
     if (auto* host = qobject_cast<Window*>(window()); host && host->size() != wanted)
         host->setFixedSize(wanted);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QTabWidget;
 
 namespace tidemark {
@@ -46,6 +47,8 @@ public:
     ~SettingsContainerView() override;
 
     QTabWidget* tabWidget() const { return m_tabs; }
+    // Why the last change of a setting could not be kept; hidden while there is nothing to say.
+    QLabel* notKeptLabel() const { return m_notKept; }
     QWidget* pane(SettingsTabs tab) const;
     std::optional<FormStyle> formStyle() const { return m_style; }
     QString title() const;
@@ -70,6 +73,7 @@ private:
     std::shared_ptr<SettingsContainerStore> m_container;
     std::optional<FormStyle> m_style;
     QTabWidget* m_tabs;
+    QLabel* m_notKept;
     std::map<SettingsTabs, QWidget*> m_panes;
     rx::Cancellable m_subscription;
 };

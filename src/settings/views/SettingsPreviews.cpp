@@ -1,10 +1,12 @@
 #include "settings/views/SettingsPreviews.hpp"
 
+#include "core/PlaceProblems.hpp"
 #include "core/state/AppState.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/updater/Updater.hpp"
 #include "platform/workspace/Workspace.hpp"
 #include "settings/PageOpening.hpp"
@@ -16,6 +18,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -71,7 +74,19 @@ void registerSettingsPreviews(PreviewRegistry& registry)
             s.settings.general.openAtLoginFailure
                 = localized("Settings", "open_at_login_on_failed_label %@", "~/.config/autostart");
         });
+    // As a settings folder the person may not write in leaves the window after a change.
+    addBothStyles(
+        states, "General, a change couldn't be kept", SettingsTabs::general, [](AppState& s) {
+            s.settings.notKept = placeError("EACCES", "settings_not_kept_failure_phrase %@",
+                XdgPlaces().configHome() / "tidemark", EACCES);
+        });
     addBothStyles(states, "Other", SettingsTabs::other);
+    addBothStyles(states, "Other, logging on, the log can't be written", SettingsTabs::other,
+        [](AppState& s) {
+            s.logger.isEnabled = true;
+            s.logger.logFileFailure = placeError("EACCES", "log_not_written_failure_phrase %@",
+                XdgPlaces().stateHome() / "tidemark", EACCES);
+        });
     addBothStyles(states, "Other, no update feed: updates through the package manager",
         SettingsTabs::other, [](AppState& s) { s.update = {}; });
     addBothStyles(

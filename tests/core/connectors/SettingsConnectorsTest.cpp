@@ -402,6 +402,24 @@ TEST_F(SettingsConnectors, TheWindowKeepsItsTabInTheSliceAndReportsItsPresence)
     EXPECT_NEAR(SettingsContainer::minimumHeight, 309.017, 1e-9);
 }
 
+// What couldn't be kept travels as state and shows in words: a change of a setting above the
+// panes, a log that can't be written under the logging switch (while logging is on).
+TEST_F(SettingsConnectors, WhatCantBeKeptShowsInTheWindowAndThePane)
+{
+    AppState state = initialState();
+    const Error notKept("EACCES", "Your change couldn't be saved, so the setting is back.");
+    const Error noLog("EACCES", "The log can't be written, so nothing is logged.");
+    EXPECT_EQ(SettingsContainerConnector().mapState(state).notKept, std::nullopt);
+    state.settings.notKept = notKept;
+    EXPECT_EQ(SettingsContainerConnector().mapState(state).notKept, notKept.message);
+
+    state.logger.logFileFailure = noLog;
+    EXPECT_EQ(LoggingConnector().mapState(state).logFileFailure, std::nullopt)
+        << "said only while logging is on";
+    state.logger.isEnabled = true;
+    EXPECT_EQ(LoggingConnector().mapState(state).logFileFailure, noLog.message);
+}
+
 TEST_F(SettingsConnectors, TheLoggingPaneShowsItsStatesAndSendsItsActions)
 {
     // Each message, the bug report and feedback alike: its button and spinner, its failure.

@@ -1,6 +1,7 @@
 #include "VdirFixture.hpp"
 
 #include "platform/eventstore/ComponentsDate.hpp"
+#include "support/FileModes.hpp"
 #include "support/SettleUntil.hpp"
 
 #include <QDirIterator>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fstream>
 #include <future>
 #include <map>
 #include <thread>
@@ -882,6 +884,34 @@ TEST_F(EventStoreChangesTest, aRootThatAppearsLaterIsWatched)
     ASSERT_TRUE(changeNoticed("the store notices a source appear in the new root"));
     EXPECT_EQ(endWait(spy), 1);
     EXPECT_EQ(store->sources().size(), 1u);
+}
+
+// The access answer is kept in the program's own state folder, private as all it keeps there.
+TEST_F(EventStoreTest, theAccessAnswerIsTheOwnersAloneWhateverTheUmask)
+{
+    const test::PermissiveUmask umask;
+    makeUsualTree();
+    const std::filesystem::path state = (stateDir() + "/fresh/tidemark").toStdString();
+    const auto answerFile = state / "eventstore-access";
+    auto ask = [&] {
+        EventStoreOptions options;
+        options.rootPath = root();
+        options.stateDirectory = QString::fromStdString(state.string());
+        options.accessPrompt = [](EntityType, std::function<void(bool)> reply) { reply(true); };
+        EventStore store(options);
+        store.requestFullAccessToReminders([](bool, std::optional<EventStoreError>) {});
+        drainMainQueue();
+    };
+    ask();
+    EXPECT_EQ(test::fileMode(answerFile), 0600);
+    EXPECT_EQ(test::fileMode(state), 0700);
+
+    // As an earlier version left it: the next answer narrows it.
+    std::filesystem::remove(answerFile);
+    std::ofstream(answerFile) << "reminders=notDetermined\n";
+    ::chmod(answerFile.c_str(), 0644);
+    ask();
+    EXPECT_EQ(test::fileMode(answerFile), 0600);
 }
 
 TEST_F(EventStoreTest, asksForAccessOnceAndKeepsTheAnswer)

@@ -301,7 +301,9 @@ unsigned modeOf(const fs::path& file)
     return info.st_mode & 07777;
 }
 
-TEST_F(UserDefaultsTest, ARewriteKeepsTheFilesModeAndANewFileIsPrivate)
+// What the program keeps is the person's own: a rewrite leaves the file private, also where
+// the file it replaces was readable by others.
+TEST_F(UserDefaultsTest, ARewriteLeavesAPrivateFileWhateverTheModeItReplaced)
 {
     const struct {
         const char* name;
@@ -310,8 +312,8 @@ TEST_F(UserDefaultsTest, ARewriteKeepsTheFilesModeAndANewFileIsPrivate)
     } cases[] {
         { "new", std::nullopt, 0600 },
         { "private", 0600, 0600 },
-        { "group may read", 0640, 0640 },
-        { "everyone may read", 0644, 0644 },
+        { "group may read", 0640, 0600 },
+        { "everyone may read", 0644, 0600 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +386,7 @@ TEST_F(UserDefaultsTest, AVerbatimCopyIsKeptBeforeTheFirstRewriteThatLosesSometh
         }
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(readFile(copies[0]), written);
-        EXPECT_EQ(modeOf(copies[0]), 0640u);
+        EXPECT_EQ(modeOf(copies[0]), 0600u) << "the owner's rights of the file, no one else's";
         const auto error = defaults->errors().front();
         EXPECT_EQ(error.kind, UserDefaultsError::Kind::keptCopy);
         EXPECT_EQ(error.movedTo, copies[0]);

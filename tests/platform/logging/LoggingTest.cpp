@@ -2,7 +2,9 @@
 #include "platform/logging/LogCategories.hpp"
 #include "platform/logging/LogStore.hpp"
 #include "platform/logging/Logger.hpp"
+#include "support/FileModes.hpp"
 #include "support/LogCapture.hpp"
+#include "support/OrdinaryUser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,129 @@ TEST_F(LogSystemTest, rotatedFilesAreReadOldestFirst)
         auto previous = std::stoi(entries[i - 1].message.substr(6));
         EXPECT_EQ(std::stoi(entries[i].message.substr(6)), previous + 1);
     }
+}
+
+// The log holds what the person typed: no other user may read it, whatever the umask, also
+// where an earlier version left it readable by everyone.
+TEST_F(LogSystemTest, theLogIsTheOwnersAloneWhateverTheUmask)
+{
+    const test::PermissiveUmask umask;
+    fs::remove_all(configuration.stateDirectory);
+    configuration.maximumFileSize = 400;
+    configuration.maximumOlderFiles = 2;
+    ASSERT_TRUE(system->configure(configuration).isSuccess());
+    Logger logger("s", "c", system);
+    for (int i = 0; i < 12; ++i)
+        logger.notice("Private doctor appointment " + std::to_string(i));
+    const auto generations = logFileGenerations(system->logFilePath());
+    ASSERT_EQ(generations.size(), 3u);
+    for (const auto& file : generations)
+        EXPECT_EQ(test::fileMode(file), 0600) << file;
+    EXPECT_EQ(test::fileMode(configuration.stateDirectory), 0700);
+    EXPECT_EQ(test::fileMode(configuration.stateDirectory.parent_path()), 0700);
+
+    system = std::make_shared<LogSystem>();
+    for (const auto& file : generations)
+        ::chmod(file.c_str(), 0644);
+    ::chmod(configuration.stateDirectory.c_str(), 0755);
+    ASSERT_TRUE(system->configure(configuration).isSuccess());
+    for (const auto& file : generations)
+        EXPECT_EQ(test::fileMode(file), 0600) << file;
+    EXPECT_EQ(test::fileMode(configuration.stateDirectory), 0700);
+}
+
+// "Enable logging" off means nothing reaches the file. Until the person's choice is known,
+// what is logged is held, and then written (redacted as the choice stands) or dropped.
+TEST_F(LogSystemTest, aFileThatAwaitsTheChoiceGetsOnlyWhatIsLoggedWhileLoggingIsOn)
+{
+    const auto file = configuration.stateDirectory / configuration.fileName;
+    configuration.fileAwaitsChoice = true;
+    Logger logger("s", "c", system);
+    for (const bool chosen : { false, true }) {
+        SCOPED_TRACE(chosen);
+        fs::remove_all(configuration.stateDirectory);
+        system->setRedaction({});
+        ASSERT_TRUE(system->configure(configuration).isSuccess());
+        logger.notice("Saved the reminder store: inserted Call mom");
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_TRUE(exported().empty());
+        system->setRedaction([](std::string_view message) {
+            std::string text(message);
+            if (auto at = text.find("Call mom"); at != std::string::npos)
+                text.replace(at, 8, "<hidden>");
+            return text;
+        });
+        ASSERT_TRUE(system->setWritesFile(chosen).isSuccess());
+        logger.notice("Saved the reminder store: updated");
+        if (!chosen) {
+            EXPECT_FALSE(fs::exists(file)) << "nothing is written while logging is off";
+            EXPECT_TRUE(exported().empty());
+            continue;
+        }
+        const auto entries = exported();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].message, "Saved the reminder store: inserted <hidden>");
+        EXPECT_EQ(entries[1].message, "Saved the reminder store: updated");
+        EXPECT_EQ(fileText().find("Call mom"), std::string::npos)
+            << "held as it came, hidden as written";
+
+        // Turned off: the file gets nothing more; turned on again, it goes on.
+        ASSERT_TRUE(system->setWritesFile(false).isSuccess());
+        logger.notice("Saved the reminder store: deleted");
+        ASSERT_TRUE(system->setWritesFile(true).isSuccess());
+        logger.notice("again");
+        const auto text = fileText();
+        EXPECT_EQ(text.find("deleted"), std::string::npos) << text;
+        EXPECT_NE(text.find("again"), std::string::npos) << text;
+    }
+}
+
+TEST_F(LogSystemTest, entriesHeldBeyondTheLimitAreCountedNotKept)
+{
+    configuration.fileAwaitsChoice = true;
+    ASSERT_TRUE(system->configure(configuration).isSuccess());
+    Logger logger("s", "c", system);
+    for (std::size_t i = 0; i < LogSystem::maximumHeldEntries + 3; ++i)
+        logger.notice("line " + std::to_string(i));
+    ASSERT_TRUE(system->setWritesFile(true).isSuccess());
+    const auto entries = exported();
+    ASSERT_EQ(entries.size(), LogSystem::maximumHeldEntries + 1);
+    EXPECT_EQ(entries.front().message, "line 0");
+    EXPECT_EQ(
+        entries.back().message, "3 later lines logged before logging was chosen are left out");
+}
+
+// A state folder the person may not write in: the file can't be had, and the failure says
+// where and why, for the settings to tell.
+TEST_F(LogSystemTest, aStateFolderThatCantBeWrittenIsToldWithItsFolderAndCause)
+{
+    const auto state = fs::path(m_dir.path().toStdString()) / "locked";
+    fs::create_directories(state);
+    const auto user = test::ordinaryUser();
+    ASSERT_EQ(::chown(state.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chown(state.parent_path().c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chmod(state.c_str(), 0500), 0);
+    EXPECT_EQ(test::runAsOrdinaryUser([&]() -> std::string {
+        LoggingConfiguration locked;
+        locked.stateDirectory = state;
+        locked.writesToStandardError = false;
+        locked.fileAwaitsChoice = true;
+        auto ordinary = std::make_shared<LogSystem>();
+        if (!ordinary->configure(locked).isSuccess())
+            return "the choice awaited, nothing is opened yet";
+        const auto chosen = ordinary->setWritesFile(true);
+        if (chosen.isSuccess())
+            return "wrote into a folder of mode 0500";
+        if (chosen.error().folder != state)
+            return "named " + chosen.error().folder.string();
+        if (chosen.error().systemErrno != EACCES)
+            return "cause " + std::to_string(chosen.error().systemErrno);
+        if (!ordinary->logFilePath().empty())
+            return "a log file path without a file";
+        return {};
+    }),
+        "");
+    ::chmod(state.c_str(), 0700);
 }
 
 TEST_F(LogSystemTest, aStateFolderThatCannotBeMadeKeepsLoggingToStandardError)

@@ -1,4 +1,5 @@
 #include "PersistenceFixture.hpp"
+#include "support/FileModes.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -337,14 +338,38 @@ TEST_F(PersistentContainerTest, RefusedDatabasesKeepEveryByteAndGetNoCompanionFi
     }
 }
 
-TEST_F(PersistentContainerTest, ANewStoreIsPrivateToItsOwner)
+// SQLite makes a store 0644 and its `-wal` and `-shm` files with the store's mode, whatever
+// the umask lets through; it leaves the modes of files that are there as they are.
+TEST_F(PersistentContainerTest, TheStoreItsCompanionsAndItsFolderAreTheOwnersAlone)
 {
+    const PermissiveUmask umask;
     m_container.reset();
-    std::filesystem::remove(storeFile());
-    ASSERT_FALSE(load());
-    const auto permissions = std::filesystem::status(storeFile()).permissions();
-    EXPECT_EQ(permissions & std::filesystem::perms::all,
-        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto data = folder() / "share" / "tidemark";
+    const auto store = data / "Tidemark.sqlite";
+    const std::filesystem::path files[]
+        = { store, store.string() + "-wal", store.string() + "-shm" };
+    auto open = [&] {
+        m_container = std::make_unique<PersistentContainer>(
+            "Tidemark", StoreDescription { data, false, 5000 }, reminderSchemaMigrations());
+        return m_container->loadPersistentStores();
+    };
+    ASSERT_FALSE(open());
+    for (const auto& file : files)
+        EXPECT_EQ(fileMode(file), 0600) << file;
+    EXPECT_EQ(fileMode(data), 0700);
+    EXPECT_EQ(fileMode(data.parent_path()), 0700);
+
+    // As an earlier version left them, the store open elsewhere (its companions stay).
+    SQLite::Database other(store.string(), SQLite::OPEN_READWRITE);
+    other.execAndGet("PRAGMA user_version");
+    m_container.reset();
+    for (const auto& file : files)
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0) << file;
+    ::chmod(data.c_str(), 0755);
+    ASSERT_FALSE(open());
+    for (const auto& file : files)
+        EXPECT_EQ(fileMode(file), 0600) << file;
+    EXPECT_EQ(fileMode(data), 0700);
 }
 
 // Processes that open one new store at the same moment: each waits for the others at a

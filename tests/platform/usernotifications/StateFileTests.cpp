@@ -55,7 +55,9 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(StateFileTest, keepsTheModeOfTheFileItReplacesAndMakesNewOnesPrivate)
+// The notifications waiting hold reminder titles: the file is its owner's alone, also where
+// the one it replaces was not.
+TEST_F(StateFileTest, isPrivateNewOrInPlaceOfAFileOthersMayRead)
 {
     const StateFile file(path());
     ASSERT_EQ(file.save({ { "n", 1 } }), "");
@@ -63,7 +65,7 @@ TEST_F(StateFileTest, keepsTheModeOfTheFileItReplacesAndMakesNewOnesPrivate)
 
     ASSERT_EQ(::chmod(file.path().c_str(), 0640), 0);
     ASSERT_EQ(file.save({ { "n", 2 } }), "");
-    EXPECT_EQ(modeOf(file.path()), 0640u);
+    EXPECT_EQ(modeOf(file.path()), 0600u);
     EXPECT_EQ(file.load().document, nlohmann::json({ { "n", 2 } }));
     // No temporary file is left behind.
     EXPECT_THAT(fileNames(), testing::ElementsAre("state.json"));

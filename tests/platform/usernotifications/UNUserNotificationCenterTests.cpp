@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -98,7 +100,8 @@ protected:
     UNUserNotificationCenter& makeCenter(bool authorize = true)
     {
         UNUserNotificationCenter::Configuration configuration;
-        configuration.stateDirectory = m_stateDir.path();
+        configuration.stateDirectory
+            = m_stateDirectory.isEmpty() ? m_stateDir.path() : m_stateDirectory;
         configuration.clock = m_clock;
         configuration.applicationName = QStringLiteral("Tidemark");
         configuration.applicationIcon = m_applicationIcon;
@@ -182,6 +185,8 @@ protected:
     }
 
     QTemporaryDir m_stateDir;
+    // The centre's state folder where not the temporary one.
+    QString m_stateDirectory;
     std::shared_ptr<ManualWallClock> m_clock = std::make_shared<ManualWallClock>(start);
     std::shared_ptr<RecordingDelegate> m_delegate = std::make_shared<RecordingDelegate>();
     std::unique_ptr<FakeNotificationServer> m_server;
@@ -583,6 +588,39 @@ TEST_F(UserNotificationCenterTest, keepsPendingRequestsAcrossARestartAndShowsOve
     advance(1);
     ASSERT_TRUE(waitForNotifyCalls(2));
     EXPECT_EQ(server.notifyCalls().back().body, "Due later");
+}
+
+// Notifications due while the program is closed are kept in its state folder; where that
+// can't be written, the settings say so, with the folder and the cause, for the pane to tell.
+TEST_F(UserNotificationCenterTest, aStateFolderThatCantBeWrittenIsToldInTheSettings)
+{
+    const QString blocker = QDir(m_stateDir.path()).filePath("a-file");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    m_stateDirectory = blocker + "/tidemark";
+    makeCenter();
+    (void)add(reminderRequest("r1", "Due later", 3600));
+    std::optional<UNNotificationSettings> settings;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            m_center->getNotificationSettings([&](UNNotificationSettings s) { settings = s; });
+            return settings && settings->pendingNotKeptFolder;
+        },
+        30000));
+    EXPECT_EQ(*settings->pendingNotKeptFolder, m_stateDirectory.toStdString());
+    EXPECT_EQ(settings->pendingNotKeptErrno, ENOTDIR);
+
+    // Kept again: nothing more to tell.
+    m_center.reset();
+    m_stateDirectory.clear();
+    makeCenter();
+    (void)add(reminderRequest("r1", "Due later", 3600));
+    settings.reset();
+    m_center->getNotificationSettings([&](UNNotificationSettings s) { settings = s; });
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->pendingNotKeptFolder, std::nullopt);
 }
 
 TEST_F(UserNotificationCenterTest, anUnreadableStateFileIsKeptAsideAndNotOverwritten)

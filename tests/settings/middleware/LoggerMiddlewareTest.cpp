@@ -1,6 +1,8 @@
 #include "MiddlewareTestSupport.hpp"
 
 #include "core/connectors/SettingsConnectors.hpp"
+#include "platform/foundation/AppInfo.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/logging/LogStore.hpp"
 #include "settings/SupportEmail.hpp"
 #include "settings/middleware/LoggerMiddleware.hpp"
@@ -112,6 +114,27 @@ struct LoggerMiddlewareFixture : testing::Test {
                 levels.push_back(entry.level);
         return levels;
     }
+    // The log system as the program configures it, its file in `folder` awaiting the choice,
+    // and a store over it.
+    LoggingConfiguration awaitChoice(const fs::path& folder)
+    {
+        LoggingConfiguration awaiting;
+        awaiting.stateDirectory = folder;
+        awaiting.writesToStandardError = false;
+        awaiting.fileAwaitsChoice = true;
+        EXPECT_TRUE(system->configure(awaiting).isSuccess());
+        logger = std::make_shared<LoggerService>("AppState", system, documents, clock);
+        makeStore(std::make_shared<Workspace>(launcher));
+        return awaiting;
+    }
+    // The stored settings with logging on or off, as the launch read finds them.
+    UserSettings storedLogging(bool enabled)
+    {
+        auto stored = settings.service->data();
+        stored.logging.isEnabled = enabled;
+        EXPECT_TRUE(settings.service->save(stored).isSuccess());
+        return stored;
+    }
     // The name of the report's file that holds `what` ("log", "settings").
     std::string reportFile(const std::string& what) const
     {
@@ -158,6 +181,84 @@ TEST_F(LoggerMiddlewareFixture, logsActionsOnlyWhileLoggingIsOn)
     EXPECT_TRUE(lines[0].ends_with("] [AppState]   logger(isEnabled(true))")) << lines[0];
     EXPECT_TRUE(lines[1].ends_with("] [AppState]   countdown(readDueDate)")) << lines[1];
     EXPECT_EQ(actionLogLine("quit"), "  quit      ") << "padded to ten";
+}
+
+// "Enable logging" off means nothing reaches the log file: not what the program logs of its
+// own (a save), and not what was logged before the settings said so, which waits for them.
+TEST_F(LoggerMiddlewareFixture, theFileGetsLinesOnlyWhileLoggingIsOnAlsoThoseBeforeTheSettings)
+{
+    for (const bool enabled : { false, true }) {
+        SCOPED_TRACE(enabled);
+        const auto awaiting = awaitChoice(settings.folder / (enabled ? "on" : "off"));
+        const auto stored = storedLogging(enabled);
+        const Logger reminders(AppInfo::bundleIdentifier(), "PersistentReminders", system);
+        const auto file = awaiting.stateDirectory / awaiting.fileName;
+
+        reminders.notice("Saved the reminder store: inserted R1");
+        store->send(
+            readSettings(), [](AppState& s) { s.settings.submit.status = Status::loading; });
+        EXPECT_FALSE(fs::exists(file)) << "nothing is written before the settings say so";
+        store->receive(
+            actions::settingsRead(SettingsReadAction::success(stored)), [enabled](AppState& s) {
+                s.settings.submit.status = Status::completed;
+                s.reminders.automaticRemoval.isEnabled = true;
+                s.logger.isEnabled = enabled;
+            });
+        reminders.notice("Saved the reminder store: updated R1");
+        if (!enabled) {
+            EXPECT_FALSE(fs::exists(file)) << readFile(file);
+            continue;
+        }
+        auto text = readFile(file);
+        EXPECT_NE(text.find("inserted R1"), std::string::npos) << text;
+        EXPECT_NE(text.find("updated R1"), std::string::npos) << text;
+
+        // Turned off: nothing more reaches the file.
+        store->send(loggerAction(LoggerAction::IsEnabled { false }),
+            [](AppState& s) { s.logger.isEnabled = false; });
+        reminders.notice("Saved the reminder store: deleted R1");
+        text = readFile(file);
+        EXPECT_EQ(text.find("deleted R1"), std::string::npos) << text;
+    }
+}
+
+// A log that can't be written is state, for Settings › Other to tell: with its place, until
+// logging is turned off.
+TEST_F(LoggerMiddlewareFixture, aLogFileThatCantBeOpenedIsAnsweredWithItsPlace)
+{
+    const auto blocker = settings.folder / "state-file";
+    writeFile(blocker, "a file where the folder must be");
+    const auto awaiting = awaitChoice(blocker / "tidemark");
+    const auto stored = storedLogging(true);
+
+    store->send(readSettings(), [](AppState& s) { s.settings.submit.status = Status::loading; });
+    std::optional<Error> failure;
+    store->receive(actions::settingsRead(SettingsReadAction::success(stored)), [](AppState& s) {
+        s.settings.submit.status = Status::completed;
+        s.reminders.automaticRemoval.isEnabled = true;
+        s.logger.isEnabled = true;
+    });
+    store->receiveMatching(
+        "the log file's failure",
+        [&](const AppAction& action) {
+            const auto* logFile = caseAt<AppAction::Logger, LoggerAction::LogFile>(action);
+            if (logFile)
+                failure = logFile->failure;
+            return failure.has_value();
+        },
+        [&](AppState& s) { s.logger.logFileFailure = failure; });
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->message.starts_with("The log can't be written, so nothing is logged. "
+                                             "A file stands where the folder “"))
+        << failure->message;
+    EXPECT_NE(failure->message.find(XdgPlaces().shown(awaiting.stateDirectory)), std::string::npos)
+        << failure->message;
+    EXPECT_NE(failure->description.find(awaiting.stateDirectory.string()), std::string::npos);
+
+    store->send(loggerAction(LoggerAction::IsEnabled { false }),
+        [](AppState& s) { s.logger.isEnabled = false; });
+    store->receive(loggerAction(LoggerAction::LogFile {}),
+        [](AppState& s) { s.logger.logFileFailure.reset(); });
 }
 
 TEST_F(LoggerMiddlewareFixture, hidingReplacesReminderTitlesInTheLogAndTheExport)

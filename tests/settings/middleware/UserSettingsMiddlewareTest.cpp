@@ -110,5 +110,74 @@ TEST(UserSettingsMiddlewareTest, everyChangeOfAStoredPreferenceIsSavedAtOnce)
     }
 }
 
+// The stored settings as a service whose saves the test refuses, as a folder or file that
+// can't be written refuses them.
+class RefusingSettings final : public UserSettingsServicable {
+public:
+    explicit RefusingSettings(UserSettings stored)
+        : m_stored(std::move(stored))
+    {
+    }
+    bool refuses = true;
+    int saves = 0;
+    UserSettings data() const override { return m_stored; }
+    rx::Result<UserSettings, Error> load() override
+    {
+        return rx::Result<UserSettings, Error>::success(m_stored);
+    }
+    rx::Result<rx::Unit, Error> save(const UserSettings& value) override
+    {
+        ++saves;
+        if (refuses)
+            return rx::Result<rx::Unit, Error>::failure(refusal());
+        m_stored = value;
+        return rx::Result<rx::Unit, Error>::success({});
+    }
+    static Error refusal() { return Error("EACCES", "Your change couldn't be saved."); }
+
+private:
+    UserSettings m_stored;
+};
+
+// A change that can't be kept would come undone at the next start without a word: it is put
+// back now, so that the switch shows what will hold, and the settings window is told why.
+TEST(UserSettingsMiddlewareTest, aChangeThatCantBeKeptIsPutBackAndSaidUntilOneIsKept)
+{
+    using AR = AutomaticRemovalAction;
+    auto service = std::make_shared<RefusingSettings>(defaultSettings());
+    auto store = makeAppTestStore({ userSettingsMiddleware(service) });
+    const auto kept = [](std::optional<Error> failure) {
+        return AppAction::Settings { SettingsAction::Kept { failure } };
+    };
+
+    store.send(AppAction::Countdown { CountdownAction::IsEnabled { false } },
+        [](AppState& s) { s.countdown.isEnabled = false; });
+    store.receive(AppAction::Countdown { CountdownAction::IsEnabled { true } },
+        [](AppState& s) { s.countdown.isEnabled = true; });
+    store.receive(kept(RefusingSettings::refusal()),
+        [](AppState& s) { s.settings.notKept = RefusingSettings::refusal(); });
+    EXPECT_EQ(service->saves, 1) << "putting it back asks for no save";
+
+    // A setting shown elsewhere goes back the same way; a change that saves nothing new
+    // (the dock icon, not stored) neither fails nor clears what was said.
+    store.send(
+        AppAction::Reminders { RemindersAction::AutomaticRemoval { AR::IsEnabled { false } } },
+        [](AppState& s) { s.reminders.automaticRemoval.isEnabled = false; });
+    store.receive(
+        AppAction::Reminders { RemindersAction::AutomaticRemoval { AR::IsEnabled { true } } },
+        [](AppState& s) { s.reminders.automaticRemoval.isEnabled = true; });
+    store.receive(kept(RefusingSettings::refusal()));
+    store.send(
+        AppAction::Settings { SettingsAction::Appearance { AppearanceSettingsAction { false } } },
+        [](AppState& s) { s.settings.appearance.showDockIcon = false; });
+
+    // Once the file can be written again, the next change is kept and the notice goes.
+    service->refuses = false;
+    store.send(AppAction::Countdown { CountdownAction::IsEnabled { false } },
+        [](AppState& s) { s.countdown.isEnabled = false; });
+    store.receive(kept(std::nullopt), [](AppState& s) { s.settings.notKept.reset(); });
+    EXPECT_FALSE(service->data().menubar.countdownIsEnabled);
+}
+
 } // namespace
 } // namespace tidemark
