@@ -48,9 +48,19 @@ void dataEntrySaveStep(AppState& state, const RemindersItemsAction& action)
             dataEntryReducer(state.dataEntry, DataEntryAction::SaveSubmitted { entry->id });
     } else if (const auto* result = create->asResult()) {
         std::optional<Error> failure;
-        if (!result->result.isSuccess() && cardShowsEntry(state))
+        if (!result->result.isSuccess())
             failure = result->result.error();
-        dataEntryReducer(state.dataEntry, DataEntryAction::SaveAnswered { std::move(failure) });
+        // The entries the answer names: another card's save, answered while this one waits,
+        // neither ends its wait nor gives it its failure.
+        std::optional<std::set<std::string>> ids;
+        if (result->submission) {
+            ids.emplace();
+            for (const AnyReminder& reminder : *result->submission)
+                ids->insert(reminder.id);
+        }
+        dataEntryReducer(state.dataEntry,
+            DataEntryAction::SaveAnswered {
+                std::move(ids), std::move(failure), cardShowsEntry(state) });
     }
 }
 
@@ -388,6 +398,11 @@ void appReducer(AppState& state, const AppAction& action, const ReducerEnvironme
             [&](const AppAction::Update& a) -> void { updateReducer(state.update, a.action); },
         },
         action);
+    // The entry a card shows now is one the person has seen: its card hidden by anything else
+    // saves it.
+    if (const auto& entry = state.dataEntry.editing;
+        entry && state.dataEntry.shown != entry->id && cardShowsEntry(state))
+        state.dataEntry.shown = entry->id;
 }
 
 } // namespace tidemark
