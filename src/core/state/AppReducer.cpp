@@ -247,10 +247,27 @@ void remindersStep(
         action);
 }
 
+// A failure under a Settings control belongs to the try it reports: once the window is closed
+// none is left to greet the person when it opens again. A try still under way keeps its state.
+void forgetSettingsFailures(AppState& state)
+{
+    state.settings.general.openAtLoginFailure.reset();
+    state.notifications.user.systemSettingsFailures = {};
+    state.view.openingFailures.erase(OpeningPlace::settingsHelp);
+    state.view.openingFailures.erase(OpeningPlace::settingsReview);
+    for (SubmittableState* message : { &state.logger.submit, &state.logger.feedback }) {
+        if (message->status == Status::completed)
+            *message = {};
+    }
+}
+
 void settingsStep(
     AppState& state, const SettingsAction& action, const ReducerEnvironment& environment)
 {
     settingsReducer(state.settings, action);
+    if (auto presented = caseOf<SettingsAction::IsPresented>(action);
+        presented && !presented->value)
+        forgetSettingsFailures(state);
     auto read = caseOf<SettingsAction::Read>(action);
     if (!read)
         return;
