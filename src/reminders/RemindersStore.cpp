@@ -181,4 +181,15 @@ RemindersStore::Items failedCreations(const RemindersStore& state)
     return reminders;
 }
 
+RemindersStore::Items unsavedEntries(const RemindersStore& state)
+{
+    RemindersStore::Items reminders;
+    for (const auto& [id, change] : state.failedItems) {
+        if (const ReminderChangeAct act = actOf(change);
+            act == ReminderChangeAct::save || act == ReminderChangeAct::edit)
+            reminders.insert(change.reminder);
+    }
+    return reminders;
+}
+
 } // namespace tidemark

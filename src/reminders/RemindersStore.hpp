@@ -116,5 +116,8 @@ void remindersStoreReducer(RemindersStore& state, const RemindersStoreAction& ac
 // The failed creations: the reminders the data source never made.
 RemindersStore::Items failedCreations(const RemindersStore& state);
 
+// What the person typed that no data source holds: the failed creations and edits, which only
+// the popover's list keeps, for as long as the program runs.
+RemindersStore::Items unsavedEntries(const RemindersStore& state);
 
 } // namespace tidemark
