@@ -248,7 +248,8 @@ void remindersStep(
 }
 
 // A failure under a Settings control belongs to the try it reports: once the window is closed
-// none is left to greet the person when it opens again. A try still under way keeps its state.
+// none is left to greet the person when it opens again. A try still under way keeps its state,
+// and so does one that ended well (nothing changes where nothing failed).
 void forgetSettingsFailures(AppState& state)
 {
     state.settings.general.openAtLoginFailure.reset();
@@ -256,7 +257,7 @@ void forgetSettingsFailures(AppState& state)
     state.view.openingFailures.erase(OpeningPlace::settingsHelp);
     state.view.openingFailures.erase(OpeningPlace::settingsReview);
     for (SubmittableState* message : { &state.logger.submit, &state.logger.feedback }) {
-        if (message->status == Status::completed)
+        if (message->status == Status::completed && message->error)
             *message = {};
     }
 }
