@@ -33,6 +33,9 @@ template <class Input, class Output> struct SubmittableActionCases {
     };
     struct Result {
         RequestResult<Output> result;
+        // The submission this answers, where the answerer names it: of two requests pending
+        // at once, each answer is then told to its own (a failure fails only what it names).
+        std::optional<Input> submission = std::nullopt;
         bool operator==(const Result&) const = default;
     };
     struct Reset {
@@ -64,6 +67,11 @@ struct SubmittableAction : ActionOf<SubmittableActionCases<Input, Output>> {
     static SubmittableAction result(RequestResult<Output> result)
     {
         return Result { std::move(result) };
+    }
+    // The answer to the submission of `submission`, naming it.
+    static SubmittableAction answer(Input submission, RequestResult<Output> result)
+    {
+        return Result { std::move(result), std::move(submission) };
     }
     static SubmittableAction reset() { return Reset {}; }
 

@@ -6,10 +6,9 @@
 
 namespace tidemark {
 
-CardSave::CardSave(Outlet outlet, WhenHidden whenHidden, bool presented)
+CardSave::CardSave(Outlet outlet, WhenHidden whenHidden)
     : m_outlet(std::move(outlet))
     , m_whenHidden(whenHidden)
-    , m_wasPresented(presented)
 {
 }
 
@@ -19,43 +18,49 @@ void CardSave::save()
         return;
     if (!submit())
         return;
-    // The data source may have answered at once (a failure the store knew already).
-    const CardEntry after = m_outlet.current();
-    if (after.awaitsSave)
-        m_awaitsAnswer = true;
-    else if (!after.saveFailed)
-        close();
+    // The data source may have answered at once (made, or a failure the store knew already);
+    // otherwise the card waits, and the answer reaches it as a new state.
+    if (const CardEntry after = m_outlet.current(); !after.awaitsSave && !after.saveFailed)
+        m_outlet.close();
 }
 
 void CardSave::cancel()
 {
     if (const CardEntry entry = m_outlet.current(); entry.reminder)
         m_outlet.markHandled(entry.reminder->id);
-    close();
+    m_outlet.close();
 }
 
 void CardSave::hidden()
 {
-    const bool waited = std::exchange(m_awaitsAnswer, false);
+    // Its save waited for, or made before the card heard of it: the entry is the data
+    // source's, and the card goes all the same.
+    const CardEntry before = m_outlet.current();
+    const bool saved = before.awaitsSave || before.saveMade;
     const bool submitted = submit();
-    if (m_whenHidden == WhenHidden::closes && (submitted || waited))
-        close();
+    if (m_whenHidden == WhenHidden::closes && (submitted || saved))
+        m_outlet.close();
 }
 
-void CardSave::presentationChanged(bool presented)
+void CardSave::stateChanged()
 {
-    const bool wasPresented = std::exchange(m_wasPresented, presented);
-    if (wasPresented && !presented && m_outlet.current().entryOpen) {
-        hidden();
+    const CardEntry entry = m_outlet.current();
+    if (!entry.entryOpen)
+        return;
+    if (!entry.presented) {
+        // Once saved or let go, hidden saves nothing more: the mark makes this once.
+        if (entry.wasShown)
+            hidden();
         return;
     }
-    if (!m_awaitsAnswer)
-        return;
-    if (const CardEntry entry = m_outlet.current(); !entry.awaitsSave) {
-        m_awaitsAnswer = false;
-        if (!entry.saveFailed)
-            close();
-    }
+    if (entry.saveMade)
+        m_outlet.close();
+}
+
+bool CardSave::awaitsAnswer() const
+{
+    const CardEntry entry = m_outlet.current();
+    return entry.awaitsSave && entry.presented && entry.entryOpen;
 }
 
 bool CardSave::submit()
@@ -67,12 +72,6 @@ bool CardSave::submit()
     m_outlet.markHandled(reminder.id);
     m_outlet.create(reminder);
     return true;
-}
-
-void CardSave::close()
-{
-    m_awaitsAnswer = false;
-    m_outlet.close();
 }
 
 } // namespace tidemark

@@ -19,6 +19,12 @@ struct CardEntry {
     bool saveFailed = false;
     // The card's save of the entry is with the data source, unanswered.
     bool awaitsSave = false;
+    // The data source made the card's save of the entry.
+    bool saveMade = false;
+    // A card has shown the entry to the person.
+    bool wasShown = false;
+    // The card's presentation is on.
+    bool presented = false;
     // The card still holds its entry open. The pull's card is its entry's only presentation,
     // so it holds it always; the scroll card holds it while its data entry is presented.
     bool entryOpen = true;
@@ -30,7 +36,8 @@ struct CardEntry {
 template <class State> CardEntry cardEntry(const State& state)
 {
     return { state.reminder, state.saved, state.cannotSave.has_value(),
-        state.saveFailure.has_value(), state.awaitsSave };
+        state.saveFailure.has_value(), state.awaitsSave, state.saveMade, state.wasShown,
+        state.isPresented };
 }
 
 // The save rule of an entry card, the one place that decides what the card's intents do:
@@ -43,8 +50,10 @@ template <class State> CardEntry cardEntry(const State& state)
 //              where it could not be: the failed creation then stands in the popover's list
 //              rather than vanishing with the card. A card that waited for an answer stops
 //              waiting; the answer, a failure too, is the popover's now.
-// What is the card's own (its drawing, its motion) stays with the widget: it reads the state
-// for this rule through `current`, and tells it the state's presentation as each one arrives.
+// The rule keeps nothing of its own: it reads the state for each decision through `current`
+// (which save the card awaits, whether it was made, whether the card has shown its entry and
+// is still presented), and the widget hands it each new state. What is the card's own (its
+// drawing, its motion) stays with the widget.
 class CardSave {
 public:
     struct Outlet {
@@ -61,30 +70,26 @@ public:
     // while the answer to an earlier save is awaited.
     enum class WhenHidden { isGone, closes };
 
-    // `presented`: whether the card's presentation is on as the card starts.
-    CardSave(Outlet outlet, WhenHidden whenHidden, bool presented);
+    CardSave(Outlet outlet, WhenHidden whenHidden);
 
     void save();
     void cancel();
     // Saves what the card holds and, for the scroll card, closes it (see WhenHidden).
     void hidden();
-    // Each new view state: its presentation turned off while the entry is open means hidden
-    // by anything else; otherwise, where the card waited, the data source's answer closes it
-    // (made) or leaves it open with its failure.
-    void presentationChanged(bool presented);
+    // Each new state: a card that showed its entry and is no longer presented while it holds
+    // the entry open was hidden by anything else; one still showing it goes once the data
+    // source made its save (a refusal leaves it open with its failure).
+    void stateChanged();
 
-    // Whether the card saved its entry and waits for the data source's answer.
-    bool awaitsAnswer() const { return m_awaitsAnswer; }
+    // Whether the card shows its entry and waits for the data source's answer to its save.
+    bool awaitsAnswer() const;
 
 private:
     // Marks and creates the entry where the rule lets it; whether it did.
     bool submit();
-    void close();
 
     Outlet m_outlet;
     WhenHidden m_whenHidden;
-    bool m_wasPresented;
-    bool m_awaitsAnswer = false;
 };
 
 } // namespace tidemark

@@ -23,9 +23,11 @@ void dataEntryReducer(DataEntryState& state, const DataEntryAction& action)
                 state.failure.reset();
             },
             [&](const DataEntryAction::SaveAnswered& a) -> void {
-                if (!state.awaitedSave)
+                if (!state.awaitedSave || (a.ids && !a.ids->contains(*state.awaitedSave)))
                     return;
-                if (a.failure)
+                if (!a.failure)
+                    state.made = *state.awaitedSave;
+                else if (a.cardShowsEntry)
                     state.failure = DataEntryFailure { *state.awaitedSave, *a.failure };
                 state.awaitedSave.reset();
             },
@@ -47,6 +49,16 @@ bool entryMayBeSaved(const DataEntryState& state)
 bool entryAwaitsSave(const DataEntryState& state)
 {
     return state.editing && state.awaitedSave == state.editing->id;
+}
+
+bool entrySaveMade(const DataEntryState& state)
+{
+    return state.editing && state.made == state.editing->id;
+}
+
+bool entryWasShown(const DataEntryState& state)
+{
+    return state.editing && state.shown == state.editing->id;
 }
 
 const Error* entrySaveFailure(const DataEntryState& state)

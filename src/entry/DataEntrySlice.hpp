@@ -5,6 +5,7 @@
 #include "reminders/Reminder.hpp"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -34,6 +35,13 @@ struct DataEntryState {
     // The entry whose save from its card failed, and why: the card stays open with it and says
     // so, and saving it again creates it.
     std::optional<DataEntryFailure> failure = std::nullopt;
+    // The entry whose save from its card the data source made: the card that waited goes.
+    std::optional<std::string> made = std::nullopt;
+    // The entry a card showed last (the root reducer's: the pull's card presented, or the
+    // scroll card open). A card whose presentation ends while it holds this entry open was
+    // hidden by anything else, and saves it; one that has not shown its entry yet holds nothing
+    // the person saw.
+    std::optional<std::string> shown = std::nullopt;
 
     bool operator==(const DataEntryState&) const = default;
 };
@@ -57,10 +65,14 @@ struct DataEntryActionCases {
         std::string id;
         bool operator==(const SaveSubmitted&) const = default;
     };
-    // The data source answered the creations: with the failure, or none where they were made
-    // (or where the card that waited is gone, so that the failure is the popover's alone).
+    // The data source answered the creation of these entries (none: an answer that names no
+    // submission, taken for whatever waits): with the failure, or none where they were made.
+    // A failure is the card's where it still shows the entry, else the popover's alone. An
+    // answer to another entry's creation leaves the awaited save waiting.
     struct SaveAnswered {
+        std::optional<std::set<std::string>> ids;
         std::optional<Error> failure;
+        bool cardShowsEntry = true;
         bool operator==(const SaveAnswered&) const = default;
     };
     using Variant = std::variant<Editing, IsEnabled, Handled, SaveSubmitted, SaveAnswered>;
@@ -72,8 +84,8 @@ struct DataEntryAction : ActionOf<DataEntryActionCases> {
 
 // Each case replaces its field; none clears `editing`. A card's save goes through three:
 // `handled` marks the entry (which ends its wait and its failure: saved again, or let go),
-// the creation's submission makes it awaited, and the answer ends the wait, keeping the
-// failure of the awaited entry where there is one.
+// the creation's submission makes it awaited, and the answer to it ends the wait, keeping the
+// failure of the awaited entry where there is one, else marking it made.
 void dataEntryReducer(DataEntryState& state, const DataEntryAction& action);
 
 // Whether saving `entry` creates it, given the id of the entry saved or let go last and
@@ -90,6 +102,10 @@ bool entryMayBeSaved(const std::optional<std::string>& handled,
 bool entryMayBeSaved(const DataEntryState& state);
 // Whether the save of the entry is with the data source, unanswered.
 bool entryAwaitsSave(const DataEntryState& state);
+// Whether the data source made the save of the entry from its card.
+bool entrySaveMade(const DataEntryState& state);
+// Whether a card has shown the entry.
+bool entryWasShown(const DataEntryState& state);
 // Why the last save of the entry failed; none when it did not, or the failure is another's.
 const Error* entrySaveFailure(const DataEntryState& state);
 

@@ -174,6 +174,10 @@ struct YoyoScrollFrontView {
         std::optional<std::string> saveFailure;
         // The card's save of the entry is with the data source, unanswered: the card waits.
         bool awaitsSave = false;
+        // The data source made the card's save of the entry: the card goes.
+        bool saveMade = false;
+        // A card has shown the entry: its presentation ending now hides it.
+        bool wasShown = false;
 
         bool operator==(const State&) const = default;
     };

@@ -11,13 +11,16 @@ namespace {
 
 using Operation = FailedReminderChange::Operation;
 
-// What `submitted` held for the failed operation becomes failed changes.
+// What `submitted` held for the failed operation becomes failed changes: all of it, or where
+// the answer names its submission (`only`), those members alone; the others still wait for
+// answers of their own.
 void fail(RemindersStore& state, std::optional<RemindersStore::Items>& submitted,
-    Operation operation, const Error& error)
+    Operation operation, const Error& error, const std::set<std::string>* only = nullptr)
 {
     if (!submitted)
         return;
-    for (const AnyReminder& reminder : *submitted) {
+    RemindersStore::Items failing = only ? membersWithIdentifiers(*submitted, *only) : *submitted;
+    for (const AnyReminder& reminder : failing) {
         FailedReminderChange change { operation, reminder, error, std::nullopt };
         if (const auto act = state.submittedActs.find(reminder.id);
             act != state.submittedActs.end()) {
@@ -37,7 +40,10 @@ void fail(RemindersStore& state, std::optional<RemindersStore::Items>& submitted
         }
         state.failedItems.insert_or_assign(reminder.id, std::move(change));
     }
-    submitted.reset();
+    if (only)
+        eraseMembersWithIdentifiers(*submitted, *only);
+    if (!only || submitted->empty())
+        submitted.reset();
 }
 
 // Each reminder of a submitted change keeps the act it came with, or none.
@@ -117,7 +123,9 @@ void reduceItems(RemindersStore& state, const RemindersItemsAction& action,
         return result && !result->result.isSuccess() ? &result->result.error() : nullptr;
     };
     if (auto error = failure(action.asCreate())) {
-        fail(state, submitted.create, Operation::create, *error);
+        const auto& named = action.asCreate()->asResult()->submission;
+        const std::set<std::string> ids = named ? idsOf(*named) : std::set<std::string> {};
+        fail(state, submitted.create, Operation::create, *error, named ? &ids : nullptr);
     } else if (auto error = failure(action.asUpdate())) {
         fail(state, submitted.update, Operation::update, *error);
     } else if (auto error = failure(action.asDelete())) {
@@ -168,6 +176,17 @@ RemindersStore::Items failedCreations(const RemindersStore& state)
     RemindersStore::Items reminders;
     for (const auto& [id, change] : state.failedItems) {
         if (change.operation == Operation::create)
+            reminders.insert(change.reminder);
+    }
+    return reminders;
+}
+
+RemindersStore::Items unsavedEntries(const RemindersStore& state)
+{
+    RemindersStore::Items reminders;
+    for (const auto& [id, change] : state.failedItems) {
+        if (const ReminderChangeAct act = actOf(change);
+            act == ReminderChangeAct::save || act == ReminderChangeAct::edit)
             reminders.insert(change.reminder);
     }
     return reminders;

@@ -104,15 +104,20 @@ struct RemindersStoreAction : ActionOf<RemindersStoreActionCases> {
 // would look done: what the operation had pending becomes failed changes (the data sources
 // answer each operation's requests in the order they were submitted, so whatever is still
 // pending when one fails was part of it or is answered later, and a later read settles the
-// latter), and a failed update puts back the version it replaced. Submitting a change of a
-// reminder again forgets its failure. A failed change keeps the act it was submitted with; an
-// update that failed to complete a reminder the store holds as open was a removal (archived).
-// A successful read forgets a failed creation whose
-// reminder it holds, a failed update whose version it holds and a failed deletion whose
-// reminder it no longer holds; the others stay until the user decides.
+// latter); a creation's answer that names its submission fails those reminders alone, and the
+// others stay pending for their own answers. A failed update puts back the version it replaced.
+// Submitting a change of a reminder again forgets its failure. A failed change keeps the act it was
+// submitted with; an update that failed to complete a reminder the store holds as open was a
+// removal (archived). A successful read forgets a failed creation whose reminder it holds, a failed
+// update whose version it holds and a failed deletion whose reminder it no longer holds; the others
+// stay until the user decides.
 void remindersStoreReducer(RemindersStore& state, const RemindersStoreAction& action);
 
 // The failed creations: the reminders the data source never made.
 RemindersStore::Items failedCreations(const RemindersStore& state);
+
+// What the person typed that no data source holds: the failed creations and edits, which only
+// the popover's list keeps, for as long as the program runs.
+RemindersStore::Items unsavedEntries(const RemindersStore& state);
 
 } // namespace tidemark

@@ -101,6 +101,63 @@ TEST_F(AppMiddlewaresTest, TheSettingsReadPresentsOnceItSucceeds)
     store.receive(whatsNewPresented(true), [](AppState& s) { s.view.whatsNew.isPresented = true; });
 }
 
+// Quit ends the application at once, unless what the person typed was never saved (a failed
+// creation or edit, which only the popover's list holds): then it asks first, naming them, and
+// ends only if the person says so. A failed removal or snooze loses nothing typed.
+TEST_F(AppMiddlewaresTest, QuitAsksFirstWhileTypedRemindersWereNeverSaved)
+{
+    using Operation = FailedReminderChange::Operation;
+    const Error full("database or disk is full", "The disk is full.");
+    const auto failed = [&](const char* id, const char* title, Operation operation,
+                            std::optional<ReminderChangeAct> act = std::nullopt) {
+        AnyReminder reminder { id, std::nullopt, std::nullopt, title, std::nullopt, std::nullopt };
+        return std::pair { std::string(id),
+            FailedReminderChange { operation, reminder, full, act } };
+    };
+    struct Case {
+        const char* name;
+        std::map<std::string, FailedReminderChange> failures;
+        // The titles it asks about; none: it ends without asking.
+        std::optional<std::vector<std::string>> asked;
+    };
+    const Case cases[] = {
+        { "nothing failed", {}, std::nullopt },
+        { "a typed reminder not saved", { failed("a", "Tea", Operation::create) },
+            std::vector<std::string> { "Tea" } },
+        { "an edit not saved, a removal not made",
+            { failed("b", "Milk", Operation::update), failed("c", "Post", Operation::delete_) },
+            std::vector<std::string> { "Milk" } },
+        { "only a removal and a snooze not made",
+            { failed("c", "Post", Operation::delete_),
+                failed("d", "Bins", Operation::update, ReminderChangeAct::snooze) },
+            std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int terminated = 0;
+        std::optional<std::vector<std::string>> asked;
+        std::function<void()> quit;
+        AppCommandsEnvironment environment { [&terminated] { ++terminated; }, {}, "" };
+        environment.confirmQuit = [&](std::vector<std::string> titles, std::function<void()> q) {
+            asked = std::move(titles);
+            quit = std::move(q);
+        };
+        AppState state = initialState();
+        state.remindersStore.failedItems = c.failures;
+        auto store = makeTestStore({ makeAppCommandsMiddleware(environment) }, state);
+        store.send(actions::viewAction(ViewAction::Quit {}));
+        EXPECT_EQ(asked, c.asked);
+        if (!c.asked) {
+            EXPECT_EQ(terminated, 1);
+            continue;
+        }
+        EXPECT_EQ(terminated, 0) << "nothing ends before the answer";
+        ASSERT_TRUE(quit);
+        quit();
+        EXPECT_EQ(terminated, 1) << "Quit Anyway";
+    }
+}
+
 // Help opens the support page when asked, and what came of it shows at the control used: a
 // failure, told whenever the page's opener ends with it, until the page opens there; nothing
 // to open at all is a failure there too. Quit ends the application.

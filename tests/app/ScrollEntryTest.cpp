@@ -219,9 +219,10 @@ TEST_F(ScrollEntryTest, SaveReturnAndResigningKeyInOneTurnCreateOneReminder)
     });
     // The data source's answer comes before the other window's taking the keyboard hides the
     // window; either way the card's entry ends once.
-    store.receive(created(entered), [](AppState& s, const AppState& actual) {
+    store.receive(created(entered), [&](AppState& s, const AppState& actual) {
         takeRequest(s, actual);
         s.dataEntry.awaitedSave.reset();
+        s.dataEntry.made = entered.id;
     });
     store.receive(
         scrollPresented(false), [](AppState& s) { s.view.yoyo.scroll.isPresented = false; });
@@ -259,9 +260,10 @@ TEST_F(ScrollEntryTest, SavingClosesTheWindowAfterTheCollapseAndTheNextEntryStar
         takeRequest(s, actual);
         s.dataEntry.awaitedSave = entered.id;
     });
-    store.receive(created(entered), [](AppState& s, const AppState& actual) {
+    store.receive(created(entered), [&](AppState& s, const AppState& actual) {
         takeRequest(s, actual);
         s.dataEntry.awaitedSave.reset();
+        s.dataEntry.made = entered.id;
     });
     store.receive(scrollCardPresented(false), [](AppState& s) {
         s.view.yoyo.scroll.dataEntryIsPresented = false;
@@ -336,9 +338,10 @@ TEST_F(ScrollEntryTest, ARefusedSaveKeepsTheCardOpenWithItsFailureAndReturnTries
         takeRequest(s, actual);
         s.dataEntry.awaitedSave = entered.id;
     });
-    store.receive(created(entered), [](AppState& s, const AppState& actual) {
+    store.receive(created(entered), [&](AppState& s, const AppState& actual) {
         takeRequest(s, actual);
         s.dataEntry.awaitedSave.reset();
+        s.dataEntry.made = entered.id;
     });
     store.receive(scrollCardPresented(false), [](AppState& s) {
         s.view.yoyo.scroll.dataEntryIsPresented = false;

@@ -99,26 +99,33 @@ TEST(DataEntrySlice, ACardsSaveIsAwaitedAndItsFailureKeptWithTheEntry)
         bool mayBeSaved;
     };
     using A = DataEntryAction;
+    using Ids = std::set<std::string>;
     const Step steps[] = {
         { "typed in", A::Editing { reminder("a", "Tea") }, std::nullopt, std::nullopt, true },
         { "saved from the card", A::Handled { "a" }, std::nullopt, std::nullopt, false },
         { "its creation submitted", A::SaveSubmitted { "a" }, "a", std::nullopt, false },
-        { "refused", A::SaveAnswered { full }, std::nullopt, "a", true },
+        { "refused", A::SaveAnswered { Ids { "a" }, full }, std::nullopt, "a", true },
         { "a title typed after", A::Editing { reminder("a", "Green tea") }, std::nullopt, "a",
             true },
         { "Return: saved again", A::Handled { "a" }, std::nullopt, std::nullopt, false },
         { "submitted again", A::SaveSubmitted { "a" }, "a", std::nullopt, false },
-        { "made", A::SaveAnswered { std::nullopt }, std::nullopt, std::nullopt, false },
+        { "another entry's creation refused", A::SaveAnswered { Ids { "z" }, full }, "a",
+            std::nullopt, false },
+        { "another entry's creation made", A::SaveAnswered { Ids { "z" }, std::nullopt }, "a",
+            std::nullopt, false },
+        { "made", A::SaveAnswered { Ids { "a" }, std::nullopt }, std::nullopt, std::nullopt,
+            false },
         { "a second entry", A::Editing { reminder("b", "") }, std::nullopt, std::nullopt, true },
         { "saved", A::Handled { "b" }, std::nullopt, std::nullopt, false },
         { "submitted", A::SaveSubmitted { "b" }, "b", std::nullopt, false },
         { "let go before the answer", A::Handled { "b" }, std::nullopt, std::nullopt, false },
-        { "refused, with nobody waiting", A::SaveAnswered { full }, std::nullopt, std::nullopt,
-            false },
+        { "refused, with nobody waiting", A::SaveAnswered { Ids { "b" }, full }, std::nullopt,
+            std::nullopt, false },
         { "a third entry", A::Editing { reminder("c", "") }, std::nullopt, std::nullopt, true },
         { "saved", A::Handled { "c" }, std::nullopt, std::nullopt, false },
         { "submitted", A::SaveSubmitted { "c" }, "c", std::nullopt, false },
-        { "refused", A::SaveAnswered { full }, std::nullopt, "c", true },
+        { "refused, naming no submission", A::SaveAnswered { std::nullopt, full }, std::nullopt,
+            "c", true },
         { "Escape: let go", A::Handled { "c" }, std::nullopt, std::nullopt, false },
     };
     DataEntryState state;

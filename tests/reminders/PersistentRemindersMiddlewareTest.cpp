@@ -139,8 +139,9 @@ TEST_F(LocalStorageMiddlewareTest, RequestsReachTheFileAndTheRemindersComeBackBy
         s.remindersStore.items.submittedValues.create = Reminders { tea };
     });
     EXPECT_EQ(storedRows().size(), 1u) << "the request runs inside the dispatch";
-    store.receive(
-        actions::itemsAction(Items::create(Items::CreateAction::success({ tea }))), completed);
+    store.receive(actions::itemsAction(Items::create(Items::CreateAction::answer(
+                      { tea }, RequestResult<ReminderSet>::success({ tea })))),
+        completed);
     receiveTheReadsOfAChange(store, { tea });
 
     auto manager = std::make_shared<UndoManager>();
@@ -312,8 +313,10 @@ TEST_F(LocalStorageMiddlewareTest, ACardSaveOnAFullDiskKeepsTheEntryWithItsFailu
     store.send(AppAction::View { ViewAction::Yoyo {
                    YoyoAction::Drag { YoyoDragAction::IsPresented { true } } } },
         [](AppState& s) { s.view.yoyo.drag.isPresented = true; });
-    store.send(AppAction::DataEntry { DataEntryAction::Editing { tea } },
-        [&](AppState& s) { s.dataEntry.editing = tea; });
+    store.send(AppAction::DataEntry { DataEntryAction::Editing { tea } }, [&](AppState& s) {
+        s.dataEntry.editing = tea;
+        s.dataEntry.shown = "A";
+    });
 
     disk.inject(InjectedDiskFailures::Failure::diskFull);
     const auto save = [&](auto change) {
@@ -351,10 +354,12 @@ TEST_F(LocalStorageMiddlewareTest, ACardSaveOnAFullDiskKeepsTheEntryWithItsFailu
     // Room again: the same entry saves, and the card's wait ends with nothing failed.
     disk.inject(InjectedDiskFailures::Failure::none);
     save([](AppState&) {});
-    store.receive(actions::itemsAction(Items::create(Items::CreateAction::success({ tea }))),
+    store.receive(actions::itemsAction(Items::create(Items::CreateAction::answer(
+                      { tea }, RequestResult<ReminderSet>::success({ tea })))),
         [](AppState& s) {
             completed(s);
             s.dataEntry.awaitedSave.reset();
+            s.dataEntry.made = "A";
         });
     receiveTheReadsOfAChange(store, { tea });
     EXPECT_FALSE(entryMayBeSaved(store.state().dataEntry)) << "saved once";

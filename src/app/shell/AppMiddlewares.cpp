@@ -9,8 +9,10 @@
 #include "platform/reactive/Timer.hpp"
 #include "platform/workspace/UserGuide.hpp"
 #include "platform/workspace/Workspace.hpp"
+#include "reminders/views/UnsavedRemindersDialog.hpp"
 #include "settings/PageOpening.hpp"
 
+#include <QPointer>
 #include <QUrl>
 
 namespace tidemark {
@@ -84,6 +86,22 @@ AppCommandsEnvironment AppCommandsEnvironment::standard()
                     std::make_shared<Workspace>(), address, page, logcategory::application);
             },
         .supportAddress = helpAddress(AppInfo::supportWebsite(), userGuideAddress()),
+        .confirmQuit =
+            [](std::vector<std::string> titles, std::function<void()> quit) {
+                // One question at a time: a second Quit brings the first back to the front.
+                static QPointer<UnsavedRemindersDialog> asking;
+                if (!asking) {
+                    asking = new UnsavedRemindersDialog(titles);
+                    asking->setAttribute(Qt::WA_DeleteOnClose);
+                    QObject::connect(asking, &QDialog::accepted, asking, [quit] {
+                        if (quit)
+                            quit();
+                    });
+                }
+                asking->show();
+                asking->raise();
+                asking->activateWindow();
+            },
     };
 }
 
@@ -133,8 +151,16 @@ AppMiddleware makeAppCommandsMiddleware(AppCommandsEnvironment environment)
     return [environment](const AppState& state,
                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
         if (caseAt<AppAction::View, ViewAction::Quit>(action)) {
-            if (environment.terminate)
+            // What was typed and never saved ends with the program: the person is asked first.
+            const ReminderSet unsaved = unsavedEntries(state.remindersStore);
+            if (!unsaved.empty() && environment.confirmQuit) {
+                std::vector<std::string> titles;
+                for (const AnyReminder& reminder : unsaved)
+                    titles.push_back(reminder.title);
+                environment.confirmQuit(std::move(titles), environment.terminate);
+            } else if (environment.terminate) {
                 environment.terminate();
+            }
             return none();
         }
         if (const auto* help = caseAt<AppAction::View, ViewAction::HelpIsPresented>(action)) {

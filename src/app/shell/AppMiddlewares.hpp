@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tidemark {
 
@@ -24,6 +25,10 @@ struct AppCommandsEnvironment {
     std::function<rx::Publisher<std::optional<Error>>(const std::string&)> openPage;
     // What Help opens: the support page, or the user's guide.
     std::string supportAddress;
+    // Asks whether to end the application although the reminders of these titles were typed
+    // and never saved; runs `quit` if the person says so. None: it ends without asking.
+    std::function<void(std::vector<std::string> titles, std::function<void()> quit)> confirmQuit
+        = {};
 
     // The shared application, the desktop's browser and the help of `helpAddress`.
     static AppCommandsEnvironment standard();

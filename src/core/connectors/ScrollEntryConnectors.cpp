@@ -31,6 +31,8 @@ YoyoScrollFrontView::State YoyoScrollFrontConnector::mapState(const AppState& st
         .saveFailure
         = presentation.dataEntryIsPresented ? dataEntrySaveFailureText(state) : std::nullopt,
         .awaitsSave = entryAwaitsSave(state.dataEntry),
+        .saveMade = entrySaveMade(state.dataEntry),
+        .wasShown = entryWasShown(state.dataEntry),
     };
 }
 

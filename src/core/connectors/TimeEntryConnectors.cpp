@@ -106,6 +106,8 @@ DragDataEntryConnectingView::State DragDataEntryConnector::mapState(const AppSta
         // Also once the card is hidden: hidden by anything else, it saves what it holds again.
         .saveFailure = dataEntrySaveFailureText(state),
         .awaitsSave = entryAwaitsSave(state.dataEntry),
+        .saveMade = entrySaveMade(state.dataEntry),
+        .wasShown = entryWasShown(state.dataEntry),
     };
 }
 

@@ -48,9 +48,19 @@ void dataEntrySaveStep(AppState& state, const RemindersItemsAction& action)
             dataEntryReducer(state.dataEntry, DataEntryAction::SaveSubmitted { entry->id });
     } else if (const auto* result = create->asResult()) {
         std::optional<Error> failure;
-        if (!result->result.isSuccess() && cardShowsEntry(state))
+        if (!result->result.isSuccess())
             failure = result->result.error();
-        dataEntryReducer(state.dataEntry, DataEntryAction::SaveAnswered { std::move(failure) });
+        // The entries the answer names: another card's save, answered while this one waits,
+        // neither ends its wait nor gives it its failure.
+        std::optional<std::set<std::string>> ids;
+        if (result->submission) {
+            ids.emplace();
+            for (const AnyReminder& reminder : *result->submission)
+                ids->insert(reminder.id);
+        }
+        dataEntryReducer(state.dataEntry,
+            DataEntryAction::SaveAnswered {
+                std::move(ids), std::move(failure), cardShowsEntry(state) });
     }
 }
 
@@ -237,10 +247,28 @@ void remindersStep(
         action);
 }
 
+// A failure under a Settings control belongs to the try it reports: once the window is closed
+// none is left to greet the person when it opens again. A try still under way keeps its state,
+// and so does one that ended well (nothing changes where nothing failed).
+void forgetSettingsFailures(AppState& state)
+{
+    state.settings.general.openAtLoginFailure.reset();
+    state.notifications.user.systemSettingsFailures = {};
+    state.view.openingFailures.erase(OpeningPlace::settingsHelp);
+    state.view.openingFailures.erase(OpeningPlace::settingsReview);
+    for (SubmittableState* message : { &state.logger.submit, &state.logger.feedback }) {
+        if (message->status == Status::completed && message->error)
+            *message = {};
+    }
+}
+
 void settingsStep(
     AppState& state, const SettingsAction& action, const ReducerEnvironment& environment)
 {
     settingsReducer(state.settings, action);
+    if (auto presented = caseOf<SettingsAction::IsPresented>(action);
+        presented && !presented->value)
+        forgetSettingsFailures(state);
     auto read = caseOf<SettingsAction::Read>(action);
     if (!read)
         return;
@@ -366,6 +394,11 @@ void appReducer(AppState& state, const AppAction& action, const ReducerEnvironme
             [&](const AppAction::Update& a) -> void { updateReducer(state.update, a.action); },
         },
         action);
+    // The entry a card shows now is one the person has seen: its card hidden by anything else
+    // saves it.
+    if (const auto& entry = state.dataEntry.editing;
+        entry && state.dataEntry.shown != entry->id && cardShowsEntry(state))
+        state.dataEntry.shown = entry->id;
 }
 
 } // namespace tidemark

@@ -28,7 +28,7 @@ DragDataEntryConnectingWidget::DragDataEntryConnectingWidget(
                      },
                  .close = [this] { dismiss(); },
              },
-          CardSave::WhenHidden::isGone, m_store->state().isPresented)
+          CardSave::WhenHidden::isGone)
 {
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +86,7 @@ void DragDataEntryConnectingWidget::display(const State& state)
         m_card->controls()->setSaveFailure(state.saveFailure);
         m_card->contentChanged();
     }
-    m_save.presentationChanged(state.isPresented);
+    m_save.stateChanged();
 }
 
 void DragDataEntryConnectingWidget::primaryAction()

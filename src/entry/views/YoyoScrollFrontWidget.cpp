@@ -63,7 +63,7 @@ YoyoScrollFrontWidget::YoyoScrollFrontWidget(std::shared_ptr<ViewStore> store,
               = [this](const AnyReminder& reminder) { m_store->dispatch(A::Save { reminder }); },
               .close = [this] { close(); },
           },
-          CardSave::WhenHidden::closes, m_store->state().isPresented)
+          CardSave::WhenHidden::closes)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -161,7 +161,7 @@ void YoyoScrollFrontWidget::stateChanged(const State& state)
         measure();
         place();
     }
-    m_save.presentationChanged(state.isPresented);
+    m_save.stateChanged();
 }
 
 void YoyoScrollFrontWidget::showReasons(const State& state)

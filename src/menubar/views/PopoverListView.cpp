@@ -506,6 +506,25 @@ void PopoverListView::titleEdited(const QString& text)
         replacingReminder(m_model->items(section), withTitle(*reminder, text.toStdString())));
 }
 
+namespace {
+
+bool movesTheCursor(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void PopoverListView::keyPressEvent(QKeyEvent* event)
 {
     // Removal, undo and redo, and closing belong to the popover, not to the list.
@@ -514,12 +533,20 @@ void PopoverListView::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
+    // A row the keyboard is on but that is not selected shows nothing: the keys start from the
+    // top instead. Qt puts its current row on the first row as the list takes the keyboard,
+    // and keeps it while the state empties the selection (the popover closed), so the first
+    // Down would otherwise select the second row, or nothing from the last.
+    const bool onShownRow
+        = currentIndex().isValid() && selectionModel()->isSelected(currentIndex());
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        && event->modifiers() == Qt::NoModifier && onShownRow) {
         editTitle(currentIndex().row());
         event->accept();
         return;
     }
+    if (!onShownRow && selectionModel()->selection().isEmpty() && movesTheCursor(event->key()))
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     QListView::keyPressEvent(event);
 }
 

@@ -69,8 +69,8 @@ rx::Publisher<AppAction> performRequest(PersistentRemindersStorable& service,
         auto result = attempt<RemindersStore::Items>([&] {
             return service.create(std::set<AnyReminder>(reminders.begin(), reminders.end()));
         });
-        return answer(
-            actions::itemsAction(Items::create(Items::CreateAction::result(std::move(result)))));
+        return answer(actions::itemsAction(
+            Items::create(Items::CreateAction::answer(reminders, std::move(result)))));
     }
     if (auto read = request.asRead(); read && read->asSubmit()) {
         auto result = attempt<RemindersStore::Items>([&] { return service.read(); });

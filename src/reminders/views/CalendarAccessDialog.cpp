@@ -2,12 +2,10 @@
 
 #include "reminders/views/DialogLayout.hpp"
 #include "reminders/views/TaskListsText.hpp"
-#include "toolkit/Style.hpp"
 
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -35,11 +33,7 @@ CalendarAccessDialog::CalendarAccessDialog(const QString& folder, QWidget* paren
     setWindowTitle(taskListsTextWithName("access_question_window_title %@"));
     setAccessibleName(windowTitle());
 
-    auto* title = wrapped(taskListsTextWithName("access_question_title %@"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * textScale::title3);
-    title->setFont(bold);
+    auto* title = dialogTitle(taskListsTextWithName("access_question_title %@"));
 
     auto* path = new QLabel(QDir::toNativeSeparators(QDir::cleanPath(folder)));
     path->setObjectName(QStringLiteral("folder"));
@@ -56,28 +50,9 @@ CalendarAccessDialog::CalendarAccessDialog(const QString& folder, QWidget* paren
     column->addWidget(path);
     column->addWidget(wrapped(taskListsText("access_question_shared_label")));
 
-    QHBoxLayout* top = besideAppIcon(column);
-
-    m_allow->setDefault(true);
-    m_allow->setAutoDefault(true);
-    m_dontAllow->setAutoDefault(false);
-    m_allow->setAccessibleName(m_allow->text());
-    m_dontAllow->setAccessibleName(m_dontAllow->text());
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_dontAllow);
-    buttons->addWidget(m_allow);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 16);
-    layout->setSpacing(16);
-    layout->addLayout(top);
-    layout->addLayout(buttons);
-    setFixedWidth(440);
-
+    layOutDialog(*this, besideAppIcon(column), { m_dontAllow, m_allow }, m_allow, 440);
     connect(m_allow, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_dontAllow, &QPushButton::clicked, this, &QDialog::reject);
-    m_allow->setFocus();
 }
 
 EventStoreAccessPrompt calendarAccessDialogPrompt(std::function<QString()> folder)

@@ -11,6 +11,7 @@
 #include "reminders/views/RemindersListPicker.hpp"
 #include "reminders/views/SyncSettingsPane.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
+#include "reminders/views/UnsavedRemindersDialog.hpp"
 #include "toolkit/FormStyle.hpp"
 
 #include <QAbstractItemView>
@@ -184,6 +185,18 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
                                                   return new CalendarAccessDialog(
                                                       QString::fromStdString(folder));
                                               } } } });
+    // The question a quit asks while typed reminders were never saved.
+    const auto unsaved = [](const char* name, std::vector<std::string> titles) -> PreviewState {
+        return { name,
+            [titles] { return static_cast<QWidget*>(new UnsavedRemindersDialog(titles)); } };
+    };
+    registry.add({ "UnsavedRemindersDialog",
+        {
+            unsaved("one", { "Call the dentist about Tuesday" }),
+            unsaved("several, one untitled", { "Tea", "", "Post the letter to the tax office" }),
+            unsaved("more than it names",
+                { "Tea", "Milk", "Bread", "Post", "Call back", "Bins", "Plants" }),
+        } });
     // The start's window when the reminder store cannot be used, for each kind of cause.
     const auto unavailable =
         [](const char* name, int sqliteCode, int systemErrno, const char* description,

@@ -1,5 +1,6 @@
 #include "ConnectorsTestSupport.hpp"
 
+#include "core/connectors/NotificationConnectors.hpp"
 #include "core/connectors/SettingsConnectors.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/TimeOfDayText.hpp"
@@ -418,6 +419,75 @@ TEST_F(SettingsConnectors, WhatCantBeKeptShowsInTheWindowAndThePane)
         << "said only while logging is on";
     state.logger.isEnabled = true;
     EXPECT_EQ(LoggingConnector().mapState(state).logFileFailure, noLog.message);
+}
+
+// A failure under a Settings control is the try's it reports: closing the window lets it go, so
+// the window opened again minutes later shows none. What the popover shows of its own stays.
+TEST_F(SettingsConnectors, AFailureUnderAControlGoesWhenTheWindowCloses)
+{
+    const Error notOpened("xdg-email ended with status 3", "No mail program is set up.");
+    const auto notifications = [](UserNotificationsAction action) {
+        return AppAction::Notifications { NotificationsAction { std::move(action) } };
+    };
+    struct Case {
+        const char* name;
+        AppAction failure;
+        std::function<std::optional<std::string>(const AppState&)> shown;
+    };
+    const Case cases[] = {
+        { "the bug report's mail",
+            AppAction::Logger {
+                LoggerAction::SubmitBugReport { BugReportAction::failure(notOpened) } },
+            [](const AppState& s) { return LoggingConnector {}.mapState(s).bugReportFailure; } },
+        { "the feedback's mail",
+            AppAction::Logger {
+                LoggerAction::SubmitFeedback { FeedbackAction::failure(notOpened) } },
+            [](const AppState& s) { return LoggingConnector {}.mapState(s).feedbackFailure; } },
+        { "the user's guide",
+            actions::viewAction(
+                ViewAction::OpeningAnswered { OpeningPlace::settingsHelp, notOpened }),
+            [](const AppState& s) { return LoggingConnector {}.mapState(s).helpFailure; } },
+        { "the review page",
+            actions::viewAction(
+                ViewAction::OpeningAnswered { OpeningPlace::settingsReview, notOpened }),
+            [](const AppState& s) { return ReviewButtonConnector {}.mapState(s).failure; } },
+        { "the desktop's notification settings",
+            notifications(UserNotificationsAction::OpenSystemSettingsResult {
+                SystemSettingsPage::notifications, "Install the desktop's settings program." }),
+            [](const AppState& s) {
+                return UserNotificationsSettingsConnector {}
+                    .mapState(s)
+                    .notificationSettingsFailure;
+            } },
+        { "the desktop's sound settings",
+            notifications(UserNotificationsAction::OpenSystemSettingsResult {
+                SystemSettingsPage::sound, "Install the desktop's settings program." }),
+            [](const AppState& s) {
+                return UserNotificationsSettingsConnector {}.mapState(s).soundSettingsFailure;
+            } },
+        { "open at login",
+            AppAction::Settings {
+                SettingsAction::OpenAtLoginFailed { "The folder is read-only." } },
+            [](const AppState& s) {
+                return GeneralSettingsConnector {}.mapState(s).openAtLoginFailure;
+            } },
+    };
+    const SettingsContainerConnector window;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = makeStore();
+        store->dispatch(window.mapAction(SettingsContainer::Action::IsPresented { true }));
+        store->dispatch(c.failure);
+        // The popover's own Help failure is not the window's.
+        store->dispatch(
+            actions::viewAction(ViewAction::OpeningAnswered { OpeningPlace::popover, notOpened }));
+        ASSERT_TRUE(c.shown(store->state())) << "shown under its control";
+
+        store->dispatch(window.mapAction(SettingsContainer::Action::IsPresented { false }));
+        store->dispatch(window.mapAction(SettingsContainer::Action::IsPresented { true }));
+        EXPECT_EQ(c.shown(store->state()), std::nullopt) << "gone with the window that showed it";
+        EXPECT_TRUE(store->state().view.openingFailures.contains(OpeningPlace::popover));
+    }
 }
 
 TEST_F(SettingsConnectors, TheLoggingPaneShowsItsStatesAndSendsItsActions)

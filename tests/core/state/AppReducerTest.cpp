@@ -532,6 +532,8 @@ TEST(AppReducer, APullThatEndsWithoutChangeCountsAsNoDrag)
             s.dragGesture.phase = DragGesturePhase::ended;
             s.dragGesture.didEndTranslation = Size { 0, 60 };
             s.dataEntry.editing = actual.dataEntry.editing;
+            // The earlier pull's card, still presented, shows the new entry.
+            s.dataEntry.shown = actual.dataEntry.editing->id;
             s.view.yoyo.drag.release = YoyoRelease::animatingOut;
         });
     ASSERT_TRUE(store.state().dataEntry.editing);
@@ -595,5 +597,143 @@ TEST(AppReducer, AReleaseAnimatesOutUntilItsEndOrTheNextBegin)
         });
         // The first release's report, late: it is over already.
         store.send(releaseDidEnd);
+    }
+}
+
+namespace {
+
+AppAction dragCardPresented(bool value)
+{
+    return view(ViewAction::Yoyo { YoyoAction::Drag { YoyoDragAction::IsPresented { value } } });
+}
+AppAction entry(DataEntryAction action)
+{
+    return AppAction::DataEntry { std::move(action) };
+}
+AppAction createSubmit(std::set<AnyReminder> reminders)
+{
+    return items(RemindersItemsAction::Create {
+        RemindersItemsAction::CreateAction::Submit { ReminderSet(std::move(reminders)) } });
+}
+// The data source's answer to the creation of `reminder`, naming it: refused with `failure`,
+// else made.
+AppAction createAnswer(const AnyReminder& reminder, std::optional<Error> failure)
+{
+    using Create = RemindersItemsAction::CreateAction;
+    const ReminderSet submitted { reminder };
+    return items(RemindersItemsAction::Create { Create::answer(submitted,
+        failure ? RequestResult<ReminderSet>::failure(*failure)
+                : RequestResult<ReminderSet>::success(submitted)) });
+}
+
+} // namespace
+
+// Two cards' saves with the data source at once (a slow one: the task lists while the first list
+// is made). The first card was hidden while its save waited, so its answer is the popover's; the
+// second card waits for its own. In either order of the answers, the second card takes only its
+// own answer: another's failure is neither shown on it nor lets it save again (which would create
+// it twice), another's success does not end its wait, and a failure fails only what it answers.
+TEST(AppReducer, EachCardSaveTakesOnlyTheAnswerToItsOwnCreation)
+{
+    const Error full("disk full (SQLITE_FULL)", "The disk is full.");
+    const AnyReminder tea = reminder("A", "Tea");
+    const AnyReminder milk = reminder("B", "Milk");
+    using Change = std::function<void(AppState&)>;
+    const auto failed = [&](const AnyReminder& r) {
+        return FailedReminderChange { FailedReminderChange::Operation::create, r, full };
+    };
+    struct Answer {
+        const char* name;
+        AppAction action;
+        Change change;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+    };
+    const Case cases[] = {
+        { "the first refused while the second waits",
+            {
+                { "tea refused", createAnswer(tea, full),
+                    [&](AppState& s) {
+                        s.remindersStore.items.error = full;
+                        s.remindersStore.items.submittedValues.create = ReminderSet { milk };
+                        s.remindersStore.failedItems = { { "A", failed(tea) } };
+                    } },
+                { "milk made", createAnswer(milk, std::nullopt),
+                    [](AppState& s) {
+                        s.dataEntry.awaitedSave.reset();
+                        s.dataEntry.made = "B";
+                    } },
+            } },
+        { "the first made, then the second refused",
+            {
+                { "tea made", createAnswer(tea, std::nullopt), [](AppState&) {} },
+                { "milk refused", createAnswer(milk, full),
+                    [&](AppState& s) {
+                        s.remindersStore.items.error = full;
+                        // The tea's creation, made, is listed until a read shows it.
+                        s.remindersStore.items.submittedValues.create = ReminderSet { tea };
+                        s.remindersStore.failedItems = { { "B", failed(milk) } };
+                        s.dataEntry.awaitedSave.reset();
+                        s.dataEntry.failure = DataEntryFailure { "B", full };
+                    } },
+            } },
+        { "the second answered first, then the first refused",
+            {
+                { "milk made", createAnswer(milk, std::nullopt),
+                    [](AppState& s) {
+                        s.dataEntry.awaitedSave.reset();
+                        s.dataEntry.made = "B";
+                    } },
+                { "tea refused", createAnswer(tea, full),
+                    [&](AppState& s) {
+                        s.remindersStore.items.error = full;
+                        s.remindersStore.items.submittedValues.create = ReminderSet { milk };
+                        s.remindersStore.failedItems = { { "A", failed(tea) } };
+                    } },
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto clock = std::make_shared<ManualClock>(at(10, 0));
+        test::AppTestStore store(stateWith(), test::rootReducer(clock));
+        const auto takeView = [](AppState& s, const AppState& actual) { s.view = actual.view; };
+        // The pull's card saves the tea and waits; hidden by anything else, it goes.
+        store.send(dragCardPresented(true), takeView);
+        store.send(entry(DataEntryAction::Editing { tea }), [&](AppState& s) {
+            s.dataEntry.editing = tea;
+            s.dataEntry.shown = "A";
+        });
+        store.send(entry(DataEntryAction::Handled { "A" }),
+            [](AppState& s) { s.dataEntry.handled = "A"; });
+        store.send(createSubmit({ tea }), [&](AppState& s) {
+            s.remindersStore.items.status = Status::loading;
+            s.remindersStore.items.submittedValues.create = ReminderSet { tea };
+            s.dataEntry.awaitedSave = "A";
+        });
+        store.send(dragCardPresented(false), takeView);
+        // The next pull's card saves the milk, the tea's answer still to come.
+        store.send(dragCardPresented(true), takeView);
+        store.send(entry(DataEntryAction::Editing { milk }), [&](AppState& s) {
+            s.dataEntry.editing = milk;
+            s.dataEntry.shown = "B";
+        });
+        store.send(entry(DataEntryAction::Handled { "B" }),
+            [](AppState& s) { s.dataEntry.handled = "B"; });
+        store.send(createSubmit({ milk }), [&](AppState& s) {
+            s.remindersStore.items.submittedValues.create = ReminderSet { tea, milk };
+            s.dataEntry.awaitedSave = "B";
+        });
+        for (const Answer& answer : c.answers) {
+            SCOPED_TRACE(answer.name);
+            store.send(answer.action, [&](AppState& s) {
+                s.remindersStore.items.status = Status::completed;
+                answer.change(s);
+            });
+            const bool milkFailed = store.state().remindersStore.failedItems.contains("B");
+            EXPECT_EQ(entryMayBeSaved(store.state().dataEntry), milkFailed)
+                << "saved again only where its own save failed";
+        }
     }
 }

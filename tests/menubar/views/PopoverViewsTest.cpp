@@ -1193,6 +1193,48 @@ TEST_F(PopoverPanelKeys, ArrowsSelectAllAndRemovalUndoRedoAndEscape)
 // A rename ends as in any list a person knows: Escape lets it go, and the title stays as it
 // was, in the store and in the row, with the panel still open; Return and a click elsewhere
 // (the keyboard leaving the field) keep what was typed, as one update.
+// The keyboard starts from a row the person sees: the first Down after the panel opens
+// selects the first row, however it was left when the panel closed (the selection is let go
+// then, and no row is kept for the keyboard unseen), and Return edits no row unseen.
+TEST_F(PopoverPanelKeys, TheFirstDownAfterOpeningSelectsTheFirstRow)
+{
+    using Ids = std::set<std::string>;
+    const auto popover = [&](bool presented) {
+        m_store->dispatch(
+            actions::viewAction(ViewAction::Popover { PopoverAction::IsPresented { presented } }));
+        test::drainMainQueue();
+    };
+    struct Case {
+        const char* name;
+        // Down presses before the panel closes: none, or the row the selection was on.
+        int downs;
+    };
+    const Case cases[] = {
+        { "opened with nothing selected yet", 0 },
+        { "closed on the first row", 1 },
+        { "closed on the second row", 2 },
+        { "closed on the last row", 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.downs; ++i)
+            press(Qt::Key_Down);
+        popover(false);
+        m_list->clearFocus();
+        popover(true);
+        m_list->setFocus(Qt::OtherFocusReason);
+        test::drainMainQueue();
+        ASSERT_EQ(selection(), Ids {});
+
+        press(Qt::Key_Return);
+        EXPECT_FALSE(m_list->titleEditor()) << "no row edited that shows no selection";
+        press(Qt::Key_Down);
+        EXPECT_EQ(selection(), Ids { "a" });
+        EXPECT_TRUE(m_list->selectionModel()->isSelected(m_list->currentIndex()))
+            << "the keyboard's row is the selected one";
+    }
+}
+
 TEST_F(PopoverPanelKeys, EscapeLetsARenameGoWhileReturnAndAClickElsewhereKeepIt)
 {
     PopoverListModel* model = m_list->listModel();

@@ -216,9 +216,9 @@ std::optional<rx::Publisher<AppAction>> itemsStep(
                 return ReminderSet(service->create(
                     std::set<AnyReminder>(reminders.begin(), reminders.end()), formatter));
             },
-            [](const RequestResult<ReminderSet>& result) {
+            [submitted = create->asSubmit()->input](const RequestResult<ReminderSet>& result) {
                 return actions::itemsAction(RemindersItemsAction::create(
-                    RemindersItemsAction::CreateAction::result(result)));
+                    RemindersItemsAction::CreateAction::answer(submitted, result)));
             });
     }
     if (auto read = items->asRead(); read && read->asSubmit())

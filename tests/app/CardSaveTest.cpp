@@ -1,23 +1,24 @@
-#include "ConnectorsTestSupport.hpp"
+#include "AppTestSupport.hpp"
 
 #include "core/connectors/RootActions.hpp"
 #include "core/connectors/ScrollEntryConnectors.hpp"
 #include "core/connectors/TimeEntryConnectors.hpp"
 #include "entry/CardSave.hpp"
-#include "support/AppTestStore.hpp"
+#include "entry/views/DragDataEntryConnectingWidget.hpp"
+#include "entry/views/YoyoScrollFrontWidget.hpp"
+#include "platform/ui/ManualFrameClock.hpp"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 using namespace tidemark;
 using namespace tidemark::Connectors;
-using test::ConnectorsTest;
-using test::reminder;
 
 namespace {
 
@@ -39,90 +40,96 @@ enum class Step {
 // The steps' names, in the order of Step, for the failures' trace.
 constexpr std::array stepNames { "save", "cancel", "hidden", "made", "refused", "second pull" };
 
-// One card over the real root store, wired as its widget wires it: the card's entry read
-// through its connector from the store as it stands, its actions mapped by the same
-// connector, and each new state handed to the rule. What the rule does is written down as
-// it goes ("mark first", "create first", "close").
+// One card's real widget (the pull's card, or the scroll card's front), offscreen, over the
+// real root store, made as the windows make it: its view store through its connector, and the
+// main store's state as it stands read through the same connector. What the card sends to the
+// store is written down as it goes ("mark first", "create first", "close"); what the test
+// itself sends is not.
 class CardUnderTest {
 public:
-    CardUnderTest(test::AppTestStore& store, Card card, std::shared_ptr<ManualClock> clock)
-        : m_store(store)
-        , m_card(card)
-        , m_scroll { std::move(clock) }
-        , m_rule(
-              {
-                  .current = [this] { return entry(); },
-                  .markHandled =
-                      [this](const std::string& id) {
-                          m_done.push_back("mark " + id);
-                          send(m_card == Card::pull
-                                  ? m_pull.mapAction(
-                                      DragDataEntryConnectingView::Action::SaveID { id })
-                                  : m_scroll.mapAction(YoyoScrollFrontView::Action::SaveID { id }));
-                      },
-                  .create =
-                      [this](const AnyReminder& reminder) {
-                          m_done.push_back("create " + reminder.id);
-                          send(m_card == Card::pull
-                                  ? m_pull.mapAction(
-                                      DragDataEntryConnectingView::Action::Save { reminder })
-                                  : m_scroll.mapAction(
-                                      YoyoScrollFrontView::Action::Save { reminder }));
-                      },
-                  .close = [this] { close(); },
-              },
-              card == Card::pull ? CardSave::WhenHidden::isGone : CardSave::WhenHidden::closes,
-              presented())
+    CardUnderTest(AppState state, Card card, std::shared_ptr<ManualClock> clock)
+        : m_card(card)
+        , m_scroll { clock }
     {
+        m_store = AppStore::make(std::move(state), test::rootReducer(clock),
+            { [this](const AppState&, const AppAction& action) {
+                if (!m_sending)
+                    note(action);
+                return rx::Publisher<AppAction>(rx::Empty<AppAction>());
+            } });
+        std::weak_ptr<AppStore> weak = m_store;
+        if (card == Card::pull) {
+            m_pullCard = std::make_unique<DragDataEntryConnectingWidget>(
+                m_store->connect(m_pull), [weak, connector = m_pull] {
+                    auto main = weak.lock();
+                    return main ? connector.mapState(main->state())
+                                : DragDataEntryConnectingView::State {};
+                });
+        } else {
+            m_scrollCard = std::make_unique<YoyoScrollFrontWidget>(
+                m_store->connect(m_scroll),
+                [weak, connector = m_scroll] {
+                    auto main = weak.lock();
+                    return main ? connector.mapState(main->state()) : YoyoScrollFrontView::State {};
+                },
+                24.0, nullptr, &m_frames);
+        }
+        deliver();
     }
 
     const std::vector<std::string>& done() const { return m_done; }
-    CardSave& rule() { return m_rule; }
+    const AppState& state() const { return m_store->state(); }
 
-    CardEntry entry() const
+    void save()
     {
-        if (m_card == Card::pull)
-            return cardEntry(m_pull.mapState(m_store.state()));
-        const auto state = m_scroll.mapState(m_store.state());
-        CardEntry entry = cardEntry(state);
-        entry.entryOpen = state.dataEntryIsPresented;
-        return entry;
+        if (m_pullCard)
+            m_pullCard->primaryAction();
+        else
+            m_scrollCard->save();
+    }
+    void cancel()
+    {
+        if (m_pullCard)
+            m_pullCard->secondaryAction();
+        else
+            m_scrollCard->cancel();
+    }
+    // Whether the card waits for the data source's answer, as its widget says.
+    bool awaitsAnswer() const
+    {
+        return m_pullCard ? cardEntry(m_pull.mapState(state())).awaitsSave && showsEntry()
+                          : m_scrollCard->awaitsAnswer();
+    }
+    bool cannotSave() const
+    {
+        return m_card == Card::pull ? m_pull.mapState(state()).cannotSave.has_value()
+                                    : m_scroll.mapState(state()).cannotSave.has_value();
     }
 
-    // Whether the card's presentation is on, as its view state says.
-    bool presented() const
-    {
-        const auto& yoyo = m_store.state().view.yoyo;
-        return m_card == Card::pull ? yoyo.drag.isPresented : yoyo.scroll.isPresented;
-    }
     // Whether the card still shows its entry to the person.
     bool showsEntry() const
     {
-        const auto& yoyo = m_store.state().view.yoyo;
+        const auto& yoyo = state().view.yoyo;
         return m_card == Card::pull ? yoyo.drag.isPresented
                                     : yoyo.scroll.isPresented && yoyo.scroll.dataEntryIsPresented;
     }
     // What the card writes under its title.
     std::optional<std::string> saveFailure() const
     {
-        return m_card == Card::pull ? m_pull.mapState(m_store.state()).saveFailure
-                                    : m_scroll.mapState(m_store.state()).saveFailure;
+        return m_card == Card::pull ? m_pull.mapState(state()).saveFailure
+                                    : m_scroll.mapState(state()).saveFailure;
     }
 
     // An action from elsewhere than the card.
-    void send(AppAction action)
+    void send(const AppAction& action)
     {
-        m_store.store()->dispatch(action);
-        ++m_sent;
+        m_sending = true;
+        m_store->dispatch(action);
+        m_sending = false;
     }
 
-    // The store's state reaches the card's view, as its subscription hands it on; the actions
-    // sent straight into the store so far are taken as they came.
-    void deliver()
-    {
-        m_rule.presentationChanged(presented());
-        m_store.skipReceivedActions(std::exchange(m_sent, 0));
-    }
+    // The store's state reaches the card's view, as its subscription hands it on.
+    void deliver() { test::drainMainQueue(); }
 
     // Another pull or window hides the card.
     void hide()
@@ -132,36 +139,71 @@ public:
     }
 
 private:
-    // The card goes: the pull's card ends its presentation; the scroll card ends its data
-    // entry, and its collapse, once at rest, the entry's window.
-    void close()
+    // The card's own sends that the rule decides: the mark, the creation, and its going (the
+    // pull's card ends its presentation, the scroll card its data entry).
+    void note(const AppAction& action)
     {
-        m_done.emplace_back("close");
-        if (m_card == Card::pull) {
-            send(m_pull.mapAction(DragDataEntryConnectingView::Action::IsPresented { false }));
-            return;
+        if (const auto* handled = caseAt<AppAction::DataEntry, DataEntryAction::Handled>(action)) {
+            m_done.push_back("mark " + handled->id);
+        } else if (const auto* items
+            = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action)) {
+            if (const auto* create = items->action.asCreate(); create && create->asSubmit()) {
+                for (const AnyReminder& reminder : create->asSubmit()->input)
+                    m_done.push_back("create " + reminder.id);
+            }
+        } else if (const auto* drag = caseAt<AppAction::View, ViewAction::Yoyo, YoyoAction::Drag,
+                       YoyoDragAction::IsPresented>(action);
+                   drag && !drag->isPresented) {
+            m_done.emplace_back("close");
+        } else if (const auto* entry = caseAt<AppAction::View, ViewAction::Yoyo, YoyoAction::Scroll,
+                       YoyoScrollAction::DataEntryIsPresented>(action);
+                   entry && !entry->dataEntryIsPresented) {
+            m_done.emplace_back("close");
         }
-        send(m_scroll.mapAction(YoyoScrollFrontView::Action::DataEntryIsPresented { false }));
-        send(m_scroll.mapAction(YoyoScrollFrontView::Action::IsPresented { false }));
     }
 
-    test::AppTestStore& m_store;
     Card m_card;
     DragDataEntryConnector m_pull;
     YoyoScrollFrontConnector m_scroll;
+    ManualFrameClock m_frames;
+    AppStoreRef m_store;
+    bool m_sending = false;
     std::vector<std::string> m_done;
-    std::size_t m_sent = 0;
-    CardSave m_rule;
+    std::unique_ptr<DragDataEntryConnectingWidget> m_pullCard;
+    std::unique_ptr<YoyoScrollFrontWidget> m_scrollCard;
 };
 
-class CardSaveRule : public ConnectorsTest { };
+class CardSaveRule : public test::ShellFixture {
+protected:
+    AnyReminder reminder(std::string id, TimeInterval in) const
+    {
+        AnyReminder r { std::move(id), std::nullopt, std::nullopt, "title", "list", std::nullopt };
+        setStartDate(r, dateByAdding(m_clock->now(), in - 600));
+        setDueDate(r, dateByAdding(m_clock->now(), in));
+        return r;
+    }
+    // The state with a card showing `entry`, as the root reducer leaves it.
+    static AppState showing(AppState state, Card card, const AnyReminder& entry)
+    {
+        state.dataEntry.editing = entry;
+        state.dataEntry.shown = entry.id;
+        if (card == Card::pull) {
+            state.view.yoyo.drag.isPresented = true;
+        } else {
+            state.view.yoyo.scroll.isPresented = true;
+            state.view.yoyo.scroll.dataEntryIsPresented = true;
+        }
+        return state;
+    }
+};
 
 } // namespace
 
-// Each card's save rule over the root store, one script of steps at a time: what it creates,
-// when the card goes, and what the card keeps on a refusal. The two cards differ only where
-// one is hidden by anything else: the pull's card is gone with its presentation, the scroll
-// card still closes its data entry, also while it waited for an answer.
+// Each card's save rule, as each card's widget applies it over the root store, one script of
+// steps at a time: what it creates, when the card goes, and what the card keeps on a refusal.
+// The two cards differ only where one is hidden by anything else: the pull's card is gone with
+// its presentation, the scroll card still closes its data entry, also while it waited for an
+// answer.
 TEST_F(CardSaveRule, DecidesWhatIsCreatedWhenTheCardGoesAndWhatARefusalKeeps)
 {
     struct End {
@@ -221,45 +263,41 @@ TEST_F(CardSaveRule, DecidesWhatIsCreatedWhenTheCardGoesAndWhatARefusalKeeps)
             savedTwiceAndClosed, { false, false, false, true } },
     };
     const Error full("database or disk is full", "The disk is full.");
-    const AnyReminder first = reminder("first", in(300));
-    const AnyReminder second = reminder("second", in(900));
+    const AnyReminder first = reminder("first", 300);
+    const AnyReminder second = reminder("second", 900);
+    // The data source's answer to what is pending, naming it.
+    const auto answer = [&](CardUnderTest& under, bool made) {
+        using Create = RemindersItemsAction::CreateAction;
+        const ReminderSet pending
+            = under.state().remindersStore.items.submittedValues.create.value_or(ReminderSet {});
+        under.send(actions::itemsAction(RemindersItemsAction::create(Create::answer(pending,
+            made ? RequestResult<ReminderSet>::success(pending)
+                 : RequestResult<ReminderSet>::failure(full)))));
+    };
 
     for (const Case& c : cases) {
         for (const Card card : { Card::pull, Card::scroll }) {
             SCOPED_TRACE(std::string(c.name) + (card == Card::pull ? " (pull)" : " (scroll)"));
-            AppState state = initialState();
-            state.dataEntry.editing = first;
-            if (card == Card::pull) {
-                state.view.yoyo.drag.isPresented = true;
-            } else {
-                state.view.yoyo.scroll.isPresented = true;
-                state.view.yoyo.scroll.dataEntryIsPresented = true;
-            }
-            test::AppTestStore store(state, test::rootReducer(clock));
-            CardUnderTest under(store, card, clock);
+            CardUnderTest under(showing(initialState(), card, first), card, m_clock);
             std::vector<std::string> steps;
             for (const Step step : c.steps) {
                 steps.emplace_back(stepNames.at(static_cast<std::size_t>(step)));
                 SCOPED_TRACE("after " + testing::PrintToString(steps));
                 switch (step) {
                 case Step::save:
-                    under.rule().save();
+                    under.save();
                     break;
                 case Step::cancel:
-                    under.rule().cancel();
+                    under.cancel();
                     break;
                 case Step::hidden:
                     under.hide();
                     break;
                 case Step::made:
-                    under.send(actions::itemsAction(
-                        RemindersItemsAction::create(RemindersItemsAction::CreateAction::success(
-                            store.state().remindersStore.items.submittedValues.create.value_or(
-                                ReminderSet {})))));
+                    answer(under, true);
                     break;
                 case Step::refused:
-                    under.send(actions::itemsAction(RemindersItemsAction::create(
-                        RemindersItemsAction::CreateAction::failure(full))));
+                    answer(under, false);
                     break;
                 case Step::secondPull:
                     under.hide();
@@ -277,16 +315,28 @@ TEST_F(CardSaveRule, DecidesWhatIsCreatedWhenTheCardGoesAndWhatARefusalKeeps)
                 && std::ranges::find(c.steps, Step::secondPull) != c.steps.end();
             EXPECT_EQ(under.showsEntry(), c.end.showsEntry || secondCard);
             EXPECT_EQ(under.saveFailure().has_value(), c.end.saysFailure);
-            EXPECT_EQ(under.rule().awaitsAnswer(), c.end.awaitsAnswer);
-            EXPECT_EQ(store.state().remindersStore.failedItems.contains(first.id), c.end.failedRow);
+            EXPECT_EQ(under.awaitsAnswer(), c.end.awaitsAnswer);
+            EXPECT_EQ(under.state().remindersStore.failedItems.contains(first.id), c.end.failedRow);
             if (c.end.showsEntry) {
-                ASSERT_TRUE(store.state().dataEntry.editing);
-                EXPECT_EQ(store.state().dataEntry.editing->id, first.id) << "the card kept it";
+                ASSERT_TRUE(under.state().dataEntry.editing);
+                EXPECT_EQ(under.state().dataEntry.editing->id, first.id) << "the card kept it";
             }
-            EXPECT_FALSE(store.state().remindersStore.failedItems.contains(second.id))
+            EXPECT_FALSE(under.state().remindersStore.failedItems.contains(second.id))
                 << "the second pull's entry is its own card's";
         }
     }
+}
+
+// A card that has not shown its entry yet (the pull's card before its presentation) saves
+// nothing: the entry is no one's until the person saw it.
+TEST_F(CardSaveRule, ACardNotYetPresentedSavesNothing)
+{
+    AppState state = initialState();
+    state.dataEntry.editing = reminder("first", 300);
+    CardUnderTest under(state, Card::pull, m_clock);
+    under.send(root::yoyoDrag(YoyoDragAction::IsPresented { false }));
+    under.deliver();
+    EXPECT_TRUE(under.done().empty());
 }
 
 // A card whose state says why nothing can be saved creates nothing on save and stays with
@@ -296,18 +346,13 @@ TEST_F(CardSaveRule, ACardThatCannotSaveKeepsItsEntryAndStillSavesItAsItGoes)
 {
     for (const Card card : { Card::pull, Card::scroll }) {
         SCOPED_TRACE(card == Card::pull ? "pull" : "scroll");
-        AppState state = initialState();
-        state.dataEntry.editing = reminder("first", in(300));
+        AppState state = showing(initialState(), card, reminder("first", 300));
         state.reminders.services.dataSource = RemindersDataSource::appleReminders;
         state.reminders.services.appleReminders.authorization = AppleRemindersAuthorization::denied;
-        state.view.yoyo.drag.isPresented = card == Card::pull;
-        state.view.yoyo.scroll.isPresented = card == Card::scroll;
-        state.view.yoyo.scroll.dataEntryIsPresented = card == Card::scroll;
-        test::AppTestStore store(state, test::rootReducer(clock));
-        CardUnderTest under(store, card, clock);
-        ASSERT_TRUE(under.entry().cannotSave);
+        CardUnderTest under(state, card, m_clock);
+        ASSERT_TRUE(under.cannotSave());
 
-        under.rule().save();
+        under.save();
         under.deliver();
         EXPECT_TRUE(under.done().empty());
         EXPECT_TRUE(under.showsEntry());
