@@ -307,11 +307,14 @@ e2e_due_is() {
     [[ $(e2e_sql "SELECT abs(dueDate - ($2)) < 0.0005 FROM CDReminder WHERE identifier = '$1'") == 1 ]]
 }
 
-# Settings in which onboarding and what's new of this version were seen already.
+# Settings in which onboarding and what's new of this version were seen already. Logging is on,
+# as a person has it who reports what went wrong: the scenarios read what happened in the log,
+# and with logging off nothing reaches it.
 e2e_settings_seen() {
     mkdir -p "$(dirname "$E2E_SETTINGS")"
     cat >"$E2E_SETTINGS" <<'JSON'
 {"com.tidemark.Tidemark.settings": {
+    "logging": {"isEnabled": true},
     "onboarding": {"lastPresentedVersion": "1.2.5"},
     "whatsNew": {"lastPresentedVersion": "1.2.5"}}}
 JSON
@@ -385,11 +388,12 @@ e2e_invoke_action() {
         org.tidemark.E2E.InvokeAction "uint32:$1" "string:$2" >/dev/null
 }
 
-# Settings as after onboarding: seen, with notifications switched on.
+# Settings as after onboarding: seen, with notifications switched on (and logging, as above).
 e2e_settings_notifying() {
     mkdir -p "$(dirname "$E2E_SETTINGS")"
     cat >"$E2E_SETTINGS" <<'JSON'
 {"com.tidemark.Tidemark.settings": {
+    "logging": {"isEnabled": true},
     "notifications": {"isEnabled": true},
     "onboarding": {"lastPresentedVersion": "1.2.5"},
     "whatsNew": {"lastPresentedVersion": "1.2.5"}}}
