@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -52,6 +53,15 @@ inline void pressTab(QWidget* window, bool backwards = false)
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
     QTest::keyClick(target, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
         backwards ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+// `key` pressed and let go on `widget`, delivered at once (no window needs to be shown).
+inline void pressKey(QWidget* widget, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &up);
 }
 
 } // namespace tidemark::test

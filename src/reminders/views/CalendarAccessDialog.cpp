@@ -13,17 +13,6 @@
 
 namespace tidemark {
 
-namespace {
-
-QLabel* wrapped(const QString& content)
-{
-    auto* label = new QLabel(content);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
-
 CalendarAccessDialog::CalendarAccessDialog(const QString& folder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
     , m_allow(new QPushButton(taskListsText("allow_button_label")))
@@ -46,9 +35,9 @@ CalendarAccessDialog::CalendarAccessDialog(const QString& folder, QWidget* paren
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
     column->addWidget(title);
-    column->addWidget(wrapped(taskListsTextWithName("access_question_folder_label %@")));
+    column->addWidget(dialogText(taskListsTextWithName("access_question_folder_label %@")));
     column->addWidget(path);
-    column->addWidget(wrapped(taskListsText("access_question_shared_label")));
+    column->addWidget(dialogText(taskListsText("access_question_shared_label")));
 
     layOutDialog(*this, besideAppIcon(column), { m_dontAllow, m_allow }, m_allow, 440);
     connect(m_allow, &QPushButton::clicked, this, &QDialog::accept);

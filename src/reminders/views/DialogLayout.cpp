@@ -27,6 +27,14 @@ QHBoxLayout* besideAppIcon(QLayout* column)
     return top;
 }
 
+QLabel* dialogText(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 QLabel* dialogTitle(const QString& text)
 {
     auto* title = new QLabel(text);

@@ -15,6 +15,9 @@ namespace tidemark {
 // and `column`, the dialog's texts, beside it taking the rest of the width.
 QHBoxLayout* besideAppIcon(QLayout* column);
 
+// A dialog's text: wrapped, and plain, so a folder's or a reminder's name shows as it is typed.
+QLabel* dialogText(const QString& text);
+
 // A dialog's title: wrapped, bold, a step larger than its texts.
 QLabel* dialogTitle(const QString& text);
 

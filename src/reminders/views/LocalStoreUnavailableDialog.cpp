@@ -17,10 +17,7 @@ namespace {
 
 QLabel* wrapped(const std::string& content)
 {
-    auto* label = new QLabel(QString::fromStdString(content));
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
+    return dialogText(QString::fromStdString(content));
 }
 
 // A path or the store's own words: in the fixed font, to be selected and copied.

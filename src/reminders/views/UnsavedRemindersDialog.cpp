@@ -14,10 +14,7 @@ namespace {
 
 QLabel* wrapped(const std::string& content)
 {
-    auto* label = new QLabel(QString::fromStdString(content));
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
+    return dialogText(QString::fromStdString(content));
 }
 
 // Each title in quotation marks on a line of its own, the first few and how many more.

@@ -4,6 +4,7 @@
 #include "reminders/views/CalendarAccessDialog.hpp"
 
 #include "platform/eventstore/EventStore.hpp"
+#include "support/KeyboardFocus.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 
@@ -32,14 +33,6 @@ std::vector<CalendarAccessDialog*> openDialogs()
             found.push_back(dialog);
     }
     return found;
-}
-
-void press(QWidget* widget, int key)
-{
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &up);
 }
 
 // Lets the question come up (it is put on the main queue) and dialogs deleted on closing go.
@@ -111,9 +104,9 @@ TEST_F(CalendarAccessDialogTest, EachAnswerIsKeptAndNotAskedForAgain)
         bool granted;
     };
     const Case cases[] = {
-        { "Return", [](CalendarAccessDialog& d) { press(&d, Qt::Key_Return); }, true },
+        { "Return", [](CalendarAccessDialog& d) { test::pressKey(&d, Qt::Key_Return); }, true },
         { "Allow clicked", [](CalendarAccessDialog& d) { d.allowButton()->click(); }, true },
-        { "Escape", [](CalendarAccessDialog& d) { press(&d, Qt::Key_Escape); }, false },
+        { "Escape", [](CalendarAccessDialog& d) { test::pressKey(&d, Qt::Key_Escape); }, false },
         { "Don't Allow clicked", [](CalendarAccessDialog& d) { d.dontAllowButton()->click(); },
             false },
         { "window closed", [](CalendarAccessDialog& d) { d.close(); }, false },
@@ -172,7 +165,7 @@ TEST_F(CalendarAccessDialogTest, ForgettingARefusalAsksAgainAndAGrantStays)
     request(*store, refused);
     settleUntil([] { return !openDialogs().empty(); }, "the question asked");
     ASSERT_EQ(openDialogs().size(), 1u);
-    press(openDialogs().front(), Qt::Key_Escape);
+    test::pressKey(openDialogs().front(), Qt::Key_Escape);
     settleUntil([&] { return refused.calls > 0 && openDialogs().empty(); },
         "Escape answering the question");
     ASSERT_EQ(kept(), "reminders=denied");
@@ -184,7 +177,7 @@ TEST_F(CalendarAccessDialogTest, ForgettingARefusalAsksAgainAndAGrantStays)
     request(*store, allowed);
     settleUntil([] { return !openDialogs().empty(); }, "the question asked again");
     ASSERT_EQ(openDialogs().size(), 1u);
-    press(openDialogs().front(), Qt::Key_Return);
+    test::pressKey(openDialogs().front(), Qt::Key_Return);
     settleUntil([&] { return allowed.calls > 0 && openDialogs().empty(); },
         "Return answering the question");
     EXPECT_TRUE(allowed.granted);

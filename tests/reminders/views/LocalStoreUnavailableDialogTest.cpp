@@ -2,6 +2,7 @@
 // the store's words only where there are some, and every way of closing it ends it (the start
 // waits on it, then ends the program).
 #include "reminders/views/LocalStoreUnavailableDialog.hpp"
+#include "support/KeyboardFocus.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -71,19 +72,13 @@ TEST(LocalStoreUnavailableDialogTest, SaysWhatTheTextSaysAndTheStoresWordsOnlyWh
 // program. (A way that left it open would leave a login start hanging behind it.)
 TEST(LocalStoreUnavailableDialogTest, EveryWayOfClosingItEndsIt)
 {
-    const auto press = [](QWidget* target, int key) {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(target, &down);
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-        QApplication::sendEvent(target, &up);
-    };
     struct Way {
         const char* name;
         std::function<void(LocalStoreUnavailableDialog&)> close;
     };
     const Way ways[] = {
-        { "Return", [&](auto& dialog) { press(dialog.quitButton(), Qt::Key_Return); } },
-        { "Escape", [&](auto& dialog) { press(&dialog, Qt::Key_Escape); } },
+        { "Return", [](auto& dialog) { test::pressKey(dialog.quitButton(), Qt::Key_Return); } },
+        { "Escape", [](auto& dialog) { test::pressKey(&dialog, Qt::Key_Escape); } },
         { "the Quit button", [](auto& dialog) { dialog.quitButton()->click(); } },
         { "the window's close button", [](auto& dialog) { dialog.close(); } },
     };

@@ -1,6 +1,7 @@
 // The question a quit asks while typed reminders were never saved: it names them, and only its
 // Quit Anyway ends the program; Return, Escape and the window's close button go back.
 #include "reminders/views/UnsavedRemindersDialog.hpp"
+#include "support/KeyboardFocus.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -42,21 +43,16 @@ TEST(UnsavedRemindersDialogTest, NamesTheFirstFewTitlesAndHowManyMore)
 
 TEST(UnsavedRemindersDialogTest, OnlyQuitAnywayEndsTheProgram)
 {
-    const auto press = [](QWidget* target, int key) {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(target, &down);
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-        QApplication::sendEvent(target, &up);
-    };
     struct Way {
         const char* name;
         std::function<void(UnsavedRemindersDialog&)> close;
         int result;
     };
     const Way ways[] = {
-        { "Return", [&](auto& dialog) { press(dialog.backButton(), Qt::Key_Return); },
+        { "Return", [](auto& dialog) { test::pressKey(dialog.backButton(), Qt::Key_Return); },
             QDialog::Rejected },
-        { "Escape", [&](auto& dialog) { press(&dialog, Qt::Key_Escape); }, QDialog::Rejected },
+        { "Escape", [](auto& dialog) { test::pressKey(&dialog, Qt::Key_Escape); },
+            QDialog::Rejected },
         { "the window's close button", [](auto& dialog) { dialog.close(); }, QDialog::Rejected },
         { "Go Back", [](auto& dialog) { dialog.backButton()->click(); }, QDialog::Rejected },
         { "Quit Anyway", [](auto& dialog) { dialog.quitButton()->click(); }, QDialog::Accepted },
