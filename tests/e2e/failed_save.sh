@@ -5,7 +5,9 @@
 # the card stays open with it ("Not saved. …" under the title, which it keeps: card-failure.png;
 # over AT-SPI where pyatspi is installed). Escape lets the card go, and the popover is opened on
 # the failure (its row says "Not saved. …" with "Try Again" and "Discard": failed-row.png;
-# where pyatspi is installed, the row is also found by its title over AT-SPI).
+# where pyatspi is installed, the row is also found by its title over AT-SPI). Where pyatspi is
+# installed, Quit in the popover's More menu then asks first, naming the reminder never saved
+# (quit-question.png): Return goes back and the program runs on; Quit Anyway ends it (status 0).
 #
 #   tests/e2e/failed_save.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -49,5 +51,41 @@ e2e_wait 30 "the card gone after Escape" overlays_unmapped
 e2e_open_popover
 ((atspi)) && e2e_wait 60 "a row of \"$title\" over AT-SPI" e2e_atspi "$title"
 e2e_shot failed-row
-e2e_stop "$pid"
+
+if ((atspi)); then
+    shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
+    before_click=""
+    popup=""
+    popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
+    question_shown() { e2e_shown "^Quit Tidemark$"; }
+    question_hidden() { e2e_hidden "^Quit Tidemark$"; }
+    # Quit, the More menu's last item.
+    choose_quit() {
+        e2e_open_popover
+        before_click=$(shown_windows)
+        e2e_click_named More push-button
+        e2e_wait 60 "the \"More\" menu" popup_open
+        local X Y WIDTH HEIGHT SCREEN WINDOW
+        eval "$(xdotool getwindowgeometry --shell "$popup")"
+        e2e_click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 12))
+        e2e_wait 60 "the question before quitting" question_shown
+    }
+
+    choose_quit
+    e2e_wait 60 "the question naming \"$title\"" e2e_atspi "“$title”"
+    e2e_shot quit-question
+    e2e_keys Return
+    e2e_wait 30 "the question gone after Return" question_hidden
+    e2e_running "$pid" || e2e_fail "Return at the question ended the program"
+
+    choose_quit
+    e2e_click_named "Quit Anyway" push-button
+    e2e_wait 30 "the program ending after Quit Anyway" e2e_ended "$pid"
+    status=0
+    wait "$pid" || status=$?
+    [[ $status -eq 0 ]] || e2e_fail "exit status $status after Quit Anyway"
+    echo "e2e: Quit asked first, naming the reminder never saved; Return went back, Quit Anyway ended it"
+else
+    e2e_stop "$pid"
+fi
 e2e_end
