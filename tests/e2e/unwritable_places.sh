@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Places the program can't write, as an ordinary user meets them, through its windows (as that
+# user where the scenario runs as root, who would pass every file mode):
+#   1. The settings folder not writable (mode 500) and the state folder not writable, logging
+#      and notifications on. "Show countdown in the menu bar" switched off in Settings ›
+#      General comes back on and the window says the change couldn't be saved, naming the
+#      folder (settings-not-kept.png); the settings file is as it was. Settings › Other says
+#      the log can't be written and where (log-not-written.png), Settings › Notifications that
+#      notifications due while the program is closed can't be kept once they are allowed and a
+#      reminder waits (pending-not-kept.png), and
+#      "Report a Bug" hands the mail program no log, its message saying "No log is attached".
+#   2. The settings file read-only (mode 444) in a writable folder: the switch comes back, the
+#      window names the file (file-read-only.png), and the file is left as it is, mode and
+#      content.
+#
+#   tests/e2e/unwritable_places.sh PATH_TO_TIDEMARK
+set -euo pipefail
+
+app=${1:?usage: unwritable_places.sh PATH_TO_TIDEMARK}
+source "$(dirname "$0")/lib/e2e.sh"
+e2e_require_atspi
+e2e_as_ordinary_user "$@"
+e2e_begin "$@"
+# The folders closed here are opened again for the home to be removed.
+trap 'e2e_status=$?; chmod -R u+w "$E2E_HOME" 2>/dev/null || true; (exit $e2e_status); e2e_end' EXIT
+
+# --- The world before the start ---------------------------------------------------------
+
+e2e_settings_notifying
+e2e_make_store "$app"
+e2e_seed_reminder e2e-tea "Make tea" $(($(date +%s) + 3600))
+settings_dir=$(dirname "$E2E_SETTINGS")
+state_dir=$XDG_STATE_HOME/tidemark
+# The state folder as one made by another program's rules: empty, and closed to writing.
+rm -rf "$state_dir"
+mkdir -m 500 "$state_dir"
+chmod 500 "$settings_dir"
+[[ -w $settings_dir ]] && e2e_fail "the settings folder is writable at mode 500: run as an ordinary user"
+settings_before=$(sha256sum <"$E2E_SETTINGS")
+
+fakes=$E2E_HOME/fake-xdg-utils
+mail=$E2E_HOME/xdg-email-arguments
+mkdir -p "$fakes"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$mail" >"$fakes/xdg-email"
+chmod +x "$fakes/xdg-email"
+
+shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
+before_click=""
+popup=""
+popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
+settings_shown() { e2e_shown "^Tidemark [0-9]"; }
+countdown="Show countdown in the menu bar"
+countdown_on() { e2e_atspi "$countdown" check-box checked; }
+
+# Settings from the popover's "More" menu: its first item.
+open_settings() {
+    e2e_open_popover
+    before_click=$(shown_windows)
+    e2e_click_named More push-button
+    e2e_wait 60 "the \"More\" menu" popup_open
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$popup")"
+    e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
+    e2e_wait 60 "the settings window" settings_shown
+}
+
+# --- 1. Neither the settings folder nor the state folder can be written ----------------------
+
+e2e_notification_server
+e2e_start_atspi
+e2e_start app env PATH="$fakes:$PATH" "$app" --launched-at-login
+app_pid=$E2E_PID
+e2e_wait_for_status_bar "$app_pid"
+
+open_settings
+e2e_wait 60 "the countdown's switch on" countdown_on
+e2e_click_named "$countdown" check-box
+e2e_wait 60 "the window saying the change couldn't be saved" \
+    e2e_atspi "Your change couldn't be saved, so the setting is back as it was. You aren't allowed to write in"
+e2e_wait 60 "the countdown's switch back on" countdown_on
+e2e_shot settings-not-kept
+[[ $(sha256sum <"$E2E_SETTINGS") == "$settings_before" ]] || e2e_fail "the settings file changed"
+e2e_say "a change the settings folder can't keep is put back and said, naming the folder"
+
+e2e_click_named Other page-tab
+e2e_wait 60 "Other saying the log can't be written" \
+    e2e_atspi "The log can't be written, so nothing is logged. You aren't allowed to write in"
+e2e_shot log-not-written
+e2e_click_named "Report a Bug" push-button
+e2e_wait 60 "the mail program handed the bug report" test -s "$mail"
+grep -q "No log is attached" "$mail" || e2e_fail "the bug report does not say its log is missing: $(cat "$mail")"
+! grep -q "Tidemark log" "$mail" || e2e_fail "the bug report attaches a log: $(cat "$mail")"
+e2e_say "Other says the log can't be written, and a bug report says its log is missing"
+
+e2e_click_named Notifications page-tab
+# Allowed here (the answer of an earlier start would have been kept in the state folder): the
+# reminder due in an hour is then waiting to be notified, and can't be kept.
+e2e_click_named "Allow notifications" check-box
+e2e_wait 60 "Notifications saying what's due while closed can't be kept" \
+    e2e_atspi "Notifications due while Tidemark is closed can't be kept for its next start."
+e2e_shot pending-not-kept
+e2e_say "Notifications says that notifications due while the program is closed can't be kept"
+e2e_stop "$app_pid"
+
+# --- 2. A read-only settings file in a writable folder ---------------------------------------
+
+chmod 700 "$settings_dir" "$state_dir"
+chmod 444 "$E2E_SETTINGS"
+settings_before=$(sha256sum <"$E2E_SETTINGS")
+e2e_start app2 env PATH="$fakes:$PATH" "$app" --launched-at-login
+app_pid=$E2E_PID
+e2e_wait_for_status_bar "$app_pid"
+open_settings
+e2e_wait 60 "the countdown's switch on" countdown_on
+e2e_click_named "$countdown" check-box
+e2e_wait 60 "the window naming the read-only settings file" \
+    e2e_atspi "Your change couldn't be saved, so the setting is back as it was. The settings file"
+e2e_wait 60 "the countdown's switch back on" countdown_on
+e2e_shot file-read-only
+[[ $(stat -c %a "$E2E_SETTINGS") == 444 ]] || e2e_fail "the settings file's mode became $(stat -c %a "$E2E_SETTINGS")"
+[[ $(sha256sum <"$E2E_SETTINGS") == "$settings_before" ]] || e2e_fail "the read-only settings file changed"
+e2e_say "a read-only settings file is left as it is, and the change put back and said"
+e2e_stop "$app_pid"
+e2e_end
