@@ -10,8 +10,8 @@
 #      reminder waits (pending-not-kept.png), and
 #      "Report a Bug" hands the mail program no log, its message saying "No log is attached".
 #   2. The settings file read-only (mode 444) in a writable folder: the switch comes back, the
-#      window names the file (file-read-only.png), and the file is left as it is, mode and
-#      content.
+#      window names the file (file-read-only.png), and the file is left as it is: its content,
+#      and read-only (0400, as every file the program keeps is closed to others).
 #
 #   tests/e2e/unwritable_places.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -117,7 +117,8 @@ e2e_wait 60 "the window naming the read-only settings file" \
     e2e_atspi "Your change couldn't be saved, so the setting is back as it was. The settings file"
 e2e_wait 60 "the countdown's switch back on" countdown_on
 e2e_shot file-read-only
-[[ $(stat -c %a "$E2E_SETTINGS") == 444 ]] || e2e_fail "the settings file's mode became $(stat -c %a "$E2E_SETTINGS")"
+# Read-only it stays; only others' reading goes, as with every file the program keeps.
+[[ $(stat -c %a "$E2E_SETTINGS") == 400 ]] || e2e_fail "the settings file's mode became $(stat -c %a "$E2E_SETTINGS")"
 [[ $(sha256sum <"$E2E_SETTINGS") == "$settings_before" ]] || e2e_fail "the read-only settings file changed"
 e2e_say "a read-only settings file is left as it is, and the change put back and said"
 e2e_stop "$app_pid"

@@ -33,6 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -393,12 +394,18 @@ int runMain(Application& application, SingleInstance& instance)
 // it says there why there is no file where one cannot be opened.
 void openLogFile()
 {
-    // Folders an earlier version made readable by everyone (0755) are the person's alone from
-    // this start on; what they hold is made private as it is written (the log as it is
-    // configured).
+    // Folders an earlier version made readable by everyone (0755), and the files in them, are
+    // the person's alone from this start on, also those this start won't write (a settings
+    // file made read-only stays so: only the group's and others' rights go).
     const XdgPlaces places;
-    for (const auto& folder : { places.dataHome(), places.configHome(), places.stateHome() })
-        (void)narrowToOwner(folder / "tidemark");
+    for (const auto& base : { places.dataHome(), places.configHome(), places.stateHome() }) {
+        const auto folder = base / "tidemark";
+        (void)narrowToOwner(folder);
+        std::error_code error;
+        for (auto entry = std::filesystem::directory_iterator(folder, error);
+             !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
+            (void)narrowToOwner(entry->path());
+    }
     auto configuration = LoggingConfiguration::standard();
     configuration.fileAwaitsChoice = true;
     if (auto configured = LogSystem::shared()->configure(configuration); !configured.isSuccess())
