@@ -53,21 +53,10 @@ e2e_open_popover
 e2e_shot failed-row
 
 if ((atspi)); then
-    shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
-    before_click=""
-    popup=""
-    popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
     question_shown() { e2e_shown "^Quit Tidemark$"; }
     question_hidden() { e2e_hidden "^Quit Tidemark$"; }
-    # Quit, the More menu's last item.
     choose_quit() {
-        e2e_open_popover
-        before_click=$(shown_windows)
-        e2e_click_named More push-button
-        e2e_wait 60 "the \"More\" menu" popup_open
-        local X Y WIDTH HEIGHT SCREEN WINDOW
-        eval "$(xdotool getwindowgeometry --shell "$popup")"
-        e2e_click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 12))
+        e2e_more_menu last
         e2e_wait 60 "the question before quitting" question_shown
     }
 

@@ -44,25 +44,8 @@ mkdir -p "$fakes"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$mail" >"$fakes/xdg-email"
 chmod +x "$fakes/xdg-email"
 
-shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
-before_click=""
-popup=""
-popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
-settings_shown() { e2e_shown "^Tidemark [0-9]"; }
 countdown="Show countdown in the menu bar"
 countdown_on() { e2e_atspi "$countdown" check-box checked; }
-
-# Settings from the popover's "More" menu: its first item.
-open_settings() {
-    e2e_open_popover
-    before_click=$(shown_windows)
-    e2e_click_named More push-button
-    e2e_wait 60 "the \"More\" menu" popup_open
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$popup")"
-    e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
-    e2e_wait 60 "the settings window" settings_shown
-}
 
 # --- 1. Neither the settings folder nor the state folder can be written ----------------------
 
@@ -72,7 +55,7 @@ e2e_start app env PATH="$fakes:$PATH" "$app" --launched-at-login
 app_pid=$E2E_PID
 e2e_wait_for_status_bar "$app_pid"
 
-open_settings
+e2e_open_settings
 e2e_wait 60 "the countdown's switch on" countdown_on
 e2e_click_named "$countdown" check-box
 e2e_wait 60 "the window saying the change couldn't be saved" \
@@ -110,7 +93,7 @@ settings_before=$(sha256sum <"$E2E_SETTINGS")
 e2e_start app2 env PATH="$fakes:$PATH" "$app" --launched-at-login
 app_pid=$E2E_PID
 e2e_wait_for_status_bar "$app_pid"
-open_settings
+e2e_open_settings
 e2e_wait 60 "the countdown's switch on" countdown_on
 e2e_click_named "$countdown" check-box
 e2e_wait 60 "the window naming the read-only settings file" \

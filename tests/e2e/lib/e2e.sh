@@ -485,6 +485,38 @@ e2e_card_open() {
 e2e_popover_shown() { e2e_shown "^Tidemark$"; }
 e2e_popover_hidden() { e2e_hidden "^Tidemark$"; }
 
+# A menu or a combo box's list is one more window on screen: e2e_popup_open finds the window
+# shown since e2e_windows_before_click (in E2E_POPUP).
+e2e_shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
+E2E_BEFORE_CLICK=""
+E2E_POPUP=""
+e2e_windows_before_click() { E2E_BEFORE_CLICK=$(e2e_shown_windows); }
+e2e_popup_open() {
+    E2E_POPUP=$(comm -13 <(echo "$E2E_BEFORE_CLICK") <(e2e_shown_windows) | head -n 1)
+    [[ -n $E2E_POPUP ]]
+}
+
+# e2e_more_menu first|last: a click on the first (Settings) or the last (Quit) item of the
+# popover's "More" menu, the popover opened first where it is not. Needs AT-SPI.
+e2e_more_menu() {
+    e2e_open_popover
+    e2e_windows_before_click
+    e2e_click_named More push-button
+    e2e_wait 60 "the \"More\" menu" e2e_popup_open
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$E2E_POPUP")"
+    if [[ $1 == first ]]; then
+        e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
+    else
+        e2e_click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 12))
+    fi
+}
+e2e_settings_shown() { e2e_shown "^Tidemark [0-9]"; }
+e2e_open_settings() {
+    e2e_more_menu first
+    e2e_wait 60 "the settings window" e2e_settings_shown
+}
+
 e2e_open_popover() {
     e2e_popover_shown && return 0
     e2e_locate_icon
