@@ -46,21 +46,26 @@ chmod +x "$fakes/xdg-email"
 
 countdown="Show countdown in the menu bar"
 countdown_on() { e2e_atspi "$countdown" check-box checked; }
+# start_and_switch_countdown_off NAME WHY: the program started (as NAME) and the countdown
+# switched off in Settings › General; the switch comes back on and the window says the change
+# couldn't be saved, WHY following.
+start_and_switch_countdown_off() {
+    e2e_start "$1" env PATH="$fakes:$PATH" "$app" --launched-at-login
+    app_pid=$E2E_PID
+    e2e_wait_for_status_bar "$app_pid"
+    e2e_open_settings
+    e2e_wait 60 "the countdown's switch on" countdown_on
+    e2e_click_named "$countdown" check-box
+    e2e_wait 60 "the window saying the change couldn't be saved: $2" \
+        e2e_atspi "Your change couldn't be saved, so the setting is back as it was. $2"
+    e2e_wait 60 "the countdown's switch back on" countdown_on
+}
 
 # --- 1. Neither the settings folder nor the state folder can be written ----------------------
 
 e2e_notification_server
 e2e_start_atspi
-e2e_start app env PATH="$fakes:$PATH" "$app" --launched-at-login
-app_pid=$E2E_PID
-e2e_wait_for_status_bar "$app_pid"
-
-e2e_open_settings
-e2e_wait 60 "the countdown's switch on" countdown_on
-e2e_click_named "$countdown" check-box
-e2e_wait 60 "the window saying the change couldn't be saved" \
-    e2e_atspi "Your change couldn't be saved, so the setting is back as it was. You aren't allowed to write in"
-e2e_wait 60 "the countdown's switch back on" countdown_on
+start_and_switch_countdown_off app "You aren't allowed to write in"
 e2e_shot settings-not-kept
 [[ $(sha256sum <"$E2E_SETTINGS") == "$settings_before" ]] || e2e_fail "the settings file changed"
 e2e_say "a change the settings folder can't keep is put back and said, naming the folder"
@@ -90,15 +95,7 @@ e2e_stop "$app_pid"
 chmod 700 "$settings_dir" "$state_dir"
 chmod 444 "$E2E_SETTINGS"
 settings_before=$(sha256sum <"$E2E_SETTINGS")
-e2e_start app2 env PATH="$fakes:$PATH" "$app" --launched-at-login
-app_pid=$E2E_PID
-e2e_wait_for_status_bar "$app_pid"
-e2e_open_settings
-e2e_wait 60 "the countdown's switch on" countdown_on
-e2e_click_named "$countdown" check-box
-e2e_wait 60 "the window naming the read-only settings file" \
-    e2e_atspi "Your change couldn't be saved, so the setting is back as it was. The settings file"
-e2e_wait 60 "the countdown's switch back on" countdown_on
+start_and_switch_countdown_off app2 "The settings file"
 e2e_shot file-read-only
 # Read-only it stays; only others' reading goes, as with every file the program keeps.
 [[ $(stat -c %a "$E2E_SETTINGS") == 400 ]] || e2e_fail "the settings file's mode became $(stat -c %a "$E2E_SETTINGS")"
