@@ -52,4 +52,19 @@ const IcalFunctions& libical()
     return functions;
 }
 
+DateComponents wallComponents(const icaltimetype& time)
+{
+    DateComponents c;
+    c.calendar = CalendarIdentifier::gregorian;
+    c.year = time.year;
+    c.month = time.month;
+    c.day = time.day;
+    if (!time.is_date) {
+        c.hour = time.hour;
+        c.minute = time.minute;
+        c.second = time.second;
+    }
+    return c;
+}
+
 } // namespace tidemark::ics

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Date.hpp"
+
 #include <libical/ical.h>
 
 #include <cstddef>
@@ -108,6 +110,9 @@ const IcalFunctions& loadIcalFunctions(const std::string& path);
 // beside the installed program, else in the build tree.
 inline constexpr const char* icalModuleVariable = "TIDEMARK_ICAL_MODULE";
 std::string icalModulePath();
+
+// The Gregorian date, and the wall time unless `time` is a date, that `time` names; no zone.
+DateComponents wallComponents(const icaltimetype& time);
 
 // The functions, the module loaded at the first call (again at the next one after a
 // failure); safe from any thread. Throws IcalUnavailable as loadIcalFunctions does.

@@ -60,15 +60,8 @@ std::optional<Date> momentOf(const icaltimetype& wall, const Zone& zone)
         return checkedDateFromTimeIntervalSince1970(
             static_cast<TimeInterval>(libical().icaltime_as_timet_with_zone(t, zone.own)));
     }
-    DateComponents c;
-    c.calendar = CalendarIdentifier::gregorian;
-    c.year = wall.year;
-    c.month = wall.month;
-    c.day = wall.day;
+    DateComponents c = wallComponents(wall);
     if (!wall.is_date) {
-        c.hour = wall.hour;
-        c.minute = wall.minute;
-        c.second = wall.second;
         if (zone.kind == Zone::Kind::utc)
             c.timeZone = "UTC";
         else if (zone.kind == Zone::Kind::named)

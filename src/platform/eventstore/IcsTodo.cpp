@@ -74,11 +74,10 @@ std::optional<DateComponents> componentsOf(
     if (libical().icaltime_is_null_time(time) || !libical().icaltime_is_valid_time(time))
         return std::nullopt;
 
-    DateComponents c;
-    c.calendar = CalendarIdentifier::gregorian;
+    std::optional<std::string> zone;
     if (const char* tzid = tzidOf(property); tzid && !time.is_date) {
-        if (auto zone = eventstore::resolveTimeZone(tzid)) {
-            c.timeZone = *zone;
+        if (auto known = eventstore::resolveTimeZone(tzid)) {
+            zone = *known;
         } else {
             icaltimezone* own
                 = calendar ? libical().icalcomponent_get_timezone(calendar, tzid) : nullptr;
@@ -92,19 +91,13 @@ std::optional<DateComponents> componentsOf(
                 problems.push_back(
                     std::string("unknown time zone \"") + textOf(tzid) + "\"; read as UTC");
             }
-            c.timeZone = "UTC";
+            zone = "UTC";
         }
     } else if (libical().icaltime_is_utc(time)) {
-        c.timeZone = "UTC";
+        zone = "UTC";
     }
-    c.year = time.year;
-    c.month = time.month;
-    c.day = time.day;
-    if (!time.is_date) {
-        c.hour = time.hour;
-        c.minute = time.minute;
-        c.second = time.second;
-    }
+    DateComponents c = wallComponents(time);
+    c.timeZone = std::move(zone);
     return c;
 }
 
