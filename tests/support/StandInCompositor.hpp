@@ -3,14 +3,12 @@
 // For test programs that talk to the X server beside Qt (tidemark_use_xcb); the support
 // library itself does not.
 
+#include "platform/ui/X11CompositeWire.hpp"
 #include "support/XcbAtoms.hpp"
 
 #include <QImage>
 
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
-
-#include <sys/uio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -89,12 +87,12 @@ public:
     void redirect()
     {
         queryVersion();
-        sendRedirection(redirectSubwindows);
+        sendRedirection(x11::composite::redirectSubwindows);
         m_redirected = true;
     }
     void unredirect()
     {
-        sendRedirection(unredirectSubwindows);
+        sendRedirection(x11::composite::unredirectSubwindows);
         m_redirected = false;
     }
     // The screen black over every window, as a compositing manager's overlay shows before
@@ -115,11 +113,12 @@ public:
     // opaque (RGB32). None while the window is not redirected.
     std::optional<QImage> windowPixels(xcb_window_t window)
     {
-        NameWindowPixmap request;
+        x11::composite::NameWindowPixmap request;
         request.window = window;
         request.pixmap = xcb_generate_id(m_c);
-        xcb_generic_error_t* error
-            = xcb_request_check(m_c, { send(nameWindowPixmap, true, &request, sizeof request) });
+        xcb_generic_error_t* error = xcb_request_check(m_c,
+            { x11::composite::send(
+                m_c, x11::composite::nameWindowPixmap, true, &request, sizeof request) });
         if (error) {
             std::free(error);
             return std::nullopt;
@@ -153,51 +152,20 @@ public:
 private:
     xcb_atom_t atom(const char* name) { return internAtom(m_c, name); }
 
-    static constexpr uint8_t queryVersionRequest = 0;
-    static constexpr uint8_t redirectSubwindows = 2;
-    static constexpr uint8_t unredirectSubwindows = 4;
-    static constexpr uint8_t nameWindowPixmap = 6;
-    static constexpr uint8_t manualUpdate = 1;
-    struct QueryVersion {
-        uint8_t major = 0, minor = 0;
-        uint16_t length = 0;
-        uint32_t clientMajor = 0, clientMinor = 4;
-    };
-    struct Redirection {
-        uint8_t major = 0, minor = 0;
-        uint16_t length = 0;
-        uint32_t window = 0;
-        uint8_t update = manualUpdate;
-        uint8_t pad[3] = {};
-    };
-    struct NameWindowPixmap {
-        uint8_t major = 0, minor = 0;
-        uint16_t length = 0;
-        uint32_t window = 0, pixmap = 0;
-    };
-
-    unsigned send(uint8_t opcode, bool isVoid, void* request, size_t size)
-    {
-        static xcb_extension_t composite = { "Composite", 0 };
-        const xcb_protocol_request_t header { 2, &composite, opcode, uint8_t(isVoid) };
-        iovec parts[4];
-        parts[2].iov_base = request;
-        parts[2].iov_len = size;
-        parts[3].iov_base = nullptr;
-        parts[3].iov_len = -size & 3;
-        return xcb_send_request(m_c, XCB_REQUEST_CHECKED, parts + 2, &header);
-    }
     void queryVersion()
     {
-        QueryVersion request;
-        std::free(xcb_wait_for_reply(
-            m_c, send(queryVersionRequest, false, &request, sizeof request), nullptr));
+        x11::composite::QueryVersion request;
+        std::free(xcb_wait_for_reply(m_c,
+            x11::composite::send(
+                m_c, x11::composite::queryVersion, false, &request, sizeof request),
+            nullptr));
     }
-    void sendRedirection(uint8_t opcode)
+    void sendRedirection(x11::composite::Opcode opcode)
     {
-        Redirection request;
+        x11::composite::Redirection request;
         request.window = m_root;
-        std::free(xcb_request_check(m_c, { send(opcode, true, &request, sizeof request) }));
+        std::free(xcb_request_check(
+            m_c, { x11::composite::send(m_c, opcode, true, &request, sizeof request) }));
     }
 
     // Done once the server has answered a request sent after it.

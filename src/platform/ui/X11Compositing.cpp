@@ -3,6 +3,7 @@
 #ifdef TIDEMARK_HAVE_XCB
 
 #include "platform/ui/NativeEventFilters.hpp"
+#include "platform/ui/X11CompositeWire.hpp"
 #include "platform/ui/X11Xcb.hpp"
 
 #ifdef TIDEMARK_HAVE_XCB_XFIXES
@@ -11,10 +12,6 @@
 
 #include <QWidget>
 #include <QWindow>
-
-#include <xcb/xcbext.h>
-
-#include <sys/uio.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -206,45 +203,6 @@ bool wasCompositing()
 
 namespace {
 
-// The two requests of the Composite extension asked here, sent as they stand on the wire
-// (the extension's own xcb library need not be installed).
-xcb_extension_t compositeExtension = { "Composite", 0 };
-
-struct CompositeQueryVersion {
-    uint8_t major = 0;
-    uint8_t minor = 0;
-    uint16_t length = 0;
-    uint32_t clientMajor = 0;
-    uint32_t clientMinor = 0;
-};
-struct CompositeVersionReply {
-    uint8_t responseType;
-    uint8_t pad0;
-    uint16_t sequence;
-    uint32_t length;
-    uint32_t major;
-    uint32_t minor;
-    uint8_t pad1[16];
-};
-struct CompositeNameWindowPixmap {
-    uint8_t major = 0;
-    uint8_t minor = 0;
-    uint16_t length = 0;
-    uint32_t window = 0;
-    uint32_t pixmap = 0;
-};
-
-unsigned sendComposite(xcb_connection_t* c, uint8_t opcode, bool isVoid, void* request, size_t size)
-{
-    const xcb_protocol_request_t header { 2, &compositeExtension, opcode, uint8_t(isVoid) };
-    iovec parts[4];
-    parts[2].iov_base = request;
-    parts[2].iov_len = size;
-    parts[3].iov_base = nullptr;
-    parts[3].iov_len = -size & 3;
-    return xcb_send_request(c, XCB_REQUEST_CHECKED, parts + 2, &header);
-}
-
 // Whether the server has the extension at a version that names window pixmaps (0.2), asked
 // once per connection.
 bool namesPixmaps(xcb_connection_t* c)
@@ -255,15 +213,13 @@ bool namesPixmaps(xcb_connection_t* c)
         return answer;
     askedOf = c;
     answer = false;
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &compositeExtension);
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &composite::extension);
     if (!extension || !extension->present)
         return answer;
-    CompositeQueryVersion request;
-    request.clientMajor = 0;
-    request.clientMinor = 4;
+    composite::QueryVersion request;
     xcb_generic_error_t* error = nullptr;
-    auto* reply = static_cast<CompositeVersionReply*>(
-        xcb_wait_for_reply(c, sendComposite(c, 0, false, &request, sizeof request), &error));
+    auto* reply = static_cast<composite::VersionReply*>(xcb_wait_for_reply(
+        c, composite::send(c, composite::queryVersion, false, &request, sizeof request), &error));
     answer = reply && (reply->major > 0 || reply->minor >= 2);
     std::free(reply);
     std::free(error);
@@ -300,10 +256,11 @@ std::optional<bool> isRedirected(QWidget* window)
     if (topLevel == noWindow)
         return std::nullopt;
     // Naming the window's pixmap is refused (BadMatch) unless it is redirected.
-    CompositeNameWindowPixmap request;
+    composite::NameWindowPixmap request;
     request.window = topLevel;
     request.pixmap = xcb_generate_id(c);
-    const xcb_void_cookie_t named { sendComposite(c, 6, true, &request, sizeof request) };
+    const xcb_void_cookie_t named { composite::send(
+        c, composite::nameWindowPixmap, true, &request, sizeof request) };
     xcb_generic_error_t* error = xcb_request_check(c, named);
     const bool redirected = !error;
     std::free(error);
