@@ -7,6 +7,10 @@
 #                     reminder so named in the store;
 #   witness-click     while the card is open after a pull, a click on the witness reaches it,
 #                     the keys typed after it go there and into no reminder, and the card closes;
+#   popover-keys      a click on the icon opens the popover over three reminders: the first Down
+#                     selects the first row and Delete completes it; closed with Escape and
+#                     opened again, the first Down selects the first row again (not a row
+#                     kept unseen);
 #   popover-wallpaper a click on the icon opens the popover; a click on the wallpaper (an empty
 #                     part of the desktop) closes it;
 #   maximized-close   the close button of the maximised witness is clickable and closes it;
@@ -54,6 +58,14 @@ card_open() { e2e_card_open; }
 if [[ $road == maximized-close-countdown ]]; then
     e2e_make_store "$app"
     e2e_seed_reminder wayland-countdown "Call the garage" $(($(date +%s) + 3600))
+fi
+
+# Three reminders due one, two and three hours from now, listed in that order.
+if [[ $road == popover-keys ]]; then
+    e2e_make_store "$app"
+    for n in 1 2 3; do
+        e2e_seed_reminder "wayland-keys-$n" "Errand $n" $(($(date +%s) + 3600 * n))
+    done
 fi
 
 # A reminder that falls due half a minute after the start, with notifications on and allowed
@@ -149,6 +161,27 @@ witness-click)
         e2e_fail "${fault_list%; }"
     fi
     e2e_say "the click and the keys reached the witness, none became a reminder, the card closed"
+    ;;
+
+popover-keys)
+    completed_ones() {
+        [[ $(e2e_sql "SELECT group_concat(title, ', ') FROM (SELECT title FROM CDReminder
+            WHERE completionDate IS NOT NULL ORDER BY dueDate)" 2>/dev/null) == "$1" ]]
+    }
+    opening=0
+    for expected in "Errand 1" "Errand 1, Errand 2"; do
+        opening=$((opening + 1))
+        wl_click_program "$E2E_ICON_X" "$E2E_ICON_Y"
+        e2e_wait 60 "the popover after a click on the icon" _alive_and e2e_popover_shown
+        wl_input "key Down"
+        e2e_shot "down-$opening"
+        wl_input "key Delete"
+        e2e_wait 30 "the first Down and Delete completing the first row: completed now \"$expected\"" \
+            _alive_and completed_ones "$expected"
+        wl_input "key Escape"
+        e2e_wait 60 "the popover closing on Escape" _alive_and e2e_popover_hidden
+    done
+    e2e_say "each time the popover opened, the first Down selected the first row"
     ;;
 
 popover-wallpaper)
