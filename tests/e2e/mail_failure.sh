@@ -37,14 +37,6 @@ fake() {
 }
 fake xdg-email "echo 'xdg-email: no method available for opening mailto:' >&2; exit 3"
 
-settings_shown() { e2e_shown "^Tidemark [0-9]"; }
-# A menu is one more window on screen.
-shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
-before_click=""
-popup=""
-windows_before_click() { before_click=$(shown_windows); }
-popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
-
 # --- The program --------------------------------------------------------------------------
 
 e2e_start_atspi
@@ -53,13 +45,7 @@ e2e_start app env PATH="$fakes" "$app" --launched-at-login
 app_pid=$E2E_PID
 e2e_wait_for_status_bar "$app_pid"
 
-e2e_open_popover
-windows_before_click
-e2e_click_named More push-button
-e2e_wait 60 "the \"More\" menu" popup_open
-eval "$(xdotool getwindowgeometry --shell "$popup")"
-e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
-e2e_wait 60 "the settings window" settings_shown
+e2e_open_settings
 e2e_click_named Other page-tab
 e2e_wait 60 "the \"Send Feedback\" button" e2e_atspi "Send Feedback" push-button
 e2e_shot other-tab

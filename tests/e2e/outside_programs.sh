@@ -53,12 +53,6 @@ fake xfce4-notifyd-config
 
 # written_by NAME N: the stand-in NAME ran N times.
 written_by() { [[ -f $written/$1.$2 ]]; }
-settings_shown() { e2e_shown "^Tidemark [0-9]"; }
-shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
-before_click=""
-popup=""
-windows_before_click() { before_click=$(shown_windows); }
-popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
 # logged_as_error TEXT: a line of the log at the error level holds TEXT.
 logged_as_error() { [[ -f $E2E_LOG ]] && grep -F -- "$1" "$E2E_LOG" | grep -qF "] [error] ["; }
 
@@ -87,9 +81,9 @@ e2e_wait_for_status_bar "$app_pid"
 # are picked with the keys, each Down moving to the next.
 open_more_menu() {
     e2e_open_popover
-    windows_before_click
+    e2e_windows_before_click
     e2e_click_named More push-button
-    e2e_wait 60 "the \"More\" menu" popup_open
+    e2e_wait 60 "the \"More\" menu" e2e_popup_open
 }
 
 # Help in the popover's menu.
@@ -106,7 +100,7 @@ fi
 # Settings › Other: the user's guide and Send Feedback.
 open_more_menu
 e2e_keys Down Return
-e2e_wait 60 "the settings window" settings_shown
+e2e_wait 60 "the settings window" e2e_settings_shown
 e2e_click_named Other page-tab
 e2e_click_named "Tidemark User's Guide" push-button
 e2e_wait 60 "xdg-open started for the guide's button" written_by xdg-open 2

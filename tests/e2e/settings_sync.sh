@@ -67,15 +67,9 @@ ls "$list_dir"/*.ics >/dev/null 2>&1 || e2e_fail "no .ics file in $list_dir"
 
 # --- Helpers ----------------------------------------------------------------------------
 
-# A menu or a combo box's list is one more window on screen: popup_open finds it (in
-# $popup), popup_closed waits for it to go.
-shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
-before_click=""
-popup=""
-windows_before_click() { before_click=$(shown_windows); }
-popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
-popup_closed() { [[ $(shown_windows) == "$before_click" ]]; }
-
+# A menu or a combo box's list is one more window on screen: e2e_e2e_popup_open finds it (in
+# $E2E_POPUP), popup_closed waits for it to go.
+popup_closed() { [[ $(e2e_shown_windows) == "$E2E_BEFORE_CLICK" ]]; }
 
 # stored reminders KEY: the stored settings' reminders.KEY, as JSON.
 stored() {
@@ -86,8 +80,6 @@ PY
 }
 source_is() { [[ $(stored dataSource) == "\"$1\"" ]]; }
 list_is() { [[ $(stored selectedList) == *"\"$1\""* ]]; }
-
-settings_shown() { e2e_shown "^Tidemark [0-9]"; }
 
 # The popover lists SHOWN and not HIDDEN (both read over AT-SPI).
 expect_listed() {
@@ -110,14 +102,14 @@ e2e_say "the local reminder is listed, the task is not"
 
 # Settings from the popover's "More" menu: its first item; then its Sync tab.
 open_sync_settings() {
-    windows_before_click
+    e2e_windows_before_click
     e2e_click_named More push-button
-    e2e_wait 60 "the \"More\" menu" popup_open
-    menu=$popup
+    e2e_wait 60 "the \"More\" menu" e2e_popup_open
+    menu=$E2E_POPUP
     e2e_shot more-menu
     eval "$(xdotool getwindowgeometry --shell "$menu")"
     e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
-    e2e_wait 60 "the settings window" settings_shown
+    e2e_wait 60 "the settings window" e2e_settings_shown
     e2e_shot settings
     e2e_click_named Sync page-tab
 }
@@ -126,9 +118,9 @@ toggle="Keep reminders in a task list"
 e2e_click_named "$toggle" check-box
 e2e_wait 60 "the stored data source becoming the task lists" source_is appleReminders
 # The list, picked in the menu of the list picker (the pane's only combo box).
-windows_before_click
+e2e_windows_before_click
 e2e_click_named "" combo-box
-e2e_wait 60 "the list picker's menu" popup_open
+e2e_wait 60 "the list picker's menu" e2e_popup_open
 e2e_shot picker
 e2e_click_named Groceries list-item
 e2e_wait 60 "the list picker's menu closing" popup_closed
@@ -150,7 +142,7 @@ e2e_pull_into_list "$list_dir" Groceries "$drag_title" "$todoman"
 e2e_say "the dragged reminder is an .ics file in the list${todoman:+ that todoman lists}"
 
 # Back to the local store.
-e2e_wait 60 "the settings window still open" settings_shown
+e2e_wait 60 "the settings window still open" e2e_settings_shown
 e2e_click_named "$toggle" check-box
 e2e_wait 60 "the stored data source becoming local again" source_is local
 # The task, and the dragged reminder unless it fell due meanwhile (a pull of ten minutes).

@@ -37,12 +37,6 @@ fake kcmshell5
 fake systemsettings
 fake gnome-control-center
 
-settings_shown() { e2e_shown "^Tidemark [0-9]"; }
-shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
-before_click=""
-popup=""
-windows_before_click() { before_click=$(shown_windows); }
-popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
 ran_has() { grep -qx -- "$1" "$ran"; }
 
 # --- The program --------------------------------------------------------------------------
@@ -53,13 +47,7 @@ e2e_start app env PATH="$fakes" XDG_CURRENT_DESKTOP=XFCE "$app" --launched-at-lo
 app_pid=$E2E_PID
 e2e_wait_for_status_bar "$app_pid"
 
-e2e_open_popover
-windows_before_click
-e2e_click_named More push-button
-e2e_wait 60 "the \"More\" menu" popup_open
-eval "$(xdotool getwindowgeometry --shell "$popup")"
-e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
-e2e_wait 60 "the settings window" settings_shown
+e2e_open_settings
 e2e_click_named Notifications page-tab
 # Allowed by the switch, so that the checklist with both buttons shows.
 if ! e2e_atspi "Sound Settings" push-button; then

@@ -50,12 +50,6 @@ fi
 
 # --- Helpers ----------------------------------------------------------------------------
 
-shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
-before_click=""
-popup=""
-windows_before_click() { before_click=$(shown_windows); }
-popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
-
 stored_source() {
     "$E2E_PYTHON" - "$E2E_SETTINGS" <<'PY' 2>/dev/null
 import json, sys
@@ -63,7 +57,6 @@ print(json.load(open(sys.argv[1]))["com.tidemark.Tidemark.settings"]["reminders"
 PY
 }
 source_is() { [[ $(stored_source) == "$1" ]]; }
-settings_shown() { e2e_shown "^Tidemark [0-9]"; }
 question_shown() { e2e_shown "^Tidemark: Task Lists$"; }
 # The keys go where the X input focus is: the question is answered only once it has it (a
 # window can be mapped a moment before it takes the focus).
@@ -77,13 +70,7 @@ answer_kept() { [[ -f $access_file ]] && grep -qx "reminders=$1" "$access_file";
 ics_count() { find "$list_dir" -maxdepth 1 -name '*.ics' | wc -l; }
 
 open_sync_settings() {
-    e2e_open_popover
-    windows_before_click
-    e2e_click_named More push-button
-    e2e_wait 60 "the \"More\" menu" popup_open
-    eval "$(xdotool getwindowgeometry --shell "$popup")"
-    e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
-    e2e_wait 60 "the settings window" settings_shown
+    e2e_open_settings
     e2e_click_named Sync page-tab
 }
 
@@ -124,7 +111,7 @@ if [[ $mode == refuse ]]; then
     e2e_say "nothing written into the task lists"
 
     # Asking again really asks again; this time allowed.
-    e2e_wait 60 "the settings window still open" settings_shown
+    e2e_wait 60 "the settings window still open" e2e_settings_shown
     e2e_click_named "Ask Again" push-button
     e2e_wait 60 "the question again" question_shown
     e2e_wait 60 "the question taking the keyboard again" question_has_keys
