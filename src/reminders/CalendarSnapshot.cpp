@@ -1,6 +1,9 @@
 #include "reminders/CalendarSnapshot.hpp"
 
 #include <nlohmann/json.hpp>
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
+#include <unicode/utf8.h>
 
 #include <limits>
 
@@ -81,20 +84,59 @@ template <class Json> void decode(const Json& json, CalendarIdentifier& calendar
     calendar = std::move(read);
 }
 
+bool wellFormedUtf8(const std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = std::int32_t(text.size());
+    if (std::size_t(length) != text.size())
+        return false;
+    for (std::int32_t at = 0; at < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+// Texts that differ only in how a character is composed ("é" as one code point or as "e" and
+// a combining accent) are the same name: account and list names come from other devices and
+// servers, each of which may normalise differently. Texts that are no UTF-8 compare as bytes.
+bool canonicallyEqual(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    if (!wellFormedUtf8(a) || !wellFormedUtf8(b))
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status))
+        return false;
+    std::string normalA;
+    std::string normalB;
+    icu::StringByteSink<std::string> sinkA(&normalA);
+    icu::StringByteSink<std::string> sinkB(&normalB);
+    nfd->normalizeUTF8(
+        0, icu::StringPiece(a.data(), std::int32_t(a.size())), sinkA, nullptr, status);
+    nfd->normalizeUTF8(
+        0, icu::StringPiece(b.data(), std::int32_t(b.size())), sinkB, nullptr, status);
+    return U_SUCCESS(status) && normalA == normalB;
+}
+
 } // namespace
 
 bool SourceIdentifier::isEqual(const LiveSource& source) const
 {
-    if (sourceIdentifier == source.sourceIdentifier)
+    if (canonicallyEqual(sourceIdentifier, source.sourceIdentifier))
         return true;
-    return sourceType == source.sourceType && title == source.title;
+    return sourceType == source.sourceType && canonicallyEqual(title, source.title);
 }
 
 bool CalendarIdentifier::isEqual(const LiveCalendar& calendar) const
 {
-    if (calendarIdentifier == calendar.calendarIdentifier)
+    if (canonicallyEqual(calendarIdentifier, calendar.calendarIdentifier))
         return true;
-    return title == calendar.title && type == calendar.type
+    return canonicallyEqual(title, calendar.title) && type == calendar.type
         && allowedEntityTypes == calendar.allowedEntityTypes && calendar.source
         && source.isEqual(*calendar.source)
         && supportedEventAvailabilities == calendar.supportedEventAvailabilities;

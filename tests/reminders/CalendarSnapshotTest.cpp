@@ -96,6 +96,45 @@ TEST(CalendarSnapshot, MatchesByIdentifierElseByEveryOtherProperty)
     EXPECT_FALSE(iCloud.isEqual(LiveSource { "SRC-2", 2, "icloud" }));
 }
 
+// A name written by one device with a composed "é" (U+00E9) and by another with "e" and a
+// combining acute accent (U+0301) is the same name; a different letter or accent is not, and
+// bytes that are no UTF-8 are compared as they stand.
+TEST(CalendarSnapshot, TextsCompareByCanonicalEquivalence)
+{
+    const std::string composed = "Caf\xC3\xA9";
+    const std::string decomposed = "Cafe\xCC\x81";
+    const std::string grave = "Cafe\xCC\x80";
+    const CalendarIdentifier cafe { composed, 1, 2,
+        SourceIdentifier { "SRC-\xC3\xA9", 2, composed }, 0, "CAL-\xC3\xA9" };
+    const auto live
+        = [&](std::string id, std::string title, std::string sourceId, std::string sourceTitle) {
+              return LiveCalendar { std::move(id), std::move(title), 1, 2,
+                  LiveSource { std::move(sourceId), 2, std::move(sourceTitle) }, 0 };
+          };
+    struct Case {
+        const char* name;
+        LiveCalendar calendar;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "identifier decomposed", live("CAL-e\xCC\x81", "x", "x", "x"), true },
+        { "title and account title decomposed", live("CAL-2", decomposed, "SRC-9", decomposed),
+            true },
+        { "account identifier decomposed", live("CAL-2", decomposed, "SRC-e\xCC\x81", "x"), true },
+        { "another accent", live("CAL-2", grave, "SRC-9", decomposed), false },
+        { "the bare letter", live("CAL-2", "Cafe", "SRC-9", decomposed), false },
+        { "no UTF-8", live("CAL-2", "Caf\xE9", "SRC-9", decomposed), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cafe.isEqual(c.calendar), c.expected) << c.name;
+
+    EXPECT_TRUE(cafe.source.isEqual(LiveSource { "SRC-9", 2, decomposed }));
+    EXPECT_FALSE(cafe.source.isEqual(LiveSource { "SRC-9", 2, grave }));
+    const SourceIdentifier latin1 { "SRC-1", 2, "Caf\xE9" };
+    EXPECT_TRUE(latin1.isEqual(LiveSource { "SRC-2", 2, "Caf\xE9" }));
+    EXPECT_FALSE(latin1.isEqual(LiveSource { "SRC-2", 2, "Caf\xE8" }));
+}
+
 TEST(CalendarSnapshot, CodingKeepsKeyOrderAndUnknownValuesAndRejectsMissingKeys)
 {
     const CalendarIdentifier odd { "Odd", 99, 0xFFFFFFFFFFFFFFFFull,
