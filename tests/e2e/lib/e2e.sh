@@ -42,19 +42,66 @@ e2e_require() {
 
 # e2e_as_ordinary_user "$@": call before e2e_begin. Where the scenario runs as root, it runs
 # again as an ordinary user (nobody): root passes every file mode, so a folder the user can't
-# write, or a file another user can read, would go unseen. The screenshots' folder is made
-# writable for that user; everything else the scenario makes is its own.
+# write, or a file another user can read, would go unseen. The first argument is the program.
+#
+# The checkout may stand where nobody can't enter (a `mktemp -d` folder, root's home): the
+# scenarios, the bus configurations, the program and the modules it loads are staged in a
+# folder of their own that every user can read, the run goes on from there, and the
+# screenshots taken there are copied back to $E2E_SHOTS afterwards. Everything else the
+# scenario makes is the ordinary user's own.
 E2E_ORDINARY_UID=65534
 E2E_ORDINARY_GID=65534
 e2e_as_ordinary_user() {
     [[ $(id -u) -eq 0 ]] || return 0
     e2e_require setpriv
-    if [[ -n ${E2E_SHOTS:-} ]]; then
-        mkdir -p "$E2E_SHOTS"
-        chown "$E2E_ORDINARY_UID:$E2E_ORDINARY_GID" "$E2E_SHOTS"
+    local program=${1:?e2e_as_ordinary_user: the program is the first argument}
+    shift
+    local source stage status=0
+    source=$(cd "$E2E_LIB/.." && pwd)
+    stage=$(mktemp -d "${TMPDIR:-/tmp}/tidemark-e2e-stage.XXXXXX")
+    chmod 755 "$stage"
+    mkdir -p "$stage/tests/support" "$stage/bin" "$stage/shots"
+    cp -r "$source" "$stage/tests/e2e"
+    cp -r "$E2E_BUS_DIR" "$stage/tests/support/dbus"
+    cp "$program" "$stage/bin/tidemark"
+    # The modules go where the program looks for them beside an installed copy of itself
+    # (E2E_APP_MODULES: the built modules, `|` between them; E2E_APP_MODULE_DIR: their folder
+    # relative to the program's, both set by the tests' CMakeLists.txt).
+    if [[ -n ${E2E_APP_MODULES:-} ]]; then
+        local module modules
+        mkdir -p "$stage/bin/${E2E_APP_MODULE_DIR:?}"
+        IFS='|' read -r -a modules <<<"$E2E_APP_MODULES"
+        for module in "${modules[@]}"; do
+            [[ -f $module ]] && cp "$module" "$stage/bin/$E2E_APP_MODULE_DIR/"
+        done
     fi
-    exec setpriv --reuid="$E2E_ORDINARY_UID" --regid="$E2E_ORDINARY_GID" --clear-groups \
-        --inh-caps=-all -- "$0" "$@"
+    # A sanitizer build reads its suppressions as the ordinary user too.
+    local options fields i
+    for options in TSAN_OPTIONS LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS; do
+        [[ ${!options:-} == *suppressions=* ]] || continue
+        fields=()
+        IFS=: read -r -a fields <<<"${!options}"
+        for i in "${!fields[@]}"; do
+            [[ ${fields[i]} == suppressions=* ]] || continue
+            cp "${fields[i]#suppressions=}" "$stage/$options.supp"
+            fields[i]="suppressions=$stage/$options.supp"
+        done
+        export "$options=$(IFS=:; echo "${fields[*]}")"
+    done
+    chmod -R a+rX "$stage"
+    chown "$E2E_ORDINARY_UID:$E2E_ORDINARY_GID" "$stage/shots"
+    local shots=${E2E_SHOTS:-}
+    E2E_SHOTS=$stage/shots E2E_BUS_DIR=$stage/tests/support/dbus \
+        setpriv --reuid="$E2E_ORDINARY_UID" --regid="$E2E_ORDINARY_GID" --clear-groups \
+        --inh-caps=-all -- "$stage/tests/e2e/$(basename "$0")" "$stage/bin/tidemark" "$@" \
+        || status=$?
+    if [[ -n $shots ]]; then
+        mkdir -p "$shots"
+        rm -f "$shots"/*.png
+        cp "$stage"/shots/*.png "$shots"/ 2>/dev/null || true
+    fi
+    rm -rf "$stage"
+    exit "$status"
 }
 
 # Re-runs the calling script inside Xvfb and a private session bus, unless it already is.
