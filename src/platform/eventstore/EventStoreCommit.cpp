@@ -237,7 +237,7 @@ void EventStore::Private::planReminder(const Staged& s, Date now, CommitPlan& pl
         return;
     }
     if (s.kind == Staged::Kind::restoreOccurrence && location
-        && planExactRestore(s, *location, original, currentPath, plan))
+        && planRestore(s, *location, original, currentPath, now, plan))
         return;
 
     const std::string targetList = r.calendar()
@@ -303,18 +303,30 @@ void EventStore::Private::planOccurrenceDone(const Staged& s, const Location& lo
 }
 
 // The series file back as it was before the completion, byte for byte (its own time zones,
-// alarms, progress and stamps as they were written), while it is as that completion left it.
-// False where it is not, or the completion is not known here.
-bool EventStore::Private::planExactRestore(const Staged& s, const Location& location,
-    const std::string& original, const fs::path& currentPath, CommitPlan& plan) const
+// alarms, progress and stamps as they were written), while it is as that completion left it;
+// changed since, its dates, rule, progress and alarms go back as they were written and the
+// change stays. False where neither can be, or the completion is not known here.
+bool EventStore::Private::planRestore(const Staged& s, const Location& location,
+    const std::string& original, const fs::path& currentPath, Date now, CommitPlan& plan) const
 {
     const std::string& id = s.reminder->calendarItemIdentifier();
     for (const auto& [doneId, texts] : seriesWritten) {
         if (doneId != s.occurrence->doneIdentifier || texts.identifier != id)
             continue;
-        if (texts.after != original)
+        std::optional<std::string> restored;
+        if (texts.after == original) {
+            restored = texts.before;
+        } else {
+            try {
+                restored = ics::restoreSeries(original, texts.before, id, location.uidMissing, now);
+            } catch (const ics::WriteError& error) {
+                eventstore::logger().info(relative(currentPath) + ": " + error.what()
+                    + "; its dates and rule are written back instead");
+            }
+        }
+        if (!restored)
             return false;
-        plan.contents.push_back(Content { currentPath, texts.before });
+        plan.contents.push_back(Content { currentPath, *restored });
         plan.indexUpdates.emplace_back(id, location);
         return true;
     }

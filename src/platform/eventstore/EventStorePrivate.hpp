@@ -244,9 +244,8 @@ struct EventStore::Private {
     void planOccurrenceDone(const Staged& staged, const Location& location,
         const std::string& original, const std::filesystem::path& currentPath, Date now,
         CommitPlan& plan) const;
-    bool planExactRestore(const Staged& staged, const Location& location,
-        const std::string& original, const std::filesystem::path& currentPath,
-        CommitPlan& plan) const;
+    bool planRestore(const Staged& staged, const Location& location, const std::string& original,
+        const std::filesystem::path& currentPath, Date now, CommitPlan& plan) const;
     void planNewFile(
         const Reminder& r, const std::string& targetList, Date now, CommitPlan& plan) const;
     void planRewrite(const Reminder& r, const Location& location, std::string original,

@@ -1301,6 +1301,72 @@ std::optional<OccurrenceDone> completeOccurrence(std::string_view original, cons
         doneOccurrence(a, *place, completion, doneUid, now) };
 }
 
+std::optional<std::string> restoreSeries(std::string_view current, std::string_view before,
+    const std::string& uid, bool matchFirstWithoutUid, Date now)
+{
+    const Analysis a = analyse(current, true);
+    const Analysis b = analyse(before, true);
+    const Place* place = findTask(a, uid, matchFirstWithoutUid);
+    const Place* was = findTask(b, uid, matchFirstWithoutUid);
+    if (!place || !was)
+        return std::nullopt;
+    const Todo& standing = a.file.todos[*place->todo];
+    const Todo& then = b.file.todos[*was->todo];
+    const std::vector<std::string> texts = ownTexts(a, place->node);
+    const std::vector<std::string> beforeTexts = ownTexts(b, was->node);
+    FieldLines fields;
+    addStampLines(texts, !standing.uid.empty(), stampOnly(uid, now), fields);
+    for (const char* name :
+        { "DTSTART", "DUE", "RRULE", "STATUS", "PERCENT-COMPLETE", "COMPLETED" }) {
+        std::vector<std::string> lines;
+        for (const std::string& line : beforeTexts) {
+            if (propertyName(line) == name)
+                lines.push_back(line);
+        }
+        if (lines.size() <= 1)
+            fields.set(name, lines.empty() ? std::nullopt : std::optional(lines.front()));
+    }
+    Edits edits;
+    editProperties(a, place->node, ownLines(a.structure, place->node), fields, edits);
+
+    // Its alarms as they were written.
+    const Structure& s = a.structure;
+    std::optional<std::size_t> at;
+    for (std::size_t child : s.nodes[place->node].children) {
+        if (kindOf(s, child) != ICAL_VALARM_COMPONENT)
+            continue;
+        at = std::min(at.value_or(s.nodes[child].begin), s.nodes[child].begin);
+        edits.removeLines(s.nodes[child].begin, s.nodes[child].end);
+    }
+    std::vector<std::string> alarms;
+    for (std::size_t child : b.structure.nodes[was->node].children) {
+        if (kindOf(b.structure, child) != ICAL_VALARM_COMPONENT)
+            continue;
+        for (std::size_t i = b.structure.nodes[child].begin; i <= b.structure.nodes[child].end; ++i)
+            alarms.push_back(b.document.lines[i].text);
+    }
+    edits.insert(at.value_or(s.nodes[place->node].end), alarms);
+    std::string result = applied(a.document, edits);
+
+    // The task at the occurrence it stood at, every other one as it is.
+    const File back = parse(result);
+    bool sound = back.readable && back.todos.size() == a.file.todos.size();
+    for (std::size_t k = 0; sound && k < back.todos.size(); ++k) {
+        const Todo& t = back.todos[k];
+        if (k != *place->todo) {
+            sound = t == a.file.todos[k];
+            continue;
+        }
+        sound = t.uid == standing.uid && t.start == then.start && t.due == then.due
+            && t.rule == then.rule && t.completed == then.completed && t.alarms == then.alarms;
+    }
+    if (!sound)
+        throw WriteError("the task \"" + validUtf8(uid)
+            + "\" would not read back as it stood before its occurrence was completed; it was "
+              "left as it is");
+    return result;
+}
+
 struct Editor::Text {
     bool empty = true;
     Analysis analysis;

@@ -141,6 +141,15 @@ struct OccurrenceDone {
 std::optional<OccurrenceDone> completeOccurrence(std::string_view original, const std::string& uid,
     bool matchFirstWithoutUid, Date completion, const std::string& doneUid, Date now);
 
+// The series of that UID in `current` put back as it stood in `before` (the file's text
+// before one of its occurrences was completed here): its start, due date, rule, status and
+// progress lines and its alarms as `before` wrote them, every other line of `current` as it
+// is (a change made elsewhere since stays), DTSTAMP and LAST-MODIFIED now. None when either
+// text lacks the task; throws WriteError when the result would not read back with the dates,
+// rule and alarms of `before`.
+std::optional<std::string> restoreSeries(std::string_view current, std::string_view before,
+    const std::string& uid, bool matchFirstWithoutUid, Date now);
+
 // One text read once for several edits: each `write` and `remove` gives what the functions
 // above give for the same text, without reading it again (what the fuzz targets and a
 // caller making several edits of one file need). `file` is the text as libical's parser

@@ -502,6 +502,39 @@ TEST_F(SeriesStoreTest, undoPutsTheSeriesFileBackByteForByte)
     }
 }
 
+// Changed elsewhere after the completion (another device renamed it), the series still goes
+// back to the occurrence as its lines were written: its own zone, progress and alarms; the
+// change stays.
+TEST_F(SeriesStoreTest, undoAfterAChangeElsewhereWritesTheLinesBackAsTheyWere)
+{
+    makeUsualTree();
+    const std::string uid = "040000008200E00074C5B7101A82E0080000000010";
+    const std::string original = replaced(outlookWeekly(), "BEGIN:VALARM\r\nTRIGGER:-PT15M",
+        "BEGIN:VALARM\r\nUID:A1\r\nTRIGGER;VALUE=DATE-TIME:20270301T064500Z");
+    writeFile("personal/work/series.ics", QByteArray::fromStdString(original));
+    auto store = makeStore();
+    const auto series = store->calendarItemWithIdentifier(uid);
+    ASSERT_TRUE(series);
+    const std::string done = store->completeOccurrence(*series, at(2027, 3, 1, 9, 0, "UTC"), true);
+    writeFile("personal/work/series.ics",
+        QByteArray::fromStdString(replaced(readFile("personal/work/series.ics").toStdString(),
+            "SUMMARY:Weekly report", "SUMMARY:Weekly report, short")));
+
+    Reminder back = *store->calendarItemWithIdentifier(uid);
+    back.setStartDateComponents(series->startDateComponents());
+    back.setDueDateComponents(series->dueDateComponents());
+    store->restoreOccurrence(back, done, true);
+    const std::string written = readFile("personal/work/series.ics").toStdString();
+    for (const char* line : { "DTSTART;TZID=\"Customized Time Zone\":20270301T080000",
+             "DUE;TZID=\"Customized Time Zone\":20270301T080000", "STATUS:IN-PROCESS",
+             "PERCENT-COMPLETE:40", "SUMMARY:Weekly report, short", "RRULE:FREQ=WEEKLY;BYDAY=MO" })
+        EXPECT_NE(written.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n"
+                                                                               << written;
+    EXPECT_EQ(alarmsOf(written), alarmsOf(original));
+    EXPECT_EQ(
+        store->calendarItemWithIdentifier(uid)->dueDateComponents(), series->dueDateComponents());
+}
+
 // Another device completed the occurrence meanwhile: the one read here is not done again,
 // nor the next one, which nobody chose.
 TEST_F(SeriesStoreTest, aCompletionActsOnTheOccurrenceItWasReadAt)
