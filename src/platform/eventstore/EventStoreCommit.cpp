@@ -230,7 +230,7 @@ void EventStore::Private::planReminder(const Staged& s, Date now, CommitPlan& pl
         // completion) has moved on stands at an occurrence nobody chose to complete.
         if (current->startDateComponents() != r.startDateComponents()
             || current->dueDateComponents() != r.dueDateComponents())
-            throw EventStoreError(EventStoreError::Code::changedElsewhere,
+            throw EventStoreError(EventStoreError::Code::seriesMovedOn,
                 relative(currentPath)
                     + " has gone on to another occurrence elsewhere; nothing was written");
         planOccurrenceDone(s, *location, original, currentPath, now, plan);

@@ -195,7 +195,7 @@ void AppleRemindersService::updateReminders(const std::set<AnyReminder>& reminde
             && !stored.completionDate) {
             const AnyReminder& seen = version == read.end() ? reminder : version->second;
             if (!sameOccurrence(stored, seen))
-                throw EventStoreError(EventStoreError::Code::changedElsewhere,
+                throw EventStoreError(EventStoreError::Code::seriesMovedOn,
                     "the repeating task " + reminder.id
                         + " has gone on to another occurrence elsewhere; nothing was written");
             occurrences.emplace_back(std::move(*current), *target.completionDate);
@@ -257,7 +257,7 @@ void AppleRemindersService::completeOccurrences(
             // Done again is the occurrence undone, not one the series went on to since.
             if (reminder.startDateComponents() != occurrence.start
                 || reminder.dueDateComponents() != occurrence.due)
-                throw EventStoreError(EventStoreError::Code::changedElsewhere,
+                throw EventStoreError(EventStoreError::Code::seriesMovedOn,
                     "the repeating task " + occurrence.id
                         + " has gone on to another occurrence elsewhere; nothing was written");
             found.emplace_back(std::move(reminder), occurrence.completion);

@@ -553,7 +553,7 @@ TEST_F(SeriesStoreTest, aCompletionActsOnTheOccurrenceItWasReadAt)
         store->completeOccurrence(*seen, at(2027, 3, 1, 9, 0, "UTC"), true);
         ADD_FAILURE() << "completed";
     } catch (const EventStoreError& error) {
-        EXPECT_EQ(error.code(), EventStoreError::Code::changedElsewhere) << error.what();
+        EXPECT_EQ(error.code(), EventStoreError::Code::seriesMovedOn) << error.what();
     }
     EXPECT_EQ(readFile("personal/work/pills.ics").toStdString(), elsewhere->series);
     EXPECT_EQ(icsFiles("personal/work"), QStringList { "pills.ics" });

@@ -547,7 +547,7 @@ TEST_F(AppleRemindersServiceTest, aCompletionActsOnTheOccurrenceThePersonSaw)
         service->update({ seen }, {}, nullptr);
         ADD_FAILURE() << "completed";
     } catch (const ErrorException& failure) {
-        EXPECT_EQ(failure.error().message, reminderFailure::taskChanged());
+        EXPECT_EQ(failure.error().message, reminderFailure::seriesMovedOn());
     }
     EXPECT_EQ(readFile("personal/work/pills.ics"), movedOn);
     EXPECT_THAT(icsFiles("personal/work"), SizeIs(1));
