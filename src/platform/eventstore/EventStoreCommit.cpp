@@ -292,7 +292,8 @@ void EventStore::Private::planOccurrenceDone(const Staged& s, const Location& lo
     plan.contents.push_back(Content { currentPath, written->series });
     plan.indexUpdates.emplace_back(id, location);
     const std::string& doneId = s.occurrence->doneIdentifier;
-    plan.seriesWritten.emplace_back(doneId, SeriesTexts { id, original, written->series });
+    if (original.size() <= seriesTextKept && written->series.size() <= seriesTextKept)
+        plan.seriesWritten.emplace_back(doneId, SeriesTexts { id, original, written->series });
     if (!written->done)
         return;
     const fs::path dir = currentPath.parent_path();

@@ -146,9 +146,11 @@ struct EventStore::Private {
     mutable std::unordered_map<std::string, std::string> reported;
     std::vector<Staged> staged;
     // The series files the last completions wrote, by the identifier of their occurrence
-    // done, the latest last; as many as an undo may reach back to.
+    // done, the latest last; as many as an undo is likely to reach back to, and none so large
+    // that keeping it would cost much (its undo then writes the dates and rule back).
     std::deque<std::pair<std::string, SeriesTexts>> seriesWritten;
-    static constexpr std::size_t seriesWrittenKept = 100;
+    static constexpr std::size_t seriesWrittenKept = 50;
+    static constexpr std::size_t seriesTextKept = 256 * 1024;
     std::shared_ptr<AccessState> access = std::make_shared<AccessState>();
     rx::PassthroughSubject<rx::Unit> subject;
 
