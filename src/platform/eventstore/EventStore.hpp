@@ -112,7 +112,7 @@ public:
     // is written. A series the store leaves as it is fails the commit with
     // `seriesRuleKept` or `seriesChangedElsewhere`.
     // The reminder must stand at the occurrence it was read at: a series that has gone on
-    // elsewhere meanwhile fails the commit with `changedElsewhere`, so that no later
+    // elsewhere meanwhile fails the commit with `seriesMovedOn`, so that no later
     // occurrence is completed in its place.
     std::string completeOccurrence(const Reminder& reminder, Date completionDate, bool commit);
     // Takes back the completion whose occurrence done is `doneIdentifier`: the series file
