@@ -73,9 +73,12 @@ public:
     // Schedules one request per reminder due in the future and then removes every pending
     // or delivered notification whose identifier is not the id of a reminder of the set
     // (reminders skipped for their dates keep theirs), nor a snoozed occurrence at which its
-    // repeating reminder of the set still stands (SnoozedOccurrence.hpp). A refused request stops
-    // nothing. `titleFormatter` writes the body of untitled reminders (their span); none gives them
-    // an empty body.
+    // repeating reminder of the set still stands (SnoozedOccurrence.hpp; one its series has gone
+    // on from is set aside and comes back, due when it was, should the series come back to
+    // it). It also withdraws a reminder's pending request that falls due after the reminder's
+    // passed due date (made for an occurrence its series has come back from). A refused request
+    // stops nothing. `titleFormatter` writes the body of untitled reminders (their span); none
+    // gives them an empty body.
     virtual void syncNotifications(ReminderSet reminders,
         std::shared_ptr<const DateComponentsFormatter> titleFormatter,
         SyncCompletion completion = {})

@@ -9,6 +9,7 @@
 #include "platform/usernotifications/UNUserNotificationCenterGuard.hpp"
 
 #include <cassert>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -104,6 +105,8 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
         Job job;
         NotificationSyncReport report;
         std::size_t outstanding = 1; // held by the loop until every request is handed over
+        // The reminders whose due date has passed, with it.
+        std::unordered_map<std::string, Date> passed;
     };
 
     UNUserNotificationCenterGuard center;
@@ -114,6 +117,11 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
     std::mutex mutex;
     bool running = false;
     std::optional<Job> waiting;
+    // Snoozes of occurrences a sync took away while their series stood at a later one (an
+    // occurrence completed), by identifier, with when each falls due: should the series come
+    // back to that occurrence (the completion undone), its snooze comes back with it.
+    std::map<std::string, std::pair<UNNotificationRequest, Date>> setAside;
+    static constexpr std::size_t setAsideKept = 100;
 
     void request(Job job)
     {
@@ -154,6 +162,7 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
                 continue;
             }
             if (!(*due > start)) {
+                progress->passed.emplace(reminder.id, *due);
                 ++progress->report.skipped;
                 continue;
             }
@@ -162,6 +171,7 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
             // push its last requests late.
             const auto interval = timeIntervalBetween(clock->now(), *due);
             if (!(interval > 0)) {
+                progress->passed.emplace(reminder.id, *due);
                 ++progress->report.skipped;
                 continue;
             }
@@ -189,11 +199,12 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
             return;
         }
         std::weak_ptr<Impl> weak = weak_from_this();
-        removeStale(progress->job.reminders, [weak, progress](std::size_t removed) {
-            progress->report.removed = removed;
-            if (auto self = weak.lock())
-                self->finish(progress);
-        });
+        removeStale(
+            progress->job.reminders, progress->passed, [weak, progress](std::size_t removed) {
+                progress->report.removed = removed;
+                if (auto self = weak.lock())
+                    self->finish(progress);
+            });
     }
 
     void finish(const std::shared_ptr<Progress>& progress)
@@ -210,8 +221,12 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
             run(std::move(*next));
     }
 
-    // `keeping` must outlive the completion (the running job holds it).
-    void removeStale(const ReminderSet& keeping, std::function<void(std::size_t)> done)
+    // `keeping` must outlive the completion (the running job holds it). A request still
+    // pending for a reminder whose due date has passed (`passed`) falls due at another time
+    // than the reminder now: it was made for a later occurrence its series has come back from
+    // (a completion undone), and would ring at the wrong time.
+    void removeStale(const ReminderSet& keeping, std::unordered_map<std::string, Date> passed,
+        std::function<void(std::size_t)> done)
     {
         if (!center) {
             if (done)
@@ -232,18 +247,32 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
         for (const std::string& occurrence : *occurrences)
             kept->insert(occurrence);
         UNUserNotificationCenterGuard centre = center;
-        centre->getPendingNotificationRequests(
-            [centre, kept, occurrences, done](std::vector<UNNotificationRequest> pending) {
+        std::weak_ptr<Impl> weak = weak_from_this();
+        centre->getPendingNotificationRequestsWithDueDates(
+            [weak, centre, kept, occurrences, passed = std::move(passed), done](
+                std::vector<std::pair<UNNotificationRequest, Date>> pending) {
                 auto stale = std::make_shared<std::unordered_set<std::string>>();
-                for (const auto& request : pending) {
+                std::unordered_set<std::string> pendingIdentifiers;
+                std::vector<std::string> mistimed;
+                for (const auto& [request, due] : pending) {
+                    pendingIdentifiers.insert(request.identifier);
+                    const auto reminderDue = passed.find(request.identifier);
                     if (!kept->contains(request.identifier) && !isNotice(request))
                         stale->insert(request.identifier);
+                    else if (reminderDue != passed.end() && due > reminderDue->second)
+                        mistimed.push_back(request.identifier);
                 }
                 if (!centre) {
                     if (done)
                         done(0);
                     return;
                 }
+                // Its notification shown at its due date, if any, stays.
+                if (!mistimed.empty())
+                    centre->removePendingNotificationRequests(mistimed);
+                if (auto self = weak.lock())
+                    self->keepSnoozesAside(
+                        *centre, pending, pendingIdentifiers, *kept, *occurrences, *stale);
                 centre->getDeliveredNotifications([centre, kept, occurrences, stale, done](
                                                       std::vector<UNNotification> delivered) {
                     for (const auto& notification : delivered) {
@@ -260,6 +289,46 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
                         done(identifiers.size());
                 });
             });
+    }
+
+    // A snooze of an occurrence its series has gone on from is set aside, not lost; one set
+    // aside comes back once its series stands at that occurrence again.
+    void keepSnoozesAside(UNUserNotificationCenter& centre,
+        const std::vector<std::pair<UNNotificationRequest, Date>>& pending,
+        const std::unordered_set<std::string>& pendingIdentifiers,
+        const std::unordered_set<std::string_view>& kept,
+        const std::unordered_set<std::string>& occurrences,
+        const std::unordered_set<std::string>& stale)
+    {
+        std::vector<std::pair<UNNotificationRequest, Date>> back;
+        {
+            std::lock_guard lock(mutex);
+            for (auto it = setAside.begin(); it != setAside.end();) {
+                const auto reminder = reminderOfSnoozedOccurrence(it->first);
+                if (occurrences.contains(it->first)) {
+                    if (!pendingIdentifiers.contains(it->first))
+                        back.push_back(std::move(it->second));
+                    it = setAside.erase(it);
+                } else if (!reminder || !kept.contains(*reminder)) {
+                    it = setAside.erase(it); // its reminder is gone
+                } else {
+                    ++it;
+                }
+            }
+            for (const auto& [request, due] : pending) {
+                const auto reminder = reminderOfSnoozedOccurrence(request.identifier);
+                if (reminder && stale.contains(request.identifier) && kept.contains(*reminder)
+                    && setAside.size() < setAsideKept)
+                    setAside.insert_or_assign(request.identifier, std::make_pair(request, due));
+            }
+        }
+        const Date now = clock->now();
+        for (auto& [request, due] : back) {
+            // A snooze whose time passed meanwhile rings at once.
+            const TimeInterval left = timeIntervalBetween(now, due);
+            request.trigger = UNTimeIntervalNotificationTrigger { left > 1.0 ? left : 1.0, false };
+            centre.addNotificationRequest(std::move(request));
+        }
     }
 };
 
@@ -384,7 +453,7 @@ void UserNotificationsService::removeStaleNotifications(
     const ReminderSet& keeping, std::function<void(std::size_t)> completion)
 {
     auto held = std::make_shared<const ReminderSet>(keeping);
-    m_impl->removeStale(*held, [held, completion = std::move(completion)](std::size_t removed) {
+    m_impl->removeStale(*held, {}, [held, completion = std::move(completion)](std::size_t removed) {
         if (completion)
             completion(removed);
     });

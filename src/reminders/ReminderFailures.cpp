@@ -95,6 +95,11 @@ std::string seriesChangedElsewhere()
     return localized("Reminders", "failure_series_changed_elsewhere_label %@", AppInfo::name());
 }
 
+std::string seriesMovedOn()
+{
+    return text("failure_series_moved_on_label");
+}
+
 std::string seriesRuleKept()
 {
     return localized("Reminders", "failure_series_rule_kept_label %@", AppInfo::name());

@@ -41,6 +41,8 @@ std::string taskListsNotInstalled();
 // or its rule or dates are ones the program can't follow.
 std::string seriesChangedElsewhere();
 std::string seriesRuleKept();
+// The occurrence shown was completed elsewhere and the series has gone on.
+std::string seriesMovedOn();
 // Why no task list could be made where there was none: the folder is read-only, or its
 // permissions keep the program out. And the card's text for it, around such a reason.
 std::string listFolderReadOnly();

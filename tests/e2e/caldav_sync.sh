@@ -8,6 +8,12 @@
 #      and due 600 s after its start.
 #   2. A task that todoman makes in the second tree, synced up and down again, shows in the
 #      open popover of the running program (read over AT-SPI) without a restart.
+#   3. A phone's weekly task in progress, with its own alarm 15 minutes before its due time
+#      (as iOS writes it: UID, X-WR-ALARMUID, TRIGGER;VALUE=DATE-TIME), comes down and is
+#      completed from the popover (Delete): on both trees, read with the calendar library
+#      todoman uses and with todoman itself, the task stands at its next occurrence, open and
+#      with no progress, the phone's alarm whole and still 15 minutes before it; the occurrence
+#      done is a completed task beside it.
 #
 #   tests/e2e/caldav_sync.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -245,5 +251,81 @@ e2e_wait 90 "\"$server_title\" listed in the open popover" e2e_atspi "$server_ti
 e2e_atspi "$drag_title" || e2e_fail "\"$drag_title\" left the popover"
 e2e_shot popover-after
 e2e_say "the task made on the other side shows in the open popover"
+
+# --- 3. A phone's series with its own alarm goes on whole on both devices -------------------
+
+series_title="Water the garden"
+series_uid=7C1A0000-0000-4000-8000-00000000E2E1
+# Due an hour ago, weekly: its next occurrence is a week later, at the same time in UTC.
+due=$(($(date +%s) / 60 * 60 - 3600))
+utc() { date -u -d "@$1" '+%Y%m%dT%H%M%SZ'; }
+printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 "PRODID:-//Apple Inc.//iOS 18.1//EN" BEGIN:VTODO \
+    "CREATED:$(utc $((due - 86400)))" "DTSTAMP:$(utc $((due - 86400)))" \
+    "DTSTART:$(utc "$due")" "DUE:$(utc "$due")" RRULE:FREQ=WEEKLY STATUS:IN-PROCESS \
+    PERCENT-COMPLETE:40 "SUMMARY:$series_title" "UID:$series_uid" BEGIN:VALARM \
+    UID:7C1A-E2E-ALARM X-WR-ALARMUID:7C1A-E2E-ALARM ACTION:DISPLAY DESCRIPTION:Reminder \
+    "TRIGGER;VALUE=DATE-TIME:$(utc $((due - 900)))" END:VALARM END:VTODO END:VCALENDAR \
+    >"$second_list/$series_uid.ics"
+vdirsyncer_run sync second
+vdirsyncer_run sync program
+e2e_wait 90 "\"$series_title\" listed in the open popover" e2e_atspi "$series_title"
+read -r row_x row_y _ _ <<<"$E2E_FOUND"
+# A click on the row's time selects it; Delete waits until the row reads as selected.
+xdotool mousemove $((row_x + 24)) $((row_y + 10)) click 1
+e2e_wait 30 "the series' row selected by the click" e2e_atspi "$series_title" "" selected
+xdotool key Delete
+two_with_title() { [[ $(grep -lsE "^SUMMARY:$series_title"$'\r'"?$" "$program_list"/*.ics | wc -l) == 2 ]]; }
+e2e_wait 60 "the occurrence done written beside the series" two_with_title
+e2e_shot series-completed
+vdirsyncer_run sync program
+vdirsyncer_run sync second
+
+# Both trees, as the calendar library todoman uses reads them.
+for tree in "$program_list" "$second_list"; do
+    "$E2E_PYTHON" - "$tree" "$series_uid" "$due" <<'PY' || e2e_fail "the series is wrong in $tree"
+import glob, sys
+import icalendar
+folder, uid, due = sys.argv[1], sys.argv[2], int(sys.argv[3])
+week = 7 * 86400
+todos = [c for path in glob.glob(folder + "/*.ics")
+         for c in icalendar.Calendar.from_ical(open(path, "rb").read()).walk("VTODO")]
+series = [t for t in todos if str(t["UID"]) == uid]
+assert len(series) == 1, f"{len(series)} tasks with the series' UID"
+series = series[0]
+assert int(series["DUE"].dt.timestamp()) == due + week, series["DUE"].to_ical()
+assert "PERCENT-COMPLETE" not in series and "COMPLETED" not in series, series.to_ical()
+assert str(series.get("STATUS", "NEEDS-ACTION")) == "NEEDS-ACTION", series["STATUS"]
+alarms = series.walk("VALARM")
+assert len(alarms) == 1, f"{len(alarms)} alarms"
+alarm = alarms[0]
+assert str(alarm["UID"]) == "7C1A-E2E-ALARM" and str(alarm["X-WR-ALARMUID"]) == "7C1A-E2E-ALARM"
+assert str(alarm["DESCRIPTION"]) == "Reminder", alarm["DESCRIPTION"]
+trigger = int(alarm["TRIGGER"].dt.timestamp())
+assert trigger == due + week - 900, f"the alarm rings at {trigger}, not 15 minutes before"
+done = [t for t in todos if str(t["SUMMARY"]) == str(series["SUMMARY"]) and t is not series]
+assert len(done) == 1 and str(done[0]["STATUS"]) == "COMPLETED", [t.to_ical() for t in done]
+print(f"e2e: {folder}: the series is due a week on, its alarm whole 15 minutes before it")
+PY
+done
+
+# And with todoman, on each tree: the next occurrence open, no progress.
+cat >"$E2E_HOME/todoman-program.py" <<PY
+path = "$(dirname "$program_list")/*"
+date_format = "%Y-%m-%d"
+time_format = "%H:%M"
+cache_path = "$E2E_HOME/todoman-program-cache.sqlite3"
+PY
+for config in "$E2E_HOME/todoman.py" "$E2E_HOME/todoman-program.py"; do
+    "$todoman" --config "$config" --porcelain list </dev/null 2>>"$E2E_HOME/todoman.out" \
+        | "$E2E_PYTHON" -c '
+import json, sys
+title, due = sys.argv[1], int(sys.argv[2])
+tasks = [t for t in json.load(sys.stdin) if t["summary"] == title]
+assert len(tasks) == 1, tasks
+assert tasks[0]["due"] == due + 7 * 86400, tasks[0]
+assert not tasks[0]["percent"], tasks[0]
+' "$series_title" "$due" || e2e_fail "todoman over $config lists the series wrongly"
+done
+e2e_say "the phone's series went on whole, its alarm and lead kept, on both trees"
 
 e2e_stop "$app_pid"

@@ -2,6 +2,7 @@
 
 #include "notifications/NotificationsSlice.hpp"
 #include "notifications/UserNotificationReminderActionIdentifier.hpp"
+#include "platform/foundation/UndoManager.hpp"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -203,6 +204,98 @@ TEST_F(CalDavRoundTripTest, aSnoozeRightAfterASyncKeepsTheTitleChangedElsewhereA
         return reminder && reminder->title == "Buy oat milk" && dueDate(*reminder) == snoozed;
     })) << "Tidemark shows \""
         << onlyReminder().value_or(AnyReminder {}).title << "\"";
+}
+
+// The lines of a text's task with that UID (unfolded), or none.
+QStringList taskLines(const QByteArray& text, const QString& uid)
+{
+    const QStringList lines = contentLines(text);
+    return lines.contains("UID:" + uid) ? lines : QStringList();
+}
+
+// A phone's weekly series in progress, with its own alarm 15 minutes before the due time,
+// reaches Tidemark through the server. Archived there, it goes on to its next occurrence on
+// every device: the phone's alarm whole and moved with it, the occurrence open with no
+// progress, the one done as it was done. Undone, every device has it back as the phone wrote
+// it, and the occurrence done is gone.
+TEST_F(CalDavRoundTripTest, aPhonesSeriesGoesOnWithItsAlarmOnEveryDeviceAndComesBackOnUndo)
+{
+    const QByteArray phone
+        = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Apple Inc.//iOS 18.1//EN\r\n"
+          "BEGIN:VTODO\r\nCREATED:20291201T090000Z\r\nDTSTAMP:20291201T090000Z\r\n"
+          "DTSTART:20300102T070000Z\r\nDUE:20300102T070000Z\r\nRRULE:FREQ=WEEKLY\r\n"
+          "STATUS:IN-PROCESS\r\nPERCENT-COMPLETE:40\r\nSUMMARY:Read a chapter\r\n"
+          "UID:7C1A-READ\r\nBEGIN:VALARM\r\nUID:7C1A-ALARM\r\nX-WR-ALARMUID:7C1A-ALARM\r\n"
+          "ACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n"
+          "TRIGGER;VALUE=DATE-TIME:20300102T064500Z\r\nEND:VALARM\r\nEND:VTODO\r\n"
+          "END:VCALENDAR\r\n";
+    {
+        QFile file(secondList() + "/7C1A-READ.ics");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(phone), phone.size());
+    }
+    ASSERT_NO_FATAL_FAILURE(sync("second"));
+    ASSERT_NO_FATAL_FAILURE(sync("tidemark"));
+    const QString file = onlyTaskFile(tidemarkList());
+    ASSERT_FALSE(file.isEmpty());
+    const QByteArray arrived = readFile(file);
+    ASSERT_NO_FATAL_FAILURE(startTidemark());
+    ASSERT_TRUE(waitUntil([&] { return onlyReminder().has_value(); }));
+    auto undo = std::make_shared<UndoManager>();
+    m_reminders->setUndoManager(undo);
+
+    // Archived from the popover, an hour after its due time.
+    const AnyReminder series = *onlyReminder();
+    EXPECT_EQ(series.repetition, ReminderRepetition::series);
+    AnyReminder archived = series;
+    setCompletionDate(archived, at(8, 0));
+    dispatch(actions::itemsAction(RemindersItemsAction::update(
+        RemindersItemsAction::UpdateAction::submit(ReminderSet(std::set { archived })))));
+    const Date next = at(7, 0) + std::chrono::days(7);
+    ASSERT_TRUE(waitUntil([&] { return QDir(tidemarkList()).entryList({ "*.ics" }).size() == 2; }));
+    EXPECT_EQ(epochSeconds(dueOf(readFile(file))), epochSeconds(next));
+
+    ASSERT_NO_FATAL_FAILURE(sync("tidemark"));
+    ASSERT_NO_FATAL_FAILURE(sync("second"));
+    QStringList onPhone;
+    for (const QString& name : QDir(secondList()).entryList({ "*.ics" })) {
+        if (const QStringList lines = taskLines(readFile(secondList() + "/" + name), "7C1A-READ");
+            !lines.isEmpty())
+            onPhone = lines;
+    }
+    for (const char* kept : { "UID:7C1A-ALARM", "X-WR-ALARMUID:7C1A-ALARM", "DESCRIPTION:Reminder",
+             "TRIGGER;VALUE=DATE-TIME:20300109T064500Z", "DUE:20300109T070000Z" })
+        EXPECT_TRUE(onPhone.contains(kept)) << kept << "\n" << onPhone.join("\n").toStdString();
+    EXPECT_FALSE(onPhone.contains("PERCENT-COMPLETE:40")) << onPhone.join("\n").toStdString();
+    const QJsonArray open = todomanTasks();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].toObject()["summary"].toString(), "Read a chapter");
+    EXPECT_EQ(open[0].toObject()["due"].toInteger(), epochSeconds(next));
+    EXPECT_EQ(open[0].toObject()["percent"].toInt(), 0);
+    const QJsonArray done
+        = QJsonDocument::fromJson(todoman({ "--porcelain", "list", "--status", "COMPLETED" }))
+              .array();
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0].toObject()["percent"].toInt(), 100);
+
+    // Undone: the file as it came from the server, and on the phone as the phone wrote it.
+    ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
+    undo->closeEventGroup();
+    undo->undo();
+    EXPECT_EQ(readFile(file), arrived);
+    EXPECT_EQ(QDir(tidemarkList()).entryList({ "*.ics" }).size(), 1);
+    ASSERT_NO_FATAL_FAILURE(sync("tidemark"));
+    ASSERT_NO_FATAL_FAILURE(sync("second"));
+    const QString phoneFile = onlyTaskFile(secondList());
+    ASSERT_FALSE(phoneFile.isEmpty());
+    EXPECT_EQ(inAnyOrder(linesADueChangeKeeps(readFile(phoneFile))),
+        inAnyOrder(linesADueChangeKeeps(phone)));
+    EXPECT_TRUE(
+        contentLines(readFile(phoneFile)).contains("TRIGGER;VALUE=DATE-TIME:20300102T064500Z"));
+    const QJsonArray back = todomanTasks();
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].toObject()["due"].toInteger(), epochSeconds(at(7, 0)));
+    EXPECT_EQ(back[0].toObject()["percent"].toInt(), 40);
 }
 
 } // namespace

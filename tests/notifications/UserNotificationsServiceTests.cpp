@@ -177,6 +177,43 @@ TEST_F(ServiceTest, ASnoozedOccurrenceOutlastsSyncsAndARestartWhileItsSeriesStan
     EXPECT_THAT(pendingIdentifiers(), ElementsAre("pills"));
 }
 
+// A completion undone gives the occurrence back, and the snooze the completion's sync took
+// with it, due when it was; the sync does not schedule the occurrence's own time again.
+TEST_F(ServiceTest, ASnoozeTakenByACompletionComesBackWithItsUndo)
+{
+    startServer();
+    makeService();
+    AnyReminder series = reminder("pills", -60, "Take the pills");
+    series.repetition = ReminderRepetition::series;
+    AnyReminder next = reminder("pills", 86400 - 60, "Take the pills");
+    next.repetition = ReminderRepetition::series;
+    const std::string occurrence = *snoozedOccurrenceIdentifier(series);
+    m_service->addNotification(
+        occurrence, "Take the pills", 300, UNNotificationSound::defaultSound());
+    pump();
+
+    EXPECT_EQ(sync({ next }).removed, 1u); // completed
+    EXPECT_THAT(pendingIdentifiers(), ElementsAre("pills"));
+    advance(100);
+    sync({ series }); // undone
+    ASSERT_THAT(pendingIdentifiers(), ElementsAre(occurrence));
+    EXPECT_EQ(pending().front().content.body, "Take the pills");
+    advance(199);
+    EXPECT_THAT(m_server->notifyCalls(), IsEmpty());
+    advance(2);
+    ASSERT_TRUE(pumpUntil([&] { return m_server->notifyCalls().size() == 1; }));
+    EXPECT_EQ(m_server->notifyCalls().front().body, "Take the pills");
+
+    // Gone on for good (completed again, or the series gone), nothing comes back.
+    m_service->addNotification(
+        occurrence, "Take the pills", 300, UNNotificationSound::defaultSound());
+    pump();
+    EXPECT_EQ(sync({ next }).removed, 1u);
+    sync({});
+    sync({ series });
+    EXPECT_THAT(pendingIdentifiers(), IsEmpty());
+}
+
 // The program's own notice (a failed snooze told): shown at once with its title and body, no
 // snooze to offer, and kept by the syncs, which remove whatever no reminder has.
 TEST_F(ServiceTest, ANoticeShowsAtOnceWithoutSnoozesAndOutlastsTheSyncs)

@@ -228,6 +228,19 @@ std::string EventStore::completeOccurrence(
     return done;
 }
 
+void EventStore::restoreOccurrence(
+    const Reminder& reminder, const std::string& doneIdentifier, bool commit)
+{
+    std::lock_guard lock(d->mutex);
+    d->requireWrite();
+    d->staged.push_back(Private::Staged { Private::Staged::Kind::restoreOccurrence, reminder,
+        std::nullopt, Private::Staged::Occurrence { Date {}, doneIdentifier } });
+    if (commit) {
+        d->commitStaged();
+        watchAfterCommit();
+    }
+}
+
 void EventStore::saveCalendar(EventCalendar& calendar, bool commit)
 {
     std::lock_guard lock(d->mutex);

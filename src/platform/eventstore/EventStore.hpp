@@ -111,7 +111,16 @@ public:
     // is returned. When no occurrence follows, the task itself is completed and nothing else
     // is written. A series the store leaves as it is fails the commit with
     // `seriesRuleKept` or `seriesChangedElsewhere`.
+    // The reminder must stand at the occurrence it was read at: a series that has gone on
+    // elsewhere meanwhile fails the commit with `seriesMovedOn`, so that no later
+    // occurrence is completed in its place.
     std::string completeOccurrence(const Reminder& reminder, Date completionDate, bool commit);
+    // Takes back the completion whose occurrence done is `doneIdentifier`: the series file
+    // becomes the text it had before, byte for byte, while it is still as that completion
+    // left it; else `reminder` (the series with the dates and rule it stood at) is written
+    // as `saveReminder` writes it. The occurrence done is removed apart (`removeReminder`).
+    void restoreOccurrence(
+        const Reminder& reminder, const std::string& doneIdentifier, bool commit);
     // A new list (no identifier) gets one here: "<source>/<new folder>", or "<new folder>"
     // in the source ".". The source "." takes new lists also before it holds any, and the
     // place's folder is made with the first of them when it does not exist yet.

@@ -226,9 +226,19 @@ void EventStore::Private::planReminder(const Staged& s, Date now, CommitPlan& pl
         if (!location)
             throw EventStoreError(EventStoreError::Code::changedElsewhere,
                 "the repeating task " + id + " is gone; nothing was written");
+        // Completed is the occurrence the caller saw: a series another device (or an earlier
+        // completion) has moved on stands at an occurrence nobody chose to complete.
+        if (current->startDateComponents() != r.startDateComponents()
+            || current->dueDateComponents() != r.dueDateComponents())
+            throw EventStoreError(EventStoreError::Code::seriesMovedOn,
+                relative(currentPath)
+                    + " has gone on to another occurrence elsewhere; nothing was written");
         planOccurrenceDone(s, *location, original, currentPath, now, plan);
         return;
     }
+    if (s.kind == Staged::Kind::restoreOccurrence && location
+        && planRestore(s, *location, original, currentPath, now, plan))
+        return;
 
     const std::string targetList = r.calendar()
         ? r.calendar()->calendarIdentifier
@@ -281,14 +291,47 @@ void EventStore::Private::planOccurrenceDone(const Staged& s, const Location& lo
             relative(currentPath) + " changed while the task was being saved; nothing was written");
     plan.contents.push_back(Content { currentPath, written->series });
     plan.indexUpdates.emplace_back(id, location);
+    const std::string& doneId = s.occurrence->doneIdentifier;
+    if (original.size() <= seriesTextKept && written->series.size() <= seriesTextKept)
+        plan.seriesWritten.emplace_back(doneId, SeriesTexts { id, original, written->series });
     if (!written->done)
         return;
     const fs::path dir = currentPath.parent_path();
-    const std::string& doneId = s.occurrence->doneIdentifier;
     const std::string name = newFileName(dir, doneId, plan.claimed);
     plan.claimed.insert(dir / name);
     plan.contents.push_back(Content { dir / name, *written->done, currentPath });
     plan.indexUpdates.emplace_back(doneId, Location { location.calendarIdentifier, name, false });
+}
+
+// The series file back as it was before the completion, byte for byte (its own time zones,
+// alarms, progress and stamps as they were written), while it is as that completion left it;
+// changed since, its dates, rule, progress and alarms go back as they were written and the
+// change stays. False where neither can be, or the completion is not known here.
+bool EventStore::Private::planRestore(const Staged& s, const Location& location,
+    const std::string& original, const fs::path& currentPath, Date now, CommitPlan& plan) const
+{
+    const std::string& id = s.reminder->calendarItemIdentifier();
+    for (const auto& [doneId, texts] : seriesWritten) {
+        if (doneId != s.occurrence->doneIdentifier || texts.identifier != id)
+            continue;
+        std::optional<std::string> restored;
+        if (texts.after == original) {
+            restored = texts.before;
+        } else {
+            try {
+                restored = ics::restoreSeries(original, texts.before, id, location.uidMissing, now);
+            } catch (const ics::WriteError& error) {
+                eventstore::logger().info(relative(currentPath) + ": " + error.what()
+                    + "; its dates and rule are written back instead");
+            }
+        }
+        if (!restored)
+            return false;
+        plan.contents.push_back(Content { currentPath, *restored });
+        plan.indexUpdates.emplace_back(id, location);
+        return true;
+    }
+    return false;
 }
 
 // New, or gone meanwhile: a file of its own, named after its UID.
@@ -401,6 +444,11 @@ std::optional<EventStoreError> EventStore::Private::putInPlace(const CommitPlan&
         index.erase(id);
     for (const auto& [id, location] : plan.indexUpdates)
         index[id] = location;
+    for (const auto& written : plan.seriesWritten) {
+        seriesWritten.push_back(written);
+        if (seriesWritten.size() > seriesWrittenKept)
+            seriesWritten.pop_front();
+    }
     removeDirectories(plan, failure);
     return failure;
 }

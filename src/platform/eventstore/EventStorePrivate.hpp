@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -47,6 +48,14 @@ struct AccessState {
     void forget();
 };
 
+// A series file as a completion of one of its occurrences found it and left it, so that undo
+// can put it back byte for byte while nothing else has changed it since.
+struct SeriesTexts {
+    std::string identifier;
+    std::string before;
+    std::string after;
+};
+
 struct EventStore::Private {
     struct CachedFile {
         eventstore::FileStamp stamp;
@@ -62,6 +71,7 @@ struct EventStore::Private {
             saveReminder,
             removeReminder,
             completeOccurrence,
+            restoreOccurrence,
             saveCalendar,
             removeCalendar
         } kind;
@@ -117,6 +127,9 @@ struct EventStore::Private {
         std::set<std::filesystem::path> claimed;
         std::vector<std::pair<std::string, Location>> indexUpdates;
         std::vector<std::string> indexRemovals;
+        // The series files the completions rewrite, by the identifier of their occurrence
+        // done.
+        std::vector<std::pair<std::string, SeriesTexts>> seriesWritten;
     };
 
     Options options;
@@ -132,6 +145,12 @@ struct EventStore::Private {
     // The problem last logged for a path, so that each is logged once, not at every read.
     mutable std::unordered_map<std::string, std::string> reported;
     std::vector<Staged> staged;
+    // The series files the last completions wrote, by the identifier of their occurrence
+    // done, the latest last; as many as an undo is likely to reach back to, and none so large
+    // that keeping it would cost much (its undo then writes the dates and rule back).
+    std::deque<std::pair<std::string, SeriesTexts>> seriesWritten;
+    static constexpr std::size_t seriesWrittenKept = 50;
+    static constexpr std::size_t seriesTextKept = 256 * 1024;
     std::shared_ptr<AccessState> access = std::make_shared<AccessState>();
     rx::PassthroughSubject<rx::Unit> subject;
 
@@ -227,6 +246,8 @@ struct EventStore::Private {
     void planOccurrenceDone(const Staged& staged, const Location& location,
         const std::string& original, const std::filesystem::path& currentPath, Date now,
         CommitPlan& plan) const;
+    bool planRestore(const Staged& staged, const Location& location, const std::string& original,
+        const std::filesystem::path& currentPath, Date now, CommitPlan& plan) const;
     void planNewFile(
         const Reminder& r, const std::string& targetList, Date now, CommitPlan& plan) const;
     void planRewrite(const Reminder& r, const Location& location, std::string original,

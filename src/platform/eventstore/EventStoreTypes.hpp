@@ -77,6 +77,7 @@ public:
         moduleMissing, // the iCalendar module that files are written with cannot be loaded
         seriesRuleKept, // a repeating task whose rule or dates this store cannot follow
         seriesChangedElsewhere, // a repeating task with single occurrences changed elsewhere
+        seriesMovedOn, // a repeating task gone on elsewhere from the occurrence to complete
     };
 
     // `systemError` is the errno value of a refusal of the file system, 0 for other failures.

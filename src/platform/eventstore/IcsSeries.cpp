@@ -330,10 +330,53 @@ std::string ruleWithCount(const std::string& line, int count)
     return withValue(line, result);
 }
 
+bool sameZone(const Zone& a, const Zone& b)
+{
+    return a.kind == b.kind && a.iana == b.iana && a.own == b.own;
+}
+
+// The wall time a moment is in a zone (UTC, named or the file's own); none for a floating one.
+std::optional<icaltimetype> wallAt(Date moment, const Zone& zone)
+{
+    icaltimezone* in = zone.own;
+    if (!in && zone.kind == Zone::Kind::utc)
+        in = libical().icaltimezone_get_utc_timezone();
+    if (!in && zone.iana)
+        in = libical().icaltimezone_get_builtin_timezone(zone.iana->c_str());
+    if (!in)
+        return std::nullopt;
+    const auto seconds
+        = std::chrono::duration_cast<std::chrono::seconds>(moment.time_since_epoch()).count();
+    icaltimetype t = libical().icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, in);
+    t.zone = nullptr;
+    return t;
+}
+
+// The due date's wall time at an occurrence of the start. In the start's own zone the due
+// keeps its wall-clock distance (an 08:00 to 09:00 task stays so across a clock change);
+// in another zone (DTSTART in Berlin, DUE in UTC) it keeps the time between them, which a
+// clock change of one zone alone would otherwise stretch or shrink by an hour.
+std::optional<icaltimetype> dueWallAt(const Series& s, const icaltimetype& occurrence)
+{
+    const When& start = *s.start;
+    const When& due = *s.due;
+    if (sameZone(start.zone, due.zone) || start.wall.is_date || due.wall.is_date
+        || start.zone.kind == Zone::Kind::floating || due.zone.kind == Zone::Kind::floating)
+        return shifted(due.wall, start.wall, occurrence);
+    const auto startBefore = momentOf(start.wall, start.zone);
+    const auto dueBefore = momentOf(due.wall, due.zone);
+    const auto startNow = momentOf(occurrence, start.zone);
+    if (!startBefore || !dueBefore || !startNow)
+        return std::nullopt;
+    return wallAt(*startNow + (*dueBefore - *startBefore), due.zone);
+}
+
 std::optional<Date> dueMomentAt(const Series& s, const icaltimetype& occurrence)
 {
-    if (s.start && s.due)
-        return momentOf(shifted(s.due->wall, s.start->wall, occurrence), s.due->zone);
+    if (s.start && s.due) {
+        const auto wall = dueWallAt(s, occurrence);
+        return wall ? momentOf(*wall, s.due->zone) : std::nullopt;
+    }
     return momentOf(occurrence, s.anchor.zone);
 }
 
@@ -400,10 +443,14 @@ std::optional<Step> next(
         Step step;
         step.ruleLine = count > 0 ? ruleWithCount(s.ruleLine, count) : s.ruleLine;
         step.dueMoment = *due;
+        const auto before = dueMomentAt(s, s.anchor.wall);
+        if (!before)
+            refuse("its dates cannot be read");
+        step.dueMomentBefore = *before;
         if (s.start)
             step.startLine = withValue(s.start->line, valueText(*t, s.start->zone));
         if (s.due) {
-            const icaltimetype dueWall = s.start ? shifted(s.due->wall, s.start->wall, *t) : *t;
+            const icaltimetype dueWall = s.start ? *dueWallAt(s, *t) : *t;
             step.dueLine = withValue(s.due->line, valueText(dueWall, s.due->zone));
         }
         return step;

@@ -36,12 +36,13 @@ private:
 
 // Where a series goes next: the new lines of its start and due date (none for one it does
 // not have) and of its rule, and the moment the next occurrence is due (or starts, without
-// a due date).
+// a due date), beside that of the occurrence it goes on from.
 struct Step {
     std::optional<std::string> startLine;
     std::optional<std::string> dueLine;
     std::string ruleLine;
     Date dueMoment;
+    Date dueMomentBefore;
 };
 
 // The task's occurrence after the one it stands at whose due moment (else its start) lies

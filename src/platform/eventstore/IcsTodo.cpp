@@ -8,6 +8,7 @@
 #include "platform/foundation/UserDefaults.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -757,30 +758,53 @@ FieldLines changedFieldLines(
     return fields;
 }
 
+// The moment a due date names, a floating time read in `timeZone`.
+std::optional<Date> dueMomentOf(
+    const std::optional<DateComponents>& due, const std::optional<std::string>& timeZone)
+{
+    if (!due)
+        return std::nullopt;
+    DateComponents dueInZone = *due;
+    if (!dueInZone.timeZone && dueInZone.hour)
+        dueInZone.timeZone = timeZone;
+    return eventstore::dateFromComponents(dueInZone);
+}
+
+std::string alarmText(const std::optional<std::string>& title)
+{
+    return title && !title->empty() ? *title : std::string("Reminder");
+}
+
 // The alarm at the due date, described by the title; none without a due date.
 std::vector<std::string> dueAlarm(const std::optional<DateComponents>& due,
     const std::optional<std::string>& title, const std::optional<std::string>& timeZone)
 {
-    if (!due)
-        return {};
-    DateComponents dueInZone = *due;
-    if (!dueInZone.timeZone && dueInZone.hour)
-        dueInZone.timeZone = timeZone;
-    if (auto at = eventstore::dateFromComponents(dueInZone))
-        return alarmBlock(*at, title && !title->empty() ? *title : std::string("Reminder"));
+    if (auto at = dueMomentOf(due, timeZone))
+        return alarmBlock(*at, alarmText(title));
     return {};
 }
 
-// An alarm the reader lists: one at a fixed moment.
-bool isAbsoluteAlarm(const Structure& s, std::size_t node)
+// The moment an alarm's trigger names, as the reader takes it; none for a relative one.
+std::optional<Date> alarmMoment(icalcomponent* alarm)
 {
-    icalcomponent* alarm = s.nodes[node].component;
-    if (libical().icalcomponent_isa(alarm) != ICAL_VALARM_COMPONENT)
-        return false;
     icalproperty* trigger
         = libical().icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
-    return trigger
-        && !libical().icaltime_is_null_time(libical().icalproperty_get_trigger(trigger).time);
+    if (!trigger)
+        return std::nullopt;
+    const icaltriggertype t = libical().icalproperty_get_trigger(trigger);
+    if (libical().icaltime_is_null_time(t.time))
+        return std::nullopt;
+    return checkedDateFromTimeIntervalSince1970(static_cast<TimeInterval>(
+        libical().icaltime_as_timet_with_zone(t.time, libical().icaltimezone_get_utc_timezone())));
+}
+
+std::string utcText(Date date)
+{
+    const icaltimetype t = utcTime(date);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", t.year, t.month, t.day, t.hour,
+        t.minute, t.second);
+    return text;
 }
 
 // Changes to a document's lines: lines replaced (none: removed) and lines put before one.
@@ -851,19 +875,77 @@ void editProperties(const Analysis& a, std::size_t node, const std::vector<std::
     edits.insert(firstInnerLine(a.structure, node), added);
 }
 
-// The absolute alarms go; the new one takes the place of the first of them.
-void editAlarms(
-    const Analysis& a, std::size_t node, const std::vector<std::string>& alarm, Edits& edits)
+// Whether an alarm is one this program wrote for the task as it stands: exactly the lines
+// `alarmBlock` makes (`own`, with its BEGIN and END) for its due date and title. Nothing
+// else marks the alarms this program writes; an alarm a phone or another program wrote
+// carries more (iOS its UID and X-WR-ALARMUID), another lead or another text, and is the
+// person's.
+bool isOwnAlarm(const Analysis& a, std::size_t node, const std::vector<std::string>& own)
+{
+    if (own.size() < 2 || !a.structure.nodes[node].children.empty())
+        return false;
+    std::vector<std::string> lines = ownTexts(a, node);
+    std::vector<std::string> expected(own.begin() + 1, own.end() - 1);
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    return lines == expected;
+}
+
+// How a task's alarms change with its due date or title.
+struct AlarmChange {
+    std::vector<std::string> ownBefore; // the alarm this program wrote for the task as it was
+    std::vector<std::string> fresh; // the one it writes now (empty: none)
+    std::optional<Date> freshAt;
+    bool addFresh = false; // also where the task had none of this program's
+    std::optional<Date::duration> shift; // how far the due date moves
+};
+
+// This program's own alarms give way to the fresh one, which takes the place of the first of
+// them. Every other alarm is the person's and stays whole (its properties, their parameters,
+// as many as there are); one at a fixed time moves with the due date, so that its lead stays.
+// Returns the absolute alarms as the task reads them afterwards.
+std::vector<Alarm> editAlarms(
+    const Analysis& a, std::size_t node, const AlarmChange& change, Edits& edits)
 {
     const Structure& s = a.structure;
+    std::vector<Alarm> result;
     std::optional<std::size_t> at;
     for (std::size_t child : s.nodes[node].children) {
-        if (!isAbsoluteAlarm(s, child))
+        if (kindOf(s, child) != ICAL_VALARM_COMPONENT)
             continue;
-        at = std::min(at.value_or(s.nodes[child].begin), s.nodes[child].begin);
-        edits.removeLines(s.nodes[child].begin, s.nodes[child].end);
+        if (isOwnAlarm(a, child, change.ownBefore)) {
+            if (!at && change.freshAt)
+                result.push_back(Alarm::withAbsoluteDate(*change.freshAt));
+            at = std::min(at.value_or(s.nodes[child].begin), s.nodes[child].begin);
+            edits.removeLines(s.nodes[child].begin, s.nodes[child].end);
+            continue;
+        }
+        auto moment = alarmMoment(s.nodes[child].component);
+        if (!moment)
+            continue;
+        if (change.shift && *change.shift != Date::duration::zero()) {
+            for (std::size_t i : ownLines(s, child)) {
+                const std::string& line = a.document.lines[i].text;
+                if (propertyName(line) != "TRIGGER")
+                    continue;
+                const std::string_view value = propertyValue(line);
+                if (!value.empty() && value.back() == 'Z') {
+                    moment = *moment + *change.shift;
+                    edits.replaced[i] = withValue(line, utcText(*moment));
+                }
+                break;
+            }
+        }
+        result.push_back(Alarm::withAbsoluteDate(*moment));
     }
-    edits.insert(at.value_or(s.nodes[node].end), alarm);
+    if (at) {
+        edits.insert(*at, change.fresh);
+    } else if (change.addFresh) {
+        edits.insert(s.nodes[node].end, change.fresh);
+        if (change.freshAt)
+            result.push_back(Alarm::withAbsoluteDate(*change.freshAt));
+    }
+    return result;
 }
 
 // Each named zone the task now refers to gets its definition when its calendar lacks one.
@@ -958,19 +1040,28 @@ std::optional<std::string> writeInto(const Analysis& a, const TodoChanges& chang
 
     Edits edits;
     editProperties(a, place->node, own, fields, edits);
-    const bool alarmsChange
-        = (changes.title || changes.due) && (!repeats || !current.alarms.empty());
-    std::vector<std::string> alarm;
+    // A task without alarms of its own gets one at its due date; a series none that would
+    // ring at one occurrence alone.
+    const bool alarmsChange = changes.title || changes.due;
+    std::vector<Alarm> alarms = current.alarms;
     if (alarmsChange) {
-        alarm = dueAlarm(changes.due ? *changes.due : current.due,
-            changes.title ? *changes.title : current.title, changes.timeZone);
-        editAlarms(a, place->node, alarm, edits);
+        const auto& due = changes.due ? *changes.due : current.due;
+        AlarmChange change;
+        change.ownBefore = dueAlarm(current.due, current.title, changes.timeZone);
+        change.fresh
+            = dueAlarm(due, changes.title ? *changes.title : current.title, changes.timeZone);
+        change.freshAt = dueMomentOf(due, changes.timeZone);
+        change.addFresh = !repeats && current.alarms.empty();
+        const auto before = dueMomentOf(current.due, changes.timeZone);
+        if (changes.due && before && change.freshAt)
+            change.shift = *change.freshAt - *before;
+        alarms = editAlarms(a, place->node, change, edits);
     }
     editTimeZones(a, place->calendar, fields, edits);
     std::string result = applied(a.document, edits);
 
     // What the task must read as now: the new lines' values, and the rest as it was.
-    const Todo written = readBack(fields, alarm);
+    const Todo written = readBack(fields, {});
     Todo expected = current;
     if (expected.uid.empty())
         expected.uid = written.uid;
@@ -986,8 +1077,7 @@ std::optional<std::string> writeInto(const Analysis& a, const TodoChanges& chang
         expected.completionDate = written.completionDate;
         expected.cancelled = written.cancelled;
     }
-    if (alarmsChange)
-        expected.alarms = written.alarms;
+    expected.alarms = alarms;
     if (changes.rule)
         expected.rule = validUtf8(*changes.rule);
     if (repeats && (changes.start || changes.due || changes.rule)) {
@@ -1025,13 +1115,26 @@ std::string advancedSeries(const Analysis& a, const Place& place, const series::
     if (step.dueLine)
         fields.set("DUE", *step.dueLine);
     fields.set("RRULE", step.ruleLine);
+    // The next occurrence starts open and afresh: what was done of this one stays with the
+    // occurrence done.
+    fields.set("COMPLETED", std::nullopt);
+    fields.set("PERCENT-COMPLETE", std::nullopt);
+    for (const std::string& line : texts) {
+        if (propertyName(line) != "STATUS")
+            continue;
+        if (propertyValue(line) != "NEEDS-ACTION")
+            fields.set(
+                "STATUS", lineOf(libical().icalproperty_new_status(ICAL_STATUS_NEEDSACTION)));
+        break;
+    }
     Edits edits;
     editProperties(a, place.node, own, fields, edits);
-    if (!current.alarms.empty())
-        editAlarms(a, place.node,
-            alarmBlock(step.dueMoment,
-                current.title && !current.title->empty() ? *current.title : "Reminder"),
-            edits);
+    AlarmChange change;
+    change.ownBefore = alarmBlock(step.dueMomentBefore, alarmText(current.title));
+    change.fresh = alarmBlock(step.dueMoment, alarmText(current.title));
+    change.freshAt = step.dueMoment;
+    change.shift = step.dueMoment - step.dueMomentBefore;
+    const std::vector<Alarm> alarms = editAlarms(a, place.node, change, edits);
     std::string result = applied(a.document, edits);
 
     // Every other task as it was; this one the same task at a later occurrence.
@@ -1045,7 +1148,7 @@ std::string advancedSeries(const Analysis& a, const Place& place, const series::
         }
         const auto& when = t.due ? t.due : t.start;
         sound = t.uid == current.uid && t.title == current.title && !t.completed
-            && t.repetition == TaskRepetition::series && when
+            && t.alarms == alarms && t.repetition == TaskRepetition::series && when
             && eventstore::dateFromComponents(*when) == step.dueMoment;
     }
     if (!sound)
@@ -1196,6 +1299,72 @@ std::optional<OccurrenceDone> completeOccurrence(std::string_view original, cons
     }
     return OccurrenceDone { advancedSeries(a, *place, *step, uid, now),
         doneOccurrence(a, *place, completion, doneUid, now) };
+}
+
+std::optional<std::string> restoreSeries(std::string_view current, std::string_view before,
+    const std::string& uid, bool matchFirstWithoutUid, Date now)
+{
+    const Analysis a = analyse(current, true);
+    const Analysis b = analyse(before, true);
+    const Place* place = findTask(a, uid, matchFirstWithoutUid);
+    const Place* was = findTask(b, uid, matchFirstWithoutUid);
+    if (!place || !was)
+        return std::nullopt;
+    const Todo& standing = a.file.todos[*place->todo];
+    const Todo& then = b.file.todos[*was->todo];
+    const std::vector<std::string> texts = ownTexts(a, place->node);
+    const std::vector<std::string> beforeTexts = ownTexts(b, was->node);
+    FieldLines fields;
+    addStampLines(texts, !standing.uid.empty(), stampOnly(uid, now), fields);
+    for (const char* name :
+        { "DTSTART", "DUE", "RRULE", "STATUS", "PERCENT-COMPLETE", "COMPLETED" }) {
+        std::vector<std::string> lines;
+        for (const std::string& line : beforeTexts) {
+            if (propertyName(line) == name)
+                lines.push_back(line);
+        }
+        if (lines.size() <= 1)
+            fields.set(name, lines.empty() ? std::nullopt : std::optional(lines.front()));
+    }
+    Edits edits;
+    editProperties(a, place->node, ownLines(a.structure, place->node), fields, edits);
+
+    // Its alarms as they were written.
+    const Structure& s = a.structure;
+    std::optional<std::size_t> at;
+    for (std::size_t child : s.nodes[place->node].children) {
+        if (kindOf(s, child) != ICAL_VALARM_COMPONENT)
+            continue;
+        at = std::min(at.value_or(s.nodes[child].begin), s.nodes[child].begin);
+        edits.removeLines(s.nodes[child].begin, s.nodes[child].end);
+    }
+    std::vector<std::string> alarms;
+    for (std::size_t child : b.structure.nodes[was->node].children) {
+        if (kindOf(b.structure, child) != ICAL_VALARM_COMPONENT)
+            continue;
+        for (std::size_t i = b.structure.nodes[child].begin; i <= b.structure.nodes[child].end; ++i)
+            alarms.push_back(b.document.lines[i].text);
+    }
+    edits.insert(at.value_or(s.nodes[place->node].end), alarms);
+    std::string result = applied(a.document, edits);
+
+    // The task at the occurrence it stood at, every other one as it is.
+    const File back = parse(result);
+    bool sound = back.readable && back.todos.size() == a.file.todos.size();
+    for (std::size_t k = 0; sound && k < back.todos.size(); ++k) {
+        const Todo& t = back.todos[k];
+        if (k != *place->todo) {
+            sound = t == a.file.todos[k];
+            continue;
+        }
+        sound = t.uid == standing.uid && t.start == then.start && t.due == then.due
+            && t.rule == then.rule && t.completed == then.completed && t.alarms == then.alarms;
+    }
+    if (!sound)
+        throw WriteError("the task \"" + validUtf8(uid)
+            + "\" would not read back as it stood before its occurrence was completed; it was "
+              "left as it is");
+    return result;
 }
 
 struct Editor::Text {

@@ -102,14 +102,16 @@ private:
 // when `matchFirstWithoutUid`, the first task without a UID) changed as `changes` says.
 // Lines that do not change keep their bytes and their place; a changed property is
 // replaced where it stands, and only properties the task did not have are added, after
-// its other properties. When the title or the due date changes, its absolute alarms
-// become exactly one at the due date (none without one), where the first of them was.
-// A repeating task's absolute alarms follow its due date only where it had any: a series
-// gets no alarm that would ring at one occurrence alone. A repeating task is never completed
-// here (see `completeOccurrence`). DTSTAMP and LAST-MODIFIED become now, SEQUENCE grows by
-// one when present. None when
-// `original` holds no such task; throws WriteError when the result would not read back
-// with the task changed and every other task as it was.
+// its other properties. When the title or the due date changes, the alarm this program
+// wrote at the due date (exactly its ACTION, DESCRIPTION and TRIGGER lines for the task as it
+// stood) becomes the one at the new due date and title (none without a due date); a task
+// without alarms gets one, a series none that would ring at one occurrence alone. Every
+// other alarm is the person's and stays whole, its properties and their parameters; one at a
+// fixed time (TRIGGER;VALUE=DATE-TIME) moves by as much as the due date, so that its lead
+// stays. A repeating task is never completed here (see `completeOccurrence`). DTSTAMP and
+// LAST-MODIFIED become now, SEQUENCE grows by one when present. None when `original` holds no such
+// task; throws WriteError when the result would not read back with the task changed and every other
+// task as it was.
 std::optional<std::string> write(
     std::string_view original, const TodoChanges& changes, bool matchFirstWithoutUid = false);
 
@@ -122,10 +124,11 @@ std::optional<std::string> remove(
 
 // What completing a repeating task's occurrence writes: the file's new text, with the task
 // gone on to its next occurrence not yet past at the completion (its UID and rule kept,
-// COUNT lowered by the occurrences left behind), and a new file's text holding the
-// occurrence done as a completed task of its own: the task's properties with the UID
-// `doneUid`, without its rule, exclusions and alarms. When no occurrence follows, the task
-// itself is completed and there is no new file.
+// COUNT lowered by the occurrences left behind), open and afresh (no progress, STATUS
+// NEEDS-ACTION where it had one), its alarms whole, those at a fixed time moved with the
+// occurrence, and a new file's text holding the occurrence done as a completed task of its
+// own: the task's properties with the UID `doneUid`, without its rule, exclusions and
+// alarms. When no occurrence follows, the task itself is completed and there is no new file.
 struct OccurrenceDone {
     std::string series;
     std::optional<std::string> done;
@@ -137,6 +140,15 @@ struct OccurrenceDone {
 // not read back as it should.
 std::optional<OccurrenceDone> completeOccurrence(std::string_view original, const std::string& uid,
     bool matchFirstWithoutUid, Date completion, const std::string& doneUid, Date now);
+
+// The series of that UID in `current` put back as it stood in `before` (the file's text
+// before one of its occurrences was completed here): its start, due date, rule, status and
+// progress lines and its alarms as `before` wrote them, every other line of `current` as it
+// is (a change made elsewhere since stays), DTSTAMP and LAST-MODIFIED now. None when either
+// text lacks the task; throws WriteError when the result would not read back with the dates,
+// rule and alarms of `before`.
+std::optional<std::string> restoreSeries(std::string_view current, std::string_view before,
+    const std::string& uid, bool matchFirstWithoutUid, Date now);
 
 // One text read once for several edits: each `write` and `remove` gives what the functions
 // above give for the same text, without reading it again (what the fuzz targets and a

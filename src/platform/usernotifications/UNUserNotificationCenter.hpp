@@ -125,6 +125,9 @@ public:
     // Pending requests, the one due first first.
     void getPendingNotificationRequests(
         std::function<void(std::vector<UNNotificationRequest>)> completionHandler);
+    // The same, each with the moment it falls due.
+    void getPendingNotificationRequestsWithDueDates(
+        std::function<void(std::vector<std::pair<UNNotificationRequest, Date>>)> completionHandler);
     void removePendingNotificationRequests(const std::vector<std::string>& identifiers);
     void removeAllPendingNotificationRequests();
 

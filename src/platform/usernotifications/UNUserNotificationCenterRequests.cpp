@@ -81,6 +81,18 @@ void UNUserNotificationCenter::getPendingNotificationRequests(
     });
 }
 
+void UNUserNotificationCenter::getPendingNotificationRequestsWithDueDates(
+    std::function<void(std::vector<std::pair<UNNotificationRequest, Date>>)> completionHandler)
+{
+    onCentreThread([this, completionHandler] {
+        std::vector<std::pair<UNNotificationRequest, Date>> requests;
+        requests.reserve(m_queue.size());
+        for (const auto& [key, pending] : m_queue)
+            requests.emplace_back(pending->request, pending->dueDate);
+        completionHandler(std::move(requests));
+    });
+}
+
 void UNUserNotificationCenter::removePendingNotificationRequests(
     const std::vector<std::string>& identifiers)
 {

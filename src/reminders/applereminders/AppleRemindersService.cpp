@@ -14,6 +14,14 @@ namespace tidemark {
 
 namespace {
 
+// Whether the stored reminder stands at the occurrence the person saw.
+bool sameOccurrence(const AnyReminder& stored, const AnyReminder& seen)
+{
+    if (stored.dueDateComponents || seen.dueDateComponents)
+        return stored.dueDateComponents == seen.dueDateComponents;
+    return stored.startDateComponents == seen.startDateComponents;
+}
+
 // The title an untitled reminder is stored with; none when its span gives no text.
 std::optional<std::string> storedDefaultTitle(
     const AnyReminder& reminder, const DateComponentsFormatter& formatter)
@@ -181,9 +189,15 @@ void AppleRemindersService::updateReminders(const std::set<AnyReminder>& reminde
         auto version = read.find(reminder.id);
         const AnyReminder target
             = mergedChange(stored, reminder, version == read.end() ? nullptr : &version->second);
-        // Completing a repeating task completes the occurrence it stands at.
+        // Completing a repeating task completes the occurrence it stands at: the one the
+        // person saw, not a later one it has gone on to elsewhere since.
         if (current->repetition() != TaskRepetition::none && target.completionDate
             && !stored.completionDate) {
+            const AnyReminder& seen = version == read.end() ? reminder : version->second;
+            if (!sameOccurrence(stored, seen))
+                throw EventStoreError(EventStoreError::Code::seriesMovedOn,
+                    "the repeating task " + reminder.id
+                        + " has gone on to another occurrence elsewhere; nothing was written");
             occurrences.emplace_back(std::move(*current), *target.completionDate);
             continue;
         }
@@ -233,13 +247,20 @@ std::vector<AppleRemindersService::OccurrenceStep> AppleRemindersService::stageO
 }
 
 void AppleRemindersService::completeOccurrences(
-    const std::vector<std::pair<std::string, Date>>& occurrences, Registration registration)
+    const std::vector<OccurrenceStep>& occurrences, Registration registration)
 {
     std::vector<std::pair<Reminder, Date>> found;
-    for (const auto& [id, completion] : occurrences) {
-        for (Reminder& reminder : lookUp({ id })) {
-            if (reminder.repetition() != TaskRepetition::none && !reminder.isCompleted())
-                found.emplace_back(std::move(reminder), completion);
+    for (const OccurrenceStep& occurrence : occurrences) {
+        for (Reminder& reminder : lookUp({ occurrence.id })) {
+            if (reminder.repetition() == TaskRepetition::none || reminder.isCompleted())
+                continue;
+            // Done again is the occurrence undone, not one the series went on to since.
+            if (reminder.startDateComponents() != occurrence.start
+                || reminder.dueDateComponents() != occurrence.due)
+                throw EventStoreError(EventStoreError::Code::seriesMovedOn,
+                    "the repeating task " + occurrence.id
+                        + " has gone on to another occurrence elsewhere; nothing was written");
+            found.emplace_back(std::move(reminder), occurrence.completion);
         }
     }
     if (found.empty())
@@ -257,22 +278,23 @@ void AppleRemindersService::completeOccurrences(
         "update_reminder_label");
 }
 
-// The series back at the occurrence it stood at, open, and the occurrence done gone.
+// The series back at the occurrence it stood at, open, and the occurrence done gone. The
+// series file becomes what it was, byte for byte, where nothing changed it since.
 void AppleRemindersService::revertOccurrences(
     const std::vector<OccurrenceStep>& steps, Registration registration)
 {
     EventStore& store = m_appleReminders->eventStore();
-    std::vector<Reminder> series;
+    std::vector<std::pair<Reminder, std::string>> series;
     std::vector<Reminder> done;
-    std::vector<std::pair<std::string, Date>> again;
+    std::vector<OccurrenceStep> again;
     for (const OccurrenceStep& step : steps) {
         if (auto reminder = store.calendarItemWithIdentifier(step.id)) {
             reminder->setStartDateComponents(step.start);
             reminder->setDueDateComponents(step.due);
             reminder->setRecurrenceRule(step.rule);
             reminder->setCompletionDate(std::nullopt);
-            series.push_back(std::move(*reminder));
-            again.emplace_back(step.id, step.completion);
+            series.emplace_back(std::move(*reminder), step.doneID);
+            again.push_back(step);
         }
         if (auto reminder = store.calendarItemWithIdentifier(step.doneID))
             done.push_back(std::move(*reminder));
@@ -280,8 +302,8 @@ void AppleRemindersService::revertOccurrences(
     if (series.empty() && done.empty())
         return;
     m_appleReminders->batch([&] {
-        for (Reminder& reminder : series)
-            store.saveReminder(reminder, false);
+        for (const auto& [reminder, doneID] : series)
+            store.restoreOccurrence(reminder, doneID, false);
         for (const Reminder& reminder : done)
             store.removeReminder(reminder, false);
         return true;

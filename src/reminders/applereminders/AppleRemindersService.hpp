@@ -102,8 +102,9 @@ private:
     // what its undo needs.
     std::vector<OccurrenceStep> stageOccurrences(
         const std::vector<std::pair<Reminder, Date>>& occurrences);
+    // Completes each occurrence again, where its series still stands at it.
     void completeOccurrences(
-        const std::vector<std::pair<std::string, Date>>& occurrences, Registration registration);
+        const std::vector<OccurrenceStep>& occurrences, Registration registration);
     void revertOccurrences(const std::vector<OccurrenceStep>& steps, Registration registration);
     void registerUndo(Registration registration, Inverse inverse, const char* actionNameKey);
     std::vector<Reminder> lookUp(const std::vector<std::string>& identifiers) const;

@@ -41,6 +41,8 @@ std::string message(const EventStoreError& error)
         return reminderFailure::seriesChangedElsewhere();
     case Code::seriesRuleKept:
         return reminderFailure::seriesRuleKept();
+    case Code::seriesMovedOn:
+        return reminderFailure::seriesMovedOn();
     case Code::writeFailed:
         return fileSystemMessage(error.systemError());
     case Code::invalidEntityType:

@@ -350,12 +350,13 @@ TEST_F(EventStoreTest, aFileKeepsItsNameAndItsOtherPropertiesWhenItChanges)
         EXPECT_TRUE(written.contains(kept)) << kept << "\n" << written.toStdString();
     EXPECT_FALSE(written.contains("Old title"));
     EXPECT_FALSE(written.contains("X-LIC-ERROR"));
-    EXPECT_EQ(written.count("VALUE=DATE-TIME:20300101T090000Z"), 1) << written.toStdString();
+    // Alarms this program did not write are the person's: a title edit leaves both whole.
+    EXPECT_EQ(written.count("VALUE=DATE-TIME:20300101T090000Z"), 2) << written.toStdString();
     EXPECT_TRUE(
         written.contains("BEGIN:VTIMEZONE") == false || written.count("TZID:Europe/Berlin") == 1);
 
     const Reminder back = *store->calendarItemWithIdentifier("abc-123");
-    EXPECT_EQ(back.alarms(), std::vector { Alarm::withAbsoluteDate(utc(2030, 1, 1, 9, 0)) });
+    EXPECT_EQ(back.alarms(), std::vector(2, Alarm::withAbsoluteDate(utc(2030, 1, 1, 9, 0))));
 
     // Saving what did not change writes nothing.
     const QByteArray before = readFile("personal/work/some-other-name.ics");

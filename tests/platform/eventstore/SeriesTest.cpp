@@ -42,6 +42,44 @@ std::string iosWeekly()
         "X-APPLE-SORT-ORDER:712345678", "END:VTODO", "END:VCALENDAR" });
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A weekly task as iOS writes it with an alarm at a fixed time, 15 minutes before the due
+// time, and one an hour before; between them an alarm some other program wrote, which
+// carries a property of its own.
+std::string iosWithAlarms(const std::string& rule = "RRULE:FREQ=WEEKLY;BYDAY=FR")
+{
+    return crlf({ "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Apple Inc.//iOS 18.1//EN",
+               "CALSCALE:GREGORIAN", "BEGIN:VTODO", "CREATED:20261201T090000Z",
+               "DTSTAMP:20261201T090000Z", "DTSTART:20261211T090000Z", "DUE:20261211T090000Z",
+               "LAST-MODIFIED:20261201T090000Z" })
+        + (rule.empty() ? std::string() : rule + "\r\n")
+        + crlf({ "SEQUENCE:0", "STATUS:NEEDS-ACTION", "SUMMARY:Team call",
+            "UID:7C1A0000-0000-4000-8000-0000000000AA", "BEGIN:VALARM",
+            "UID:7C1A0000-0000-4000-8000-0000000000A1",
+            "X-WR-ALARMUID:7C1A0000-0000-4000-8000-0000000000A1", "ACTION:DISPLAY",
+            "DESCRIPTION:Reminder", "TRIGGER;VALUE=DATE-TIME:20261211T084500Z", "END:VALARM",
+            "BEGIN:VALARM", "ACTION:AUDIO", "TRIGGER:-PT1H", "X-APPLE-DEFAULT-ALARM:TRUE",
+            "END:VALARM", "BEGIN:VALARM", "ACTION:DISPLAY", "DESCRIPTION:Reminder",
+            "TRIGGER;VALUE=DATE-TIME:20261211T080000Z", "X-OTHER-CLIENT:1", "END:VALARM",
+            "END:VTODO", "END:VCALENDAR" });
+}
+
+// The alarms of a file, each as its lines.
+std::vector<std::string> alarmsOf(const std::string& file)
+{
+    std::vector<std::string> alarms;
+    for (std::size_t at = file.find("BEGIN:VALARM"); at != std::string::npos;
+         at = file.find("BEGIN:VALARM", at + 1))
+        alarms.push_back(file.substr(at, file.find("END:VALARM", at) - at));
+    return alarms;
+}
+
 Date at(int year, int month, int day, int hour, int minute, const char* zone)
 {
     return *eventstore::dateFromComponents(components(year, month, day, hour, minute, zone));
@@ -114,6 +152,14 @@ TEST(SeriesTest, anOccurrenceDoneGoesOnToTheNextOne)
             "4711-pills", at(2027, 3, 1, 9, 0, "UTC"), "DTSTART;TZID=Europe/Berlin:20270304T080000",
             "DUE;TZID=Europe/Berlin:20270304T080000", "RRULE:FREQ=DAILY",
             at(2027, 3, 4, 7, 0, "UTC") },
+        // Start in the phone's zone, due in UTC two hours later: across the clock change the
+        // due keeps its distance from the start.
+        { "start in Berlin, due in UTC",
+            replaced(tasksOrgDaily("20270327"), "DUE;TZID=Europe/Berlin:20270327T080000",
+                "DUE:20270327T090000Z"),
+            "4711-pills", at(2027, 3, 27, 9, 0, "Europe/Berlin"),
+            "DTSTART;TZID=Europe/Berlin:20270328T080000", "DUE:20270328T080000Z",
+            "RRULE:FREQ=DAILY", at(2027, 3, 28, 8, 0, "UTC") },
         // Five days overdue: one occurrence is done, the series goes on at the first one not
         // yet past, and COUNT still ends it where it would have.
         { "several overdue", tasksOrgDaily("20270301", "FREQ=DAILY;COUNT=10"), "4711-pills",
@@ -183,6 +229,126 @@ TEST(SeriesTest, anOccurrenceDoneTwiceGoesOnTwice)
     ASSERT_TRUE(last);
     EXPECT_FALSE(last->done);
     EXPECT_TRUE(ics::parse(last->series).todos.front().completed);
+}
+
+// An alarm a phone or another program wrote is the person's: it stays whole (its UID and
+// X-WR-ALARMUID, its text, its other properties, as many alarms as there are), and one at a
+// fixed time moves with the occurrence, so that its lead stays. An alarm this program wrote
+// at the due date follows the due date.
+TEST(SeriesTest, aPersonsAlarmsStayWholeAndKeepTheirLeadAsTheSeriesGoesOn)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string uid;
+        Date completion;
+        // The alarms afterwards: the original ones with these trigger lines replaced.
+        std::vector<std::pair<std::string, std::string>> triggers;
+    };
+    const std::string tasksOrgAlarm
+        = crlf({ "BEGIN:VALARM", "TRIGGER;VALUE=DATE-TIME:20270327T064500Z", "ACTION:DISPLAY",
+            "DESCRIPTION:Take the pills", "END:VALARM" });
+    const std::string ownAlarm = crlf({ "BEGIN:VALARM", "ACTION:DISPLAY",
+        "DESCRIPTION:Take the pills", "TRIGGER;VALUE=DATE-TIME:20270327T070000Z", "END:VALARM" });
+    const std::vector<Case> cases {
+        { "iOS, a week on", iosWithAlarms(), "7C1A0000-0000-4000-8000-0000000000AA",
+            at(2026, 12, 11, 10, 0, "UTC"),
+            { { "TRIGGER;VALUE=DATE-TIME:20261211T084500Z",
+                  "TRIGGER;VALUE=DATE-TIME:20261218T084500Z" },
+                { "TRIGGER;VALUE=DATE-TIME:20261211T080000Z",
+                    "TRIGGER;VALUE=DATE-TIME:20261218T080000Z" } } },
+        // 08:00 in Berlin is 07:00 UTC before the clock change and 06:00 after: the alarm
+        // 15 minutes before moves by the 23 hours the due date moves.
+        { "tasks.org across the clock change",
+            tasksOrgDaily("20270327", "FREQ=DAILY", tasksOrgAlarm), "4711-pills",
+            at(2027, 3, 27, 9, 0, "Europe/Berlin"),
+            { { "TRIGGER;VALUE=DATE-TIME:20270327T064500Z",
+                "TRIGGER;VALUE=DATE-TIME:20270328T054500Z" } } },
+        { "this program's own alarm", tasksOrgDaily("20270327", "FREQ=DAILY", ownAlarm),
+            "4711-pills", at(2027, 3, 27, 9, 0, "Europe/Berlin"),
+            { { "TRIGGER;VALUE=DATE-TIME:20270327T070000Z",
+                "TRIGGER;VALUE=DATE-TIME:20270328T060000Z" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto done = ics::completeOccurrence(c.file, c.uid, false, c.completion, "DONE", now);
+        ASSERT_TRUE(done && done->done);
+        std::vector<std::string> expected = alarmsOf(c.file);
+        for (std::string& alarm : expected) {
+            for (const auto& [from, to] : c.triggers) {
+                if (alarm.find(from) != std::string::npos)
+                    alarm = replaced(alarm, from, to);
+            }
+        }
+        EXPECT_EQ(alarmsOf(done->series), expected);
+        EXPECT_EQ(ics::parse(done->series).todos.front().alarms.size(),
+            ics::parse(c.file).todos.front().alarms.size());
+    }
+}
+
+// A title or due date edited here: the person's alarms stay whole, and those at a fixed time
+// move with the due date; only an alarm this program wrote follows the title and due date.
+TEST(SeriesTest, aTitleOrDueEditKeepsThePersonsAlarms)
+{
+    const std::string uid = "7C1A0000-0000-4000-8000-0000000000AA";
+    for (const std::string& rule : { std::string(), std::string("RRULE:FREQ=WEEKLY;BYDAY=FR") }) {
+        SCOPED_TRACE(rule.empty() ? "a single task" : "a series");
+        const std::string file = iosWithAlarms(rule);
+        ics::TodoChanges title;
+        title.uid = uid;
+        title.title = std::optional<std::string>("Team call, room 2");
+        title.now = now;
+        const auto retitled = ics::write(file, title);
+        ASSERT_TRUE(retitled);
+        EXPECT_EQ(alarmsOf(*retitled), alarmsOf(file));
+
+        ics::TodoChanges due;
+        due.uid = uid;
+        due.start = components(2026, 12, 12, 9, 0, "UTC");
+        due.due = components(2026, 12, 12, 9, 0, "UTC");
+        due.now = now;
+        const auto moved = ics::write(file, due);
+        ASSERT_TRUE(moved);
+        std::vector<std::string> expected = alarmsOf(file);
+        expected[0] = replaced(expected[0], "20261211T084500Z", "20261212T084500Z");
+        expected[2] = replaced(expected[2], "20261211T080000Z", "20261212T080000Z");
+        EXPECT_EQ(alarmsOf(*moved), expected);
+    }
+
+    // This program's own alarm, at the due date, follows the title and the due date.
+    ics::TodoChanges made;
+    made.uid = "mine";
+    made.title = std::optional<std::string>("Call Anna");
+    made.due = components(2026, 12, 11, 9, 0, "UTC");
+    made.now = now;
+    const auto mine = ics::write({}, made);
+    ASSERT_TRUE(mine);
+    made.title = std::optional<std::string>("Call Anna back");
+    made.due = components(2026, 12, 11, 10, 0, "UTC");
+    const auto changed = ics::write(*mine, made);
+    ASSERT_TRUE(changed);
+    const auto alarms = alarmsOf(*changed);
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_NE(alarms[0].find("DESCRIPTION:Call Anna back"), std::string::npos) << alarms[0];
+    EXPECT_NE(alarms[0].find("TRIGGER;VALUE=DATE-TIME:20261211T100000Z"), std::string::npos)
+        << alarms[0];
+}
+
+// What was done of an occurrence stays with the occurrence done; the next one starts open.
+TEST(SeriesTest, theNextOccurrenceStartsAfreshAndTheOneDoneKeepsWhatWasDone)
+{
+    const std::string file = replaced(tasksOrgDaily("20270301"), "STATUS:NEEDS-ACTION",
+        "STATUS:IN-PROCESS\r\nPERCENT-COMPLETE:40");
+    const auto done = ics::completeOccurrence(
+        file, "4711-pills", false, at(2027, 3, 1, 9, 0, "UTC"), "DONE", now);
+    ASSERT_TRUE(done && done->done);
+    EXPECT_EQ(lineOf(done->series, "STATUS"), "STATUS:NEEDS-ACTION");
+    EXPECT_EQ(lineOf(done->series, "PERCENT-COMPLETE"), "");
+    EXPECT_EQ(lineOf(done->series, "COMPLETED"), "");
+    EXPECT_FALSE(ics::parse(done->series).todos.front().completed);
+    EXPECT_EQ(lineOf(*done->done, "STATUS"), "STATUS:COMPLETED");
+    EXPECT_EQ(lineOf(*done->done, "PERCENT-COMPLETE"), "PERCENT-COMPLETE:100");
+    EXPECT_NE(lineOf(*done->done, "COMPLETED"), "");
 }
 
 struct Kept {
@@ -277,6 +443,120 @@ TEST_F(SeriesStoreTest, theOccurrenceDoneIsAFileBesideTheSeriesWithItsMode)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(store->calendarItemWithIdentifier("4711-pills")->dueDateComponents(),
         components(2027, 3, 2, 8, 0, "Europe/Berlin"));
+}
+
+// A weekly task as Outlook writes it: in a zone the file defines itself.
+std::string outlookWeekly()
+{
+    return crlf({ "BEGIN:VCALENDAR", "PRODID:-//Microsoft Corporation//Outlook 16.0 MIMEDIR//EN",
+        "VERSION:2.0", "METHOD:PUBLISH", "BEGIN:VTIMEZONE", "TZID:Customized Time Zone",
+        "BEGIN:STANDARD", "DTSTART:16011028T030000", "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10",
+        "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100", "END:STANDARD", "BEGIN:DAYLIGHT",
+        "DTSTART:16010325T020000", "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3", "TZOFFSETFROM:+0100",
+        "TZOFFSETTO:+0200", "END:DAYLIGHT", "END:VTIMEZONE", "BEGIN:VTODO", "CLASS:PUBLIC",
+        "CREATED:20270301T070000Z", "DTSTAMP:20270301T070000Z",
+        "DTSTART;TZID=\"Customized Time Zone\":20270301T080000",
+        "DUE;TZID=\"Customized Time Zone\":20270301T080000", "PRIORITY:5",
+        "RRULE:FREQ=WEEKLY;BYDAY=MO", "SEQUENCE:0", "STATUS:IN-PROCESS", "PERCENT-COMPLETE:40",
+        "SUMMARY:Weekly report", "UID:040000008200E00074C5B7101A82E0080000000010",
+        "X-MICROSOFT-CDO-BUSYSTATUS:FREE", "BEGIN:VALARM", "TRIGGER:-PT15M", "ACTION:DISPLAY",
+        "DESCRIPTION:Reminder", "END:VALARM", "END:VTODO", "END:VCALENDAR" });
+}
+
+// Undo puts the series file back as it was, byte for byte: its own zone, its alarms, its
+// progress and its stamps as they were written.
+TEST_F(SeriesStoreTest, undoPutsTheSeriesFileBackByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string uid;
+        Date completion;
+    };
+    const std::vector<Case> cases {
+        { "Outlook, its own zone", outlookWeekly(), "040000008200E00074C5B7101A82E0080000000010",
+            at(2027, 3, 1, 9, 0, "UTC") },
+        { "iOS, its alarms", iosWithAlarms(), "7C1A0000-0000-4000-8000-0000000000AA",
+            at(2026, 12, 11, 10, 0, "UTC") },
+    };
+    makeUsualTree();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("personal/work/series.ics", QByteArray::fromStdString(c.file));
+        auto store = makeStore();
+        const auto series = store->calendarItemWithIdentifier(c.uid);
+        ASSERT_TRUE(series);
+        ASSERT_EQ(series->repetition(), TaskRepetition::series);
+        const std::string done = store->completeOccurrence(*series, c.completion, true);
+        ASSERT_NE(readFile("personal/work/series.ics").toStdString(), c.file);
+
+        Reminder back = *store->calendarItemWithIdentifier(c.uid);
+        back.setStartDateComponents(series->startDateComponents());
+        back.setDueDateComponents(series->dueDateComponents());
+        store->restoreOccurrence(back, done, false);
+        store->removeReminder(*store->calendarItemWithIdentifier(done), false);
+        store->commit();
+        EXPECT_EQ(readFile("personal/work/series.ics").toStdString(), c.file);
+        EXPECT_EQ(icsFiles("personal/work"), QStringList { "series.ics" });
+        QFile::remove(pathOf("personal/work/series.ics"));
+    }
+}
+
+// Changed elsewhere after the completion (another device renamed it), the series still goes
+// back to the occurrence as its lines were written: its own zone, progress and alarms; the
+// change stays.
+TEST_F(SeriesStoreTest, undoAfterAChangeElsewhereWritesTheLinesBackAsTheyWere)
+{
+    makeUsualTree();
+    const std::string uid = "040000008200E00074C5B7101A82E0080000000010";
+    const std::string original = replaced(outlookWeekly(), "BEGIN:VALARM\r\nTRIGGER:-PT15M",
+        "BEGIN:VALARM\r\nUID:A1\r\nTRIGGER;VALUE=DATE-TIME:20270301T064500Z");
+    writeFile("personal/work/series.ics", QByteArray::fromStdString(original));
+    auto store = makeStore();
+    const auto series = store->calendarItemWithIdentifier(uid);
+    ASSERT_TRUE(series);
+    const std::string done = store->completeOccurrence(*series, at(2027, 3, 1, 9, 0, "UTC"), true);
+    writeFile("personal/work/series.ics",
+        QByteArray::fromStdString(replaced(readFile("personal/work/series.ics").toStdString(),
+            "SUMMARY:Weekly report", "SUMMARY:Weekly report, short")));
+
+    Reminder back = *store->calendarItemWithIdentifier(uid);
+    back.setStartDateComponents(series->startDateComponents());
+    back.setDueDateComponents(series->dueDateComponents());
+    store->restoreOccurrence(back, done, true);
+    const std::string written = readFile("personal/work/series.ics").toStdString();
+    for (const char* line : { "DTSTART;TZID=\"Customized Time Zone\":20270301T080000",
+             "DUE;TZID=\"Customized Time Zone\":20270301T080000", "STATUS:IN-PROCESS",
+             "PERCENT-COMPLETE:40", "SUMMARY:Weekly report, short", "RRULE:FREQ=WEEKLY;BYDAY=MO" })
+        EXPECT_NE(written.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n"
+                                                                               << written;
+    EXPECT_EQ(alarmsOf(written), alarmsOf(original));
+    EXPECT_EQ(
+        store->calendarItemWithIdentifier(uid)->dueDateComponents(), series->dueDateComponents());
+}
+
+// Another device completed the occurrence meanwhile: the one read here is not done again,
+// nor the next one, which nobody chose.
+TEST_F(SeriesStoreTest, aCompletionActsOnTheOccurrenceItWasReadAt)
+{
+    makeUsualTree();
+    writeFile("personal/work/pills.ics", QByteArray::fromStdString(tasksOrgDaily("20270301")));
+    auto store = makeStore();
+    const auto seen = store->calendarItemWithIdentifier("4711-pills");
+    ASSERT_TRUE(seen);
+
+    const auto elsewhere = ics::completeOccurrence(tasksOrgDaily("20270301"), "4711-pills", false,
+        at(2027, 3, 1, 8, 30, "UTC"), "PHONE-DONE", now);
+    ASSERT_TRUE(elsewhere);
+    writeFile("personal/work/pills.ics", QByteArray::fromStdString(elsewhere->series));
+    try {
+        store->completeOccurrence(*seen, at(2027, 3, 1, 9, 0, "UTC"), true);
+        ADD_FAILURE() << "completed";
+    } catch (const EventStoreError& error) {
+        EXPECT_EQ(error.code(), EventStoreError::Code::seriesMovedOn) << error.what();
+    }
+    EXPECT_EQ(readFile("personal/work/pills.ics").toStdString(), elsewhere->series);
+    EXPECT_EQ(icsFiles("personal/work"), QStringList { "pills.ics" });
 }
 
 } // namespace

@@ -160,6 +160,50 @@ TEST_F(TodomanInteropTest, listsTheNextOccurrenceOfASeriesCompletedHere)
     EXPECT_EQ(completed["Put the bins out"], 1);
 }
 
+// A phone's series in progress, with its own alarm 15 minutes before the due time: completed
+// here, todoman lists it at its next occurrence with no progress, and the occurrence done as
+// it was done; the file todoman reads keeps the phone's alarm, moved with the occurrence.
+TEST_F(TodomanInteropTest, readsTheNextOccurrenceAfreshWithThePhonesAlarm)
+{
+    writeFile("acc/work/call.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Apple Inc.//iOS 18.1//EN\r\n"
+        "BEGIN:VTODO\r\nCREATED:20271201T090000Z\r\nDTSTAMP:20271201T090000Z\r\n"
+        "DTSTART:20271210T090000Z\r\nDUE:20271210T090000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=FR\r\n"
+        "STATUS:IN-PROCESS\r\nPERCENT-COMPLETE:40\r\nSUMMARY:Read a chapter\r\n"
+        "UID:7C1A-CALL\r\nBEGIN:VALARM\r\nUID:7C1A-ALARM\r\nX-WR-ALARMUID:7C1A-ALARM\r\n"
+        "ACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n"
+        "TRIGGER;VALUE=DATE-TIME:20271210T084500Z\r\nEND:VALARM\r\n"
+        "END:VTODO\r\nEND:VCALENDAR\r\n");
+    auto store = makeStore();
+    const auto series = store->calendarItemWithIdentifier("7C1A-CALL");
+    ASSERT_TRUE(series);
+    store->completeOccurrence(
+        *series, *eventstore::dateFromComponents(components(2027, 12, 10, 10, 0, "UTC")), true);
+
+    const QJsonArray open = QJsonDocument::fromJson(todo({ "list" })).array();
+    ASSERT_EQ(open.size(), 1);
+    const QJsonObject next = open[0].toObject();
+    EXPECT_EQ(next["summary"].toString(), "Read a chapter");
+    EXPECT_EQ(next["due"].toInteger(),
+        std::chrono::duration_cast<std::chrono::seconds>(
+            eventstore::dateFromComponents(components(2027, 12, 17, 9, 0, "UTC"))
+                ->time_since_epoch())
+            .count());
+    EXPECT_EQ(next["percent"].toInt(), 0);
+    EXPECT_FALSE(next["completed"].toBool());
+
+    const QJsonArray done
+        = QJsonDocument::fromJson(todo({ "list", "--status", "COMPLETED" })).array();
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0].toObject()["summary"].toString(), "Read a chapter");
+    EXPECT_EQ(done[0].toObject()["percent"].toInt(), 100);
+
+    const QByteArray file = readFile("acc/work/call.ics");
+    for (const char* kept : { "UID:7C1A-ALARM", "X-WR-ALARMUID:7C1A-ALARM", "DESCRIPTION:Reminder",
+             "TRIGGER;VALUE=DATE-TIME:20271217T084500Z" })
+        EXPECT_TRUE(file.contains(kept)) << kept << "\n" << file.toStdString();
+}
+
 // todoman as Debian ships it: its sample configuration, copied as it is to where todoman
 // looks for its configuration, keeps each list as a folder directly in ~/.local/share/calendars
 // (`path = "~/.local/share/calendars/*"`), beside the account folders of lists vdirsyncer writes.

@@ -471,6 +471,100 @@ TEST_F(AppleRemindersServiceTest, completingARepeatingTaskCompletesItsOccurrence
     EXPECT_THAT(icsFiles("personal/work"), ElementsAre("pills.ics"));
 }
 
+// Files as Outlook (a zone of its own, progress) and iOS (alarms of its own at a fixed time)
+// write them: undo puts the file back as it was, byte for byte.
+TEST_F(AppleRemindersServiceTest, undoPutsASeriesFileBackAsItWasWritten)
+{
+    const QByteArray outlook
+        = "BEGIN:VCALENDAR\r\n"
+          "PRODID:-//Microsoft Corporation//Outlook 16.0 MIMEDIR//EN\r\n"
+          "VERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Customized Time Zone\r\n"
+          "BEGIN:STANDARD\r\nDTSTART:16011028T030000\r\n"
+          "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nTZOFFSETFROM:+0200\r\n"
+          "TZOFFSETTO:+0100\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+          "DTSTART:16010325T020000\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\n"
+          "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\n"
+          "END:VTIMEZONE\r\nBEGIN:VTODO\r\nUID:report\r\n"
+          "DTSTAMP:20291201T070000Z\r\nSUMMARY:Weekly report\r\n"
+          "DTSTART;TZID=\"Customized Time Zone\":20291231T080000\r\n"
+          "DUE;TZID=\"Customized Time Zone\":20291231T080000\r\n"
+          "RRULE:FREQ=WEEKLY\r\nSTATUS:IN-PROCESS\r\nPERCENT-COMPLETE:40\r\n"
+          "END:VTODO\r\nEND:VCALENDAR\r\n";
+    const QByteArray ios = taskFile("UID:report\r\nDTSTAMP:20291201T070000Z\r\n"
+                                    "SUMMARY:Weekly report\r\nDTSTART:20291231T070000Z\r\n"
+                                    "DUE:20291231T070000Z\r\nRRULE:FREQ=WEEKLY\r\n"
+                                    "BEGIN:VALARM\r\nUID:A1\r\nX-WR-ALARMUID:A1\r\n"
+                                    "ACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n"
+                                    "TRIGGER;VALUE=DATE-TIME:20291231T064500Z\r\nEND:VALARM\r\n");
+    for (const QByteArray& file : { outlook, ios }) {
+        SCOPED_TRACE(file.contains("Outlook") ? "Outlook" : "iOS");
+        writeFile("personal/work/report.ics", file);
+        auto service = makeService();
+        auto undo = std::make_shared<UndoManager>();
+        service->setUndoManager(undo);
+        auto open = service->fetchReminders({ "personal/work" }, nullptr);
+        ASSERT_THAT(open, SizeIs(1));
+        AnyReminder archived = *open.begin();
+        archived.completionDate = at(9, 0);
+        service->update({ archived }, {}, nullptr);
+        ASSERT_THAT(icsFiles("personal/work"), SizeIs(2));
+
+        ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
+        undo->closeEventGroup();
+        undo->undo();
+        EXPECT_EQ(readFile("personal/work/report.ics"), file);
+        EXPECT_THAT(icsFiles("personal/work"), ElementsAre("report.ics"));
+        undo->redo();
+        EXPECT_THAT(icsFiles("personal/work"), SizeIs(2));
+        undo->undo();
+        EXPECT_EQ(readFile("personal/work/report.ics"), file);
+        QFile::remove(pathOf("personal/work/report.ics"));
+    }
+}
+
+// The list showed an occurrence the series has since gone on from on another device (or the
+// completion is redone after another device completed it): no later occurrence is completed
+// in its place, and the row says the task was changed elsewhere.
+TEST_F(AppleRemindersServiceTest, aCompletionActsOnTheOccurrenceThePersonSaw)
+{
+    const QByteArray series = taskFile("UID:pills\r\nSUMMARY:Take the pills\r\n"
+                                       "DTSTART;TZID=Europe/Berlin:20291231T080000\r\n"
+                                       "DUE;TZID=Europe/Berlin:20291231T080000\r\n"
+                                       "RRULE:FREQ=DAILY\r\n");
+    QByteArray movedOn = series;
+    movedOn.replace("20291231T080000", "20300101T080000");
+    writeFile("personal/work/pills.ics", series);
+    auto service = makeService();
+    auto undo = std::make_shared<UndoManager>();
+    service->setUndoManager(undo);
+    auto open = service->fetchReminders({ "personal/work" }, nullptr);
+    ASSERT_THAT(open, SizeIs(1));
+    AnyReminder seen = *open.begin();
+    seen.completionDate = at(9, 0);
+
+    writeFile("personal/work/pills.ics", movedOn); // the phone completed it
+    try {
+        service->update({ seen }, {}, nullptr);
+        ADD_FAILURE() << "completed";
+    } catch (const ErrorException& failure) {
+        EXPECT_EQ(failure.error().message, reminderFailure::seriesMovedOn());
+    }
+    EXPECT_EQ(readFile("personal/work/pills.ics"), movedOn);
+    EXPECT_THAT(icsFiles("personal/work"), SizeIs(1));
+
+    // Completed here, undone, then completed on the phone: redo leaves the phone's series.
+    writeFile("personal/work/pills.ics", series);
+    service->update({ seen }, {}, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
+    undo->closeEventGroup();
+    undo->undo();
+    ASSERT_EQ(readFile("personal/work/pills.ics"), series);
+    writeFile("personal/work/pills.ics", movedOn);
+    undo->redo();
+    EXPECT_EQ(readFile("personal/work/pills.ics"), movedOn);
+    EXPECT_THAT(icsFiles("personal/work"), SizeIs(1));
+}
+
 // A series with a changed occurrence is left as it is, and the failure says why.
 TEST_F(AppleRemindersServiceTest, aSeriesChangedElsewhereIsNotCompleted)
 {

@@ -63,6 +63,10 @@ TEST(TaskListFailuresTest, EachKindOfFailureSaysWhatCanBeDone)
             EventStoreError(Code::seriesRuleKept,
                 "/home/a/x.ics: its RRULE \"FREQ=SOMETIMES\" cannot be expanded"),
             reminderFailure::seriesRuleKept() },
+        { "a series moved on by another device",
+            EventStoreError(Code::seriesMovedOn,
+                "personal/work/pills.ics has gone on to another occurrence elsewhere"),
+            reminderFailure::seriesMovedOn() },
         { "an event", EventStoreError(Code::invalidEntityType, "only task lists are kept here"),
             "" },
     };
