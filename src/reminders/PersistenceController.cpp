@@ -142,6 +142,20 @@ std::optional<OwnFolderOfAnother> findOwnFolderOfAnother(const OwnFolders& folde
     return std::nullopt;
 }
 
+LockNotTaken findLockObstacle(const std::filesystem::path& file, bool opened, int systemErrno)
+{
+    const uid_t user = ::geteuid();
+    LockNotTaken lock { file, opened, systemErrno, file, accountName(user), accountName(user) };
+    struct stat status { };
+    if (::stat(file.c_str(), &status) != 0) {
+        lock.obstacle = file.parent_path();
+        if (::stat(lock.obstacle.c_str(), &status) != 0)
+            return lock;
+    }
+    lock.owner = accountName(status.st_uid);
+    return lock;
+}
+
 void throwLoadFailure(const LocalStoreUnavailable& failure)
 {
     throw failure;

@@ -77,6 +77,23 @@ struct OwnFolderOfAnother {
 };
 std::optional<OwnFolderOfAnother> findOwnFolderOfAnother(const OwnFolders& folders);
 
+// The data folder's lock file that could not be taken: opened but not locked, or not opened,
+// with the system's error; for one not opened, what to make the person's own to mend it (the
+// file, or the folder it would be made in where it is missing), whose that is and whose it
+// should be.
+struct LockNotTaken {
+    std::filesystem::path file;
+    bool opened = false;
+    int systemErrno = 0;
+    std::filesystem::path obstacle;
+    std::string owner;
+    std::string user;
+
+    bool operator==(const LockNotTaken&) const = default;
+};
+// Looks at the disk for what stands in the way of the lock file `file`.
+LockNotTaken findLockObstacle(const std::filesystem::path& file, bool opened, int systemErrno);
+
 // Told that the store cannot be loaded. The application's handler throws the failure, so that
 // the program ends after saying so rather than running without its store; tests pass one that
 // records it and returns, leaving the store unloaded (every operation on it then fails with

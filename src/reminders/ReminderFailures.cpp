@@ -302,37 +302,28 @@ LocalStoreUnavailableText ownFolderOfAnotherText(
     return text;
 }
 
-LocalStoreUnavailableText lockNotTakenText(
-    const std::filesystem::path& file, bool opened, int systemErrno, const XdgPlaces& places)
+LocalStoreUnavailableText lockNotTakenText(const LockNotTaken& lock, const XdgPlaces& places)
 {
     const std::string name = AppInfo::name();
     LocalStoreUnavailableText text;
     text.title = localized("Reminders", "store_load_failed_title %@", name);
     text.folderLabel = localized("Reminders", "store_folder_label %@", name);
-    text.folder = places.shown(file.parent_path());
-    const std::string reason = std::strerror(systemErrno);
-    const std::string shown = places.shown(file);
-    if (opened) {
+    text.folder = places.shown(lock.file.parent_path());
+    const std::string reason = std::strerror(lock.systemErrno);
+    const std::string shown = places.shown(lock.file);
+    if (lock.opened) {
         text.explanation
             = localized("Reminders", "store_lock_not_locked_label %@ %@ %@", name, shown, reason);
         return text;
     }
-    // What makes the file the person's own and usable: another user's is given to them (with
-    // the rights they need on it), their own that they may not use is opened to them, and
-    // where the file can't be made, the folder it would be made in is.
-    const uid_t user = ::geteuid();
-    std::filesystem::path target = file;
-    struct stat status { };
-    if (::stat(file.c_str(), &status) != 0) {
-        target = file.parent_path();
-        if (::stat(target.c_str(), &status) != 0)
-            status.st_uid = user;
-    }
-    const bool folder = target != file;
-    const std::string command = status.st_uid != user
-        ? ownCommand("sudo chown " + accountName(user) + ":", target, places) + " && "
-            + ownCommand(folder ? "sudo chmod u+rwx" : "sudo chmod u+rw", target, places)
-        : ownCommand(folder ? "chmod u+rwx" : "chmod u+rw", target, places);
+    // What makes it the person's own and usable: another user's is given to them (with the
+    // rights they need on it), their own that they may not use is opened to them.
+    const bool folder = lock.obstacle != lock.file;
+    const char* rights = folder ? "u+rwx" : "u+rw";
+    const std::string command = lock.owner != lock.user
+        ? ownCommand("sudo chown " + lock.user + ":", lock.obstacle, places) + " && "
+            + ownCommand(std::string("sudo chmod ") + rights, lock.obstacle, places)
+        : ownCommand(std::string("chmod ") + rights, lock.obstacle, places);
     text.explanation = localized(
         "Reminders", "store_lock_not_opened_label %@ %@ %@ %@", name, shown, reason, command);
     return text;

@@ -56,6 +56,7 @@ Error localStoreError(const std::exception& error);
 
 class LocalStoreUnavailable;
 class XdgPlaces;
+struct LockNotTaken;
 struct OwnFolderOfAnother;
 struct OwnFolders;
 
@@ -104,11 +105,10 @@ LocalStoreUnavailableText localStoreInUseText(const std::filesystem::path& folde
 LocalStoreUnavailableText ownFolderOfAnotherText(
     const OwnFolderOfAnother& found, const OwnFolders& folders, const XdgPlaces& places);
 
-// What a start says when the lock that keeps a second program off the store, the file `file`,
-// could not be taken: not opened (`opened` false) or not locked, with the system's error
-// `systemErrno`. Where it could not be opened, how to make it the person's own.
-LocalStoreUnavailableText lockNotTakenText(
-    const std::filesystem::path& file, bool opened, int systemErrno, const XdgPlaces& places);
+// What a start says when the lock that keeps a second program off the store could not be
+// taken (`LockNotTaken`): not opened, with the command that makes it the person's own, or not
+// locked.
+LocalStoreUnavailableText lockNotTakenText(const LockNotTaken& lock, const XdgPlaces& places);
 
 // `word` as one word of a shell's command line: as it is where nothing in it is special to the
 // shell (a "~" only at its start, where the shell makes it the home folder), else quoted.

@@ -482,7 +482,7 @@ TEST(ReminderFailuresTest, ALockFileThatCantBeTakenIsSaidWithWhatToDo)
         ::chown(lock.c_str(), owner.uid, owner.gid);
         ::chmod(lock.c_str(), 0);
         return runAsOrdinaryUser([&]() -> std::string {
-            const auto text = lockNotTakenText(lock, opened, EACCES, places);
+            const auto text = lockNotTakenText(findLockObstacle(lock, opened, EACCES), places);
             if (text.title != said("store_load_failed_title %@")
                 || text.folder != "~/.local/share/tidemark")
                 return "not the store's window: " + text.title + " " + text.folder;

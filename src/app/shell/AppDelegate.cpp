@@ -380,8 +380,10 @@ int reportOwnFolderOfAnother(
 // second program off the store, so it says so in its window, then ends.
 int reportLockNotTaken(const DataFolderLock& lock, SingleInstance& instance)
 {
-    const LocalStoreUnavailableText text = lockNotTakenText(lock.file(),
-        lock.failure() == DataFolderLock::Failure::lock, lock.failureErrno(), XdgPlaces());
+    const LocalStoreUnavailableText text = lockNotTakenText(
+        findLockObstacle(
+            lock.file(), lock.failure() == DataFolderLock::Failure::lock, lock.failureErrno()),
+        XdgPlaces());
     appLogger(logcategory::application).error(text.title + ": " + lock.problem());
     return showStartWindow(text, localStoreUnavailableStatus, &instance);
 }
