@@ -10,7 +10,8 @@
 #   4. A fresh home of mode 0755 with a ~/.config of mode 0755 and no XDG variables: both keep
 #      their modes; ~/.local, ~/.local/share and the program's own folders are made 0700.
 #   5. The lock file closed to its own owner (mode 000): the start's window names it and the
-#      command that opens it, and the program ends with status 3 without starting.
+#      command that opens it, and the program ends with status 3 without starting. A file of
+#      the person's (0644) where the data folder must be is named there and keeps its mode.
 #   6. Where the scenario runs as root: a data folder holding a lock file of root's (0600), as
 #      a start under sudo leaves it. The start's window says it belongs to root, with the
 #      chown command that makes it the person's own, and the program ends with status 3.
@@ -157,6 +158,15 @@ start_refused lock-closed "couldn't be opened: Permission denied." "“chmod u+r
 [[ $(mode_of "$lock") == 0 ]] || e2e_fail "the closed lock file became $(mode_of "$lock")"
 chmod 600 "$lock"
 e2e_say "a lock file that can't be opened is named with the command that opens it, and the start ends"
+
+# A file of the person's where the data folder must be: named, and left as it is.
+mkdir -p "$E2E_HOME/filed"
+echo "the person's notes" >"$E2E_HOME/filed/tidemark"
+chmod 644 "$E2E_HOME/filed/tidemark"
+XDG_DATA_HOME=$E2E_HOME/filed start_refused file-in-place "A file stands where a folder must be: ~/filed/tidemark."
+[[ $(mode_of "$E2E_HOME/filed/tidemark") == 644 ]] \
+    || e2e_fail "the file in the data folder's place became $(mode_of "$E2E_HOME/filed/tidemark")"
+e2e_say "a file where the data folder must be is named and keeps its mode"
 
 # --- 6. A lock file a start under sudo left ------------------------------------------------
 
