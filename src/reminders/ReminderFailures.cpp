@@ -12,8 +12,6 @@
 #include <cstring>
 #include <sqlite3.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tidemark {
 

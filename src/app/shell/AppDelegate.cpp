@@ -513,14 +513,14 @@ int runAppEntryPoint(int argc, char** argv)
         if (!instance->problem().empty())
             appLogger(logcategory::application)
                 .notice(instance->problem() + "; starting all the same");
-        // After the session's own check, so that a second start in this session still asks
-        // the first to show itself; before the store is opened: the same person's program of
-        // another session (another bus) may have it open.
         // What another user holds of the program's own is not used, writable or not: the lock
         // would be written into it, the store opened from it.
         const OwnFolders folders { XdgPlaces() };
         if (const auto found = findOwnFolderOfAnother(folders))
             return reportOwnFolderOfAnother(*found, folders, *instance);
+        // After the session's own check, so that a second start in this session still asks
+        // the first to show itself; before the store is opened: the same person's program of
+        // another session (another bus) may have it open.
         folderLock = std::make_unique<DataFolderLock>(folders.data);
         if (folderLock->state() == DataFolderLock::State::heldElsewhere)
             return reportRunningElsewhere(*folderLock, *instance);
