@@ -14,7 +14,9 @@
 #      the person's (0644) where the data folder must be is named there and keeps its mode.
 #   6. Where the scenario runs as root: a data folder holding a lock file of root's (0600), as
 #      a start under sudo leaves it. The start's window says it belongs to root, with the
-#      chown command that makes it the person's own, and the program ends with status 3.
+#      chown command that makes it the person's own, and the program ends with status 3. The
+#      same for a data folder of root's open to everyone (0777) with a store in it (0666):
+#      writable, and still not used.
 #
 #   tests/e2e/private_files.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -31,6 +33,12 @@ if [[ $(id -u) -eq 0 && -z ${E2E_SUDO_LEFT:-} ]]; then
     chown "$E2E_ORDINARY_UID:$E2E_ORDINARY_GID" "$E2E_SUDO_LEFT" "$E2E_SUDO_LEFT/data" \
         "$E2E_SUDO_LEFT/data/tidemark"
     chmod 700 "$E2E_SUDO_LEFT/data/tidemark"
+    # And a data folder of root's open to everyone, with a store planted in it for anyone.
+    mkdir -p "$E2E_SUDO_LEFT/planted/tidemark"
+    sqlite3 "$E2E_SUDO_LEFT/planted/tidemark/Tidemark.sqlite" "PRAGMA user_version = 0; VACUUM;"
+    chmod 666 "$E2E_SUDO_LEFT/planted/tidemark/Tidemark.sqlite"
+    chmod 777 "$E2E_SUDO_LEFT/planted/tidemark"
+    chown "$E2E_ORDINARY_UID:$E2E_ORDINARY_GID" "$E2E_SUDO_LEFT/planted"
     export E2E_SUDO_LEFT
 fi
 e2e_as_ordinary_user "$@"
@@ -177,6 +185,13 @@ if [[ -n ${E2E_SUDO_LEFT:-} ]]; then
     [[ $(find "$E2E_SUDO_LEFT/data/tidemark" -mindepth 1 | wc -l) -eq 1 ]] \
         || e2e_fail "the start wrote into the folder: $(ls -A "$E2E_SUDO_LEFT/data/tidemark")"
     e2e_say "a lock file of root's is named with the chown command, and the start ends"
+
+    planted=$E2E_SUDO_LEFT/planted/tidemark
+    XDG_DATA_HOME=$E2E_SUDO_LEFT/planted start_refused planted \
+        "$planted belongs to the user root" "“sudo chown -R $(id -un): $planted”"
+    [[ $(find "$planted" -mindepth 1 | wc -l) -eq 1 ]] \
+        || e2e_fail "the start wrote into root's folder: $(ls -A "$planted")"
+    e2e_say "a data folder of root's open to everyone is not used, writable as it is"
 else
     e2e_say "not run as root: no lock file of another user's can be made (section 6 skipped)"
 fi
