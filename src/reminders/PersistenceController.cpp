@@ -57,8 +57,9 @@ bool shouldMoveAside(const PersistenceError& error, const std::filesystem::path&
     return primary != SQLITE_BUSY && primary != SQLITE_LOCKED;
 }
 
-// The user name of the account `uid`, or the number where no account has it.
-std::string userName(uid_t uid)
+} // namespace
+
+std::string accountName(uid_t uid)
 {
     const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
@@ -69,6 +70,8 @@ std::string userName(uid_t uid)
         return found->pw_name;
     return std::to_string(uid);
 }
+
+namespace {
 
 // Whether `path` lies below `folder` (not the folder itself).
 bool isBelow(const std::filesystem::path& path, const std::filesystem::path& folder)
@@ -123,9 +126,34 @@ std::optional<LocalStoreObstacle> findLocalStoreObstacle(const std::filesystem::
         if (candidate != folder && !isBelow(candidate, folder) && !isBelow(candidate, home))
             continue;
         return LocalStoreObstacle { LocalStoreObstacle::Kind::ownedByAnother, candidate,
-            userName(status.st_uid), userName(user) };
+            accountName(status.st_uid), accountName(user) };
     }
     return std::nullopt;
+}
+
+std::optional<OwnFolderOfAnother> findOwnFolderOfAnother(const OwnFolders& folders)
+{
+    for (const auto& folder : folders.all()) {
+        if (auto found = findOwnedByAnother(folder))
+            return OwnFolderOfAnother { folder,
+                LocalStoreObstacle { LocalStoreObstacle::Kind::ownedByAnother, found->path,
+                    accountName(found->owner), accountName(::geteuid()) } };
+    }
+    return std::nullopt;
+}
+
+LockNotTaken findLockObstacle(const std::filesystem::path& file, bool opened, int systemErrno)
+{
+    const uid_t user = ::geteuid();
+    LockNotTaken lock { file, opened, systemErrno, file, accountName(user), accountName(user) };
+    struct stat status { };
+    if (::stat(file.c_str(), &status) != 0) {
+        lock.obstacle = file.parent_path();
+        if (::stat(lock.obstacle.c_str(), &status) != 0)
+            return lock;
+    }
+    lock.owner = accountName(status.st_uid);
+    return lock;
 }
 
 void throwLoadFailure(const LocalStoreUnavailable& failure)

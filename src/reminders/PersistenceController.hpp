@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/persistence/PersistentContainer.hpp"
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace tidemark {
 
@@ -58,6 +61,38 @@ private:
 // above it is no advice to give. None when nothing of the kind is found.
 std::optional<LocalStoreObstacle> findLocalStoreObstacle(const std::filesystem::path& folder,
     const std::filesystem::path& storeFile, const PersistenceError& error);
+
+// The user name of the account `uid`, or its number where no account has it.
+std::string accountName(uid_t uid);
+
+// Something of another user's among the program's own folders (`OwnFolders`) and the files in
+// them, found before anything is opened there: which of the folders, and what in it belongs to
+// whom. Whether the person may write it or not, what the program keeps there that user could
+// read, change or take away, so the program does not start on it.
+struct OwnFolderOfAnother {
+    std::filesystem::path folder;
+    LocalStoreObstacle obstacle;
+
+    bool operator==(const OwnFolderOfAnother&) const = default;
+};
+std::optional<OwnFolderOfAnother> findOwnFolderOfAnother(const OwnFolders& folders);
+
+// The data folder's lock file that could not be taken: opened but not locked, or not opened,
+// with the system's error; for one not opened, what to make the person's own to mend it (the
+// file, or the folder it would be made in where it is missing), whose that is and whose it
+// should be.
+struct LockNotTaken {
+    std::filesystem::path file;
+    bool opened = false;
+    int systemErrno = 0;
+    std::filesystem::path obstacle;
+    std::string owner;
+    std::string user;
+
+    bool operator==(const LockNotTaken&) const = default;
+};
+// Looks at the disk for what stands in the way of the lock file `file`.
+LockNotTaken findLockObstacle(const std::filesystem::path& file, bool opened, int systemErrno);
 
 // Told that the store cannot be loaded. The application's handler throws the failure, so that
 // the program ends after saying so rather than running without its store; tests pass one that

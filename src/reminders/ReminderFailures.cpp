@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 #include <string_view>
 
@@ -205,6 +206,21 @@ std::string shellWord(const std::string& word)
     return quoted + "'";
 }
 
+namespace {
+
+// `command` followed by `path` as one word of the shell's: as the person would type it, the
+// home folder as "~", where that needs no quoting.
+std::string ownCommand(
+    const std::string& command, const std::filesystem::path& path, const XdgPlaces& places)
+{
+    const std::string shown = places.shown(path);
+    const std::string word
+        = shown.starts_with("~") && shellWord(shown) != shown ? path.string() : shown;
+    return command + " " + shellWord(word);
+}
+
+} // namespace
+
 LocalStoreUnavailableText localStoreUnavailableText(
     const LocalStoreUnavailable& failure, const XdgPlaces& places)
 {
@@ -221,9 +237,8 @@ LocalStoreUnavailableText localStoreUnavailableText(
                 "Reminders", "store_load_failed_file_in_the_way_label %@ %@", name, path);
             break;
         case LocalStoreObstacle::Kind::ownedByAnother: {
-            const std::string shown
-                = path.starts_with("~") && shellWord(path) != path ? obstacle->path.string() : path;
-            const std::string command = "sudo chown -R " + obstacle->user + ": " + shellWord(shown);
+            const std::string command
+                = ownCommand("sudo chown -R " + obstacle->user + ":", obstacle->path, places);
             text.explanation
                 = localized("Reminders", "store_load_failed_owned_by_another_label %@ %@ %@ %@",
                     name, path, obstacle->owner, command);
@@ -265,6 +280,55 @@ LocalStoreUnavailableText localStoreInUseText(const std::filesystem::path& folde
     text.explanation = otherHost
         ? localized("Reminders", "store_in_use_on_host_label %@ %@", name, *otherHost)
         : localized("Reminders", "store_in_use_label %@", name);
+    return text;
+}
+
+LocalStoreUnavailableText ownFolderOfAnotherText(
+    const OwnFolderOfAnother& found, const OwnFolders& folders, const XdgPlaces& places)
+{
+    const std::string name = AppInfo::name();
+    LocalStoreUnavailableText text;
+    if (found.folder == folders.data) {
+        text.title = localized("Reminders", "store_load_failed_title %@", name);
+        text.folderLabel = localized("Reminders", "store_folder_label %@", name);
+    } else {
+        text.title = localized("Reminders", "own_folder_refused_title %@", name);
+        text.folderLabel = found.folder == folders.settings
+            ? localized("Reminders", "settings_folder_label %@", name)
+            : localized("Reminders", "state_folder_label %@", name);
+    }
+    text.folder = places.shown(found.folder);
+    const auto& obstacle = found.obstacle;
+    text.explanation = localized("Reminders", "own_folder_owned_by_another_label %@ %@ %@ %@", name,
+        places.shown(obstacle.path), obstacle.owner,
+        ownCommand("sudo chown -R " + obstacle.user + ":", obstacle.path, places));
+    return text;
+}
+
+LocalStoreUnavailableText lockNotTakenText(const LockNotTaken& lock, const XdgPlaces& places)
+{
+    const std::string name = AppInfo::name();
+    LocalStoreUnavailableText text;
+    text.title = localized("Reminders", "store_load_failed_title %@", name);
+    text.folderLabel = localized("Reminders", "store_folder_label %@", name);
+    text.folder = places.shown(lock.file.parent_path());
+    const std::string reason = std::strerror(lock.systemErrno);
+    const std::string shown = places.shown(lock.file);
+    if (lock.opened) {
+        text.explanation
+            = localized("Reminders", "store_lock_not_locked_label %@ %@ %@", name, shown, reason);
+        return text;
+    }
+    // What makes it the person's own and usable: another user's is given to them (with the
+    // rights they need on it), their own that they may not use is opened to them.
+    const bool folder = lock.obstacle != lock.file;
+    const char* rights = folder ? "u+rwx" : "u+rw";
+    const std::string command = lock.owner != lock.user
+        ? ownCommand("sudo chown " + lock.user + ":", lock.obstacle, places) + " && "
+            + ownCommand(std::string("sudo chmod ") + rights, lock.obstacle, places)
+        : ownCommand(std::string("chmod ") + rights, lock.obstacle, places);
+    text.explanation = localized(
+        "Reminders", "store_lock_not_opened_label %@ %@ %@ %@", name, shown, reason, command);
     return text;
 }
 

@@ -58,6 +58,9 @@ Error localStoreError(const std::exception& error);
 
 class LocalStoreUnavailable;
 class XdgPlaces;
+struct LockNotTaken;
+struct OwnFolderOfAnother;
+struct OwnFolders;
 
 // What stands in the way of the local store, as a person would name it: its folder is on a
 // file system mounted read-only, the user may not write there, its disk is full, or something
@@ -97,6 +100,17 @@ LocalStoreUnavailableText localStoreUnavailableText(
 // `otherHost`, where that is not this one) and what to do.
 LocalStoreUnavailableText localStoreInUseText(const std::filesystem::path& folder,
     const std::optional<std::string>& otherHost, const XdgPlaces& places);
+
+// What a start says when one of the program's own folders, or a file in it, belongs to another
+// user (`OwnFolderOfAnother`): which folder (labelled as what is kept there), whose the
+// path is and the command that makes it the person's own.
+LocalStoreUnavailableText ownFolderOfAnotherText(
+    const OwnFolderOfAnother& found, const OwnFolders& folders, const XdgPlaces& places);
+
+// What a start says when the lock that keeps a second program off the store could not be
+// taken (`LockNotTaken`): not opened, with the command that makes it the person's own, or not
+// locked.
+LocalStoreUnavailableText lockNotTakenText(const LockNotTaken& lock, const XdgPlaces& places);
 
 // `word` as one word of a shell's command line: as it is where nothing in it is special to the
 // shell (a "~" only at its start, where the shell makes it the home folder), else quoted.

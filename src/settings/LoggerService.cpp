@@ -145,9 +145,9 @@ rx::Result<std::filesystem::path, Error> LoggerService::exportLogs(
             Error("Unable to export logs: \"" + fileName + "\" is not a file name."));
     if (m_documentsDirectory.empty())
         return Outcome::failure(Error("Unable to export logs: there is no documents folder."));
-    std::error_code folderError;
-    std::filesystem::create_directories(m_documentsDirectory, folderError);
-    if (folderError)
+    // The documents folder is the person's: made new, it is theirs alone whatever the umask;
+    // one that is there keeps its mode.
+    if (const std::error_code folderError = makeFolders(m_documentsDirectory))
         return Outcome::failure(Error("Unable to export logs: cannot create "
             + m_documentsDirectory.string() + ": " + folderError.message()));
     // A file that is there is the user's, or an earlier report's: it stays as it is.

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -334,6 +335,173 @@ TEST(ReminderFailuresTest, WhatStandsInTheStoresWayIsFoundOnTheDisk)
             "");
     }
     ::chmod((home / "own" / "tidemark").c_str(), 0700);
+    std::filesystem::remove_all(home);
+}
+
+// A start that finds something of another user's among its own folders says so in the start's
+// window, writable or not, as it says a folder of another user's the store can't write: which
+// folder (labelled by what is kept there), whose the path is, and the command that makes it
+// the person's own. Found on a real disk with real owners: a data folder of another user's
+// open to everyone with a store planted in it, a store link that leads to another's file
+// (named where it leads), and a settings file of another's in the person's own folder.
+TEST(ReminderFailuresTest, WhatAnotherUserHoldsOfItsOwnFoldersIsRefusedWithTheCommand)
+{
+    const std::string name = AppInfo::name();
+    const OwnFolders adas { adasPlaces() };
+    struct Case {
+        std::filesystem::path folder;
+        std::filesystem::path path;
+        const char* title;
+        const char* label;
+        std::string command;
+    };
+    const Case cases[] = {
+        { adas.data, adas.data, "store_load_failed_title %@", "store_folder_label %@",
+            "sudo chown -R ada: ~/.local/share/tidemark" },
+        { adas.settings, adas.settings / "com.tidemark.Tidemark.settings.json",
+            "own_folder_refused_title %@", "settings_folder_label %@",
+            "sudo chown -R ada: ~/.config/tidemark/com.tidemark.Tidemark.settings.json" },
+        { adas.state, "/home/ada/My Sync/Tidemark.log", "own_folder_refused_title %@",
+            "state_folder_label %@", "sudo chown -R ada: '/home/ada/My Sync/Tidemark.log'" },
+    };
+    for (const Case& c : cases) {
+        const OwnFolderOfAnother found { c.folder,
+            LocalStoreObstacle { LocalStoreObstacle::Kind::ownedByAnother, c.path, "bob", "ada" } };
+        const auto text = ownFolderOfAnotherText(found, adas, adasPlaces());
+        EXPECT_EQ(text.title, said(c.title)) << c.folder;
+        EXPECT_EQ(text.folderLabel, said(c.label)) << c.folder;
+        EXPECT_EQ(text.folder, adasPlaces().shown(c.folder));
+        EXPECT_EQ(text.explanation,
+            localized("Reminders", "own_folder_owned_by_another_label %@ %@ %@ %@", name,
+                adasPlaces().shown(c.path), "bob", c.command));
+        EXPECT_TRUE(text.detail.empty());
+        EXPECT_EQ(text.plainText().find("{"), std::string::npos) << text.plainText();
+    }
+
+    const auto second = secondOrdinaryUser();
+    if (!second)
+        GTEST_SKIP() << "files of another user's can be made only by a test run as root";
+    char pattern[] = "/tmp/tidemark-own-folders-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path home = pattern;
+    const OrdinaryUser user = ordinaryUser();
+    const auto own = [](const std::filesystem::path& path, const OrdinaryUser& owner, mode_t mode) {
+        ::chown(path.c_str(), owner.uid, owner.gid);
+        ::chmod(path.c_str(), mode);
+    };
+    const XdgPlaces places([&](std::string_view variable) {
+        return variable == "HOME" ? std::optional<std::string>(home.string()) : std::nullopt;
+    });
+    const OwnFolders folders { places };
+    for (const auto& folder : folders.all()) {
+        std::filesystem::create_directories(folder);
+        for (auto at = folder; at != home.parent_path(); at = at.parent_path())
+            own(at, user, 0755);
+    }
+    std::ofstream(folders.settings / "com.tidemark.Tidemark.settings.json") << "{}\n";
+    own(folders.settings / "com.tidemark.Tidemark.settings.json", user, 0600);
+    // Another user's data folder, open to everyone, with a store of theirs in it.
+    own(folders.data, *second, 0777);
+    std::ofstream(folders.data / "Tidemark.sqlite") << "";
+    own(folders.data / "Tidemark.sqlite", *second, 0666);
+
+    const auto expectFound = [&](const std::filesystem::path& folder,
+                                 const std::filesystem::path& path, const std::string& command) {
+        return runAsOrdinaryUser([&]() -> std::string {
+            const auto found = findOwnFolderOfAnother(folders);
+            if (!found)
+                return "nothing found of another's";
+            const OwnFolderOfAnother expected { folder,
+                LocalStoreObstacle { LocalStoreObstacle::Kind::ownedByAnother, path,
+                    std::to_string(second->uid), userNameOf(::geteuid()) } };
+            if (*found != expected)
+                return "found " + found->obstacle.path.string() + " of " + found->obstacle.owner
+                    + " in " + found->folder.string();
+            const auto text = ownFolderOfAnotherText(*found, folders, places);
+            if (text.explanation.find("“" + command + "”") == std::string::npos)
+                return "no “" + command + "” in: " + text.explanation;
+            return {};
+        });
+    };
+    EXPECT_EQ(expectFound(folders.data, folders.data,
+                  "sudo chown -R " + userNameOf(user.uid) + ": ~/.local/share/tidemark"),
+        "");
+
+    // The person's own data folder whose store leads to a file of another user's.
+    std::filesystem::remove(folders.data / "Tidemark.sqlite");
+    own(folders.data, user, 0700);
+    std::ofstream(home / "elsewhere.sqlite") << "";
+    own(home / "elsewhere.sqlite", *second, 0644);
+    std::filesystem::create_symlink(home / "elsewhere.sqlite", folders.data / "Tidemark.sqlite");
+    ::lchown((folders.data / "Tidemark.sqlite").c_str(), user.uid, user.gid);
+    EXPECT_EQ(expectFound(folders.data, home / "elsewhere.sqlite",
+                  "sudo chown -R " + userNameOf(user.uid) + ": ~/elsewhere.sqlite"),
+        "");
+
+    // All the person's own but the settings file, which is not even theirs to write.
+    std::filesystem::remove(folders.data / "Tidemark.sqlite");
+    own(folders.settings / "com.tidemark.Tidemark.settings.json", *second, 0600);
+    EXPECT_EQ(
+        expectFound(folders.settings, folders.settings / "com.tidemark.Tidemark.settings.json",
+            "sudo chown -R " + userNameOf(user.uid)
+                + ": ~/.config/tidemark/com.tidemark.Tidemark.settings.json"),
+        "");
+    own(folders.settings / "com.tidemark.Tidemark.settings.json", user, 0600);
+    EXPECT_EQ(runAsOrdinaryUser([&]() -> std::string {
+        const auto found = findOwnFolderOfAnother(folders);
+        return found ? "found " + found->obstacle.path.string() : std::string();
+    }),
+        "");
+    std::filesystem::remove_all(home);
+}
+
+// A lock file that can't be opened is named in the start's window with the command that makes
+// it the person's own and usable: another user's (as a start under sudo leaves root's) is
+// given to them, their own that they closed to themselves is opened. One that can be opened
+// but not locked says why the program won't start without it.
+TEST(ReminderFailuresTest, ALockFileThatCantBeTakenIsSaidWithWhatToDo)
+{
+    const std::string name = AppInfo::name();
+    char pattern[] = "/tmp/tidemark-lock-text-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path home = pattern;
+    const OrdinaryUser user = ordinaryUser();
+    const auto data = home / ".local" / "share" / "tidemark";
+    std::filesystem::create_directories(data);
+    for (auto at = data; at != home.parent_path(); at = at.parent_path()) {
+        ::chown(at.c_str(), user.uid, user.gid);
+        ::chmod(at.c_str(), 0700);
+    }
+    const auto lock = data / "Tidemark.lock";
+    std::ofstream(lock) << "";
+    const auto second = secondOrdinaryUser();
+    const XdgPlaces places([&](std::string_view variable) {
+        return variable == "HOME" ? std::optional<std::string>(home.string()) : std::nullopt;
+    });
+    const auto explained = [&](const OrdinaryUser& owner, bool opened) {
+        ::chown(lock.c_str(), owner.uid, owner.gid);
+        ::chmod(lock.c_str(), 0);
+        return runAsOrdinaryUser([&]() -> std::string {
+            const auto text = lockNotTakenText(findLockObstacle(lock, opened, EACCES), places);
+            if (text.title != said("store_load_failed_title %@")
+                || text.folder != "~/.local/share/tidemark")
+                return "not the store's window: " + text.title + " " + text.folder;
+            return text.explanation;
+        });
+    };
+    const std::string shown = "~/.local/share/tidemark/Tidemark.lock";
+    const std::string reason = std::strerror(EACCES);
+    EXPECT_EQ(explained(user, false),
+        localized("Reminders", "store_lock_not_opened_label %@ %@ %@ %@", name, shown, reason,
+            "chmod u+rw " + shown));
+    EXPECT_EQ(explained(user, true),
+        localized("Reminders", "store_lock_not_locked_label %@ %@ %@", name, shown, reason));
+    if (second) {
+        const std::string me = userNameOf(user.uid);
+        EXPECT_EQ(explained(*second, false),
+            localized("Reminders", "store_lock_not_opened_label %@ %@ %@ %@", name, shown, reason,
+                "sudo chown " + me + ": " + shown + " && sudo chmod u+rw " + shown));
+    }
     std::filesystem::remove_all(home);
 }
 

@@ -5,10 +5,12 @@
 #include "settings/Description.hpp"
 #include "settings/LoggerService.hpp"
 #include "settings/SupportEmail.hpp"
+#include "support/OrdinaryUser.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <ctime>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tidemark {
@@ -117,6 +119,46 @@ TEST_F(LoggerFixture, exportingNeverReplacesWhatIsThereAndTakesOnlyPlainNames)
     auto result = blocked.exportLogs("x", "logs");
     ASSERT_FALSE(result.isSuccess());
     EXPECT_NE(result.error().description.find("Unable to export logs"), std::string::npos);
+}
+
+// A bug report's attachments hold what the person typed: the documents folder made for them
+// is the person's alone, also where the umask is 000; one that is there keeps its mode.
+TEST_F(LoggerFixture, aDocumentsFolderItMakesIsThePersonsAloneWhateverTheUmask)
+{
+    const auto user = test::ordinaryUser();
+    ::chmod(folder.path().c_str(), 0755);
+    ASSERT_EQ(::chown(folder.path().c_str(), user.uid, user.gid), 0);
+    for (const mode_t mask : { mode_t(022), mode_t(0) }) {
+        EXPECT_EQ(test::runAsOrdinaryUser([&]() -> std::string {
+            ::umask(mask);
+            const auto home = folder / (mask ? "umask-022" : "umask-000");
+            ::mkdir(home.c_str(), 0755);
+            ::chmod(home.c_str(), 0755);
+            const auto mode = [](const test::fs::path& path) {
+                struct stat info { };
+                return ::stat(path.c_str(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+            };
+            std::string problems;
+            for (const bool there : { false, true }) {
+                const auto documents = home / (there ? "Shared" : "Documents");
+                if (there) {
+                    ::mkdir(documents.c_str(), 0775);
+                    ::chmod(documents.c_str(), 0775);
+                }
+                LoggerService exporting("AppState", system, documents);
+                if (!exporting.exportLogs("a private errand", "logs").isSuccess())
+                    return "not exported into " + documents.string();
+                if (mode(documents) != (there ? 0775 : 0700))
+                    problems
+                        += documents.string() + " is " + std::to_string(mode(documents)) + "; ";
+            }
+            if (mode(home) != 0755)
+                problems += "the home's mode changed";
+            return problems;
+        }),
+            "")
+            << "umask " << std::oct << mask;
+    }
 }
 
 // A bug report's files say what they are: the program, what each holds, and when.

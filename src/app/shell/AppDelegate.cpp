@@ -21,6 +21,7 @@
 #include "platform/ui/StatusBar.hpp"
 #include "platform/ui/StatusItem.hpp"
 #include "platform/workspace/LaunchEnvironment.hpp"
+#include "reminders/PersistenceController.hpp"
 #include "reminders/ReminderFailures.hpp"
 #include "reminders/views/LocalStoreUnavailableDialog.hpp"
 #include "toolkit/OpenSettingsAction.hpp"
@@ -362,6 +363,31 @@ int reportRunningElsewhere(const DataFolderLock& lock, SingleInstance& instance)
     return showStartWindow(text, runningElsewhereStatus, &instance);
 }
 
+// The start that found one of the program's own folders, or a file in it, of another user's:
+// says so in its window, naming whose and the command that makes it the person's own, then
+// ends before anything is opened or written there.
+int reportOwnFolderOfAnother(
+    const OwnFolderOfAnother& found, const OwnFolders& folders, SingleInstance& instance)
+{
+    const LocalStoreUnavailableText text = ownFolderOfAnotherText(found, folders, XdgPlaces());
+    appLogger(logcategory::application)
+        .error(text.title + ": " + found.obstacle.path.string() + " belongs to "
+            + found.obstacle.owner);
+    return showStartWindow(text, localStoreUnavailableStatus, &instance);
+}
+
+// The start that could not take the data folder's lock: without it nothing would keep a
+// second program off the store, so it says so in its window, then ends.
+int reportLockNotTaken(const DataFolderLock& lock, SingleInstance& instance)
+{
+    const LocalStoreUnavailableText text = lockNotTakenText(
+        findLockObstacle(
+            lock.file(), lock.failure() == DataFolderLock::Failure::lock, lock.failureErrno()),
+        XdgPlaces());
+    appLogger(logcategory::application).error(text.title + ": " + lock.problem());
+    return showStartWindow(text, localStoreUnavailableStatus, &instance);
+}
+
 // Runs the whole application until it terminates.
 int runMain(Application& application, SingleInstance& instance)
 {
@@ -396,16 +422,11 @@ void openLogFile()
 {
     // Folders an earlier version made readable by everyone (0755), and the files in them, are
     // the person's alone from this start on, also those this start won't write (a settings
-    // file made read-only stays so: only the group's and others' rights go).
-    const XdgPlaces places;
-    for (const auto& base : { places.dataHome(), places.configHome(), places.stateHome() }) {
-        const auto folder = base / "tidemark";
-        (void)narrowToOwner(folder);
-        std::error_code error;
-        for (auto entry = std::filesystem::directory_iterator(folder, error);
-             !error && entry != std::filesystem::directory_iterator(); entry.increment(error))
-            (void)narrowToOwner(entry->path());
-    }
+    // file made read-only stays so: only the group's and others' rights go). The state
+    // folder is the log's, which narrows it as it is configured.
+    const OwnFolders own { XdgPlaces() };
+    narrowOwnFolder(own.data);
+    narrowOwnFolder(own.settings);
     auto configuration = LoggingConfiguration::standard();
     configuration.fileAwaitsChoice = true;
     if (auto configured = LogSystem::shared()->configure(configuration); !configured.isSuccess())
@@ -492,15 +513,24 @@ int runAppEntryPoint(int argc, char** argv)
         if (!instance->problem().empty())
             appLogger(logcategory::application)
                 .notice(instance->problem() + "; starting all the same");
+        // What another user holds of the program's own is not used, writable or not: the lock
+        // would be written into it, the store opened from it.
+        const OwnFolders folders { XdgPlaces() };
+        if (const auto found = findOwnFolderOfAnother(folders))
+            return reportOwnFolderOfAnother(*found, folders, *instance);
         // After the session's own check, so that a second start in this session still asks
         // the first to show itself; before the store is opened: the same person's program of
         // another session (another bus) may have it open.
-        folderLock = std::make_unique<DataFolderLock>(defaultLocalStoreDirectory());
+        folderLock = std::make_unique<DataFolderLock>(folders.data);
         if (folderLock->state() == DataFolderLock::State::heldElsewhere)
             return reportRunningElsewhere(*folderLock, *instance);
-        if (folderLock->state() == DataFolderLock::State::unavailable)
-            appLogger(logcategory::application)
-                .notice(folderLock->problem() + "; starting all the same");
+        // A data folder that can't be made is the store's to say, which can't be opened there
+        // either; any other lock not taken ends the start.
+        if (folderLock->state() == DataFolderLock::State::unavailable) {
+            if (folderLock->failure() != DataFolderLock::Failure::folder)
+                return reportLockNotTaken(*folderLock, *instance);
+            appLogger(logcategory::application).notice(folderLock->problem());
+        }
     }
 
     int status = 0;

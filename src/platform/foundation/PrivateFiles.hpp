@@ -1,25 +1,73 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
+#include <sys/types.h>
+
 namespace tidemark {
+
+class XdgPlaces;
 
 // What the program keeps is the person's own: its files are readable and writable by their
 // owner alone (0600), its own folders usable by their owner alone (0700), whatever the umask.
 // The process's umask is never changed for it, since the programs it starts (browsers, mail)
 // inherit that; every file and folder is made with its mode instead.
+//
+// Only what is the program's own is narrowed: its three folders (data, settings, state) and
+// the files in them. A folder above them, or one of the person's it writes into (autostart,
+// documents), keeps the mode it has: a home left open to a group, or ~/.config readable by
+// others, is the person's choice. A folder the program must make is made for its owner alone,
+// as the XDG base directory rules ask, wherever it is.
 
-// Makes `folder` and every missing folder above it with mode 0700 (set again after the
-// umask), and takes the group's and others' rights off `folder` itself where it exists with
-// them and the process may change it. The owner's own rights on a folder that exists stay as
-// they are: a folder its owner made read-only stays so. The error of the first folder that
-// could not be made.
+// Makes `folder` and every missing folder above it, each new one with mode 0700 (set again
+// after a umask that took more, never wider under a umask of 000). A folder that exists keeps
+// its mode. The error of the first folder that could not be made.
+std::error_code makeFolders(const std::filesystem::path& folder);
+
+// Makes one of the program's own folders as `makeFolders` does, and takes the group's and
+// others' rights off `folder` itself where it exists with them and is the process's user's
+// (never off the folders above it). The owner's own rights on a folder that exists stay as
+// they are: a folder its owner made read-only stays so.
 std::error_code makePrivateFolder(const std::filesystem::path& folder);
 
 // Takes the group's and others' rights off `path` (a file or folder) where it has any and the
 // process may change its mode; a missing file is no error. Links are not followed.
 std::error_code narrowToOwner(const std::filesystem::path& path);
+
+// Takes the group's and others' rights off one of the program's own folders and off every
+// file in it, as an earlier version may have left them (0755, 0644), also off those it won't
+// write this time. Only where the folder is a folder: a file of the person's standing in its
+// place keeps its mode. A folder reached through a link is narrowed where the link leads,
+// where that is the person's own.
+void narrowOwnFolder(const std::filesystem::path& folder);
+
+// The program's own folders: where it keeps its reminders ($XDG_DATA_HOME/tidemark), its
+// settings ($XDG_CONFIG_HOME/tidemark) and its state, the log among it
+// ($XDG_STATE_HOME/tidemark).
+struct OwnFolders {
+    std::filesystem::path data;
+    std::filesystem::path settings;
+    std::filesystem::path state;
+
+    explicit OwnFolders(const XdgPlaces& places);
+    std::array<std::filesystem::path, 3> all() const { return { data, settings, state }; }
+};
+
+// Something of the program's own that belongs to another user: what the person's program
+// keeps there, that user could read or take away.
+struct OwnedByAnother {
+    std::filesystem::path path;
+    uid_t owner = 0;
+    bool operator==(const OwnedByAnother&) const = default;
+};
+
+// The first of `folder` and the files in it that belongs to a user other than the process's,
+// whether the process may write it or not. A link counts as what it leads to, and is named by
+// where it leads. None where the folder is missing, or no folder.
+std::optional<OwnedByAnother> findOwnedByAnother(const std::filesystem::path& folder);
 
 // Opens `path` for writing, made with mode 0600 where missing (set again after the umask),
 // else with the group's and others' rights taken off; `flags` adds to O_WRONLY | O_CREAT |

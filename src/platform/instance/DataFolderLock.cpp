@@ -1,5 +1,7 @@
 #include "platform/instance/DataFolderLock.hpp"
 
+#include "platform/foundation/PrivateFiles.hpp"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,20 +20,6 @@ namespace {
 std::string failed(const std::string& what, const std::filesystem::path& path, int error)
 {
     return what + " " + path.string() + ": " + std::strerror(error);
-}
-
-// Makes `folder` where it is missing: the folders above it as the system makes them, the
-// data folder itself for this user alone. 0 when it is there, else the system's error.
-int makeFolder(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error))
-        return 0;
-    if (folder.has_parent_path())
-        std::filesystem::create_directories(folder.parent_path(), error);
-    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
-        return std::filesystem::is_directory(folder, error) ? 0 : ENOTDIR;
-    return errno;
 }
 
 std::optional<DataFolderLock::Holder> readHolder(int descriptor)
@@ -70,8 +58,10 @@ std::string DataFolderLock::hostName()
 DataFolderLock::DataFolderLock(std::filesystem::path folder)
     : m_file(folder / fileName)
 {
-    if (const int error = makeFolder(folder)) {
-        m_problem = failed("the data folder could not be made at", folder, error);
+    if (const std::error_code error = makePrivateFolder(folder)) {
+        m_failure = Failure::folder;
+        m_errno = error.value();
+        m_problem = failed("the data folder could not be made at", folder, error.value());
         return;
     }
     bool writable = true;
@@ -79,10 +69,21 @@ DataFolderLock::DataFolderLock(std::filesystem::path folder)
     if (m_descriptor < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         // A folder that can't be written may still hold the file from an earlier start, and a
         // lock needs no writing.
+        const int refused = errno;
         writable = false;
         m_descriptor = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (m_descriptor < 0 && errno == ENOENT) {
+            // No file, and none can be made: the folder can't be written, and the store can't
+            // be made in it either.
+            m_failure = Failure::folder;
+            m_errno = refused;
+            m_problem = failed("the lock file could not be made at", m_file, refused);
+            return;
+        }
     }
     if (m_descriptor < 0) {
+        m_failure = Failure::open;
+        m_errno = errno;
         m_problem = failed("the lock file could not be opened at", m_file, errno);
         return;
     }
@@ -105,6 +106,8 @@ DataFolderLock::DataFolderLock(std::filesystem::path folder)
         m_state = State::heldElsewhere;
         m_holder = readHolder(m_descriptor);
     } else {
+        m_failure = Failure::lock;
+        m_errno = error;
         m_problem = failed("the lock file could not be locked at", m_file, error);
     }
     ::close(m_descriptor);

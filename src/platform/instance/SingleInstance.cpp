@@ -118,7 +118,8 @@ bool SingleInstance::claimSessionBusName()
 
 bool SingleInstance::claimLockFile()
 {
-    (void)makePrivateFolder(m_configuration.lockDirectory);
+    // The session's runtime folder, or the state folder (whose narrowing is the log's).
+    (void)makeFolders(m_configuration.lockDirectory);
     const auto path
         = m_configuration.lockDirectory / (m_configuration.serviceName.toStdString() + ".lock");
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

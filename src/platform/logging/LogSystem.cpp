@@ -126,12 +126,7 @@ rx::Result<rx::Unit, LogError> LogSystem::configure(const LoggingConfiguration& 
 {
     // A log an earlier version left readable by everyone is the person's alone from now on,
     // written to or not.
-    if (!configuration.stateDirectory.empty()) {
-        (void)narrowToOwner(configuration.stateDirectory);
-        for (const auto& generation :
-            logFileGenerations(configuration.stateDirectory / configuration.fileName))
-            (void)narrowToOwner(generation);
-    }
+    narrowOwnFolder(configuration.stateDirectory);
     std::lock_guard lock(m_mutex);
     m_configuration = configuration;
     m_fileSink.reset();

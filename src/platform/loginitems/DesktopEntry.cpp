@@ -1,5 +1,7 @@
 #include "platform/loginitems/DesktopEntry.hpp"
 
+#include "platform/foundation/PrivateFiles.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -245,9 +247,9 @@ rx::Result<bool, std::string> writeFileAtomically(
     auto fail = [&](const std::string& what) {
         return Outcome::failure(what + " " + path.string() + ": " + std::strerror(errno));
     };
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) {
+    // The autostart folder is the person's, and what lies in it runs at their login: made new
+    // it is theirs alone, whatever the umask; one that is there keeps its mode.
+    if (const std::error_code error = makeFolders(path.parent_path())) {
         return Outcome::failure(
             "Could not create the folder " + path.parent_path().string() + ": " + error.message());
     }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <set>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
@@ -334,17 +335,49 @@ void switchToWal(SQLite::Database& database, std::chrono::milliseconds patience)
     }
 }
 
+// The file SQLite keeps the store in: where the store's name is a link (a restore from a
+// backup, or a store kept in a synchronised folder, may leave one), the file it leads to, beside
+// which SQLite makes the `-wal` and `-shm` files.
+std::filesystem::path storeTarget(const std::filesystem::path& file)
+{
+    struct stat link { };
+    if (::lstat(file.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return file;
+    // Followed one link at a time: a link to a file not there yet leads to where it will be.
+    std::error_code error;
+    std::filesystem::path target = file;
+    for (int links = 0; links < 40; ++links) {
+        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            break;
+        auto next = std::filesystem::read_symlink(target, error);
+        if (error)
+            return file;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    auto resolved = std::filesystem::weakly_canonical(target, error);
+    return error ? file : resolved;
+}
+
+// Takes others' rights off the store's `-wal` and `-shm` files where they have any.
+void keepCompanionsPrivate(const std::filesystem::path& target)
+{
+    for (const char* suffix : { "-wal", "-shm" })
+        (void)narrowToOwner(target.string() + suffix);
+}
+
 // Makes a missing store file readable and writable by its owner alone before SQLite
 // creates it, whatever the umask, and takes others' rights off one that has them: SQLite
 // makes a new store file 0644 and gives its `-wal` and `-shm` files the store file's mode
-// as it makes them, but leaves files that are there as they are.
+// as it makes them, but leaves files that are there as they are. However the store is
+// reached, the file that holds it is what is made private (where it is the person's own).
 void keepStorePrivate(const std::filesystem::path& file)
 {
-    const int fd = openPrivateFile(file, O_EXCL);
+    const auto target = storeTarget(file);
+    const int fd = openPrivateFile(target, O_EXCL);
     if (fd >= 0)
         ::close(fd);
-    for (const char* suffix : { "", "-wal", "-shm" })
-        (void)narrowToOwner(file.string() + suffix);
+    (void)narrowToOwner(target);
+    keepCompanionsPrivate(target);
 }
 
 std::optional<PersistenceError> openForWriting(const std::string& location,
@@ -368,6 +401,10 @@ std::optional<PersistenceError> openForWriting(const std::string& location,
         // With WAL, NORMAL keeps the store consistent across crashes; only the last
         // transactions before a power loss can be lost.
         database->exec("PRAGMA synchronous = NORMAL");
+        // Made by the switch where they were missing, with the store file's mode, which
+        // another program may have widened since it was narrowed above.
+        if (!description.inMemory)
+            keepCompanionsPrivate(storeTarget(location));
     } catch (const SQLite::Exception& error) {
         return openError(error, location, database.get());
     }

@@ -81,6 +81,9 @@ LocalStoreUnavailableDialog::LocalStoreUnavailableDialog(
     layout->addLayout(top);
     layout->addLayout(buttons);
     setFixedWidth(480);
+    // A window's first height is its layout's size hint, which a wrapped text (a long path, a
+    // command) may need more than at this width: it is given the height the text takes here.
+    setMinimumHeight(layout->totalHeightForWidth(480));
 
     // Whichever way it is closed, the program ends after it: Quit, Return, Escape or the
     // window's close button.

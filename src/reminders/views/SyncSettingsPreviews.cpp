@@ -248,6 +248,24 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
                 "up to 1)",
                 std::nullopt, PersistenceError::Code::newerStore),
             inUse("in use in another session", std::nullopt),
+            { "a settings file of another user's",
+                [] {
+                    const OwnFolders folders { adasPlaces() };
+                    return static_cast<QWidget*>(
+                        new LocalStoreUnavailableDialog(ownFolderOfAnotherText(
+                            OwnFolderOfAnother { folders.settings,
+                                LocalStoreObstacle { LocalStoreObstacle::Kind::ownedByAnother,
+                                    folders.settings / "com.tidemark.Tidemark.settings.json",
+                                    "root", "ada" } },
+                            folders, adasPlaces())));
+                } },
+            { "a lock file of root's",
+                [] {
+                    const std::filesystem::path file
+                        = "/home/ada/.local/share/tidemark/Tidemark.lock";
+                    return static_cast<QWidget*>(new LocalStoreUnavailableDialog(lockNotTakenText(
+                        LockNotTaken { file, false, EACCES, file, "root", "ada" }, adasPlaces())));
+                } },
             inUse("in use on another computer", "ada-laptop"),
         } });
     registry.add({ "ContentView", { { "default", [] { return new ContentView; } } } });

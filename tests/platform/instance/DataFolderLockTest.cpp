@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -176,6 +177,85 @@ TEST_F(DataFolderLockTest, AFolderThatCantBeWrittenOrMadeLeavesTheLockUnavailabl
         DataFolderLock kept(m_root / "kept" / "tidemark");
         if (kept.state() != State::held)
             problems += "the kept file was not locked: " + kept.problem();
+        return problems;
+    }),
+        "");
+}
+
+// The folders it makes on the way to the data folder are the person's alone, as the XDG rules
+// ask, also where the umask is 000; a folder that is there (the home, 0755) keeps its mode.
+TEST_F(DataFolderLockTest, TheFoldersMadeOnTheWayArePrivateAndTheHomeKeepsItsMode)
+{
+    const tidemark::test::OrdinaryUser user = tidemark::test::ordinaryUser();
+    ASSERT_EQ(::chown(m_root.c_str(), user.uid, user.gid), 0);
+    for (const mode_t mask : { mode_t(022), mode_t(0) }) {
+        EXPECT_EQ(tidemark::test::runAsOrdinaryUser([&]() -> std::string {
+            ::umask(mask);
+            const fs::path home = m_root / (mask ? "umask-022" : "umask-000");
+            ::mkdir(home.c_str(), 0755);
+            ::chmod(home.c_str(), 0755);
+            const fs::path folder = home / ".local" / "share" / "tidemark";
+            DataFolderLock lock(folder);
+            if (lock.state() != State::held)
+                return "not held: " + lock.problem();
+            std::string problems;
+            for (const fs::path& made : { home / ".local", home / ".local" / "share", folder }) {
+                if (modeOf(made) != fs::perms::owner_all)
+                    problems += made.string() + " is not 0700; ";
+            }
+            if (modeOf(home) != fs::perms(0755))
+                problems += "the home's mode changed; ";
+            return problems;
+        }),
+            "")
+            << "umask " << std::oct << mask;
+    }
+}
+
+// A lock file that can't be opened, as a start under sudo leaves one of root's (0600), or one
+// of the person's own that they closed to themselves, leaves the lock unavailable as a file
+// that can't be opened, named; the start then ends rather than run beside another program. A
+// folder where no file can be made is the store's to say.
+TEST_F(DataFolderLockTest, ALockFileThatCantBeOpenedIsSaidAsSuch)
+{
+    using Failure = DataFolderLock::Failure;
+    const tidemark::test::OrdinaryUser user = tidemark::test::ordinaryUser();
+    const auto root = tidemark::test::secondOrdinaryUser();
+    struct Case {
+        const char* name;
+        bool anothers;
+        mode_t fileMode;
+        mode_t folderMode;
+        Failure failure;
+    };
+    std::vector<Case> cases { { "own-closed", false, 0, 0700, Failure::open },
+        { "unwritable-no-file", false, 0600, 0500, Failure::folder } };
+    if (root)
+        cases.push_back({ "sudo-start", true, 0600, 0700, Failure::open });
+    for (const Case& c : cases) {
+        const fs::path folder = m_root / c.name;
+        fs::create_directories(folder);
+        if (std::string(c.name) != "unwritable-no-file") {
+            std::ofstream(folder / DataFolderLock::fileName) << "";
+            const auto owner = c.anothers ? *root : user;
+            ASSERT_EQ(
+                ::chown((folder / DataFolderLock::fileName).c_str(), owner.uid, owner.gid), 0);
+            ::chmod((folder / DataFolderLock::fileName).c_str(), c.fileMode);
+        }
+        ASSERT_EQ(::chown(folder.c_str(), user.uid, user.gid), 0);
+        ::chmod(folder.c_str(), c.folderMode);
+    }
+    EXPECT_EQ(tidemark::test::runAsOrdinaryUser([&]() -> std::string {
+        std::string problems;
+        for (const Case& c : cases) {
+            DataFolderLock lock(m_root / c.name);
+            if (lock.state() != State::unavailable || lock.failure() != c.failure)
+                problems += std::string(c.name) + ": not unavailable as expected; ";
+            else if (lock.problem().find(lock.file().string()) == std::string::npos)
+                problems += std::string(c.name) + ": the file not named in " + lock.problem();
+            else if (lock.failureErrno() != EACCES)
+                problems += std::string(c.name) + ": " + std::strerror(lock.failureErrno());
+        }
         return problems;
     }),
         "");

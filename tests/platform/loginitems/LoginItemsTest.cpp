@@ -5,8 +5,13 @@
 
 #include <QTemporaryDir>
 
+#include "support/OrdinaryUser.hpp"
+
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tidemark {
 namespace {
@@ -265,6 +270,51 @@ TEST_F(LoginItemsTest, identifiersThatAreNotOursOrLeaveTheFolderDoNothing)
     EXPECT_FALSE(items.setLoginItemEnabled("../../escape", true));
     EXPECT_FALSE(items.setLoginItemEnabled("../../escape", false));
     EXPECT_FALSE(fs::exists(configuration.autostartDirectory));
+}
+
+// What lies in the autostart folder runs at the person's login: a folder the program makes
+// for it is theirs alone, also where the umask is 000 (another user could drop an entry into
+// one open to all); a ~/.config that is there keeps its mode, and so does the home.
+TEST_F(LoginItemsTest, anAutostartFolderItMakesIsThePersonsAloneWhateverTheUmask)
+{
+    const auto user = test::ordinaryUser();
+    ::chmod(root.c_str(), 0755);
+    ASSERT_EQ(::chown(root.c_str(), user.uid, user.gid), 0);
+    for (const mode_t mask : { mode_t(022), mode_t(0) }) {
+        for (const bool configThere : { true, false }) {
+            EXPECT_EQ(test::runAsOrdinaryUser([&]() -> std::string {
+                ::umask(mask);
+                const fs::path home = root
+                    / (std::string(mask ? "umask-022" : "umask-000")
+                        + (configThere ? "-config" : "-fresh"));
+                ::mkdir(home.c_str(), 0755);
+                ::chmod(home.c_str(), 0755);
+                if (configThere) {
+                    ::mkdir((home / ".config").c_str(), 0755);
+                    ::chmod((home / ".config").c_str(), 0755);
+                }
+                auto made = configuration;
+                made.autostartDirectory = home / ".config" / "autostart";
+                LoginItems items(made);
+                if (!items.mainAppService().registerService().isSuccess())
+                    return "not registered";
+                const auto mode = [](const fs::path& path) {
+                    struct stat info { };
+                    return ::stat(path.c_str(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+                };
+                std::string problems;
+                if (mode(made.autostartDirectory) != 0700)
+                    problems += "autostart is " + std::to_string(mode(made.autostartDirectory));
+                if (mode(home / ".config") != (configThere ? 0755 : 0700))
+                    problems += " ~/.config is " + std::to_string(mode(home / ".config"));
+                if (mode(home) != 0755)
+                    problems += " the home is " + std::to_string(mode(home));
+                return problems;
+            }),
+                "")
+                << "umask " << std::oct << mask << (configThere ? ", ~/.config there" : "");
+        }
+    }
 }
 
 TEST(LaunchInformationTest, theMarkerIsAnArgumentAfterTheProgram)

@@ -1,5 +1,6 @@
 #include "PersistenceFixture.hpp"
 #include "support/FileModes.hpp"
+#include "support/OrdinaryUser.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -370,6 +371,65 @@ TEST_F(PersistentContainerTest, TheStoreItsCompanionsAndItsFolderAreTheOwnersAlo
     for (const auto& file : files)
         EXPECT_EQ(fileMode(file), 0600) << file;
     EXPECT_EQ(fileMode(data), 0700);
+}
+
+// A store reached through a link (a restore from a backup, a store kept in a synchronised
+// folder) is the person's alone where it really is: the person's own file the link leads to,
+// left 0644, is narrowed, a missing one is made 0600, and the `-wal` and `-shm` SQLite makes
+// beside it are 0600, whatever the umask. The link stays a link.
+TEST_F(PersistentContainerTest, AStoreReachedThroughALinkIsPrivateWhereItIs)
+{
+    m_container.reset();
+    char pattern[] = "/tmp/tidemark-linked-store-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path home = pattern;
+    const OrdinaryUser user = ordinaryUser();
+    ::chmod(home.c_str(), 0755);
+    ASSERT_EQ(::chown(home.c_str(), user.uid, user.gid), 0);
+    for (const mode_t mask : { mode_t(022), mode_t(0) }) {
+        EXPECT_EQ(runAsOrdinaryUser([&]() -> std::string {
+            ::umask(mask);
+            const auto base = home / (mask ? "umask-022" : "umask-000");
+            const auto sync = base / "Sync";
+            std::filesystem::create_directories(sync);
+            // A store restored from a backup, open to everyone, and a link to one not there.
+            const auto restored = sync / "Tidemark.sqlite";
+            {
+                PersistentContainer made(
+                    "Tidemark", StoreDescription { sync, false, 5000 }, reminderSchemaMigrations());
+                if (auto error = made.loadPersistentStores())
+                    return std::string("no store to restore: ") + error->what();
+            }
+            for (const char* suffix : { "-wal", "-shm" })
+                std::filesystem::remove(restored.string() + suffix);
+            ::chmod(restored.c_str(), 0644);
+            std::string problems;
+            for (const auto& [name, target] :
+                { std::pair { "restored", restored }, std::pair { "new", sync / "New.sqlite" } }) {
+                const auto data = base / name / "tidemark";
+                std::filesystem::create_directories(data);
+                std::filesystem::create_symlink(target, data / "Tidemark.sqlite");
+                PersistentContainer container(
+                    "Tidemark", StoreDescription { data, false, 5000 }, reminderSchemaMigrations());
+                if (auto error = container.loadPersistentStores()) {
+                    problems += std::string(name) + " not loaded: " + error->what() + "; ";
+                    continue;
+                }
+                for (const std::string suffix : { "", "-wal", "-shm" }) {
+                    const int mode = fileMode(target.string() + suffix);
+                    if (mode != 0600)
+                        problems += target.string() + suffix + " is " + std::to_string(mode >> 6)
+                            + std::to_string((mode >> 3) & 7) + std::to_string(mode & 7) + "; ";
+                }
+                if (!std::filesystem::is_symlink(data / "Tidemark.sqlite"))
+                    problems += std::string(name) + ": the link was replaced; ";
+            }
+            return problems;
+        }),
+            "")
+            << "umask " << std::oct << mask;
+    }
+    std::filesystem::remove_all(home);
 }
 
 // Processes that open one new store at the same moment: each waits for the others at a

@@ -68,6 +68,32 @@ TEST(LocalStoreUnavailableDialogTest, SaysWhatTheTextSaysAndTheStoresWordsOnlyWh
     EXPECT_EQ(detail->text().toStdString(), other.detail);
 }
 
+// A long explanation (a path outside the home, the command that makes it the person's own)
+// is shown whole as the window first appears: every line of every text lies inside it.
+TEST(LocalStoreUnavailableDialogTest, ALongTextIsShownWholeAsTheWindowAppears)
+{
+    auto text = sampleText();
+    text.folder = "/tmp/tidemark-sudo-left-NADVKa/data/tidemark";
+    text.explanation = "/tmp/tidemark-sudo-left-NADVKa/data/tidemark/Tidemark.lock belongs to the "
+                       "user root, who could read or change what Tidemark keeps there, so "
+                       "Tidemark doesn't use it. Run “sudo chown -R nobody: "
+                       "/tmp/tidemark-sudo-left-NADVKa/data/tidemark/Tidemark.lock” in a "
+                       "terminal to make it yours, or ask the computer's administrator to, then "
+                       "start Tidemark again.";
+    LocalStoreUnavailableDialog dialog(text);
+    dialog.show();
+    QApplication::processEvents();
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+            << label->text().toStdString() << ": cut at the bottom";
+        EXPECT_LE(label->geometry().bottom(), dialog.quitButton()->geometry().top())
+            << label->text().toStdString();
+    }
+    dialog.close();
+}
+
 // Whichever way the person closes it, the window's run ends: the start goes on to end the
 // program. (A way that left it open would leave a login start hanging behind it.)
 TEST(LocalStoreUnavailableDialogTest, EveryWayOfClosingItEndsIt)
