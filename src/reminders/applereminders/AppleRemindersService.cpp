@@ -24,12 +24,22 @@ std::optional<std::string> storedDefaultTitle(
     return title;
 }
 
+// What an undo or redo could not write goes to the log: no row waits for its answer.
+void logRefusals(const AppleRemindersServicable::Refusals& refused)
+{
+    for (const auto& [id, error] : refused)
+        appLogger(logcategory::reminders)
+            .error(
+                "undoing or redoing a change of the task " + id + " failed: " + error.description);
+}
+
 } // namespace
 
 AppleRemindersService::AppleRemindersService(
     EventStoreOptions options, const std::shared_ptr<UndoManager>& undoManager)
     : m_undoManager(undoManager)
     , m_appleReminders(std::make_unique<AppleReminders>(std::move(options)))
+    , m_occurrences(*m_appleReminders)
 {
 }
 
@@ -89,11 +99,11 @@ std::set<AnyReminder> AppleRemindersService::create(
         [&] { return createReminders(reminders, formatter, Registration::posted); });
 }
 
-void AppleRemindersService::update(
+AppleRemindersServicable::Refusals AppleRemindersService::update(
     const std::set<AnyReminder>& reminders, const ReadReminders& read, const Formatter& formatter)
 {
-    explainingTaskListFailures(
-        [&] { updateReminders(reminders, read, formatter, Registration::posted); });
+    return explainingTaskListFailures(
+        [&] { return updateReminders(reminders, read, formatter, Registration::posted); });
 }
 
 void AppleRemindersService::delete_(
@@ -163,8 +173,9 @@ std::set<AnyReminder> AppleRemindersService::createReminders(
     return result;
 }
 
-void AppleRemindersService::updateReminders(const std::set<AnyReminder>& reminders,
-    const ReadReminders& read, const Formatter& formatter, Registration registration)
+AppleRemindersServicable::Refusals AppleRemindersService::updateReminders(
+    const std::set<AnyReminder>& reminders, const ReadReminders& read, const Formatter& formatter,
+    Registration registration)
 {
     EventStore& store = m_appleReminders->eventStore();
     std::set<AnyReminder> before;
@@ -198,94 +209,59 @@ void AppleRemindersService::updateReminders(const std::set<AnyReminder>& reminde
         written.insert_or_assign(target.id, target);
         changed.push_back(std::move(next));
     }
-    if (changed.empty() && occurrences.empty())
-        return;
-    std::vector<OccurrenceStep> steps;
-    m_appleReminders->batch([&] {
-        for (Reminder& reminder : changed)
-            store.saveReminder(reminder, false);
-        steps = stageOccurrences(occurrences);
-        return true;
-    });
-    // Undo takes back what this update changed, and only that.
+    // The plain changes are one commit, and each occurrence completed is one of its own
+    // (OccurrenceCompletion): a refusal fails its own reminders, and the others stand.
+    Refusals refused;
+    if (!changed.empty()) {
+        try {
+            m_appleReminders->save(changed);
+        } catch (const EventStoreError& error) {
+            for (const Reminder& reminder : changed)
+                refused.insert_or_assign(reminder.calendarItemIdentifier(), taskListsError(error));
+            before.clear();
+            written.clear();
+        }
+    }
+    OccurrenceCompletion::Outcome completed = m_occurrences.complete(occurrences);
+    refused.merge(completed.refused);
+    if (before.empty() && completed.steps.empty())
+        return refused;
+    // Undo takes back what this update changed, and only that, as one step.
     registerUndo(
         registration,
-        [before, written, steps, formatter](AppleRemindersService& service) {
+        [before, written, steps = std::move(completed.steps), formatter](
+            AppleRemindersService& service) {
             if (!before.empty())
-                service.updateReminders(before, written, formatter, Registration::immediate);
+                logRefusals(
+                    service.updateReminders(before, written, formatter, Registration::immediate));
             if (!steps.empty())
                 service.revertOccurrences(steps, Registration::immediate);
         },
         "update_reminder_label");
-}
-
-std::vector<AppleRemindersService::OccurrenceStep> AppleRemindersService::stageOccurrences(
-    const std::vector<std::pair<Reminder, Date>>& occurrences)
-{
-    EventStore& store = m_appleReminders->eventStore();
-    std::vector<OccurrenceStep> steps;
-    for (const auto& [reminder, completion] : occurrences) {
-        steps.push_back(OccurrenceStep { reminder.calendarItemIdentifier(),
-            reminder.startDateComponents(), reminder.dueDateComponents(), reminder.recurrenceRule(),
-            completion, store.completeOccurrence(reminder, completion, false) });
-    }
-    return steps;
+    return refused;
 }
 
 void AppleRemindersService::completeOccurrences(
-    const std::vector<std::pair<std::string, Date>>& occurrences, Registration registration)
+    const OccurrenceCompletion::Again& occurrences, Registration registration)
 {
-    std::vector<std::pair<Reminder, Date>> found;
-    for (const auto& [id, completion] : occurrences) {
-        for (Reminder& reminder : lookUp({ id })) {
-            if (reminder.repetition() != TaskRepetition::none && !reminder.isCompleted())
-                found.emplace_back(std::move(reminder), completion);
-        }
-    }
-    if (found.empty())
+    OccurrenceCompletion::Outcome completed = m_occurrences.completeAgain(occurrences);
+    logRefusals(completed.refused);
+    if (completed.steps.empty())
         return;
-    std::vector<OccurrenceStep> steps;
-    m_appleReminders->batch([&] {
-        steps = stageOccurrences(found);
-        return true;
-    });
     registerUndo(
         registration,
-        [steps](AppleRemindersService& service) {
+        [steps = std::move(completed.steps)](AppleRemindersService& service) {
             service.revertOccurrences(steps, Registration::immediate);
         },
         "update_reminder_label");
 }
 
-// The series back at the occurrence it stood at, open, and the occurrence done gone.
 void AppleRemindersService::revertOccurrences(
-    const std::vector<OccurrenceStep>& steps, Registration registration)
+    const std::vector<OccurrenceCompletion::Step>& steps, Registration registration)
 {
-    EventStore& store = m_appleReminders->eventStore();
-    std::vector<Reminder> series;
-    std::vector<Reminder> done;
-    std::vector<std::pair<std::string, Date>> again;
-    for (const OccurrenceStep& step : steps) {
-        if (auto reminder = store.calendarItemWithIdentifier(step.id)) {
-            reminder->setStartDateComponents(step.start);
-            reminder->setDueDateComponents(step.due);
-            reminder->setRecurrenceRule(step.rule);
-            reminder->setCompletionDate(std::nullopt);
-            series.push_back(std::move(*reminder));
-            again.emplace_back(step.id, step.completion);
-        }
-        if (auto reminder = store.calendarItemWithIdentifier(step.doneID))
-            done.push_back(std::move(*reminder));
-    }
-    if (series.empty() && done.empty())
+    OccurrenceCompletion::Again again = m_occurrences.revert(steps);
+    if (again.empty())
         return;
-    m_appleReminders->batch([&] {
-        for (Reminder& reminder : series)
-            store.saveReminder(reminder, false);
-        for (const Reminder& reminder : done)
-            store.removeReminder(reminder, false);
-        return true;
-    });
     registerUndo(
         registration,
         [again](AppleRemindersService& service) {
