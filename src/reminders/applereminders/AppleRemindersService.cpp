@@ -8,6 +8,7 @@
 #include "reminders/applereminders/TaskListFailures.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 
 namespace tidemark {
@@ -374,13 +375,26 @@ std::set<AnyReminder> AppleRemindersService::fetchIncompleteReminders(
     return result;
 }
 
-void AppleRemindersService::complete(const std::set<AnyReminder>& reminders)
+AppleRemindersServicable::Refusals AppleRemindersService::complete(
+    const std::set<AnyReminder>& reminders)
 {
     std::vector<std::string> identifiers;
     for (const AnyReminder& reminder : reminders)
         identifiers.push_back(reminder.id);
-    std::vector<Reminder> found = lookUp(identifiers);
-    m_appleReminders->complete(found);
+    const Date now = std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+    std::vector<Reminder> plain;
+    std::vector<std::pair<Reminder, Date>> occurrences;
+    for (Reminder& reminder : lookUp(identifiers)) {
+        if (reminder.repetition() != TaskRepetition::none) {
+            occurrences.emplace_back(std::move(reminder), now);
+            continue;
+        }
+        reminder.setCompleted(true);
+        reminder.setCompletionDate(now);
+        plain.push_back(std::move(reminder));
+    }
+    m_appleReminders->save(plain);
+    return m_occurrences.complete(occurrences).refused;
 }
 
 std::vector<AnyList> AppleRemindersService::createLists(

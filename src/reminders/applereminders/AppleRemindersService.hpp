@@ -70,8 +70,9 @@ public:
     // for new reminders (nothing when there is none).
     std::set<AnyReminder> fetchIncompleteReminders(
         std::optional<std::vector<EventCalendar>> lists, const Formatter& formatter);
-    // Marks the reminders completed now; registers no undo step.
-    void complete(const std::set<AnyReminder>& reminders);
+    // Marks the reminders completed now (a repeating one: the occurrence it stands at, as an
+    // update does); registers no undo step. Answers the series refused, each with why.
+    Refusals complete(const std::set<AnyReminder>& reminders);
     // New lists in the source; a list that cannot be saved is left out.
     std::vector<AnyList> createLists(const std::vector<AnyList>& lists, const AnySource& source);
     void removeLists(const std::vector<std::string>& identifiers);

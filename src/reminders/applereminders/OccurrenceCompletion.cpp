@@ -23,9 +23,9 @@ OccurrenceCompletion::Outcome OccurrenceCompletion::complete(
                 doneID = store.completeOccurrence(reminder, completion, false);
                 return true;
             });
-            outcome.steps.push_back(Step { id, reminder.startDateComponents(),
-                reminder.dueDateComponents(), reminder.recurrenceRule(), completion,
-                std::move(doneID) });
+            outcome.steps.push_back(
+                Step { id, reminder.startDateComponents(), reminder.dueDateComponents(),
+                    reminder.recurrenceRule(), completion, std::move(doneID) });
         } catch (const EventStoreError& error) {
             outcome.refused.insert_or_assign(id, taskListsError(error));
         } catch (const std::exception& error) {
