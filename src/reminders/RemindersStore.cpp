@@ -127,7 +127,9 @@ void reduceItems(RemindersStore& state, const RemindersItemsAction& action,
         const std::set<std::string> ids = named ? idsOf(*named) : std::set<std::string> {};
         fail(state, submitted.create, Operation::create, *error, named ? &ids : nullptr);
     } else if (auto error = failure(action.asUpdate())) {
-        fail(state, submitted.update, Operation::update, *error);
+        const auto& named = action.asUpdate()->asResult()->submission;
+        const std::set<std::string> ids = named ? idsOf(*named) : std::set<std::string> {};
+        fail(state, submitted.update, Operation::update, *error, named ? &ids : nullptr);
     } else if (auto error = failure(action.asDelete())) {
         fail(state, submitted.delete_, Operation::delete_, *error);
     } else if (auto read = action.asRead(); read && read->successValue()) {

@@ -104,7 +104,8 @@ struct RemindersStoreAction : ActionOf<RemindersStoreActionCases> {
 // would look done: what the operation had pending becomes failed changes (the data sources
 // answer each operation's requests in the order they were submitted, so whatever is still
 // pending when one fails was part of it or is answered later, and a later read settles the
-// latter); a creation's answer that names its submission fails those reminders alone, and the
+// latter); a creation's or an update's answer that names its submission fails those reminders
+// alone (a data source that refuses one reminder of a request writes the others), and the
 // others stay pending for their own answers. A failed update puts back the version it replaced.
 // Submitting a change of a reminder again forgets its failure. A failed change keeps the act it was
 // submitted with; an update that failed to complete a reminder the store holds as open was a

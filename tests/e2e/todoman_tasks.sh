@@ -8,7 +8,9 @@
 # occurrences, has one occurrence completed and goes on to tomorrow's (todoman lists it open,
 # and the occurrence done as completed); one whose single occurrence another device changed is
 # left as it is. A pull's card shows the entry's time, and the Sync pane says what automatic
-# removal does to the lists' tasks. Read over AT-SPI.
+# removal does to the lists' tasks. Removed from the popover together with a task todoman
+# wrote, a series this program can't follow alone stays and says why; undo and redo take the
+# task back and forth. Read over AT-SPI.
 #
 # The zone is chosen so that it is late morning there, whenever the scenario runs: "today",
 # "yesterday" and 04:00 then lie where the scenario means them.
@@ -223,4 +225,57 @@ e2e_say "the Sync pane: \"$(atspi_name "Overdue tasks")\""
 [[ $(sha1sum "$today_file" "$later_file") == "$sums_before" ]] \
     || e2e_fail "the files of tasks only read were written"
 e2e_say "the files of the tasks only read are as todoman wrote them"
+
+# Removed together from the popover, a task todoman wrote and a weekly series with one more
+# date of its own (RDATE, as Thunderbird writes one), which this program leaves as it is: the
+# task is completed, and only the series' row says why it was not; Ctrl+Z brings the task back
+# and Ctrl+Shift+Z completes it again, the series' file as it was throughout.
+stamps_title="Buy stamps"
+herbs_title="Water the herbs"
+todoman_new "$(date -d '+20 minutes' '+%Y-%m-%d %H:%M')" "$stamps_title"
+{
+    printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 \
+        "PRODID:-//Mozilla.org/NONSGML Mozilla Calendar V1.1//EN" BEGIN:VTODO UID:herbs-series \
+        "DTSTAMP:$(day today)T060000Z" "SUMMARY:$herbs_title" STATUS:NEEDS-ACTION \
+        "DTSTART;TZID=$TZ:$(date -d '+30 minutes' +%Y%m%dT%H%M00)" \
+        "DUE;TZID=$TZ:$(date -d '+40 minutes' +%Y%m%dT%H%M00)" RRULE:FREQ=WEEKLY \
+        "RDATE;TZID=$TZ:$(day '+3 days')T180000" END:VTODO END:VCALENDAR
+} >"$list_dir/herbs-series.ics"
+herbs_sum=$(sha1sum "$list_dir/herbs-series.ics")
+e2e_open_popover
+e2e_wait 60 "\"$stamps_title\" listed" e2e_atspi "$stamps_title"
+e2e_wait 60 "\"$herbs_title\" listed" e2e_atspi "$herbs_title"
+selected() { e2e_atspi "$1" "" selected; }
+# A click on a row's time selects it (the title would open its field); Ctrl adds a row.
+select_row() { # TITLE [MODIFIER]
+    e2e_wait 60 "a row named \"$1\"" e2e_atspi "$1"
+    local x y w h
+    read -r x y w h <<<"$E2E_FOUND"
+    if [[ -n ${2:-} ]]; then
+        xdotool mousemove $((x + 24)) $((y + 10)) keydown "$2" click 1 keyup "$2"
+    else
+        xdotool mousemove $((x + 24)) $((y + 10)) click 1
+    fi
+    e2e_wait 30 "\"$1\" selected" selected "$1"
+}
+select_row "$stamps_title"
+select_row "$herbs_title" ctrl
+selected "$stamps_title" || e2e_fail "Ctrl+click dropped \"$stamps_title\" from the selection"
+xdotool key Delete
+series_refusal="can't work out when this repeating task comes next"
+e2e_wait 60 "todoman no longer listing \"$stamps_title\"" todoman_forgot "$stamps_title"
+e2e_wait 60 "the series' row saying why" row_says "$herbs_title" "$series_refusal"
+e2e_shot one-removal-refused
+e2e_not_atspi "$stamps_title" || [[ $(atspi_name "$stamps_title") != *"$series_refusal"* ]] \
+    || e2e_fail "the completed task's row says the series' refusal"
+[[ $(sha1sum "$list_dir/herbs-series.ics") == "$herbs_sum" ]] \
+    || e2e_fail "the series this program leaves as it is was written"
+e2e_say "Delete completed \"$stamps_title\"; \"$herbs_title\" alone says: $(atspi_name "$herbs_title")"
+xdotool key ctrl+z
+e2e_wait 60 "Ctrl+Z bringing \"$stamps_title\" back for todoman" todoman_lists "$stamps_title"
+xdotool key ctrl+shift+z
+e2e_wait 60 "Ctrl+Shift+Z completing \"$stamps_title\" again" todoman_forgot "$stamps_title"
+[[ $(sha1sum "$list_dir/herbs-series.ics") == "$herbs_sum" ]] \
+    || e2e_fail "undo or redo wrote the series this program leaves as it is"
+e2e_say "one undo step took the removal back and redo made it again"
 e2e_stop "$app_pid"

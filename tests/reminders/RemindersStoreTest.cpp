@@ -214,6 +214,36 @@ TEST(RemindersStoreSlice, AFailedChangeIsKeptAsFailedUntilRetriedDiscardedOrSeen
     }
 }
 
+// An update whose answer names the reminders it could not write (a data source that wrote
+// the others): those alone fail, with their stored versions listed again; the others stay
+// pending until a read shows them.
+TEST(RemindersStoreSlice, AnUpdateAnswerThatNamesItsRefusalsFailsThoseAlone)
+{
+    using Operation = FailedReminderChange::Operation;
+    const Error kept("series kept", "Single occurrences were changed elsewhere.");
+    const AnyReminder twoEdited = reminder("2", "two, edited");
+    RemindersStore state = readStore();
+    remindersStoreReducer(
+        state, items(Items::update(Items::UpdateAction::submit({ oneEdited, twoEdited }))));
+    remindersStoreReducer(state,
+        items(Items::update(Items::UpdateAction::answer(
+            { twoEdited }, RequestResult<EquatableVoid>::failure(kept)))));
+    remindersStoreReducer(state, items(Items::update(Items::UpdateAction::success({}))));
+
+    const std::map<std::string, FailedReminderChange> failed {
+        { "2", { Operation::update, twoEdited, kept } },
+    };
+    EXPECT_EQ(state.failedItems, failed);
+    EXPECT_EQ(state.items.value, RemindersStore::Items({ two })) << "the stored version, again";
+    EXPECT_EQ(state.items.submittedValues.update, RemindersStore::Items({ oneEdited }));
+    EXPECT_EQ(state.replacedItems, RemindersStore::Items({ one }));
+
+    remindersStoreReducer(
+        state, items(Items::read(Items::ReadAction::success({ oneEdited, two }))));
+    EXPECT_EQ(state.failedItems, failed);
+    EXPECT_EQ(state.items.submittedValues.update, std::nullopt);
+}
+
 TEST(RemindersStoreSlice, AReadForgetsOnlyTheFailuresItShowsMade)
 {
     using Operation = FailedReminderChange::Operation;

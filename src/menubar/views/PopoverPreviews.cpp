@@ -17,9 +17,11 @@
 #include "toolkit/BusyWindowBackdrop.hpp"
 #include "toolkit/ViewExtensions.hpp"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace tidemark {
@@ -76,6 +78,25 @@ const std::vector<PopoverPreviewReminder>& sampleReminders()
         { "standup", "Stand-up meeting", -2 * 3600 - 5 * 60 },
     };
     return reminders;
+}
+
+// Archived from the popover, a series another device changed single occurrences of is left
+// as it is, and its row says why.
+AppState repeatingTaskNotRemoved()
+{
+    AppState state = popoverPreviewState(sampleReminders());
+    const Error kept("/home/ada/.local/share/calendars/work/dentist.ics: single occurrences "
+                     "of it were changed elsewhere",
+        reminderFailure::seriesChangedElsewhere());
+    for (const auto& stored : state.remindersStore.items.value) {
+        if (stored.id == "dentist") {
+            AnyReminder archived = stored;
+            archived.completionDate = popoverPreviewNow();
+            state.remindersStore.failedItems["dentist"] = { FailedReminderChange::Operation::update,
+                archived, kept, ReminderChangeAct::removal };
+        }
+    }
+    return state;
 }
 
 PreviewState panelState(std::string name, std::function<AppState()> state,
@@ -292,24 +313,19 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         }
         return state;
     }));
-    provider.states.push_back(panelState("A repeating task not removed", [] {
-        // Archived from the popover, a series another device changed single occurrences of
-        // is left as it is, and its row says why.
-        AppState state = popoverPreviewState(sampleReminders());
-        const Error kept("/home/ada/.local/share/calendars/work/dentist.ics: single occurrences "
-                         "of it were changed elsewhere",
-            reminderFailure::seriesChangedElsewhere());
-        for (const auto& stored : state.remindersStore.items.value) {
-            if (stored.id == "dentist") {
-                AnyReminder archived = stored;
-                archived.completionDate = popoverPreviewNow();
-                state.remindersStore.failedItems["dentist"]
-                    = { FailedReminderChange::Operation::update, archived, kept,
-                          ReminderChangeAct::removal };
-            }
-        }
-        return state;
-    }));
+    provider.states.push_back(panelState("A repeating task not removed", repeatingTaskNotRemoved));
+    // The pointer over that row brings its remove button, which stands clear of the text.
+    provider.states.push_back(panelState("A repeating task not removed, under the pointer",
+        repeatingTaskNotRemoved, [](PopoverPreviewPanel& panel) {
+            PopoverListView* list = listOf(panel);
+            const int row = list->listModel()->rowOf("dentist");
+            if (row < 0)
+                return;
+            const QPointF at = list->visualRect(list->listModel()->index(row)).center();
+            QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
+                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &move);
+        }));
     registry.add(std::move(provider));
     // What lies behind the panel reads as nothing: blurred where the compositor blurs (KWin),
     // covered by an opaque material where it does not (GNOME, Xfce).

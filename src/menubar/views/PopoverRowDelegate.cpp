@@ -209,6 +209,13 @@ PopoverRowGeometry PopoverRowDelegate::geometry(
         g.title = QRectF(left, y, width, titleHeight(reminder, row.width()));
         bottom = g.title->bottom();
     }
+    // The remove button the pointer brings stands at the row's end, halfway down its own
+    // content: the lines of a failure below stay clear of it, and keep the row's width.
+    const double buttonCentre = m_view->failureOf(reminder.id)
+        ? (g.plate.top() + bottom + verticalPadding(look.expansion)) / 2
+        : g.plate.center().y();
+    g.removeButton = QRectF(g.plate.right() - rowTrailingPadding - removeButtonSize,
+        buttonCentre - removeButtonSize / 2, removeButtonSize, removeButtonSize);
     if (const FailedReminderChange* failure = m_view->failureOf(reminder.id)) {
         // What failed, why and what to do, wrapped over at most six lines (enough for every
         // reason with a title of a line or two quoted), then the two buttons.
@@ -231,8 +238,6 @@ PopoverRowGeometry PopoverRowDelegate::geometry(
         g.discardButton = QRectF(
             g.retryButton.right() + 6, buttonTop, buttonWidth(popoverDiscardLabel()), buttonHeight);
     }
-    g.removeButton = QRectF(g.plate.right() - rowTrailingPadding - removeButtonSize,
-        g.plate.center().y() - removeButtonSize / 2, removeButtonSize, removeButtonSize);
     const double lineY = row.bottom() - 0.5;
     g.divider = QLineF(left + EditingViewModifier::horizontalPadding, lineY,
         right - EditingViewModifier::horizontalPadding, lineY);

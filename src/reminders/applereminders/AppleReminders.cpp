@@ -64,21 +64,4 @@ void AppleReminders::remove(const std::vector<Reminder>& reminders)
     });
 }
 
-void AppleReminders::complete(std::vector<Reminder>& reminders)
-{
-    const Date now = std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
-    batch([&] {
-        for (Reminder& reminder : reminders) {
-            if (reminder.repetition() != TaskRepetition::none) {
-                m_eventStore->completeOccurrence(reminder, now, false);
-                continue;
-            }
-            reminder.setCompleted(true);
-            reminder.setCompletionDate(now);
-            m_eventStore->saveReminder(reminder, false);
-        }
-        return !reminders.empty();
-    });
-}
-
 } // namespace tidemark

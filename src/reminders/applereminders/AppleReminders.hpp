@@ -32,9 +32,6 @@ public:
     std::vector<Reminder> saveNewReminders(std::vector<Reminder> reminders);
     void save(std::vector<Reminder>& reminders);
     void remove(const std::vector<Reminder>& reminders);
-    // Marks each reminder completed now, then saves them; a repeating one has the occurrence
-    // it stands at completed (`EventStore::completeOccurrence`).
-    void complete(std::vector<Reminder>& reminders);
 
     // A batch of anything: `stage` stages with commit false. Nothing is committed when
     // `stage` staged nothing.

@@ -9,6 +9,7 @@
 #include "reminders/ReminderMerge.hpp"
 #include "reminders/RemindersSlice.hpp"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -26,6 +27,8 @@ namespace tidemark {
 class AppleRemindersServicable {
 public:
     using Formatter = std::shared_ptr<const DateComponentsFormatter>;
+    // Reminders a write left as they were, each with why, by identifier.
+    using Refusals = std::map<std::string, Error>;
 
     virtual ~AppleRemindersServicable() = default;
 
@@ -51,8 +54,10 @@ public:
     // Writes what the user changed in each reminder: the fields that differ from its
     // version in `read` (every field of one without a read version), onto the reminder as
     // it is stored now, so that a change another device synced meanwhile stays
-    // (`mergedChange`).
-    virtual void update(const std::set<AnyReminder>& reminders, const ReadReminders& read,
+    // (`mergedChange`). Answers the reminders it could not write, each with why, by id: a
+    // refusal of one (a repeating task whose occurrence cannot be completed) leaves the
+    // others written.
+    virtual Refusals update(const std::set<AnyReminder>& reminders, const ReadReminders& read,
         const Formatter& formatter)
         = 0;
     virtual void delete_(const std::set<std::string>& identifiers, const Formatter& formatter) = 0;

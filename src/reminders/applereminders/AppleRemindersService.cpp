@@ -8,6 +8,7 @@
 #include "reminders/applereminders/TaskListFailures.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 
 namespace tidemark {
@@ -32,12 +33,22 @@ std::optional<std::string> storedDefaultTitle(
     return title;
 }
 
+// What an undo or redo could not write goes to the log: no row waits for its answer.
+void logRefusals(const AppleRemindersServicable::Refusals& refused)
+{
+    for (const auto& [id, error] : refused)
+        appLogger(logcategory::reminders)
+            .error(
+                "undoing or redoing a change of the task " + id + " failed: " + error.description);
+}
+
 } // namespace
 
 AppleRemindersService::AppleRemindersService(
     EventStoreOptions options, const std::shared_ptr<UndoManager>& undoManager)
     : m_undoManager(undoManager)
     , m_appleReminders(std::make_unique<AppleReminders>(std::move(options)))
+    , m_occurrences(*m_appleReminders)
 {
 }
 
@@ -97,11 +108,11 @@ std::set<AnyReminder> AppleRemindersService::create(
         [&] { return createReminders(reminders, formatter, Registration::posted); });
 }
 
-void AppleRemindersService::update(
+AppleRemindersServicable::Refusals AppleRemindersService::update(
     const std::set<AnyReminder>& reminders, const ReadReminders& read, const Formatter& formatter)
 {
-    explainingTaskListFailures(
-        [&] { updateReminders(reminders, read, formatter, Registration::posted); });
+    return explainingTaskListFailures(
+        [&] { return updateReminders(reminders, read, formatter, Registration::posted); });
 }
 
 void AppleRemindersService::delete_(
@@ -171,14 +182,16 @@ std::set<AnyReminder> AppleRemindersService::createReminders(
     return result;
 }
 
-void AppleRemindersService::updateReminders(const std::set<AnyReminder>& reminders,
-    const ReadReminders& read, const Formatter& formatter, Registration registration)
+AppleRemindersServicable::Refusals AppleRemindersService::updateReminders(
+    const std::set<AnyReminder>& reminders, const ReadReminders& read, const Formatter& formatter,
+    Registration registration)
 {
     EventStore& store = m_appleReminders->eventStore();
     std::set<AnyReminder> before;
     ReadReminders written;
     std::vector<Reminder> changed;
     std::vector<std::pair<Reminder, Date>> occurrences;
+    Refusals refused;
     for (const AnyReminder& reminder : reminders) {
         auto current = store.calendarItemWithIdentifier(reminder.id);
         if (!current)
@@ -194,10 +207,14 @@ void AppleRemindersService::updateReminders(const std::set<AnyReminder>& reminde
         if (current->repetition() != TaskRepetition::none && target.completionDate
             && !stored.completionDate) {
             const AnyReminder& seen = version == read.end() ? reminder : version->second;
-            if (!sameOccurrence(stored, seen))
-                throw EventStoreError(EventStoreError::Code::seriesMovedOn,
-                    "the repeating task " + reminder.id
-                        + " has gone on to another occurrence elsewhere; nothing was written");
+            if (!sameOccurrence(stored, seen)) {
+                refused.insert_or_assign(reminder.id,
+                    taskListsError(EventStoreError(EventStoreError::Code::seriesMovedOn,
+                        "the repeating task " + reminder.id
+                            + " has gone on to another occurrence elsewhere; nothing was "
+                              "written")));
+                continue;
+            }
             occurrences.emplace_back(std::move(*current), *target.completionDate);
             continue;
         }
@@ -212,102 +229,58 @@ void AppleRemindersService::updateReminders(const std::set<AnyReminder>& reminde
         written.insert_or_assign(target.id, target);
         changed.push_back(std::move(next));
     }
-    if (changed.empty() && occurrences.empty())
-        return;
-    std::vector<OccurrenceStep> steps;
-    m_appleReminders->batch([&] {
-        for (Reminder& reminder : changed)
-            store.saveReminder(reminder, false);
-        steps = stageOccurrences(occurrences);
-        return true;
-    });
-    // Undo takes back what this update changed, and only that.
+    // The plain changes are one commit, and each occurrence completed is one of its own
+    // (OccurrenceCompletion): a refusal fails its own reminders, and the others stand.
+    if (!changed.empty()) {
+        try {
+            m_appleReminders->save(changed);
+        } catch (const EventStoreError& error) {
+            for (const Reminder& reminder : changed)
+                refused.insert_or_assign(reminder.calendarItemIdentifier(), taskListsError(error));
+            before.clear();
+            written.clear();
+        }
+    }
+    OccurrenceCompletion::Outcome completed = m_occurrences.complete(occurrences);
+    refused.merge(completed.refused);
+    if (before.empty() && completed.steps.empty())
+        return refused;
+    // Undo takes back what this update changed, and only that, as one step.
     registerUndo(
         registration,
-        [before, written, steps, formatter](AppleRemindersService& service) {
+        [before, written, steps = std::move(completed.steps), formatter](
+            AppleRemindersService& service) {
             if (!before.empty())
-                service.updateReminders(before, written, formatter, Registration::immediate);
+                logRefusals(
+                    service.updateReminders(before, written, formatter, Registration::immediate));
             if (!steps.empty())
                 service.revertOccurrences(steps, Registration::immediate);
         },
         "update_reminder_label");
-}
-
-std::vector<AppleRemindersService::OccurrenceStep> AppleRemindersService::stageOccurrences(
-    const std::vector<std::pair<Reminder, Date>>& occurrences)
-{
-    EventStore& store = m_appleReminders->eventStore();
-    std::vector<OccurrenceStep> steps;
-    for (const auto& [reminder, completion] : occurrences) {
-        steps.push_back(OccurrenceStep { reminder.calendarItemIdentifier(),
-            reminder.startDateComponents(), reminder.dueDateComponents(), reminder.recurrenceRule(),
-            completion, store.completeOccurrence(reminder, completion, false) });
-    }
-    return steps;
+    return refused;
 }
 
 void AppleRemindersService::completeOccurrences(
-    const std::vector<OccurrenceStep>& occurrences, Registration registration)
+    const OccurrenceCompletion::Again& occurrences, Registration registration)
 {
-    std::vector<std::pair<Reminder, Date>> found;
-    for (const OccurrenceStep& occurrence : occurrences) {
-        for (Reminder& reminder : lookUp({ occurrence.id })) {
-            if (reminder.repetition() == TaskRepetition::none || reminder.isCompleted())
-                continue;
-            // Done again is the occurrence undone, not one the series went on to since.
-            if (reminder.startDateComponents() != occurrence.start
-                || reminder.dueDateComponents() != occurrence.due)
-                throw EventStoreError(EventStoreError::Code::seriesMovedOn,
-                    "the repeating task " + occurrence.id
-                        + " has gone on to another occurrence elsewhere; nothing was written");
-            found.emplace_back(std::move(reminder), occurrence.completion);
-        }
-    }
-    if (found.empty())
+    OccurrenceCompletion::Outcome completed = m_occurrences.completeAgain(occurrences);
+    logRefusals(completed.refused);
+    if (completed.steps.empty())
         return;
-    std::vector<OccurrenceStep> steps;
-    m_appleReminders->batch([&] {
-        steps = stageOccurrences(found);
-        return true;
-    });
     registerUndo(
         registration,
-        [steps](AppleRemindersService& service) {
+        [steps = std::move(completed.steps)](AppleRemindersService& service) {
             service.revertOccurrences(steps, Registration::immediate);
         },
         "update_reminder_label");
 }
 
-// The series back at the occurrence it stood at, open, and the occurrence done gone. The
-// series file becomes what it was, byte for byte, where nothing changed it since.
 void AppleRemindersService::revertOccurrences(
-    const std::vector<OccurrenceStep>& steps, Registration registration)
+    const std::vector<OccurrenceCompletion::Step>& steps, Registration registration)
 {
-    EventStore& store = m_appleReminders->eventStore();
-    std::vector<std::pair<Reminder, std::string>> series;
-    std::vector<Reminder> done;
-    std::vector<OccurrenceStep> again;
-    for (const OccurrenceStep& step : steps) {
-        if (auto reminder = store.calendarItemWithIdentifier(step.id)) {
-            reminder->setStartDateComponents(step.start);
-            reminder->setDueDateComponents(step.due);
-            reminder->setRecurrenceRule(step.rule);
-            reminder->setCompletionDate(std::nullopt);
-            series.emplace_back(std::move(*reminder), step.doneID);
-            again.push_back(step);
-        }
-        if (auto reminder = store.calendarItemWithIdentifier(step.doneID))
-            done.push_back(std::move(*reminder));
-    }
-    if (series.empty() && done.empty())
+    OccurrenceCompletion::Again again = m_occurrences.revert(steps);
+    if (again.empty())
         return;
-    m_appleReminders->batch([&] {
-        for (const auto& [reminder, doneID] : series)
-            store.restoreOccurrence(reminder, doneID, false);
-        for (const Reminder& reminder : done)
-            store.removeReminder(reminder, false);
-        return true;
-    });
     registerUndo(
         registration,
         [again](AppleRemindersService& service) {
@@ -420,13 +393,26 @@ std::set<AnyReminder> AppleRemindersService::fetchIncompleteReminders(
     return result;
 }
 
-void AppleRemindersService::complete(const std::set<AnyReminder>& reminders)
+AppleRemindersServicable::Refusals AppleRemindersService::complete(
+    const std::set<AnyReminder>& reminders)
 {
     std::vector<std::string> identifiers;
     for (const AnyReminder& reminder : reminders)
         identifiers.push_back(reminder.id);
-    std::vector<Reminder> found = lookUp(identifiers);
-    m_appleReminders->complete(found);
+    const Date now = std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
+    std::vector<Reminder> plain;
+    std::vector<std::pair<Reminder, Date>> occurrences;
+    for (Reminder& reminder : lookUp(identifiers)) {
+        if (reminder.repetition() != TaskRepetition::none) {
+            occurrences.emplace_back(std::move(reminder), now);
+            continue;
+        }
+        reminder.setCompleted(true);
+        reminder.setCompletionDate(now);
+        plain.push_back(std::move(reminder));
+    }
+    m_appleReminders->save(plain);
+    return m_occurrences.complete(occurrences).refused;
 }
 
 std::vector<AnyList> AppleRemindersService::createLists(

@@ -3,6 +3,7 @@
 #include "core/Unsubscriber.hpp"
 #include "reminders/applereminders/AppleReminders.hpp"
 #include "reminders/applereminders/AppleRemindersServicable.hpp"
+#include "reminders/applereminders/OccurrenceCompletion.hpp"
 
 #include <functional>
 #include <memory>
@@ -15,15 +16,17 @@
 namespace tidemark {
 
 // The user's calendar task lists (the data source stored as "appleReminders") over the
-// event store. Every write is one batch with one commit. After a commit that changed
-// something, create, update and delete register an undo step that runs the inverse
-// operation, named from the table "Undo" unless the undo manager is undoing.
+// event store. Every write is one batch with one commit, but for the occurrences an update
+// completes. After a write that changed something, create, update and delete register an
+// undo step that runs the inverse operation, named from the table "Undo" unless the undo
+// manager is undoing.
 //
 // An update that completes an occurrence of a repeating task completes that occurrence
-// alone (`EventStore::completeOccurrence`): the task goes on to its next occurrence not yet
-// past, and the occurrence done is kept as a completed task of its own. Its undo puts the
-// series back as it was and removes the occurrence done. A series the store leaves as it is
-// fails the update with what that means to a person.
+// alone, in a commit of its own (`OccurrenceCompletion`, where a series' road is written):
+// the task goes on to its next occurrence not yet past, and the occurrence done is kept as a
+// completed task of its own. Its undo puts the series back as it was and removes the
+// occurrence done. A series the store leaves as it is is refused alone, with what that means
+// to a person, and the rest of the update is written; one undo step takes back what was.
 //
 // Made, observed and destroyed on the main thread. The reminder operations may run on any
 // thread; the store serialises its own access and the writes run one batch at a time.
@@ -53,7 +56,7 @@ public:
         const std::set<AnyReminder>& reminders, const Formatter& formatter) override;
     std::set<AnyReminder> fetchReminders(
         const std::vector<std::string>& listIDs, const Formatter& formatter) override;
-    void update(const std::set<AnyReminder>& reminders, const ReadReminders& read,
+    Refusals update(const std::set<AnyReminder>& reminders, const ReadReminders& read,
         const Formatter& formatter) override;
     void delete_(const std::set<std::string>& identifiers, const Formatter& formatter) override;
     // The list is titled for the program's reminders ("Tidemark Reminders") in a folder named
@@ -67,8 +70,9 @@ public:
     // for new reminders (nothing when there is none).
     std::set<AnyReminder> fetchIncompleteReminders(
         std::optional<std::vector<EventCalendar>> lists, const Formatter& formatter);
-    // Marks the reminders completed now; registers no undo step.
-    void complete(const std::set<AnyReminder>& reminders);
+    // Marks the reminders completed now (a repeating one: the occurrence it stands at, as an
+    // update does); registers no undo step. Answers the series refused, each with why.
+    Refusals complete(const std::set<AnyReminder>& reminders);
     // New lists in the source; a list that cannot be saved is left out.
     std::vector<AnyList> createLists(const std::vector<AnyList>& lists, const AnySource& source);
     void removeLists(const std::vector<std::string>& identifiers);
@@ -84,34 +88,22 @@ private:
 
     std::set<AnyReminder> createReminders(const std::set<AnyReminder>& reminders,
         const Formatter& formatter, Registration registration);
-    void updateReminders(const std::set<AnyReminder>& reminders, const ReadReminders& read,
+    Refusals updateReminders(const std::set<AnyReminder>& reminders, const ReadReminders& read,
         const Formatter& formatter, Registration registration);
     void deleteReminders(const std::set<std::string>& identifiers, const Formatter& formatter,
         Registration registration);
-    // An occurrence completed: the series as it stood before, and the task that keeps the
-    // occurrence done (none written where the series ended with it).
-    struct OccurrenceStep {
-        std::string id;
-        std::optional<DateComponents> start;
-        std::optional<DateComponents> due;
-        std::optional<std::string> rule;
-        Date completion;
-        std::string doneID;
-    };
-    // Stages the completion of each occurrence (the reminder as read, and when) and notes
-    // what its undo needs.
-    std::vector<OccurrenceStep> stageOccurrences(
-        const std::vector<std::pair<Reminder, Date>>& occurrences);
-    // Completes each occurrence again, where its series still stands at it.
+    // The redo and the undo of occurrences completed, each registering the other.
     void completeOccurrences(
-        const std::vector<OccurrenceStep>& occurrences, Registration registration);
-    void revertOccurrences(const std::vector<OccurrenceStep>& steps, Registration registration);
+        const OccurrenceCompletion::Again& occurrences, Registration registration);
+    void revertOccurrences(
+        const std::vector<OccurrenceCompletion::Step>& steps, Registration registration);
     void registerUndo(Registration registration, Inverse inverse, const char* actionNameKey);
     std::vector<Reminder> lookUp(const std::vector<std::string>& identifiers) const;
 
     mutable std::mutex m_mutex;
     std::weak_ptr<UndoManager> m_undoManager;
     std::unique_ptr<AppleReminders> m_appleReminders;
+    OccurrenceCompletion m_occurrences;
     Unsubscriber<rx::Unit> m_unsubscriber;
     // Lets undo steps and pending registrations find out that the service is gone.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);

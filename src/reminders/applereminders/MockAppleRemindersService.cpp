@@ -82,13 +82,13 @@ std::set<AnyReminder> MockAppleRemindersService::fetchReminders(
     return result;
 }
 
-void MockAppleRemindersService::update(
+AppleRemindersServicable::Refusals MockAppleRemindersService::update(
     const std::set<AnyReminder>& reminders, const ReadReminders& read, const Formatter&)
 {
     std::lock_guard lock(m_mutex);
     const auto first = firstListID();
     if (!first)
-        return;
+        return {};
     std::set<AnyReminder> updated;
     for (const AnyReminder& member : m_mockDictionary[*first]) {
         auto replacement = std::find_if(reminders.begin(), reminders.end(),
@@ -102,6 +102,7 @@ void MockAppleRemindersService::update(
             mergedChange(member, *replacement, version == read.end() ? nullptr : &version->second));
     }
     m_mockDictionary[*first] = std::move(updated);
+    return {};
 }
 
 void MockAppleRemindersService::delete_(const std::set<std::string>& identifiers, const Formatter&)

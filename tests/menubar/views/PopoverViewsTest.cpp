@@ -895,6 +895,12 @@ TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
         { "a task changed elsewhere", Operation::update, "Tea",
             Error("x.ics no longer holds the task", reminderFailure::taskChanged()),
             "“Tea” not saved. Another program changed the task meanwhile. Try again." },
+        { "a series with an occurrence moved on a phone", Operation::update, "Team call",
+            Error("call.ics: single occurrences of it were changed elsewhere",
+                reminderFailure::seriesChangedElsewhere()),
+            "“Team call” not removed. Single occurrences of this repeating task were changed in "
+            "another program, so Tidemark left the series as it is. Complete it there.",
+            ReminderChangeAct::removal },
         { "a task it can't write back", Operation::delete_, "Tea",
             Error("x.ics: the file would not read back as written", reminderFailure::taskKept()),
             "“Tea” not removed. Tidemark can't safely change this task's file. Change the task in "
@@ -923,28 +929,46 @@ TEST_F(PopoverViews, AFailedRowSaysWhatHappenedAndWhatToDoWithinItsLines)
     };
     PopoverListView list(m_clock);
     show(&list, QSize(popoverMetrics::contentWidth, 600));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const AnyReminder failed = reminder("failed", 600, c.title);
-        const FailedReminderChange change { c.operation, failed, c.error, c.act };
-        EXPECT_EQ(popoverFailureText(change), c.shown);
-        EXPECT_EQ(popoverFailureText(change).find(c.error.description), std::string::npos);
+    // Each with times, and as a task of a title alone (a task list's task without dates).
+    for (const Case& c : cases)
+        for (const bool dated : { true, false }) {
+            SCOPED_TRACE(std::string(c.name) + (dated ? "" : ", without dates"));
+            AnyReminder failed = reminder("failed", 600, c.title);
+            if (!dated) {
+                failed.startDateComponents.reset();
+                failed.dueDateComponents.reset();
+            }
+            const FailedReminderChange change { c.operation, failed, c.error, c.act };
+            EXPECT_EQ(popoverFailureText(change), c.shown);
+            EXPECT_EQ(popoverFailureText(change).find(c.error.description), std::string::npos);
 
-        list.setLists({ failed }, {});
-        list.setFailures({ { "failed", change } });
-        ASSERT_TRUE(test::settleUntilIdle("the failure laid out"));
-        const QRect rect
-            = list.visualRect(list.listModel()->index(list.listModel()->rowOf("failed")));
-        const auto g = list.rowDelegate()->geometry(rect, failed, false);
-        ASSERT_TRUE(g.failureLine);
-        const QFontMetricsF metrics(list.rowDelegate()->titleFont());
-        const double width = g.failureLine->width() - 2 * EditingViewModifier::horizontalPadding;
-        const double wrapped = metrics
-                                   .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap,
-                                       QString::fromStdString(c.shown))
-                                   .height();
-        EXPECT_LE(wrapped, 6 * metrics.lineSpacing() + 0.5) << "cut off after six lines";
-    }
+            list.setLists({ failed }, {});
+            list.setFailures({ { "failed", change } });
+            ASSERT_TRUE(test::settleUntilIdle("the failure laid out"));
+            const QRect rect
+                = list.visualRect(list.listModel()->index(list.listModel()->rowOf("failed")));
+            const auto g = list.rowDelegate()->geometry(rect, failed, false);
+            ASSERT_TRUE(g.failureLine);
+            const QFontMetricsF metrics(list.rowDelegate()->titleFont());
+            const double width
+                = g.failureLine->width() - 2 * EditingViewModifier::horizontalPadding;
+            const double wrapped = metrics
+                                       .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap,
+                                           QString::fromStdString(c.shown))
+                                       .height();
+            EXPECT_LE(wrapped, 6 * metrics.lineSpacing() + 0.5) << "cut off after six lines";
+
+            // The remove button the pointer brings over the row never covers the text.
+            const QRectF text = g.failureLine->adjusted(EditingViewModifier::horizontalPadding, 0,
+                -EditingViewModifier::horizontalPadding, 0);
+            QTest::mouseMove(list.viewport(), text.center().toPoint());
+            ASSERT_TRUE(test::settleUntil(
+                [&] { return list.removeButton()->isVisible(); }, "the remove button shown"));
+            EXPECT_FALSE(QRectF(list.removeButton()->geometry()).intersects(text))
+                << "text " << text.left() << ".." << text.right() << ", button from "
+                << list.removeButton()->geometry().left();
+            QTest::mouseMove(list.viewport(), QPoint(1, 599));
+        }
 }
 
 // The remove button of the row under the pointer is a button like any other: it says what it

@@ -3,6 +3,7 @@
 #include "core/state/AppReducer.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "reminders/AutomaticRemoval.hpp"
 #include "reminders/ReminderFailures.hpp"
 #include "reminders/applereminders/AppleRemindersError.hpp"
 #include "reminders/applereminders/middleware/AppleRemindersMiddleware.hpp"
@@ -387,6 +388,113 @@ TEST_F(AppleRemindersMiddlewareTest,
         << "no observation, no answer";
 }
 
+// A series as a phone writes it, due at 08:00 UTC on the day given (of December 2029 or
+// January 2030) and daily after; with `movedOccurrence`, the phone moved that occurrence to
+// 15:00 (RECURRENCE-ID), which this program leaves as it is.
+QByteArray phoneSeries(const QByteArray& uid, const QByteArray& title, const QByteArray& day,
+    std::optional<QByteArray> movedOccurrence = std::nullopt)
+{
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Apple Inc.//iOS 17.2//EN\r\n"
+                      "BEGIN:VTODO\r\nUID:"
+        + uid + "\r\nDTSTAMP:20291201T120000Z\r\nSUMMARY:" + title + "\r\nDTSTART:" + day
+        + "T080000Z\r\nDUE:" + day + "T080000Z\r\nRRULE:FREQ=DAILY\r\nSTATUS:NEEDS-ACTION\r\n"
+        + "END:VTODO\r\n";
+    if (movedOccurrence)
+        text += "BEGIN:VTODO\r\nUID:" + uid + "\r\nDTSTAMP:20291201T120000Z\r\nRECURRENCE-ID:"
+            + *movedOccurrence + "T080000Z\r\nSUMMARY:" + title + "\r\nDTSTART:" + *movedOccurrence
+            + "T150000Z\r\nDUE:" + *movedOccurrence + "T150000Z\r\nEND:VTODO\r\n";
+    return text + "END:VCALENDAR\r\n";
+}
+
+// The home list as a phone left it: a plain task, a daily series, and a series one of whose
+// occurrences the phone moved, which this program leaves as it is; read by the middleware.
+class SeveralRemovedTest : public AppleRemindersMiddlewareTest {
+protected:
+    void SetUp() override
+    {
+        AppleRemindersMiddlewareTest::SetUp();
+        writeFile("personal/home/tea.ics",
+            taskFile("UID:tea\r\nSUMMARY:Buy tea\r\nDUE:20291231T070000Z\r\n"));
+        writeFile("personal/home/walk.ics", phoneSeries("walk", "Walk", "20291231"));
+        writeFile(
+            "personal/home/call.ics", phoneSeries("call", "Team call", "20291230", "20300102"));
+        service = makeService();
+        harness = std::make_unique<StoreHarness>(service, RemindersDataSource::local);
+        harness->store->dispatch(dataSource(RemindersDataSource::appleReminders));
+        ASSERT_TRUE(waitUntil([&] { return harness->titles().contains("Team call"); }));
+    }
+    const RemindersStore& store() const { return harness->state().remindersStore; }
+    std::set<std::string> failedIDs() const
+    {
+        std::set<std::string> ids;
+        for (const auto& [id, change] : store().failedItems)
+            ids.insert(id);
+        return ids;
+    }
+    std::optional<Date> dueOf(const std::string& id) const
+    {
+        const AnyReminder* r = findReminder(store().items.value, id);
+        return r ? dueDate(*r) : std::nullopt;
+    }
+    bool completedOnDisk(const std::string& id) const
+    {
+        auto r = service->appleReminders().eventStore().calendarItemWithIdentifier(id);
+        return r && r->isCompleted();
+    }
+
+    std::shared_ptr<AppleRemindersService> service;
+    std::unique_ptr<StoreHarness> harness;
+};
+
+// Removed together from the popover: the plain task is completed, and only the series' row
+// says why it was not, in its own words; the series stays listed and its file as it was.
+TEST_F(SeveralRemovedTest, fromThePopoverARefusedSeriesFailsItsOwnRowAlone)
+{
+    const QByteArray callFile = readFile("personal/home/call.ics");
+    AnyReminder tea = *findReminder(store().items.value, "tea");
+    AnyReminder call = *findReminder(store().items.value, "call");
+    setIsCompleted(tea, true, at(9, 0));
+    setIsCompleted(call, true, at(9, 0));
+    harness->store->dispatch(update({ tea, call }));
+    ASSERT_TRUE(waitUntil([&] {
+        return completedOnDisk("tea") && store().items.status == Status::completed
+            && !failedIDs().empty() && !findReminder(store().items.value, "tea");
+    })) << "failed rows: "
+        << failedIDs().size();
+    EXPECT_EQ(failedIDs(), std::set<std::string> { "call" });
+    const FailedReminderChange& refused = store().failedItems.at("call");
+    EXPECT_EQ(refused.error.message, reminderFailure::seriesChangedElsewhere());
+    EXPECT_EQ(actOf(refused), ReminderChangeAct::removal);
+    EXPECT_NE(findReminder(store().items.value, "call"), nullptr) << "listed as it is stored";
+    EXPECT_EQ(readFile("personal/home/call.ics"), callFile);
+}
+
+// The automatic removal, on the list as it was read, while the phone has just moved an
+// occurrence of the walk: the walk is refused alone, and the plain task and the other
+// series are completed.
+TEST_F(SeveralRemovedTest, byTheAutomaticRemovalARefusedSeriesStopsNoOther)
+{
+    writeFile("personal/home/run.ics", phoneSeries("run", "Run", "20291231"));
+    ASSERT_TRUE(waitUntil([&] { return harness->titles().contains("Run"); }));
+    const ReminderSet read = store().items.value;
+    replaceFile("personal/home/walk.ics", phoneSeries("walk", "Walk", "20291231", "20300103"));
+    const QByteArray walkFile = readFile("personal/home/walk.ics");
+    const auto removal = automaticRemovalRequest(
+        AutomaticRemindersRemovalAction::Remove { read, at(4, 0) }, at(9, 0), Calendar("UTC"));
+    ASSERT_TRUE(removal);
+    harness->store->dispatch(AppAction::RemindersStore { *removal });
+    ASSERT_TRUE(waitUntil([&] {
+        return store().items.status == Status::completed && failedIDs().contains("walk")
+            && dueOf("run") == at(8, 0) + std::chrono::hours(24);
+    })) << "failed rows: "
+        << failedIDs().size();
+    EXPECT_EQ(failedIDs(), std::set<std::string> { "walk" });
+    EXPECT_EQ(
+        store().failedItems.at("walk").error.message, reminderFailure::seriesChangedElsewhere());
+    EXPECT_TRUE(completedOnDisk("tea"));
+    EXPECT_EQ(readFile("personal/home/walk.ics"), walkFile);
+}
+
 TEST_F(AppleRemindersMiddlewareTest, listChoicesReadAtOnceAndAReadWithoutListReadsTheDefaultList)
 {
     auto service = makeService();
@@ -463,9 +571,10 @@ public:
         work("read" + std::to_string(number));
         return { reminder("read " + std::to_string(number), at(9, 0), 5) };
     }
-    void update(const std::set<AnyReminder>&, const ReadReminders&, const Formatter&) override
+    Refusals update(const std::set<AnyReminder>&, const ReadReminders&, const Formatter&) override
     {
         work("update");
+        return {};
     }
     void delete_(const std::set<std::string>&, const Formatter&) override { work("delete"); }
 
@@ -567,9 +676,9 @@ public:
             return unexpected<std::set<AnyReminder>>("fetchReminders");
         return {};
     }
-    void update(const std::set<AnyReminder>&, const ReadReminders&, const Formatter&) override
+    Refusals update(const std::set<AnyReminder>&, const ReadReminders&, const Formatter&) override
     {
-        unexpected<int>("update");
+        return unexpected<Refusals>("update", {});
     }
     void delete_(const std::set<std::string>&, const Formatter&) override
     {

@@ -543,12 +543,10 @@ TEST_F(AppleRemindersServiceTest, aCompletionActsOnTheOccurrenceThePersonSaw)
     seen.completionDate = at(9, 0);
 
     writeFile("personal/work/pills.ics", movedOn); // the phone completed it
-    try {
-        service->update({ seen }, {}, nullptr);
-        ADD_FAILURE() << "completed";
-    } catch (const ErrorException& failure) {
-        EXPECT_EQ(failure.error().message, reminderFailure::seriesMovedOn());
-    }
+    const auto refused = service->update({ seen }, {}, nullptr);
+    ASSERT_THAT(refused, SizeIs(1));
+    EXPECT_EQ(refused.begin()->first, "pills");
+    EXPECT_EQ(refused.begin()->second.message, reminderFailure::seriesMovedOn());
     EXPECT_EQ(readFile("personal/work/pills.ics"), movedOn);
     EXPECT_THAT(icsFiles("personal/work"), SizeIs(1));
 
@@ -580,14 +578,82 @@ TEST_F(AppleRemindersServiceTest, aSeriesChangedElsewhereIsNotCompleted)
     EXPECT_EQ(open.begin()->repetition, ReminderRepetition::keptSeries);
     AnyReminder archived = *open.begin();
     archived.completionDate = at(9, 0);
-    try {
-        service->update({ archived }, {}, nullptr);
-        ADD_FAILURE() << "completed";
-    } catch (const ErrorException& failure) {
-        EXPECT_EQ(failure.error().message, reminderFailure::seriesChangedElsewhere());
-    }
+    const auto refused = service->update({ archived }, {}, nullptr);
+    ASSERT_THAT(refused, SizeIs(1));
+    EXPECT_EQ(refused.begin()->first, "pills");
+    EXPECT_EQ(refused.begin()->second.message, reminderFailure::seriesChangedElsewhere());
     EXPECT_EQ(readFile("personal/work/pills.ics"), file);
     EXPECT_THAT(icsFiles("personal/work"), SizeIs(1));
+}
+
+// A removal of several tasks from the popover, as the phone's files stand: a plain task, a
+// daily series and a weekly series whose Friday occurrence the phone moved (RECURRENCE-ID),
+// which this program leaves as it is. The plain task and the daily series are completed;
+// the moved series alone is refused, with its own reason, and its file stays byte for byte.
+// One undo takes back what was written, and redo writes it again.
+TEST_F(AppleRemindersServiceTest, aRefusedSeriesFailsAloneAndTheOthersAreCompletedAndUndoneAsOne)
+{
+    writeFile("personal/work/tea.ics",
+        taskFile("UID:tea\r\nDTSTAMP:20291230T120000Z\r\nSUMMARY:Buy tea\r\n"
+                 "DUE:20291231T170000Z\r\nSTATUS:NEEDS-ACTION\r\n"));
+    writeFile("personal/work/pills.ics",
+        taskFile("UID:pills\r\nDTSTAMP:20291230T120000Z\r\nSUMMARY:Take the pills\r\n"
+                 "DTSTART;TZID=Europe/Berlin:20291231T080000\r\n"
+                 "DUE;TZID=Europe/Berlin:20291231T080000\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"));
+    // As iOS writes a series with one occurrence moved: the override beside the master.
+    const QByteArray moved
+        = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Apple Inc.//iOS 17.2//EN\r\n"
+          "BEGIN:VTODO\r\nUID:call\r\nDTSTAMP:20291230T120000Z\r\n"
+          "SUMMARY:Team call\r\nDTSTART:20291228T090000Z\r\n"
+          "DUE:20291228T090000Z\r\nRRULE:FREQ=WEEKLY\r\n"
+          "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\n"
+          "BEGIN:VTODO\r\nUID:call\r\nDTSTAMP:20291230T120000Z\r\n"
+          "RECURRENCE-ID:20300104T090000Z\r\nSUMMARY:Team call\r\n"
+          "DTSTART:20300104T150000Z\r\nDUE:20300104T150000Z\r\n"
+          "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    writeFile("personal/work/call.ics", moved);
+    auto service = makeService();
+    auto undo = std::make_shared<UndoManager>();
+    service->setUndoManager(undo);
+
+    std::set<AnyReminder> removed;
+    for (AnyReminder r : service->fetchReminders({ "personal/work" }, nullptr)) {
+        r.completionDate = at(9, 0);
+        removed.insert(r);
+    }
+    ASSERT_THAT(removed, SizeIs(3));
+
+    const auto refused = service->update(removed, {}, nullptr);
+
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused.begin()->first, "call");
+    EXPECT_EQ(refused.begin()->second.message, reminderFailure::seriesChangedElsewhere());
+    EXPECT_EQ(readFile("personal/work/call.ics"), moved);
+    EXPECT_EQ(stored(*service, "tea")->completionDate, at(9, 0));
+    EXPECT_EQ(stored(*service, "pills")->dueDateComponents, berlin(2030, 1, 2, 8, 0));
+    EXPECT_THAT(icsFiles("personal/work"), SizeIs(4)) << "the occurrence done is kept beside";
+
+    ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
+    undo->closeEventGroup();
+    EXPECT_EQ(undo->undoActionName(), localized("Undo", "update_reminder_label"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo->undo();
+        EXPECT_FALSE(undo->canUndo()) << "one step";
+        EXPECT_THAT(icsFiles("personal/work"), SizeIs(3));
+        EXPECT_EQ(stored(*service, "tea")->completionDate, std::nullopt);
+        EXPECT_EQ(stored(*service, "pills")->dueDateComponents, berlin(2029, 12, 31, 8, 0));
+        EXPECT_TRUE(readFile("personal/work/pills.ics").contains("RRULE:FREQ=DAILY;COUNT=5"));
+        EXPECT_EQ(readFile("personal/work/call.ics"), moved);
+        undo->redo();
+        EXPECT_FALSE(undo->canRedo()) << "one step";
+        EXPECT_EQ(stored(*service, "tea")->completionDate, at(9, 0));
+        EXPECT_EQ(stored(*service, "pills")->dueDateComponents, berlin(2030, 1, 2, 8, 0));
+        EXPECT_THAT(icsFiles("personal/work"), SizeIs(4));
+        EXPECT_EQ(readFile("personal/work/call.ics"), moved);
+    }
+    undo->undo();
+    EXPECT_EQ(stored(*service, "tea")->completionDate, std::nullopt);
 }
 
 TEST_F(AppleRemindersServiceTest, accessIsGrantedOnceOrRefusedAsAFailure)

@@ -8,12 +8,14 @@
 #include "reminders/ReminderMerge.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace tidemark {
 
 namespace {
 
 using Formatter = AppleRemindersServicable::Formatter;
+using Refusals = AppleRemindersServicable::Refusals;
 using Queue = std::shared_ptr<rx::SerialQueue>;
 using ItemsRead = RemindersItemsAction::ReadAction;
 using SourcesRead = RemindersSourcesAction::ReadAction;
@@ -93,13 +95,56 @@ rx::Publisher<AppAction> request(const Queue& queue, Call call, Answer answer)
     rx::Publisher<T, Error> kept([work, queue](rx::Subscriber<T, Error> subscriber) {
         return work.subscribe(std::move(subscriber));
     });
-    return rx::mapResult(kept, [answer](const RequestResult<T>& result) -> AppAction {
+    auto answered = rx::mapResult(kept, [answer](const RequestResult<T>& result) {
         // What is shown of a failure is its meaning; what it was goes to the log.
         if (!result.isSuccess() && result.error() != cancellationError())
             appLogger(logcategory::reminders)
                 .error("A request to the task lists failed: " + result.error().description);
         return answer(result);
     });
+    if constexpr (std::is_same_v<std::invoke_result_t<Answer, const RequestResult<T>&>,
+                      std::vector<AppAction>>)
+        return each(answered);
+    else
+        return answered;
+}
+
+// The answer to an update: each reminder the task lists refused fails alone, named, with its
+// own reason (grouped by reason), and then the rest succeeds, where anything was written.
+std::vector<AppAction> updateAnswer(
+    const RemindersStore::Items& submitted, const RequestResult<Refusals>& result)
+{
+    using UpdateAction = RemindersItemsAction::UpdateAction;
+    auto answer = [](UpdateAction action) {
+        return actions::itemsAction(RemindersItemsAction::update(std::move(action)));
+    };
+    if (!result.isSuccess())
+        return { answer(UpdateAction::failure(result.error())) };
+    const Refusals& refused = result.value();
+    std::vector<std::pair<Error, std::set<AnyReminder>>> groups;
+    std::size_t written = 0;
+    for (const AnyReminder& reminder : submitted) {
+        const auto found = refused.find(reminder.id);
+        if (found == refused.end()) {
+            ++written;
+            continue;
+        }
+        appLogger(logcategory::reminders)
+            .error("The task lists refused to write the task " + reminder.id + ": "
+                + found->second.description);
+        auto group = std::find_if(groups.begin(), groups.end(),
+            [&found](const auto& group) { return group.first == found->second; });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), { found->second, {} });
+        group->second.insert(reminder);
+    }
+    std::vector<AppAction> answers;
+    for (auto& [error, reminders] : groups)
+        answers.push_back(answer(UpdateAction::answer(
+            ReminderSet(std::move(reminders)), RequestResult<EquatableVoid>::failure(error))));
+    if (written > 0 || groups.empty())
+        answers.push_back(answer(UpdateAction::success(EquatableVoid {})));
+    return answers;
 }
 
 // The answer of a request that gives no value, in the operation's case.
@@ -225,16 +270,16 @@ std::optional<rx::Publisher<AppAction>> itemsStep(
         return listRead(service, queue, state.reminders.selectedList,
             copyOf(state.notifications.defaultTitleFormatter));
     if (auto update = items->asUpdate(); update && update->asSubmit()) {
-        return request<EquatableVoid>(
+        return request<Refusals>(
             queue,
             [service, reminders = update->asSubmit()->input,
                 read = lastRead.versionsOf(update->asSubmit()->input),
                 formatter = copyOf(state.notifications.defaultTitleFormatter)] {
-                service->update(
+                return service->update(
                     std::set<AnyReminder>(reminders.begin(), reminders.end()), read, formatter);
-                return EquatableVoid {};
             },
-            [](const Void& result) { return voidAnswer<RemindersItemsAction::Update>(result); });
+            [submitted = update->asSubmit()->input](
+                const RequestResult<Refusals>& result) { return updateAnswer(submitted, result); });
     }
     if (auto remove = items->asDelete(); remove && remove->asSubmit()) {
         return request<EquatableVoid>(

@@ -25,7 +25,9 @@ namespace tidemark {
 //
 // It keeps the reminders as the state last read them, so that an update writes only what
 // the user changed onto the task as it is on disk by then (a title another device synced
-// in just before a snooze stays).
+// in just before a snooze stays). An update the lists write in part is answered with a
+// failure for each reason they refused some reminders for, naming those alone (a series they
+// leave as it is fails its own row), then with a success for the rest.
 // The calls run on `background` (the program's pool unless a test passes its own queue).
 Store<AppState, AppAction>::Middleware appleRemindersMiddleware(
     std::shared_ptr<AppleRemindersServicable> service,
