@@ -1002,8 +1002,10 @@ std::optional<std::string> writeInto(const Analysis& a, const TodoChanges& chang
 
     Edits edits;
     editProperties(a, place->node, own, fields, edits);
-    const bool alarmsChange
-        = (changes.title || changes.due) && (!repeats || !current.alarms.empty());
+    // A series shown at a changed occurrence keeps its alarms: they are the series', and the
+    // due read is the occurrence's.
+    const bool alarmsChange = (changes.title || changes.due)
+        && (!repeats || !current.alarms.empty()) && !place->showsChangedOccurrence;
     std::vector<std::string> alarm;
     if (alarmsChange) {
         alarm = dueAlarm(changes.due ? *changes.due : current.due,

@@ -229,7 +229,9 @@ TEST(SeriesTest, aChangedOccurrenceTheSeriesStandsAtIsShownAtItsOwnTime)
         + berlinZone
         + crlf({ "BEGIN:VTODO", "DTSTAMP:20261201T070000Z", "UID:call", "SUMMARY:Team call",
             "STATUS:NEEDS-ACTION", "DTSTART;TZID=Europe/Berlin:20261213T090000",
-            "DUE;TZID=Europe/Berlin:20261213T093000", "RRULE:FREQ=WEEKLY", "END:VTODO" });
+            "DUE;TZID=Europe/Berlin:20261213T093000", "RRULE:FREQ=WEEKLY", "BEGIN:VALARM",
+            "ACTION:DISPLAY", "DESCRIPTION:Reminder", "TRIGGER;VALUE=DATE-TIME:20261213T081500Z",
+            "END:VALARM", "END:VTODO" });
     auto changed = [](const std::string& recurrence, const std::string& extra) {
         return crlf({ "BEGIN:VTODO", "DTSTAMP:20261210T070000Z", "UID:call",
             "RECURRENCE-ID;TZID=Europe/Berlin:" + recurrence, "SUMMARY:Team call",
@@ -281,6 +283,10 @@ TEST(SeriesTest, aChangedOccurrenceTheSeriesStandsAtIsShownAtItsOwnTime)
         << "the series keeps its own due";
     EXPECT_NE(
         retitled->find("RECURRENCE-ID;TZID=Europe/Berlin:20261213T090000"), std::string::npos);
+    EXPECT_NE(retitled->find("BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n"
+                             "TRIGGER;VALUE=DATE-TIME:20261213T081500Z\r\nEND:VALARM"),
+        std::string::npos)
+        << "the series' alarm is not moved to the occurrence's time";
 
     ics::TodoChanges due;
     due.uid = "call";
