@@ -431,7 +431,7 @@ std::optional<Date> momentOf(icalproperty* property, icalcomponent* calendar)
 // is listed and notified when it is due. Changed occurrences further on, and one completed or
 // cancelled elsewhere, leave the task as the series has it.
 void showChangedOccurrence(
-    Analysis& a, Place& place, const Place& changed, std::optional<Date> standsAt, Todo& todo)
+    const Analysis& a, Place& place, const Place& changed, std::optional<Date> standsAt, Todo& todo)
 {
     if (!standsAt)
         return;
