@@ -78,6 +78,18 @@ TimeView::Phrase TimeView::absoluteLine(Date startDate, TimeInterval timeInterva
     return phrase("at_time_phrase %@", shortTimeText(due, locale, timeZone));
 }
 
+TimeView::Phrase TimeView::absoluteDayLine(Date day, Date now)
+{
+    return absoluteDayLine(day, now, timeOfDayLocale());
+}
+
+TimeView::Phrase TimeView::absoluteDayLine(
+    Date day, Date now, const std::string& locale, const std::string& timeZone)
+{
+    const DayText text = dayText(day, now, locale, timeZone);
+    return phrase(text.relative ? "relative_day_phrase %@" : "on_day_phrase %@", text.text);
+}
+
 std::string TimeView::titlePlaceholder()
 {
     return localized("Reminders", "description_field_placeholder");

@@ -110,6 +110,13 @@ struct TimeView {
     // The same in a given locale's style and zone ("" for the system's).
     static Phrase absoluteLine(Date startDate, TimeInterval timeInterval, Date now,
         const std::string& locale, const std::string& timeZone = std::string());
+    // The absolute line of a due that names a day alone, with no time of day to write: the
+    // day itself, "today", "tomorrow", "on Fri", "on Dec 7" (`dayText`). `day` is the day's
+    // start.
+    static Phrase absoluteDayLine(Date day, Date now);
+    // The same in a given locale's style and zone ("" for the system's).
+    static Phrase absoluteDayLine(
+        Date day, Date now, const std::string& locale, const std::string& timeZone = std::string());
     // The title field's placeholder.
     static std::string titlePlaceholder();
 };

@@ -71,7 +71,7 @@ std::optional<SharedReminder> countdownReminder(
     std::optional<Date> soonestDue;
     const auto end = reminders.end();
     for (auto it = reminders.begin(); it != end; ++it) {
-        const auto due = dueDate(*it);
+        const auto due = dueEndDate(*it);
         if (!due || *due <= now)
             continue;
         if (!soonestDue || *due < *soonestDue) {

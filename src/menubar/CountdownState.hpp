@@ -76,7 +76,8 @@ void countdownProgressBarReducer(
 void countdownReducer(CountdownState& state, const CountdownAction& action);
 
 // The reminder the countdown follows: the pinned one when it is there, else the one due
-// soonest strictly after `now`; none when no reminder is due in the future.
+// soonest strictly after `now`; none when no reminder is due in the future. A task due all
+// day counts as due at its day's end (`dueEndDate`): until then it is not overdue.
 std::optional<SharedReminder> countdownReminder(
     const ReminderSet& reminders, const std::optional<std::string>& reminderID, Date now);
 

@@ -9,7 +9,8 @@ std::optional<std::string> CountdownView::State::title(Date now) const
 {
     if (!reminder || !formatter)
         return std::nullopt;
-    const auto due = dueDate(*reminder);
+    // A task due all day counts down to the end of its day.
+    const auto due = dueEndDate(*reminder);
     if (!due)
         return std::nullopt;
     const TimeInterval remaining = timeIntervalBetween(now, *due);

@@ -71,14 +71,16 @@ PopoverListSplit splitPopoverListOf(
     std::vector<Dated> current;
     std::vector<Dated> past;
     for (const SharedReminder* reminder : pool) {
-        const auto due = dueDate(**reminder);
-        if (!due) {
+        // A task due all day is listed with the current ones until its day ends, and
+        // ordered by then: it is due before the next day's, after the day's timed ones.
+        const auto end = dueEndDate(**reminder);
+        if (!end) {
             if (!hideItemsWithNoDueDate)
                 undated.push_back(reminder);
-        } else if (*due > now) {
-            current.push_back({ *due, reminder });
-        } else if (*due < now) {
-            past.push_back({ *due, reminder });
+        } else if (*end > now) {
+            current.push_back({ *end, reminder });
+        } else if (*end < now) {
+            past.push_back({ *end, reminder });
         }
     }
     // Latest due first, stable; the current list is then reversed, which puts the undated
@@ -115,7 +117,7 @@ bool popoverListIsEmpty(
     const std::vector<const SharedReminder*>& pool, bool hideItemsWithNoDueDate, Date now)
 {
     return std::none_of(pool.begin(), pool.end(), [&](const SharedReminder* reminder) {
-        const auto due = dueDate(**reminder);
+        const auto due = dueEndDate(**reminder);
         return due ? *due != now : !hideItemsWithNoDueDate;
     });
 }
@@ -138,7 +140,7 @@ bool popoverListIsEmpty(const ReminderSet& stored, const SubmittedValues<Reminde
         for (auto it = layer->rbegin(); it != layer->rend(); ++it) {
             if (!seen.insert(it->id).second)
                 continue;
-            const auto due = dueDate(*it);
+            const auto due = dueEndDate(*it);
             if (due ? *due != now : !hideItemsWithNoDueDate)
                 return false;
         }
@@ -151,7 +153,7 @@ std::optional<Date> popoverListNextTransition(
 {
     std::optional<Date> next;
     for (const SharedReminder* reminder : pool) {
-        const auto due = dueDate(**reminder);
+        const auto due = dueEndDate(**reminder);
         if (due && *due >= listedAt && (!next || *due < *next))
             next = due;
     }

@@ -135,8 +135,9 @@ struct PopoverListSplit {
 
 // Current: due after `now`, or undated unless `hideItemsWithNoDueDate`; listed undated
 // first, then soonest due first. Past: due before `now`, most recently due first. Due
-// exactly at `now`: in neither. The completion date plays no part. The lists share the
-// pool's reminders.
+// exactly at `now`: in neither. A due that names a day alone is due until that day ends
+// (`dueEndDate`), and stands in either list as if due then. The completion date plays no
+// part. The lists share the pool's reminders.
 PopoverListSplit splitPopoverListOf(
     const std::vector<const SharedReminder*>& pool, bool hideItemsWithNoDueDate, Date now);
 PopoverListSplit splitPopoverList(
@@ -149,7 +150,7 @@ bool popoverListIsEmpty(
 bool popoverListIsEmpty(const ReminderSet& stored, const SubmittedValues<ReminderSet>& submitted,
     const std::optional<ReminderSet>& editing, bool hideItemsWithNoDueDate, Date now);
 
-// The instant after which the lists taken at `listedAt` change: the soonest due date, at or
+// The instant after which the lists taken at `listedAt` change: the soonest due end, at or
 // after `listedAt`, of a reminder of the pool (one due exactly at `listedAt` is in neither
 // list, and past once the lists are taken later). None when no reminder of the pool falls due
 // after `listedAt`.

@@ -139,7 +139,9 @@ ReminderSet remindersToRemove(
     if (!latest)
         return {};
     for (const auto& reminder : items) {
-        const auto due = dueDate(reminder);
+        // A task due all day stands until its day ends: a removal time passing on that day
+        // leaves it.
+        const auto due = dueEndDate(reminder);
         if (!due || !(*due < *latest) || reminder.repetition == ReminderRepetition::keptSeries)
             continue;
         AnyReminder completed = reminder;

@@ -110,7 +110,8 @@ bool isDue(Date dueDate, Date removalTime, Date now, const Calendar& calendar);
 std::optional<Date> latestRemovalPassing(Date removalTime, Date now, const Calendar& calendar);
 
 // The reminders the removal takes: copies of every reminder of `items` with a due date
-// that is due, each completed at `now`. Reminders without a usable due date stay, and so do
+// that is due, each completed at `now`. A due that names a day alone counts from the end of
+// that day (`dueEndDate`). Reminders without a usable due date stay, and so do
 // series the data source leaves as they are. An occurrence of a series completed goes on to
 // its first occurrence not yet past at `now`: one pass completes one occurrence however many
 // have passed, and leaves nothing due behind.

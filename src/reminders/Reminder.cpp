@@ -127,6 +127,22 @@ std::optional<Date> reminderDate(const std::optional<DateComponents>& components
     return dateFromComponents(*components);
 }
 
+bool isDayOnly(const std::optional<DateComponents>& components)
+{
+    return components && components->day && !components->hour;
+}
+
+std::optional<Date> reminderDueEnd(const std::optional<DateComponents>& components)
+{
+    if (!isDayOnly(components))
+        return reminderDate(components);
+    // The day after, counted on the wall clock (a day out of range carries over into the
+    // next month), so that a day of 23 or 25 hours ends at its own midnight.
+    DateComponents next = *components;
+    next.day = *next.day + 1;
+    return dateFromComponents(next);
+}
+
 std::string durationString(const AnyReminder& reminder, const DateComponentsFormatter& formatter)
 {
     const auto start = startDate(reminder);

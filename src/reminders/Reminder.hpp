@@ -165,6 +165,24 @@ template <ReminderDates R> std::optional<Date> dueDate(const R& r)
 {
     return reminderDate(r.dueDateComponents);
 }
+// Whether components name a day alone, without a time of day: a task due all day, as phones
+// write one (`DUE;VALUE=DATE:20261214`). Its date is the start of that day in the local zone.
+bool isDayOnly(const std::optional<DateComponents>& components);
+// The moment a due passes: the due itself, or for a day alone the end of that day in the local
+// zone (the start of the next), since such a task is due all day and overdue only after it.
+// None when the components cannot be converted.
+std::optional<Date> reminderDueEnd(const std::optional<DateComponents>& components);
+
+// A reminder whose due is a day alone.
+template <ReminderDates R> bool hasDayOnlyDue(const R& r)
+{
+    return isDayOnly(r.dueDateComponents);
+}
+// The moment the reminder's due passes: it is overdue after it, not before.
+template <ReminderDates R> std::optional<Date> dueEndDate(const R& r)
+{
+    return reminderDueEnd(r.dueDateComponents);
+}
 template <ReminderDates R> void setStartDate(R& r, std::optional<Date> date)
 {
     if (date)
@@ -204,6 +222,14 @@ template <ReminderDates R> std::optional<Date> dueDate(const Shared<R>& r)
 template <ReminderDates R> std::optional<TimeInterval> duration(const Shared<R>& r)
 {
     return duration(*r);
+}
+template <ReminderDates R> std::optional<Date> dueEndDate(const Shared<R>& r)
+{
+    return dueEndDate(*r);
+}
+template <ReminderDates R> bool hasDayOnlyDue(const Shared<R>& r)
+{
+    return hasDayOnlyDue(*r);
 }
 
 // A record that keeps a completion flag of its own beside the completion date (a stored

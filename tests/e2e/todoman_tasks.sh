@@ -7,10 +7,14 @@
 # others' files stay as todoman wrote them. A daily task as a phone writes it, overdue by three
 # occurrences, has one occurrence completed and goes on to tomorrow's (todoman lists it open,
 # and the occurrence done as completed); one whose single occurrence another device changed is
-# left as it is. A pull's card shows the entry's time, and the Sync pane says what automatic
-# removal does to the lists' tasks. Removed from the popover together with a task todoman
-# wrote, a series this program can't follow alone stays and says why; undo and redo take the
-# task back and forth. Read over AT-SPI.
+# left as it is. All-day tasks are due all their day: one due today as tasks.org writes it stays
+# open at the click and its row names the day; a weekly all-day series as iOS writes it, a week
+# overdue, goes on to today's occurrence, not next week's. A daily series whose occurrence of
+# today another device moved from 09:00 to 15:00 is shown at 15:00, its file left as it is. A
+# pull's card shows the entry's time, and the Sync pane says what automatic removal does to the
+# lists' tasks. Removed from the popover together with a task todoman wrote, a series this
+# program can't follow alone stays and says why; undo and redo take the task back and forth.
+# Read over AT-SPI.
 #
 # The zone is chosen so that it is late morning there, whenever the scenario runs: "today",
 # "yesterday" and 04:00 then lie where the scenario means them.
@@ -98,6 +102,24 @@ calendar_head() { printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 "PRODID:+//IDN bit
         "DUE;TZID=$TZ:$(day tomorrow)T120000" END:VTODO END:VCALENDAR
 } >"$list_dir/cat-series.ics"
 kept_sum=$(sha1sum "$list_dir/cat-series.ics")
+# All-day: a task due today as tasks.org writes it through DAVx5 (a date alone), and a weekly
+# series as iOS writes it, standing at last week's occurrence.
+allday_title="Put the bins out"
+allday_series_title="Take the recycling out"
+{
+    calendar_head
+    printf '%s\r\n' BEGIN:VTODO UID:bins-today "DTSTAMP:$(day '3 days ago')T060000Z" \
+        "CREATED:$(day '3 days ago')T060000Z" "SUMMARY:$allday_title" STATUS:NEEDS-ACTION \
+        "DUE;VALUE=DATE:$(day today)" END:VTODO END:VCALENDAR
+} >"$list_dir/bins-today.ics"
+allday_sum=$(sha1sum "$list_dir/bins-today.ics")
+byday=$(LC_ALL=C date -d '7 days ago' +%a | cut -c1-2 | tr '[:lower:]' '[:upper:]')
+printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 "PRODID:-//Apple Inc.//iOS 17.4//EN" CALSCALE:GREGORIAN \
+    BEGIN:VTODO "CREATED:$(day '8 days ago')T090000Z" "DTSTAMP:$(day '8 days ago')T090000Z" \
+    "DTSTART;VALUE=DATE:$(day '7 days ago')" "DUE;VALUE=DATE:$(day '7 days ago')" \
+    "RRULE:FREQ=WEEKLY;INTERVAL=1;BYDAY=$byday" SEQUENCE:0 STATUS:NEEDS-ACTION \
+    "SUMMARY:$allday_series_title" UID:recycling-series END:VTODO END:VCALENDAR \
+    >"$list_dir/recycling-series.ics"
 
 today_file=$(ics_with "$today_title")
 later_file=$(ics_with "$later_title")
@@ -167,6 +189,43 @@ e2e_wait 60 "todoman no longer listing the overdue task" todoman_forgot "$overdu
 todoman_lists "$today_title" || e2e_fail "todoman lost \"$today_title\""
 e2e_say "automatic removal completed the task todoman wrote due yesterday, at a click on the icon"
 
+# All-day: today's task stays open, the weekly series stands at today's occurrence.
+allday_moved() { grep -q "^DUE;VALUE=DATE:$(day today)" "$list_dir/recycling-series.ics"; }
+e2e_wait 60 "the weekly all-day series at today's occurrence" allday_moved
+[[ $(sha1sum "$list_dir/bins-today.ics") == "$allday_sum" ]] \
+    || e2e_fail "the all-day task due today was written: $(cat "$list_dir/bins-today.ics")"
+todoman_lists "$allday_title" || e2e_fail "todoman no longer lists \"$allday_title\" open"
+todoman_lists "$allday_series_title" || e2e_fail "todoman does not list \"$allday_series_title\" open"
+e2e_wait 60 "\"$allday_title\" due today" row_says "$allday_title" ", today"
+e2e_wait 60 "\"$allday_series_title\" due today" row_says "$allday_series_title" ", today"
+e2e_say "all-day: \"$(atspi_name "$allday_title")\"; \"$(atspi_name "$allday_series_title")\""
+e2e_shot all-day
+# Another device deletes them (they stand above the rows looked at below, in the popover's few).
+rm "$list_dir/bins-today.ics" "$list_dir/recycling-series.ics"
+e2e_wait 60 "the all-day tasks gone from the popover" e2e_not_atspi "$allday_title"
+
+# A daily series synced in from another device, which moved its occurrence of today from 09:00
+# to 15:00.
+moved_title="Team call"
+{
+    calendar_head
+    printf '%s\r\n' BEGIN:VTODO UID:call-series "DTSTAMP:$(day '3 days ago')T060000Z" \
+        "SUMMARY:$moved_title" STATUS:NEEDS-ACTION "DTSTART;TZID=$TZ:$(day today)T090000" \
+        "DUE;TZID=$TZ:$(day today)T090000" RRULE:FREQ=DAILY END:VTODO
+    printf '%s\r\n' BEGIN:VTODO UID:call-series "DTSTAMP:$(day today)T060000Z" \
+        "RECURRENCE-ID;TZID=$TZ:$(day today)T090000" "SUMMARY:$moved_title" \
+        "DTSTART;TZID=$TZ:$(day today)T150000" "DUE;TZID=$TZ:$(day today)T150000" \
+        END:VTODO END:VCALENDAR
+} >"$list_dir/call-series.ics"
+moved_sum=$(sha1sum "$list_dir/call-series.ics")
+e2e_wait 60 "\"$moved_title\" at its moved time" row_says "$moved_title" ", at 3:00${nnbsp}PM"
+[[ $(sha1sum "$list_dir/call-series.ics") == "$moved_sum" ]] \
+    || e2e_fail "the series with a moved occurrence was written"
+e2e_say "moved occurrence: \"$(atspi_name "$moved_title")\""
+e2e_shot moved-occurrence
+rm "$list_dir/call-series.ics"
+e2e_wait 60 "the moved call gone from the popover" e2e_not_atspi "$moved_title"
+
 # The series: one occurrence done, in a file of its own; the series itself at tomorrow's.
 series_moved() { grep -q "^DUE;TZID=$TZ:$(day tomorrow)T090000" "$list_dir/pills-series.ics"; }
 e2e_wait 60 "the daily series at tomorrow's occurrence" series_moved
@@ -181,6 +240,7 @@ e2e_wait 60 "\"$series_title\" still in the popover" e2e_atspi "$series_title"
     || e2e_fail "the series changed on another device was written"
 todoman_lists "$kept_title" || e2e_fail "todoman no longer lists \"$kept_title\" open"
 e2e_say "the overdue daily series went on to tomorrow with one occurrence done; the changed one was left as it is"
+
 
 # Both time lines, the due day named where it is not today; the countdown from its making.
 e2e_wait 60 "\"$today_title\" with its time of day" row_says "$today_title" ", at "

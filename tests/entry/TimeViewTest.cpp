@@ -1,4 +1,5 @@
 #include "entry/TimeView.hpp"
+#include "platform/foundation/TestDates.hpp"
 
 #include "core/RelativeTimeFormatter.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
@@ -131,6 +132,43 @@ TEST(TimeView, AbsoluteLineNamesTheDueDayWhenItIsNotToday)
             TimeView::absoluteLine(start, c.interval, dateByAdding(start, c.read), "de_DE", "UTC"),
             c.expected);
     }
+}
+
+// A due that names a day alone (an all-day task) has no time of day: the line names the day,
+// by its name next to today, by its weekday in the coming week, else by its date.
+TEST(TimeView, AbsoluteDayLineNamesTheDayWithoutATime)
+{
+    const TimeInterval day = 86400;
+    const Date monday = test::utc(2026, 12, 14, 0, 0); // the day's start
+    const Date now = test::utc(2026, 12, 14, 16, 54);
+    struct Case {
+        const char* name;
+        TimeInterval from; // the day, from Monday 14 December 2026
+        TimeView::Phrase english;
+        TimeView::Phrase german;
+    };
+    const Case cases[] = {
+        { "today", 0, { "", "today", "" }, { "", "heute", "" } },
+        { "tomorrow", day, { "", "tomorrow", "" }, { "", "morgen", "" } },
+        { "yesterday", -day, { "", "yesterday", "" }, { "", "gestern", "" } },
+        { "this week", 3 * day, { "on ", "Thu", "" }, { "on ", "Do", "" } },
+        { "a week ago", -7 * day, { "on ", "Dec 7", "" }, { "on ", "7. Dez.", "" } },
+        { "next year", 21 * day, { "on ", "1/4/27", "" }, { "on ", "4.1.27", "" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Date due = dateByAdding(monday, c.from);
+        EXPECT_EQ(TimeView::absoluteDayLine(due, now, "en_US", "UTC"), c.english);
+        EXPECT_EQ(TimeView::absoluteDayLine(due, now, "de_DE", "UTC"), c.german);
+    }
+    // Read late on the day, the day is still today; the next morning it is yesterday.
+    EXPECT_EQ(
+        TimeView::absoluteDayLine(monday, dateByAdding(monday, day - 1), "en_US", "UTC").value,
+        "today");
+    EXPECT_EQ(
+        TimeView::absoluteDayLine(monday, dateByAdding(monday, day + 8 * 3600), "en_US", "UTC")
+            .value,
+        "yesterday");
 }
 
 TEST(TimeView, APhraseIsWrittenAsItsValueInThePrimaryColourAndTheRestInTheSecondary)

@@ -1,3 +1,4 @@
+#include "menubar/CountdownState.hpp"
 #include "menubar/PopoverBanners.hpp"
 #include "menubar/PopoverListContainerView.hpp"
 #include "menubar/PopoverListRows.hpp"
@@ -5,6 +6,7 @@
 #include "menubar/RemoveSelectedCommandView.hpp"
 #include "platform/foundation/TestDates.hpp"
 #include "platform/foundation/UndoManager.hpp"
+#include "support/ScopedTimeZone.hpp"
 #include "support/TestMainQueue.hpp"
 
 #include <gmock/gmock.h>
@@ -310,6 +312,77 @@ TEST(PopoverListDueTimes, ARemindersFallingDueMovesToThePastOnceItsDueTimeHasPas
         EXPECT_EQ(popoverListNextTransition(pointers, in(c.seconds)), next) << c.what;
     }
     EXPECT_EQ(popoverListNextTransition({}, now), std::nullopt);
+}
+
+// A task due on a day with no time of day is due all that day in the local zone: listed with
+// the current reminders and followed by the countdown until the day ends, overdue after it.
+// Shaped as phones write them: iOS a start and a due date, tasks.org a due date alone with the
+// start read from when it was made.
+TEST(PopoverListDueTimes, ATaskDueOnADayIsCurrentUntilThatDayEnds)
+{
+    const test::ScopedTimeZone zone("Europe/Berlin");
+    const Calendar berlin("Europe/Berlin");
+    auto local = [&berlin](int day, int hour, int minute) {
+        DateComponents c;
+        c.calendar = CalendarIdentifier::gregorian;
+        c.year = 2026;
+        c.month = 12;
+        c.day = day;
+        c.hour = hour;
+        c.minute = minute;
+        return *berlin.date(c);
+    };
+    auto date = [](int day) {
+        DateComponents c;
+        c.calendar = CalendarIdentifier::gregorian;
+        c.year = 2026;
+        c.month = 12;
+        c.day = day;
+        return c;
+    };
+    AnyReminder ios = reminder("ios");
+    ios.startDateComponents = date(14);
+    ios.dueDateComponents = date(14);
+    AnyReminder android = reminder("android");
+    setStartDate(android, local(1, 10, 0));
+    android.dueDateComponents = date(15);
+    AnyReminder earlier = reminder("earlier");
+    earlier.dueDateComponents = date(13);
+    const std::vector<AnyReminder> pool
+        = { ios, android, earlier, reminder("call", local(14, 9, 0)) };
+    const std::vector<SharedReminder> shared(pool.begin(), pool.end());
+    std::vector<const SharedReminder*> pointers;
+    for (const auto& r : shared)
+        pointers.push_back(&r);
+
+    struct Case {
+        const char* what;
+        Date now;
+        std::vector<std::string> current;
+        std::vector<std::string> past;
+        Date next;
+        std::string countdown;
+    };
+    const Case cases[] = {
+        { "16:54 on the day", local(14, 16, 54), { "ios", "android" }, { "call", "earlier" },
+            local(15, 0, 0), "ios" },
+        { "17:07 on the day", local(14, 17, 7), { "ios", "android" }, { "call", "earlier" },
+            local(15, 0, 0), "ios" },
+        // Overdue from the day's end: the most recently overdue first.
+        { "08:00 the next morning", local(15, 8, 0), { "android" }, { "ios", "call", "earlier" },
+            local(16, 0, 0), "android" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto split = splitPopoverList(pool, true, c.now);
+        EXPECT_EQ(ids(split.currentItems), c.current);
+        EXPECT_EQ(ids(split.pastItems), c.past);
+        EXPECT_FALSE(popoverListIsEmpty(pointers, true, c.now));
+        EXPECT_EQ(popoverListNextTransition(pointers, c.now), c.next);
+        const auto counted = countdownReminder(ReminderSet(pool.begin(), pool.end()), {}, c.now);
+        ASSERT_TRUE(counted);
+        EXPECT_EQ((*counted)->id, c.countdown);
+    }
 }
 
 // The wait is for the reminders as the list shows them: an edit or a pending change in place

@@ -1,5 +1,6 @@
 #include "reminders/AutomaticRemoval.hpp"
 #include "platform/foundation/TestDates.hpp"
+#include "support/ScopedTimeZone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,54 @@ TEST(AutomaticRemovalRule, CompletesDueRemindersAndSendsNothingWhenNoneIsDue)
     EXPECT_EQ(
         automaticRemovalRequest(AutomaticRemindersRemovalAction::Remove { {}, four }, now, berlin),
         std::nullopt);
+}
+
+// A task due on a day, with no time of day (`DUE;VALUE=DATE:20261214`, as tasks.org writes it
+// through DAVx5 and as iOS writes an all-day reminder), is due all that day in the local zone:
+// a removal time passing on that day leaves it; the first passing after the day takes it.
+TEST(AutomaticRemovalRule, ATaskDueOnADayStandsUntilThatDayEnds)
+{
+    const test::ScopedTimeZone zone("Europe/Berlin");
+    DateComponents day;
+    day.calendar = CalendarIdentifier::gregorian;
+    day.year = 2026;
+    day.month = 12;
+    day.day = 14;
+    // tasks.org: a due date alone, the start read from when the task was made.
+    AnyReminder android { "android", std::nullopt, day, "Water the plants", "list", std::nullopt };
+    setStartDate(android, local(2026, 12, 1, 10, 0));
+    // iOS: a start and a due on the same day, both dates.
+    AnyReminder ios { "ios", day, day, "Put the bins out", "list", std::nullopt };
+    const auto timed = dueAt("timed", local(2026, 12, 14, 9, 0));
+
+    struct Case {
+        const char* name;
+        Date removalTime;
+        Date now;
+        bool dayRemoved;
+        bool timedRemoved;
+    };
+    const Date five = local(2026, 1, 1, 17, 0);
+    const Date four = local(2026, 1, 1, 4, 0);
+    const Case cases[] = {
+        { "16:54 on the day, removal at 17:00", five, local(2026, 12, 14, 16, 54), false, false },
+        { "17:07 on the day, removal at 17:00", five, local(2026, 12, 14, 17, 7), false, true },
+        { "08:00 the next morning, removal at 17:00", five, local(2026, 12, 15, 8, 0), false,
+            true },
+        { "17:07 the next day, removal at 17:00", five, local(2026, 12, 15, 17, 7), true, true },
+        { "16:54 on the day, removal at 04:00", four, local(2026, 12, 14, 16, 54), false, false },
+        { "03:00 the next morning, removal at 04:00", four, local(2026, 12, 15, 3, 0), false,
+            false },
+        { "08:00 the next morning, removal at 04:00", four, local(2026, 12, 15, 8, 0), true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto removed
+            = remindersToRemove(ReminderSet({ android, ios, timed }), c.removalTime, c.now, berlin);
+        EXPECT_EQ(findReminder(removed, "android") != nullptr, c.dayRemoved);
+        EXPECT_EQ(findReminder(removed, "ios") != nullptr, c.dayRemoved);
+        EXPECT_EQ(findReminder(removed, "timed") != nullptr, c.timedRemoved);
+    }
 }
 
 TEST(AutomaticRemovalSettings, StartsOffAtFourInTheMorningOfLaunchDay)

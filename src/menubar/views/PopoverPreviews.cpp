@@ -10,6 +10,7 @@
 #include "menubar/views/PopoverPreviewPanel.hpp"
 #include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
+#include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/PinnedLayout.hpp"
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace tidemark {
 
@@ -212,6 +215,30 @@ void registerPopoverPreviews(PreviewRegistry& registry)
     provider.states.push_back(panelState("Empty", [] { return popoverPreviewState({}); }));
     provider.states.push_back(panelState(
         "Current and past reminders", [] { return popoverPreviewState(sampleReminders()); }));
+    provider.states.push_back(panelState("Tasks due on a day", [] {
+        AppState state = popoverPreviewState({ { "dentist", "Call the dentist", 25 * 60 } });
+        // All-day tasks as phones write them, a day without a time: today's, due until the
+        // day ends, and yesterday's, late.
+        const Calendar calendar = Calendar::current();
+        const Date now = popoverPreviewNow();
+        const std::tuple<const char*, const char*, int> days[] = {
+            { "bins", "Put the bins out", 0 },
+            { "plants", "Water the plants", -1 },
+        };
+        for (const auto& [id, title, offset] : days) {
+            AnyReminder reminder;
+            reminder.id = id;
+            reminder.title = title;
+            setStartDate(reminder, dateByAdding(now, -3 * 86400));
+            DateComponents day = calendar.dateComponents(
+                { CalendarComponent::year, CalendarComponent::month, CalendarComponent::day },
+                *calendar.dateByAdding(CalendarComponent::day, offset, now));
+            day.calendar = CalendarIdentifier::gregorian;
+            reminder.dueDateComponents = day;
+            state.remindersStore.items.value.insert(std::move(reminder));
+        }
+        return state;
+    }));
     provider.states.push_back(panelState(
         "A selected row and an edited row",
         [] { return popoverPreviewState(sampleReminders(), { "untitled" }); },

@@ -248,9 +248,16 @@ std::optional<TimeView::Phrase> PopoverRowDelegate::relativeLine(
     const AnyReminder& reminder, Date now) const
 {
     const auto start = startDate(reminder);
-    const auto interval = duration(reminder);
+    auto interval = duration(reminder);
     if (!start || !interval)
         return std::nullopt;
+    // A task due all day has until its day ends: it counts down to then, and is late after.
+    if (hasDayOnlyDue(reminder)) {
+        const auto end = dueEndDate(reminder);
+        if (!end)
+            return std::nullopt;
+        interval = timeIntervalBetween(*start, *end);
+    }
     // The time left (or passed) at the moment of drawing, not the whole interval: a row
     // drawn before the first tick already counts down.
     const auto left = TimeView::relativeTimeOnTick(*start, *interval, now, *m_formatter);
@@ -264,6 +271,9 @@ std::optional<TimeView::Phrase> PopoverRowDelegate::absoluteLine(
     const auto interval = duration(reminder);
     if (!start || !interval)
         return std::nullopt;
+    // A due that names a day alone has no time of day to show: the day is shown.
+    if (hasDayOnlyDue(reminder))
+        return TimeView::absoluteDayLine(dateByAdding(*start, *interval), now);
     return TimeView::absoluteLine(*start, *interval, now);
 }
 

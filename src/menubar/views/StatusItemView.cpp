@@ -222,7 +222,7 @@ void StatusItemView::refreshBar(bool animated)
     std::optional<Date> due;
     if (countdown.reminder) {
         start = startDate(*countdown.reminder);
-        due = dueDate(*countdown.reminder);
+        due = dueEndDate(*countdown.reminder);
     }
     const double progress = BackgroundProgressBar::progress(start, due, m_now());
     const QRectF stack = stackRect();

@@ -380,6 +380,21 @@ std::optional<Date> dueMomentAt(const Series& s, const icaltimetype& occurrence)
     return momentOf(occurrence, s.anchor.zone);
 }
 
+// The moment an occurrence has passed: its due moment (else its start), or for a date the
+// end of that day in the local zone, since a task due on a day is due all that day.
+std::optional<Date> passedAt(const Series& s, const icaltimetype& occurrence)
+{
+    const bool shifts = s.start && s.due;
+    icaltimetype wall = shifts ? shifted(s.due->wall, s.start->wall, occurrence) : occurrence;
+    if (!wall.is_date)
+        return dueMomentAt(s, occurrence);
+    const std::chrono::year_month_day dayAfter { daysOf(wall) + std::chrono::days { 1 } };
+    wall.year = int(dayAfter.year());
+    wall.month = int(unsigned(dayAfter.month()));
+    wall.day = int(unsigned(dayAfter.day()));
+    return momentOf(wall, shifts ? s.due->zone : s.anchor.zone);
+}
+
 } // namespace
 
 bool isRecurrenceLine(const std::string& line)
@@ -418,9 +433,10 @@ std::optional<Step> next(
         if (excluded(s, *t))
             continue;
         const auto due = dueMomentAt(s, *t);
-        if (!due)
+        const auto passed = passedAt(s, *t);
+        if (!due || !passed)
             refuse("its next occurrence cannot be placed in time");
-        if (!(*due > after))
+        if (!(*passed > after))
             continue;
 
         const int count = s.count > 0 ? s.count - index : 0;

@@ -46,11 +46,12 @@ struct Step {
 };
 
 // The task's occurrence after the one it stands at whose due moment (else its start) lies
-// after `after`; occurrences passed on the way are left behind, and COUNT is lowered by
-// every one of them, so the series ends where it would have. None when no occurrence is
-// left. `own` holds the task's own property lines (unfolded); `calendar` is the VCALENDAR
-// that holds it (its time zones), or null. Throws Refusal for a series this cannot go on
-// with soundly.
+// after `after`, where an occurrence on a date stands until that day ends (so completing an
+// all-day task overdue from an earlier day goes on to today's occurrence, not past it); occurrences
+// passed on the way are left behind, and COUNT is lowered by every one of them, so the series ends
+// where it would have. None when no occurrence is left. `own` holds the task's own property lines
+// (unfolded); `calendar` is the VCALENDAR that holds it (its time zones), or null. Throws Refusal
+// for a series this cannot go on with soundly.
 std::optional<Step> next(
     icalcomponent* todo, icalcomponent* calendar, const std::vector<std::string>& own, Date after);
 

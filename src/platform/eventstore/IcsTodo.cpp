@@ -366,6 +366,8 @@ struct Place {
     // A repeating task this store leaves as it is: why, and whether for changed occurrences.
     std::string seriesProblem;
     bool changedOccurrences = false;
+    // The occurrence it stands at was changed elsewhere, and the task shows that one's dates.
+    bool showsChangedOccurrence = false;
 };
 
 struct Analysis {
@@ -416,6 +418,40 @@ icalcomponent* calendarOf(const Analysis& a, const Place& place)
     return place.calendar == none ? nullptr : a.structure.nodes[place.calendar].component;
 }
 
+// The moment a date property names (a date: the start of its day, in the local zone).
+std::optional<Date> momentOf(icalproperty* property, icalcomponent* calendar)
+{
+    std::vector<std::string> problems; // the task's own reading says them
+    const auto c = property ? componentsOf(property, calendar, problems) : std::nullopt;
+    return c ? eventstore::dateFromComponents(*c) : std::nullopt;
+}
+
+// A series stands at one occurrence, the one its start (else its due) names. Where another
+// device changed that occurrence (moved it to another time, say), the change is what the
+// person sees on every other device: the task shows that occurrence's own dates, so that it
+// is listed and notified when it is due. Changed occurrences further on, and one completed or
+// cancelled elsewhere, leave the task as the series has it.
+void showChangedOccurrence(
+    const Analysis& a, Place& place, const Place& changed, std::optional<Date> standsAt, Todo& todo)
+{
+    if (!standsAt)
+        return;
+    icalcomponent* component = a.structure.nodes[changed.node].component;
+    icalcomponent* calendar = calendarOf(a, changed);
+    const auto recurrence = momentOf(
+        libical().icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY),
+        calendar);
+    if (!recurrence || *recurrence != *standsAt)
+        return;
+    std::vector<std::string> problems;
+    const Todo occurrence = readTodo(component, calendar, problems);
+    if (occurrence.completed || occurrence.cancelled || (!occurrence.start && !occurrence.due))
+        return;
+    todo.start = occurrence.start;
+    todo.due = occurrence.due;
+    place.showsChangedOccurrence = true;
+}
+
 // Whether each task repeats, and whether this store can go on with its series: it can
 // when it finds the occurrence after the one the task stands at.
 void readRepetitions(Analysis& a)
@@ -434,10 +470,13 @@ void readRepetitions(Analysis& a)
         }
         if (todo.repetition == TaskRepetition::none)
             continue;
+        const auto standsAt = eventstore::dateFromComponents(
+            todo.start ? *todo.start : todo.due.value_or(DateComponents {}));
         for (const Place& other : a.places) {
             if (other.override && !place.uid.empty() && other.uid == place.uid) {
                 place.changedOccurrences = true;
                 place.seriesProblem = "single occurrences of it were changed elsewhere";
+                showChangedOccurrence(a, place, other, standsAt, todo);
             }
         }
         if (!place.changedOccurrences) {
@@ -492,7 +531,8 @@ void readPlaces(Analysis& a)
     }
     readRepetitions(a);
     if (overrides > 0)
-        file.problems.push_back("changed occurrences of a repeating task are not shown");
+        file.problems.push_back("a repeating task has occurrences changed elsewhere: it is shown "
+                                "at the occurrence it stands at, and not completed here");
     if (file.todos.size() > 1)
         file.problems.push_back("several tasks in one file; each is read");
 }
@@ -1031,6 +1071,10 @@ std::optional<std::string> writeInto(const Analysis& a, const TodoChanges& chang
     // Completed, a series would end on every device that reads it.
     if (repeats && !occurrenceDone && changes.completion && changes.completion->first)
         throw seriesKept(*place);
+    // The dates shown are one changed occurrence's: written to the series, they would move
+    // every occurrence.
+    if (place->showsChangedOccurrence && (changes.start || changes.due))
+        throw seriesKept(*place);
 
     std::vector<std::size_t> own = ownLines(a.structure, place->node);
     const std::vector<std::string> ownTexts = tidemark::ics::ownTexts(a, place->node);
@@ -1041,8 +1085,9 @@ std::optional<std::string> writeInto(const Analysis& a, const TodoChanges& chang
     Edits edits;
     editProperties(a, place->node, own, fields, edits);
     // A task without alarms of its own gets one at its due date; a series none that would
-    // ring at one occurrence alone.
-    const bool alarmsChange = changes.title || changes.due;
+    // ring at one occurrence alone. A series shown at a changed occurrence keeps its alarms:
+    // they are the series', and the due read is the occurrence's.
+    const bool alarmsChange = (changes.title || changes.due) && !place->showsChangedOccurrence;
     std::vector<Alarm> alarms = current.alarms;
     if (alarmsChange) {
         const auto& due = changes.due ? *changes.due : current.due;

@@ -4,6 +4,7 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -22,8 +23,23 @@ namespace tidemark {
 
 namespace {
 
-// What a format writes: the time of day alone, or with its day in one of three forms.
-enum class Written { timeOfDay, weekdayAndTime, dateAndTime, dateWithYearAndTime };
+// What a format writes: the time of day alone, or with its day in one of three forms; or a
+// day alone in one of the same three forms.
+enum class Written {
+    timeOfDay,
+    weekdayAndTime,
+    dateAndTime,
+    dateWithYearAndTime,
+    weekday,
+    date,
+    dateWithYear,
+};
+
+bool writesTime(Written form)
+{
+    return form == Written::timeOfDay || form == Written::weekdayAndTime
+        || form == Written::dateAndTime || form == Written::dateWithYearAndTime;
+}
 
 // The pattern of a day in `form` together with the locale's short time of day, as the locale
 // joins the two. The time's skeleton is taken from the short time style, so that the time
@@ -36,15 +52,19 @@ std::unique_ptr<icu::DateFormat> makeDayAndTimeFormat(const std::string& locale,
         icu::DateTimePatternGenerator::createInstance(where, status));
     if (U_FAILURE(status) || !generator)
         return nullptr;
-    const icu::UnicodeString time = icu::DateTimePatternGenerator::staticGetSkeleton(
-        icu::UnicodeString::fromUTF8(shortTimePattern(locale)), status);
+    const icu::UnicodeString time = writesTime(form)
+        ? icu::DateTimePatternGenerator::staticGetSkeleton(
+            icu::UnicodeString::fromUTF8(shortTimePattern(locale)), status)
+        : icu::UnicodeString();
     // The root locale (the C locale's) names its months "M01" to "M12": its dates are numbers.
     const bool numeric = locale == "root";
     // Short forms: the line must fit the fixed width of a card and of a row, and a date with
     // its year is written in numbers, as the locale writes a short date.
-    const char* day = form == Written::weekdayAndTime ? "EEE"
-        : form == Written::dateAndTime                ? (numeric ? "MMdd" : "MMMd")
-                                                      : (numeric ? "yMMdd" : "yyMd");
+    const bool weekday = form == Written::weekdayAndTime || form == Written::weekday;
+    const bool date = form == Written::dateAndTime || form == Written::date;
+    const char* day = weekday ? "EEE"
+        : date                ? (numeric ? "MMdd" : "MMMd")
+                              : (numeric ? "yMMdd" : "yyMd");
     const icu::UnicodeString pattern
         = generator->getBestPattern(icu::UnicodeString(day, -1, US_INV) + time, status);
     if (U_FAILURE(status))
@@ -93,6 +113,37 @@ private:
     std::map<std::tuple<std::string, std::string, Written>, std::unique_ptr<icu::DateFormat>>
         m_formats;
 };
+
+// The locale's name of yesterday (-1), today (0) or tomorrow (1); none when it has none.
+// Formatters are kept per thread and locale, as the date formats are.
+std::optional<std::string> relativeDayName(const std::string& locale, int ahead)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::RelativeDateTimeFormatter>> formatters;
+    auto found = formatters.find(locale);
+    if (found == formatters.end()) {
+        if (formatters.size() >= 16)
+            formatters.clear();
+        UErrorCode status = U_ZERO_ERROR;
+        auto formatter
+            = std::make_unique<icu::RelativeDateTimeFormatter>(icu::Locale(locale.c_str()), status);
+        if (U_FAILURE(status))
+            formatter.reset();
+        found = formatters.emplace(locale, std::move(formatter)).first;
+    }
+    if (!found->second)
+        return std::nullopt;
+    const UDateDirection direction = ahead < 0 ? UDAT_DIRECTION_LAST
+        : ahead > 0                            ? UDAT_DIRECTION_NEXT
+                                               : UDAT_DIRECTION_THIS;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text;
+    found->second->format(direction, UDAT_ABSOLUTE_DAY, text, status);
+    if (U_FAILURE(status) || text.isEmpty())
+        return std::nullopt;
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
 
 std::string formatted(icu::DateFormat& format, Date date)
 {
@@ -261,6 +312,28 @@ std::optional<std::string> dayAndTimeText(
 std::optional<std::string> dayAndTimeOfDayText(Date date, Date now)
 {
     return dayAndTimeText(date, now, timeOfDayLocale());
+}
+
+DayText dayText(Date date, Date now, const std::string& locale, const std::string& timeZone)
+{
+    const std::string zone = timeZone.empty() ? Calendar::systemTimeZone() : timeZone;
+    const Calendar calendar(zone);
+    const auto day = dayOf(date, calendar);
+    const auto today = dayOf(now, calendar);
+    const auto ahead = (std::chrono::sys_days(day) - std::chrono::sys_days(today)).count();
+    if (ahead >= -1 && ahead <= 1) {
+        // The day's name from the locale's relative names, which (unlike a relative date
+        // format) reckon from the given day, not from the computer's clock.
+        if (auto text = relativeDayName(locale, int(ahead)))
+            return { std::move(*text), true };
+    }
+    const Written form = ahead > 0 && ahead < 7 ? Written::weekday
+        : day.year() == today.year()            ? Written::date
+                                                : Written::dateWithYear;
+    icu::DateFormat* format = TimeFormats::forThisThread().find(locale, zone, form);
+    if (!format)
+        return { {}, false };
+    return { formatted(*format, date), false };
 }
 
 } // namespace tidemark

@@ -49,6 +49,19 @@ std::optional<std::string> dayAndTimeText(
     Date date, Date now, const std::string& locale, const std::string& timeZone = std::string());
 // The same in `timeOfDayLocale()` and the system's zone.
 std::optional<std::string> dayAndTimeOfDayText(Date date, Date now);
+
+// A day without its time of day, as the locale writes it: the day before, of and after `now`
+// by their names ("yesterday", "today", "tomorrow"; `relative` says so), one of the five
+// days after those by its abbreviated weekday ("Fri"), any other by its date in the forms of
+// `dayAndTimeText` ("Jan 10", "1/10/25"). In the given zone ("" for the system's zone as it
+// is now); an empty text when the locale has no such format.
+struct DayText {
+    std::string text;
+    bool relative = false;
+    bool operator==(const DayText&) const = default;
+};
+DayText dayText(
+    Date date, Date now, const std::string& locale, const std::string& timeZone = std::string());
 // That style's pattern in ICU's symbols ("h:mm a" in "en_US", "HH:mm" in "de_DE"), for an
 // editor of a time of day to show the same.
 std::string timeOfDayPattern();

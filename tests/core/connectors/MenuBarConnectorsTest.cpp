@@ -5,6 +5,7 @@
 #include "platform/foundation/DateComponentsFormatter.hpp"
 #include "platform/reactive/Publisher.hpp"
 #include "support/AppTestStore.hpp"
+#include "support/ScopedTimeZone.hpp"
 
 #include <gmock/gmock.h>
 
@@ -144,6 +145,39 @@ TEST_F(MenuBarConnectors, TheCountdownCountsSecondsUpToAMinuteAndHoursAndMinutes
     }
     CountdownView::State none;
     EXPECT_EQ(none.title(now()), std::nullopt);
+}
+
+// A task due on a day without a time is due all that day: the countdown counts down to the
+// day's end, and has nothing to show once it has passed.
+TEST_F(MenuBarConnectors, TheCountdownOfATaskDueOnADayRunsToTheDaysEnd)
+{
+    const test::ScopedTimeZone zone("Europe/Berlin");
+    const Calendar berlin("Europe/Berlin");
+    auto local = [&berlin](int day, int hour, int minute) {
+        DateComponents c;
+        c.calendar = CalendarIdentifier::gregorian;
+        c.year = 2026;
+        c.month = 12;
+        c.day = day;
+        c.hour = hour;
+        c.minute = minute;
+        return *berlin.date(c);
+    };
+    AnyReminder bins;
+    bins.id = "bins";
+    bins.startDateComponents = reminderComponents(local(1, 10, 0));
+    bins.dueDateComponents = bins.startDateComponents;
+    bins.dueDateComponents->hour.reset();
+    bins.dueDateComponents->minute.reset();
+    bins.dueDateComponents->second.reset();
+    bins.dueDateComponents->timeZone.reset();
+    bins.dueDateComponents->day = 14;
+    CountdownView::State state;
+    state.formatter = initialState().countdown.formatter;
+    state.reminder = bins;
+    EXPECT_EQ(state.title(local(14, 16, 54)), "7h 6m");
+    EXPECT_EQ(state.title(local(14, 17, 7)), "6h 53m");
+    EXPECT_EQ(state.title(local(15, 8, 0)), std::nullopt);
 }
 
 TEST_F(MenuBarConnectors, ATimerTickAloneIsNoNewCountdownState)

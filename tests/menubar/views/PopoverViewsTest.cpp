@@ -21,6 +21,7 @@
 #include "menubar/views/RemoveSelectedCommand.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
+#include "platform/foundation/TimeOfDayText.hpp"
 #include "platform/foundation/UndoManager.hpp"
 #include "platform/ui/ColorScheme.hpp"
 #include "platform/ui/Environment.hpp"
@@ -28,6 +29,7 @@
 #include "reminders/ReminderFailures.hpp"
 #include "reminders/views/TaskListsAccessView.hpp"
 #include "support/AppTestStore.hpp"
+#include "support/ScopedTimeZone.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
 #include "toolkit/EditingViewModifier.hpp"
@@ -500,6 +502,69 @@ TEST_F(PopoverViews, ARowCountsTheTimeLeftFromItsFirstPainting)
                              .toString();
     EXPECT_THAT(name.toStdString(), testing::HasSubstr("in 10 min"));
     EXPECT_THAT(name.toStdString(), testing::HasSubstr("Tea"));
+}
+
+// A task due on a day, with no time of day (as tasks.org writes it through DAVx5, and iOS for an
+// all-day reminder), shows the day, not midnight: today it counts down to the day's end and is
+// not late; the next morning it is yesterday's, and late.
+TEST_F(PopoverViews, ARowDueOnADayShowsTheDayAndIsLateOnlyAfterIt)
+{
+    const test::ScopedTimeZone zone("Europe/Berlin");
+    setTimeOfDayLocale("en_US");
+    const Calendar berlin("Europe/Berlin");
+    auto local = [&berlin](int day, int hour, int minute) {
+        DateComponents c;
+        c.calendar = CalendarIdentifier::gregorian;
+        c.year = 2026;
+        c.month = 12;
+        c.day = day;
+        c.hour = hour;
+        c.minute = minute;
+        return *berlin.date(c);
+    };
+    DateComponents monday;
+    monday.calendar = CalendarIdentifier::gregorian;
+    monday.year = 2026;
+    monday.month = 12;
+    monday.day = 14;
+    AnyReminder android;
+    android.id = "android";
+    android.title = "Water the plants";
+    setStartDate(android, local(1, 10, 0));
+    android.dueDateComponents = monday;
+    AnyReminder ios = android;
+    ios.id = "ios";
+    ios.startDateComponents = monday;
+
+    struct Case {
+        const char* name;
+        Date now;
+        std::string absolute;
+        std::string relative;
+    };
+    const Case cases[] = {
+        { "16:54 on the day", local(14, 16, 54), "today", "in 7 hr, 6 min" },
+        { "17:07 on the day", local(14, 17, 7), "today", "in 6 hr, 53 min" },
+        { "08:00 the next morning", local(15, 8, 0), "yesterday", "8 hr, 0 min ago" },
+    };
+    PopoverListView list(m_clock);
+    list.setFormatter(sharedRelativeTimeFormatter());
+    list.setLists({ android, ios }, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clock->set(c.now);
+        for (const char* id : { "android", "ios" }) {
+            SCOPED_TRACE(id);
+            const AnyReminder& row = *list.listModel()->reminder(list.listModel()->rowOf(id));
+            const auto absolute = list.rowDelegate()->absoluteLine(row, c.now);
+            ASSERT_TRUE(absolute);
+            EXPECT_EQ(absolute->text(), c.absolute);
+            const auto relative = list.rowDelegate()->relativeLine(row, c.now);
+            ASSERT_TRUE(relative);
+            EXPECT_EQ(relative->text(), c.relative);
+        }
+    }
+    setTimeOfDayLocale(std::nullopt);
 }
 
 // The list shows what the store's lists say at every instant: a reminder that falls due

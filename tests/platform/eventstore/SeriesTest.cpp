@@ -2,6 +2,7 @@
 
 #include "platform/eventstore/ComponentsDate.hpp"
 #include "platform/eventstore/IcsTodo.hpp"
+#include "support/ScopedTimeZone.hpp"
 
 #include <string>
 #include <vector>
@@ -210,6 +211,135 @@ TEST(SeriesTest, anOccurrenceDoneGoesOnToTheNextOne)
         for (const char* gone : { "RRULE", "EXDATE", "BEGIN:VALARM" })
             EXPECT_EQ(taskOf(*done->done).find(gone), std::string::npos) << gone;
     }
+}
+
+// An all-day series stands on a day until that day ends, in the local zone: completing an
+// earlier occurrence that is overdue goes on to today's occurrence, not past it. As tasks.org
+// writes one through DAVx5 (a due date alone) and as iOS does (a start and a due date).
+TEST(SeriesTest, anAllDayOccurrenceOfTodayIsNotPassedUntilTheDayEnds)
+{
+    const test::ScopedTimeZone zone("Europe/Berlin");
+    auto android = [](const std::string& day, const std::string& rule) {
+        return crlf({ "BEGIN:VCALENDAR", "VERSION:2.0",
+            "PRODID:+//IDN bitfire.at//ical4android (org.tasks)", "BEGIN:VTODO",
+            "DTSTAMP:20261201T090000Z", "UID:plants", "CREATED:20261201T090000Z",
+            "LAST-MODIFIED:20261201T090000Z", "SUMMARY:Water the plants", "STATUS:NEEDS-ACTION",
+            "DUE;VALUE=DATE:" + day, "RRULE:" + rule, "END:VTODO", "END:VCALENDAR" });
+    };
+    const std::string ios
+        = crlf({ "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Apple Inc.//iOS 17.4//EN",
+            "CALSCALE:GREGORIAN", "BEGIN:VTODO", "CREATED:20261130T090000Z",
+            "DTSTAMP:20261130T090000Z", "DTSTART;VALUE=DATE:20261207", "DUE;VALUE=DATE:20261207",
+            "RRULE:FREQ=WEEKLY;INTERVAL=1;BYDAY=MO", "SEQUENCE:0", "STATUS:NEEDS-ACTION",
+            "SUMMARY:Put the bins out", "UID:bins", "END:VTODO", "END:VCALENDAR" });
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string uid;
+        Date completion;
+        std::string due; // the series' due afterwards
+    };
+    // Monday 7 December is overdue; Monday the 14th is today.
+    const Case cases[] = {
+        { "iOS weekly, Monday 16:54", ios, "bins", at(2026, 12, 14, 16, 54, "Europe/Berlin"),
+            "DUE;VALUE=DATE:20261214" },
+        { "iOS weekly, Monday 17:07", ios, "bins", at(2026, 12, 14, 17, 7, "Europe/Berlin"),
+            "DUE;VALUE=DATE:20261214" },
+        { "iOS weekly, Tuesday 08:00", ios, "bins", at(2026, 12, 15, 8, 0, "Europe/Berlin"),
+            "DUE;VALUE=DATE:20261221" },
+        { "tasks.org weekly, Monday 16:54", android("20261207", "FREQ=WEEKLY"), "plants",
+            at(2026, 12, 14, 16, 54, "Europe/Berlin"), "DUE;VALUE=DATE:20261214" },
+        { "tasks.org daily, the next morning", android("20261214", "FREQ=DAILY"), "plants",
+            at(2026, 12, 15, 8, 0, "Europe/Berlin"), "DUE;VALUE=DATE:20261215" },
+        { "tasks.org daily, late at night", android("20261214", "FREQ=DAILY"), "plants",
+            at(2026, 12, 15, 23, 59, "Europe/Berlin"), "DUE;VALUE=DATE:20261215" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto done = ics::completeOccurrence(c.file, c.uid, false, c.completion, "DONE", now);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(lineOf(done->series, "DUE"), c.due);
+        if (c.uid == "bins")
+            EXPECT_EQ(lineOf(done->series, "DTSTART"), "DTSTART;VALUE=DATE:" + c.due.substr(15));
+    }
+}
+
+// Another device moved the occurrence a series stands at (a VTODO with its RECURRENCE-ID in
+// the same file): the task shows that occurrence at its own time, so it is listed and notified
+// then. The series is still not completed here, and its dates are not written over with the
+// occurrence's; a title still is.
+TEST(SeriesTest, aChangedOccurrenceTheSeriesStandsAtIsShownAtItsOwnTime)
+{
+    const std::string master = crlf({ "BEGIN:VCALENDAR", "VERSION:2.0",
+                                   "PRODID:+//IDN bitfire.at//ical4android (org.tasks)" })
+        + berlinZone
+        + crlf({ "BEGIN:VTODO", "DTSTAMP:20261201T070000Z", "UID:call", "SUMMARY:Team call",
+            "STATUS:NEEDS-ACTION", "DTSTART;TZID=Europe/Berlin:20261213T090000",
+            "DUE;TZID=Europe/Berlin:20261213T093000", "RRULE:FREQ=WEEKLY", "BEGIN:VALARM",
+            "ACTION:DISPLAY", "DESCRIPTION:Reminder", "TRIGGER;VALUE=DATE-TIME:20261213T081500Z",
+            "END:VALARM", "END:VTODO" });
+    auto changed = [](const std::string& recurrence, const std::string& extra) {
+        return crlf({ "BEGIN:VTODO", "DTSTAMP:20261210T070000Z", "UID:call",
+            "RECURRENCE-ID;TZID=Europe/Berlin:" + recurrence, "SUMMARY:Team call",
+            "DTSTART;TZID=Europe/Berlin:20261213T150000",
+            "DUE;TZID=Europe/Berlin:20261213T153000" + extra, "END:VTODO" });
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        Date due;
+    };
+    const Case cases[] = {
+        { "the occurrence it stands at, moved to 15:00",
+            master + changed("20261213T090000", "") + "END:VCALENDAR\r\n",
+            at(2026, 12, 13, 15, 30, "Europe/Berlin") },
+        { "a later occurrence moved", master + changed("20261220T090000", "") + "END:VCALENDAR\r\n",
+            at(2026, 12, 13, 9, 30, "Europe/Berlin") },
+        { "the occurrence it stands at, completed elsewhere",
+            master + changed("20261213T090000", "\r\nSTATUS:COMPLETED") + "END:VCALENDAR\r\n",
+            at(2026, 12, 13, 9, 30, "Europe/Berlin") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ics::File read = ics::parse(c.file);
+        ASSERT_EQ(read.todos.size(), 1u);
+        const ics::Todo& task = read.todos.front();
+        EXPECT_EQ(task.repetition, TaskRepetition::keptSeries);
+        ASSERT_TRUE(task.due);
+        EXPECT_EQ(eventstore::dateFromComponents(*task.due), c.due);
+        ASSERT_TRUE(task.start);
+        EXPECT_EQ(eventstore::dateFromComponents(*task.start), dateByAdding(c.due, -1800));
+        try {
+            ics::completeOccurrence(c.file, "call", false, c.due, "DONE", now);
+            ADD_FAILURE() << "completed";
+        } catch (const ics::WriteError& error) {
+            EXPECT_EQ(error.series(), ics::WriteError::Series::changedElsewhere) << error.what();
+        }
+    }
+
+    const std::string& moved = cases[0].file;
+    ics::TodoChanges title;
+    title.uid = "call";
+    title.title = std::optional<std::string>("Team call (video)");
+    title.now = now;
+    const auto retitled = ics::write(moved, title);
+    ASSERT_TRUE(retitled);
+    EXPECT_EQ(ics::parse(*retitled).todos.front().due, ics::parse(moved).todos.front().due);
+    EXPECT_EQ(lineOf(*retitled, "DUE"), "DUE;TZID=Europe/Berlin:20261213T093000")
+        << "the series keeps its own due";
+    EXPECT_NE(
+        retitled->find("RECURRENCE-ID;TZID=Europe/Berlin:20261213T090000"), std::string::npos);
+    EXPECT_NE(retitled->find("BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n"
+                             "TRIGGER;VALUE=DATE-TIME:20261213T081500Z\r\nEND:VALARM"),
+        std::string::npos)
+        << "the series' alarm is not moved to the occurrence's time";
+
+    ics::TodoChanges due;
+    due.uid = "call";
+    due.due = std::optional<DateComponents>(components(2026, 12, 13, 16, 0, "Europe/Berlin"));
+    due.now = now;
+    EXPECT_THROW(ics::write(moved, due), ics::WriteError)
+        << "the occurrence's time written to the series would move every occurrence";
 }
 
 TEST(SeriesTest, anOccurrenceDoneTwiceGoesOnTwice)

@@ -1,6 +1,12 @@
 #include "VdirFixture.hpp"
 
+#include "entry/TimeView.hpp"
+#include "menubar/PopoverListContainerView.hpp"
 #include "platform/eventstore/ComponentsDate.hpp"
+#include "reminders/Reminder.hpp"
+#include "support/ScopedTimeZone.hpp"
+
+#include <gmock/gmock.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -202,6 +208,114 @@ TEST_F(TodomanInteropTest, readsTheNextOccurrenceAfreshWithThePhonesAlarm)
     for (const char* kept : { "UID:7C1A-ALARM", "X-WR-ALARMUID:7C1A-ALARM", "DESCRIPTION:Reminder",
              "TRIGGER;VALUE=DATE-TIME:20271217T084500Z" })
         EXPECT_TRUE(file.contains(kept)) << kept << "\n" << file.toStdString();
+}
+
+// A date due today is due today, here as in todoman: for all-day tasks as tasks.org (a due date
+// alone) and iOS (a start and a due date) write them, todoman's humanized list names the day
+// as our row does, and the task it calls today's is listed here with the current reminders,
+// not the late ones; yesterday's, and a task due an hour ago, are late for both. (todoman reads
+// the clock of the computer, so the files are written around today.)
+TEST_F(TodomanInteropTest, agreesOnWhatIsDueTodayAndWhatIsLate)
+{
+    const test::ScopedTimeZone zone("Europe/Berlin");
+    const Calendar berlin("Europe/Berlin");
+    using namespace std::chrono;
+    const Date now = time_point_cast<Date::duration>(system_clock::now());
+    auto day = [&](int offset) {
+        const DateComponents c = berlin.dateComponents(
+            { CalendarComponent::year, CalendarComponent::month, CalendarComponent::day },
+            *berlin.dateByAdding(CalendarComponent::day, offset, now));
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d%02d%02d", *c.year, *c.month, *c.day);
+        return std::string(text);
+    };
+    const std::string today = day(0);
+    auto androidTask
+        = [](const std::string& uid, const std::string& title, const std::string& due) {
+              return QByteArray::fromStdString(crlf({ "BEGIN:VCALENDAR", "VERSION:2.0",
+                  "PRODID:+//IDN bitfire.at//ical4android (org.tasks)", "BEGIN:VTODO",
+                  "DTSTAMP:20261201T090000Z", "UID:" + uid, "CREATED:20261201T090000Z",
+                  "SUMMARY:" + title, "STATUS:NEEDS-ACTION", due, "END:VTODO", "END:VCALENDAR" }));
+          };
+    writeFile("acc/work/plants.ics",
+        androidTask("plants", "Water the plants", "DUE;VALUE=DATE:" + today));
+    writeFile(
+        "acc/work/rent.ics", androidTask("rent", "Pay the rent", "DUE;VALUE=DATE:" + day(-1)));
+    writeFile("acc/work/dentist.ics",
+        androidTask("dentist", "Call the dentist", "DUE;VALUE=DATE:" + day(1)));
+    const DateComponents hourAgo
+        = berlin.dateComponents(RemindableConstants::components(), dateByAdding(now, -3600), "UTC");
+    char utcText[32];
+    std::snprintf(utcText, sizeof utcText, "%04d%02d%02dT%02d%02d%02dZ", *hourAgo.year,
+        *hourAgo.month, *hourAgo.day, *hourAgo.hour, *hourAgo.minute, *hourAgo.second);
+    writeFile("acc/work/report.ics",
+        androidTask("report", "Send the report", std::string("DUE:") + utcText));
+    writeFile("acc/work/bins.ics",
+        QByteArray::fromStdString(crlf({ "BEGIN:VCALENDAR", "VERSION:2.0",
+            "PRODID:-//Apple Inc.//iOS 17.4//EN", "CALSCALE:GREGORIAN", "BEGIN:VTODO",
+            "CREATED:20261130T090000Z", "DTSTAMP:20261130T090000Z", "DTSTART;VALUE=DATE:" + today,
+            "DUE;VALUE=DATE:" + today, "SEQUENCE:0", "STATUS:NEEDS-ACTION",
+            "SUMMARY:Put the bins out", "UID:bins", "END:VTODO", "END:VCALENDAR" })));
+
+    // todoman's humanized list: "[ ] 1  today Water the plants @Work".
+    const QString listed = QString::fromUtf8(todo({ "--color", "never", "--humanize", "list" }));
+    std::map<std::string, std::string> todomanDay; // title: the line todoman lists it on
+    for (const QString& line : listed.split('\n')) {
+        for (const char* title : { "Water the plants", "Put the bins out", "Pay the rent",
+                 "Call the dentist", "Send the report" }) {
+            if (line.contains(title))
+                todomanDay[title] = line.toStdString();
+        }
+    }
+
+    auto store = makeStore();
+    std::vector<AnyReminder> pool;
+    for (const Reminder& read : store->fetchReminders(store->predicateForIncompleteReminders(
+             {}, {}, std::vector { *store->calendarWithIdentifier("acc/work") }))) {
+        AnyReminder r;
+        r.id = read.title().value_or("");
+        r.title = r.id;
+        r.startDateComponents = read.startDateComponents()
+            ? read.startDateComponents()
+            : std::optional(reminderComponents(*read.creationDate()));
+        r.dueDateComponents = read.dueDateComponents();
+        pool.push_back(r);
+    }
+    ASSERT_EQ(pool.size(), 5u);
+    const auto split = splitPopoverList(pool, true, now);
+    std::set<std::string> current;
+    for (const auto& r : split.currentItems)
+        current.insert(r.id);
+    std::set<std::string> late;
+    for (const auto& r : split.pastItems)
+        late.insert(r.id);
+    if (day(0) != today)
+        GTEST_SKIP() << "the day changed while the test ran";
+
+    struct Case {
+        const char* title;
+        const char* todoman; // the day as todoman names it
+        bool isLate;
+    };
+    const Case cases[] = {
+        { "Water the plants", "today", false },
+        { "Put the bins out", "today", false },
+        { "Call the dentist", "tomorrow", false },
+        { "Pay the rent", "yesterday", true },
+        { "Send the report", "ago", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_THAT(todomanDay[c.title], testing::HasSubstr(c.todoman)) << listed.toStdString();
+        EXPECT_EQ(late.contains(c.title), c.isLate);
+        EXPECT_EQ(current.contains(c.title), !c.isLate);
+        const auto read = std::find_if(
+            pool.begin(), pool.end(), [&c](const AnyReminder& r) { return r.id == c.title; });
+        ASSERT_NE(read, pool.end());
+        if (hasDayOnlyDue(*read))
+            EXPECT_EQ(TimeView::absoluteDayLine(*dueDate(*read), now, "en_US").value, c.todoman)
+                << "the row names the day as todoman does";
+    }
 }
 
 // todoman as Debian ships it: its sample configuration, copied as it is to where todoman

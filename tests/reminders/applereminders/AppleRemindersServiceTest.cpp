@@ -656,6 +656,51 @@ TEST_F(AppleRemindersServiceTest, aRefusedSeriesFailsAloneAndTheOthersAreComplet
     EXPECT_EQ(stored(*service, "tea")->completionDate, std::nullopt);
 }
 
+// The occurrence a series stands at, moved to 15:00 on the phone (a VTODO with its RECURRENCE-ID
+// beside the series): the reminder is due then, so it is listed and notified at its own time.
+// Completing it stays refused with the row's text; a new title is written to the series, whose
+// own dates and the changed occurrence stay as they were.
+TEST_F(AppleRemindersServiceTest, aChangedOccurrenceIsDueAtItsOwnTime)
+{
+    const QByteArray file
+        = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Apple Inc.//iOS 17.4//EN\r\n"
+          "BEGIN:VTODO\r\nUID:call\r\nSUMMARY:Team call\r\n"
+          "DTSTART;TZID=Europe/Berlin:20261213T090000\r\n"
+          "DUE;TZID=Europe/Berlin:20261213T090000\r\nRRULE:FREQ=WEEKLY\r\n"
+          "END:VTODO\r\n"
+          "BEGIN:VTODO\r\nUID:call\r\n"
+          "RECURRENCE-ID;TZID=Europe/Berlin:20261213T090000\r\n"
+          "SUMMARY:Team call\r\nDTSTART;TZID=Europe/Berlin:20261213T150000\r\n"
+          "DUE;TZID=Europe/Berlin:20261213T150000\r\nEND:VTODO\r\n"
+          "END:VCALENDAR\r\n";
+    writeFile("personal/work/call.ics", file);
+    auto service = makeService();
+    auto open = service->fetchReminders({ "personal/work" }, nullptr);
+    ASSERT_THAT(open, SizeIs(1));
+    const AnyReminder read = *open.begin();
+    EXPECT_EQ(read.repetition, ReminderRepetition::keptSeries);
+    EXPECT_EQ(read.dueDateComponents, berlin(2026, 12, 13, 15, 0));
+    EXPECT_EQ(read.startDateComponents, berlin(2026, 12, 13, 15, 0));
+
+    AnyReminder archived = read;
+    archived.completionDate = at(9, 0);
+    const auto refused = service->update({ archived }, { { read.id, read } }, nullptr);
+    ASSERT_THAT(refused, SizeIs(1));
+    EXPECT_EQ(refused.begin()->second.message, reminderFailure::seriesChangedElsewhere());
+    EXPECT_EQ(readFile("personal/work/call.ics"), file);
+
+    AnyReminder renamed = read;
+    renamed.title = "Team call (video)";
+    service->update({ renamed }, { { read.id, read } }, nullptr);
+    const QByteArray written = readFile("personal/work/call.ics");
+    EXPECT_TRUE(written.contains("SUMMARY:Team call (video)"));
+    EXPECT_TRUE(written.contains("DUE;TZID=Europe/Berlin:20261213T090000\r\nRRULE:FREQ=WEEKLY"));
+    EXPECT_TRUE(
+        written.contains("RECURRENCE-ID;TZID=Europe/Berlin:20261213T090000\r\n"
+                         "SUMMARY:Team call\r\nDTSTART;TZID=Europe/Berlin:20261213T150000"));
+    EXPECT_EQ(stored(*service, "call")->dueDateComponents, berlin(2026, 12, 13, 15, 0));
+}
+
 TEST_F(AppleRemindersServiceTest, accessIsGrantedOnceOrRefusedAsAFailure)
 {
     struct Case {
