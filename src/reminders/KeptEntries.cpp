@@ -124,7 +124,8 @@ json entryJson(const FailedReminderChange& change)
         { "operation", operationName(change.operation) },
         { "id", reminder.id },
         { "title", reminder.title },
-        { "error", { { "description", change.error.description }, { "message", change.error.message } } },
+        { "error",
+            { { "description", change.error.description }, { "message", change.error.message } } },
     };
     if (change.act)
         out["act"] = actName(*change.act);
@@ -274,14 +275,14 @@ std::vector<FailedReminderChange> KeptEntriesFile::load()
             logger().error("The reminders kept from the last run could not be read: "
                 + m_path.string() + " holds no such list; it was set aside as " + aside->string());
         else
-            logger().error("The reminders kept from the last run could not be read: "
-                + m_path.string() + " holds no such list, and it could not be set aside: "
-                + problem);
+            logger().error(
+                "The reminders kept from the last run could not be read: " + m_path.string()
+                + " holds no such list, and it could not be set aside: " + problem);
         return {};
     }
     for (const std::string& problem : problems)
-        logger().error(
-            "A reminder kept from the last run was left out of " + m_path.string() + ": " + problem);
+        logger().error("A reminder kept from the last run was left out of " + m_path.string() + ": "
+            + problem);
     return std::move(*changes);
 }
 

@@ -2,9 +2,9 @@
 // folder (real files: its text, its modes as an ordinary user, a file that can't be read), and
 // the middleware that keeps it as the program ends and brings it back at the next start, as
 // scripts on the store with the root reducer.
+#include "reminders/KeptEntries.hpp"
 #include "core/state/AppReducer.hpp"
 #include "platform/foundation/Clock.hpp"
-#include "reminders/KeptEntries.hpp"
 #include "reminders/ReminderFailures.hpp"
 #include "reminders/middleware/KeptEntriesMiddleware.hpp"
 #include "support/AppTestStore.hpp"
@@ -41,8 +41,8 @@ AnyReminder timed(std::string id, std::string title)
     AnyReminder made = reminder(std::move(id), std::move(title));
     made.startDateComponents = DateComponents { CalendarIdentifier::gregorian, "Europe/Berlin",
         2026, 12, 14, 17, 30, 0 };
-    made.dueDateComponents = DateComponents { CalendarIdentifier::gregorian, "Europe/Berlin", 2026,
-        12, 14, 18, 0, 0 };
+    made.dueDateComponents
+        = DateComponents { CalendarIdentifier::gregorian, "Europe/Berlin", 2026, 12, 14, 18, 0, 0 };
     made.listID = "tidemark";
     return made;
 }
@@ -57,7 +57,8 @@ FailedReminderChange failedSave(AnyReminder typed)
 
 std::filesystem::path freshFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tidemark-kept-XXXXXX").string();
+    std::string pattern
+        = (std::filesystem::temp_directory_path() / "tidemark-kept-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         return {};
     return pattern;
@@ -85,8 +86,8 @@ protected:
     void TearDown() override
     {
         std::error_code ignored;
-        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all,
-            std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(
+            m_root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(m_root, ignored);
     }
 
@@ -108,8 +109,9 @@ TEST_F(KeptEntriesFileTest, KeepsWhatWasTypedAndBringsItBack)
         Error("ended", reminderFailure::endedUnsaved()), ReminderChangeAct::save };
     FailedReminderChange removal { Operation::delete_, reminder("d", "Bins"), notWritable,
         std::nullopt };
-    const std::vector<FailedReminderChange> kept { failedSave(reminder("a", "Pick up the prescription")),
-        edit, ended, removal };
+    const std::vector<FailedReminderChange> kept {
+        failedSave(reminder("a", "Pick up the prescription")), edit, ended, removal
+    };
     ASSERT_EQ(m_file.keep(kept), std::nullopt);
     EXPECT_EQ(filesIn(m_state), std::vector<std::filesystem::path> { "reminders-unsaved.json" });
 
@@ -245,7 +247,8 @@ TEST(KeptEntriesMiddleware, TheEndKeepsWhatWasTypedAndNotLetGo)
         { "nothing typed", [](AppState&) {}, {} },
         { "a failed save and an open card's title",
             [&](AppState& s) {
-                s.remindersStore.failedItems["a"] = failedSave(reminder("a", "Pick up the prescription"));
+                s.remindersStore.failedItems["a"]
+                    = failedSave(reminder("a", "Pick up the prescription"));
                 s.dataEntry.editing = card;
             },
             { failedSave(reminder("a", "Pick up the prescription")), endedUnsaved(card) } },
@@ -349,8 +352,8 @@ TEST(KeptEntriesMiddleware, WhatWasKeptComesBackOnceAsFailedRows)
     const AnyReminder card = timed("card", "Call the plumber");
     const AnyReminder made = reminder("made", "Saved after all");
     auto storage = std::make_shared<FakeKeptEntries>();
-    const std::vector<FailedReminderChange> lastRun { failedSave(
-                                                          reminder("a", "Pick up the prescription")),
+    const std::vector<FailedReminderChange> lastRun { failedSave(reminder(
+                                                          "a", "Pick up the prescription")),
         endedUnsaved(card), endedUnsaved(made), endedUnsaved(reminder("again", "Older text")) };
     storage->kept = lastRun;
     AppState state = initialState();
@@ -378,9 +381,7 @@ TEST(KeptEntriesMiddleware, WhatWasKeptComesBackOnceAsFailedRows)
         });
     store.send(actions::itemsAction(Items::create(Items::CreateAction::success(
                    ReminderSet { reminder("a", "Pick up the prescription") }))),
-        [](AppState& s) {
-            s.remindersStore.items.status = Status::completed;
-        });
+        [](AppState& s) { s.remindersStore.items.status = Status::completed; });
     store.send(storeAction(RemindersStoreAction::DiscardFailed { { "card" } }),
         [](AppState& s) { s.remindersStore.failedItems.erase("card"); });
     store.send(storeAction(RemindersStoreAction::KeepUnsaved {}));

@@ -305,6 +305,9 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         AnyReminder prescription;
         prescription.id = "a-prescription";
         prescription.title = "Pick up the prescription";
+        const Date soon = dateByAdding(popoverPreviewNow(), 10 * 60);
+        setStartDate(prescription, dateByAdding(soon, -600));
+        setDueDate(prescription, soon);
         AnyReminder typed;
         typed.id = "b-typed";
         typed.title = "Water the plants";

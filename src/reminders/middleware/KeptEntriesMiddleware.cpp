@@ -14,7 +14,8 @@ using Operation = FailedReminderChange::Operation;
 
 Error endedUnsavedError()
 {
-    return Error("The program ended before the reminder was saved.", reminderFailure::endedUnsaved());
+    return Error(
+        "The program ended before the reminder was saved.", reminderFailure::endedUnsaved());
 }
 
 bool isBlank(const std::string& text)
@@ -39,8 +40,8 @@ std::vector<FailedReminderChange> entriesToKeep(const AppState& state)
         const auto failed = store.failedItems.find(reminder.id);
         kept.push_back(failed != store.failedItems.end()
                 ? failed->second
-                : FailedReminderChange { Operation::create, reminder, endedUnsavedError(),
-                    ReminderChangeAct::save });
+                : FailedReminderChange {
+                    Operation::create, reminder, endedUnsavedError(), ReminderChangeAct::save });
     }
     // A card's entry with a title typed, neither saved nor let go.
     const DataEntryState& entry = state.dataEntry;
