@@ -94,7 +94,9 @@ rx::Publisher<QuitAnswer> askBeforeQuitting(std::vector<std::string> titles)
 {
     return rx::Publisher<QuitAnswer>([titles](rx::Subscriber<QuitAnswer> subscriber) {
         static QPointer<UnsavedRemindersDialog> asking;
-        static std::shared_ptr<rx::Subscriber<QuitAnswer>> waiting;
+        // Never destroyed: a question still open as the program ends (a logout) holds the
+        // store's subscriber, which must not be let go after the store.
+        static auto& waiting = *new std::shared_ptr<rx::Subscriber<QuitAnswer>>();
         if (auto earlier = std::exchange(waiting, nullptr))
             earlier->complete(rx::Completion<rx::Never>::finished());
         waiting = std::make_shared<rx::Subscriber<QuitAnswer>>(std::move(subscriber));
