@@ -260,9 +260,15 @@ std::vector<FailedReminderChange> KeptEntriesFile::load()
     std::ifstream in(m_path, std::ios::binary);
     if (!in) {
         const int error = errno;
-        if (error != ENOENT)
-            logger().error("The reminders kept from the last run could not be read from "
-                + m_path.string() + ": " + std::strerror(error));
+        if (error == ENOENT)
+            return {};
+        // Set aside all the same, so that the next end's keep does not replace it.
+        std::string problem;
+        const auto aside = moveAside(m_path, problem);
+        logger().error("The reminders kept from the last run could not be read from "
+            + m_path.string() + ": " + std::strerror(error)
+            + (aside ? "; it was set aside as " + aside->string()
+                     : "; it could not be set aside: " + problem));
         return {};
     }
     std::stringstream buffer;

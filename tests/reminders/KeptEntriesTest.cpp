@@ -186,6 +186,31 @@ TEST_F(KeptEntriesFileTest, AFileThatCannotBeReadIsSaidAndSetAside)
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].reminder, reminder("z", "Water the plants"));
     EXPECT_EQ(log.count("left out"), 2u) << ::testing::PrintToString(log.lines());
+
+    // A file the person may not read (left so by a hand or a restore): set aside too, so that
+    // the next end does not write over it.
+    std::filesystem::remove_all(m_state.parent_path());
+    if (runsAsRoot()) {
+        const OrdinaryUser user = ordinaryUser();
+        ASSERT_EQ(::chown(m_root.c_str(), user.uid, user.gid), 0);
+    }
+    EXPECT_EQ(runAsOrdinaryUser([&]() -> std::string {
+        KeptEntriesFile file(KeptEntriesFile::in(m_state));
+        if (auto problem = file.keep({ failedSave(reminder("b", "Call the bank")) }))
+            return "not kept: " + *problem;
+        const auto size = std::filesystem::file_size(file.path());
+        if (::chmod(file.path().c_str(), 0) != 0)
+            return "no chmod";
+        if (!file.load().empty())
+            return "read a file it may not read";
+        const auto left = filesIn(m_state);
+        if (left.size() != 1 || !left[0].string().ends_with(".unreadable"))
+            return "not set aside: " + ::testing::PrintToString(left);
+        if (std::filesystem::file_size(m_state / left[0]) != size)
+            return "set aside changed";
+        return {};
+    }),
+        "");
 }
 
 // The storage of a script: what the last run kept, and each keep the middleware makes.
