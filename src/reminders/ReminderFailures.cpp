@@ -56,6 +56,11 @@ std::string unexpected()
     return localized("Localizable", "failure_unexpected_label");
 }
 
+std::string endedUnsaved()
+{
+    return localized("Reminders", "failure_ended_unsaved_label %@", AppInfo::name());
+}
+
 std::string accessRefused()
 {
     return text("failure_access_refused_label");

@@ -27,6 +27,8 @@ std::string storeReadOnly();
 std::string gone();
 // Nothing more particular is known than that it failed.
 std::string unexpected();
+// The program ended before it was saved: typed into a card, or waiting for the data source.
+std::string endedUnsaved();
 // The task lists: refused, no list at all, the reminder's list gone, the task changed by
 // another program meanwhile, a file that cannot be written back exactly as it is, a file
 // or folder the file system refused, and an installation without the part that writes them.

@@ -154,6 +154,21 @@ void remindersStoreReducer(RemindersStore& state, const RemindersStoreAction& ac
                        for (const auto& id : discard.ids)
                            state.failedItems.erase(id);
                    },
+                   [](const RemindersStoreAction::ReadKept&) -> void {},
+                   [&state](const RemindersStoreAction::Restore& restore) -> void {
+                       // What this run holds already (failed again, or read as made) stays
+                       // as it is.
+                       for (const FailedReminderChange& change : restore.changes) {
+                           const std::string& id = change.reminder.id;
+                           if (state.failedItems.contains(id))
+                               continue;
+                           if (change.operation == Operation::create
+                               && findReminder(state.items.value, id))
+                               continue;
+                           state.failedItems.emplace(id, change);
+                       }
+                   },
+                   [](const RemindersStoreAction::KeepUnsaved&) -> void {},
                },
         asVariant(action));
 }
@@ -190,6 +205,22 @@ RemindersStore::Items unsavedEntries(const RemindersStore& state)
         if (const ReminderChangeAct act = actOf(change);
             act == ReminderChangeAct::save || act == ReminderChangeAct::edit)
             reminders.insert(change.reminder);
+    }
+    return reminders;
+}
+
+RemindersStore::Items entriesNotYetSaved(const RemindersStore& state)
+{
+    RemindersStore::Items reminders = unsavedEntries(state);
+    // Submitted creations stay among the submitted values until a read shows them; while no
+    // request is under way, each was answered, and a failure would be among the failed ones.
+    if (state.items.status != Status::loading)
+        return reminders;
+    if (const auto& pending = state.items.submittedValues.create) {
+        for (const AnyReminder& reminder : *pending) {
+            if (!findReminder(reminders, reminder.id))
+                reminders.insert(reminder);
+        }
     }
     return reminders;
 }

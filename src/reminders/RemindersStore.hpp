@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace tidemark {
 
@@ -89,7 +90,22 @@ struct RemindersStoreActionCases {
         std::set<std::string> ids;
         bool operator==(const DiscardFailed&) const = default;
     };
-    using Variant = std::variant<Items, Sources, DiscardFailed>;
+    // Read what the last run kept of what was typed and never saved (at start).
+    struct ReadKept {
+        bool operator==(const ReadKept&) const = default;
+    };
+    // What the last run kept, back as failed changes: the popover lists them with Try Again
+    // and Discard.
+    struct Restore {
+        std::vector<FailedReminderChange> changes;
+        bool operator==(const Restore&) const = default;
+    };
+    // The program ends: what was typed and never saved is kept for the next start, unless the
+    // person chose to quit without it.
+    struct KeepUnsaved {
+        bool operator==(const KeepUnsaved&) const = default;
+    };
+    using Variant = std::variant<Items, Sources, DiscardFailed, ReadKept, Restore, KeepUnsaved>;
 };
 
 struct RemindersStoreAction : ActionOf<RemindersStoreActionCases> {
@@ -117,8 +133,13 @@ void remindersStoreReducer(RemindersStore& state, const RemindersStoreAction& ac
 // The failed creations: the reminders the data source never made.
 RemindersStore::Items failedCreations(const RemindersStore& state);
 
-// What the person typed that no data source holds: the failed creations and edits, which only
-// the popover's list keeps, for as long as the program runs.
+// What the person typed that no data source holds: the failed creations and edits, which the
+// popover's list keeps.
 RemindersStore::Items unsavedEntries(const RemindersStore& state);
+
+// What the person typed that no data source holds yet: the unsaved entries and, while a request
+// is under way, the creations still waiting for the data source's answer (a slow first list),
+// each once.
+RemindersStore::Items entriesNotYetSaved(const RemindersStore& state);
 
 } // namespace tidemark

@@ -7,6 +7,10 @@
 #include "onboarding/views/OnboardingTrailingItemsWidget.hpp"
 #include "onboarding/views/OnboardingViewWidget.hpp"
 #include "platform/ui/StatusItem.hpp"
+#include "reminders/views/UnsavedRemindersDialog.hpp"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 #include <deque>
@@ -101,49 +105,61 @@ TEST_F(AppMiddlewaresTest, TheSettingsReadPresentsOnceItSucceeds)
     store.receive(whatsNewPresented(true), [](AppState& s) { s.view.whatsNew.isPresented = true; });
 }
 
-// Quit ends the application at once, unless what the person typed was never saved (a failed
-// creation or edit, which only the popover's list holds): then it asks first, naming them, and
-// ends only if the person says so. A failed removal or snooze loses nothing typed.
-TEST_F(AppMiddlewaresTest, QuitAsksFirstWhileTypedRemindersWereNeverSaved)
+// Quit ends the application at once, unless what the person typed no data source holds: a
+// failed creation or edit (which only the popover's list holds), or a creation still waiting
+// for the data source's answer (a slow first list). Then it asks first, naming them, and ends
+// only if the person says so. A failed removal or snooze loses nothing typed.
+TEST_F(AppMiddlewaresTest, QuitAsksFirstWhileTypedRemindersAreNotSaved)
 {
     using Operation = FailedReminderChange::Operation;
     const Error full("database or disk is full", "The disk is full.");
+    const auto typed = [](const char* id, const char* title) {
+        return AnyReminder { id, std::nullopt, std::nullopt, title, std::nullopt, std::nullopt };
+    };
     const auto failed = [&](const char* id, const char* title, Operation operation,
                             std::optional<ReminderChangeAct> act = std::nullopt) {
-        AnyReminder reminder { id, std::nullopt, std::nullopt, title, std::nullopt, std::nullopt };
         return std::pair { std::string(id),
-            FailedReminderChange { operation, reminder, full, act } };
+            FailedReminderChange { operation, typed(id, title), full, act } };
     };
     struct Case {
         const char* name;
         std::map<std::string, FailedReminderChange> failures;
+        // Creations submitted and not answered.
+        std::optional<ReminderSet> waiting;
         // The titles it asks about; none: it ends without asking.
         std::optional<std::vector<std::string>> asked;
     };
     const Case cases[] = {
-        { "nothing failed", {}, std::nullopt },
-        { "a typed reminder not saved", { failed("a", "Tea", Operation::create) },
+        { "nothing failed", {}, std::nullopt, std::nullopt },
+        { "a typed reminder not saved", { failed("a", "Tea", Operation::create) }, std::nullopt,
             std::vector<std::string> { "Tea" } },
         { "an edit not saved, a removal not made",
             { failed("b", "Milk", Operation::update), failed("c", "Post", Operation::delete_) },
-            std::vector<std::string> { "Milk" } },
+            std::nullopt, std::vector<std::string> { "Milk" } },
         { "only a removal and a snooze not made",
             { failed("c", "Post", Operation::delete_),
                 failed("d", "Bins", Operation::update, ReminderChangeAct::snooze) },
-            std::nullopt },
+            std::nullopt, std::nullopt },
+        { "a creation waiting for its answer, beside a failed one",
+            { failed("a", "Tea", Operation::create) }, ReminderSet { typed("e", "Call the bank") },
+            std::vector<std::string> { "Tea", "Call the bank" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int terminated = 0;
         std::optional<std::vector<std::string>> asked;
-        std::function<void()> quit;
+        rx::PassthroughSubject<QuitAnswer> answer;
         AppCommandsEnvironment environment { [&terminated] { ++terminated; }, {}, "" };
-        environment.confirmQuit = [&](std::vector<std::string> titles, std::function<void()> q) {
+        environment.confirmQuit = [&](std::vector<std::string> titles) {
             asked = std::move(titles);
-            quit = std::move(q);
+            return answer.publisher();
         };
         AppState state = initialState();
         state.remindersStore.failedItems = c.failures;
+        if (c.waiting) {
+            state.remindersStore.items.status = Status::loading;
+            state.remindersStore.items.submittedValues.create = c.waiting;
+        }
         auto store = makeTestStore({ makeAppCommandsMiddleware(environment) }, state);
         store.send(actions::viewAction(ViewAction::Quit {}));
         EXPECT_EQ(asked, c.asked);
@@ -152,10 +168,77 @@ TEST_F(AppMiddlewaresTest, QuitAsksFirstWhileTypedRemindersWereNeverSaved)
             continue;
         }
         EXPECT_EQ(terminated, 0) << "nothing ends before the answer";
-        ASSERT_TRUE(quit);
-        quit();
+        answer.send(QuitAnswer::quitAnyway);
+        answer.send(rx::Completion<rx::Never>::finished());
+        store.receive(actions::viewAction(ViewAction::QuitAnswered { true }),
+            [](AppState& s) { s.view.unsavedLetGo = true; });
         EXPECT_EQ(terminated, 1) << "Quit Anyway";
     }
+}
+
+// Going back opens the popover's list at the first reminder the question named, selected (the
+// list brings it into view): the question said to save it again from there. Nothing ends.
+TEST_F(AppMiddlewaresTest, GoingBackOpensTheListAtTheFirstReminderNotSaved)
+{
+    int terminated = 0;
+    std::vector<std::string> asked;
+    rx::PassthroughSubject<QuitAnswer> answer;
+    AppCommandsEnvironment environment { [&terminated] { ++terminated; }, {}, "" };
+    environment.confirmQuit = [&](std::vector<std::string> titles) {
+        asked = std::move(titles);
+        return answer.publisher();
+    };
+    AppState state = initialState();
+    const AnyReminder tea { "a", std::nullopt, std::nullopt, "Tea", std::nullopt, std::nullopt };
+    const AnyReminder milk { "b", std::nullopt, std::nullopt, "Milk", std::nullopt, std::nullopt };
+    state.remindersStore.failedItems["b"]
+        = { FailedReminderChange::Operation::create, milk, Error("full"), std::nullopt };
+    state.remindersStore.failedItems["a"]
+        = { FailedReminderChange::Operation::create, tea, Error("full"), std::nullopt };
+    auto store = makeTestStore({ makeAppCommandsMiddleware(environment) }, state);
+    store.send(actions::viewAction(ViewAction::Quit {}));
+    ASSERT_EQ(asked, (std::vector<std::string> { "Tea", "Milk" }));
+    answer.send(QuitAnswer::goBack);
+    answer.send(rx::Completion<rx::Never>::finished());
+    store.receive(actions::viewAction(ViewAction::QuitAnswered { false }));
+    store.receive(actions::popoverIsPresented(true), [](AppState& s) {
+        s.view.popover.isPresented = true;
+        s.view.popover.wasPresentedSinceAppLaunch = true;
+        s.view.statusItem.zevovozo.status = ZevovozoStatus::selected;
+    });
+    store.receive(AppAction::Reminders { RemindersAction::Selection { { "a" } } },
+        [](AppState& s) { s.reminders.selection = { "a" }; });
+    EXPECT_EQ(terminated, 0);
+}
+
+// The question is one window: asked again while it is open, it names what is unsaved now (not
+// the titles of the first ask), and the answer goes to the new ask; the first ends without one.
+TEST_F(AppMiddlewaresTest, ASecondQuitAsksAboutTheCurrentReminders)
+{
+    std::vector<std::optional<QuitAnswer>> first;
+    bool firstEnded = false;
+    std::vector<QuitAnswer> second;
+    auto one = askBeforeQuitting({ "Tea" }).sink(
+        [&](QuitAnswer a) { first.push_back(a); }, [&](const auto&) { firstEnded = true; });
+    UnsavedRemindersDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("UnsavedRemindersDialog") && widget->isVisible())
+            dialog = static_cast<UnsavedRemindersDialog*>(widget);
+    }
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->titlesLabel()->text(), QString::fromUtf8("“Tea”"));
+
+    auto two = askBeforeQuitting({ "Tea", "Call the bank" }).sink([&](QuitAnswer a) {
+        second.push_back(a);
+    });
+    EXPECT_TRUE(firstEnded);
+    EXPECT_TRUE(first.empty());
+    EXPECT_EQ(dialog->titlesLabel()->text(), QString::fromUtf8("“Tea”\n“Call the bank”"));
+    EXPECT_TRUE(dialog->headingLabel()->text().startsWith(QStringLiteral("2 ")))
+        << dialog->headingLabel()->text().toStdString();
+    dialog->backButton()->click();
+    EXPECT_EQ(second, std::vector { QuitAnswer::goBack });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Help opens the support page when asked, and what came of it shows at the control used: a

@@ -92,6 +92,7 @@ TEST_F(AppModelTest, TheMiddlewaresRunInTheirFixedOrder)
         "makeDragGestureMiddleware",
         "viewActionMiddleware",
         "makeStatusItemDragMiddleware",
+        "keptEntriesMiddleware",
         "updaterMiddleware",
     };
     EXPECT_EQ(model.middlewareNames(), expected);

@@ -149,6 +149,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (scrollEntryRequested(qEnvironmentVariable(scrollEntryVariable).toStdString()))
         m_model.windowsStore->dispatch(
             AppWindowsAction::ScrollMenuBarExtra { MenuBarExtraAction::IsEnabled { true } });
+    // What the last run kept of what was typed and never saved comes back as failed rows.
+    m_model.store->dispatch(AppAction::RemindersStore { RemindersStoreAction::ReadKept {} });
     const bool launchedAsLoginItem = m_model.appService->launchedAsLoginItem();
     m_model.store->dispatch(actions::viewAction(
         ViewAction::Popover { PopoverAction::LaunchedAsLoginItem { launchedAsLoginItem } }));
@@ -193,6 +195,9 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // However it ends (a logout's SIGTERM, SIGINT, the session manager, Quit), what was typed
+    // and never saved is kept for the next start, unless the person chose to quit without it.
+    m_model.store->dispatch(AppAction::RemindersStore { RemindersStoreAction::KeepUnsaved {} });
     OpenSettingsAction::shared().connect({});
     m_model.windowsStore->dispatch(AppWindowsAction::TearDown {});
 }

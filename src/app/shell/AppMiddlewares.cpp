@@ -86,23 +86,39 @@ AppCommandsEnvironment AppCommandsEnvironment::standard()
                     std::make_shared<Workspace>(), address, page, logcategory::application);
             },
         .supportAddress = helpAddress(AppInfo::supportWebsite(), userGuideAddress()),
-        .confirmQuit =
-            [](std::vector<std::string> titles, std::function<void()> quit) {
-                // One question at a time: a second Quit brings the first back to the front.
-                static QPointer<UnsavedRemindersDialog> asking;
-                if (!asking) {
-                    asking = new UnsavedRemindersDialog(titles);
-                    asking->setAttribute(Qt::WA_DeleteOnClose);
-                    QObject::connect(asking, &QDialog::accepted, asking, [quit] {
-                        if (quit)
-                            quit();
-                    });
-                }
-                asking->show();
-                asking->raise();
-                asking->activateWindow();
-            },
+        .confirmQuit = [](std::vector<std::string> titles) { return askBeforeQuitting(titles); },
     };
+}
+
+rx::Publisher<QuitAnswer> askBeforeQuitting(std::vector<std::string> titles)
+{
+    return rx::Publisher<QuitAnswer>([titles](rx::Subscriber<QuitAnswer> subscriber) {
+        static QPointer<UnsavedRemindersDialog> asking;
+        // Never destroyed: a question still open as the program ends (a logout) holds the
+        // store's subscriber, which must not be let go after the store.
+        static auto& waiting = *new std::shared_ptr<rx::Subscriber<QuitAnswer>>();
+        if (auto earlier = std::exchange(waiting, nullptr))
+            earlier->complete(rx::Completion<rx::Never>::finished());
+        waiting = std::make_shared<rx::Subscriber<QuitAnswer>>(std::move(subscriber));
+        if (asking) {
+            asking->setTitles(titles);
+        } else {
+            asking = new UnsavedRemindersDialog(titles);
+            asking->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(asking, &QDialog::finished, asking, [](int result) {
+                auto answered = std::exchange(waiting, nullptr);
+                if (!answered)
+                    return;
+                answered->receive(
+                    result == QDialog::Accepted ? QuitAnswer::quitAnyway : QuitAnswer::goBack);
+                answered->complete(rx::Completion<rx::Never>::finished());
+            });
+        }
+        asking->show();
+        asking->raise();
+        asking->activateWindow();
+        return rx::Cancellable();
+    });
 }
 
 std::string helpAddress(const std::string& website, const std::optional<std::string>& guide)
@@ -151,17 +167,35 @@ AppMiddleware makeAppCommandsMiddleware(AppCommandsEnvironment environment)
     return [environment](const AppState& state,
                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
         if (caseAt<AppAction::View, ViewAction::Quit>(action)) {
-            // What was typed and never saved ends with the program: the person is asked first.
-            const ReminderSet unsaved = unsavedEntries(state.remindersStore);
+            // What was typed and never saved, or is still waiting for the data source's
+            // answer: the person is asked first.
+            const ReminderSet unsaved = entriesNotYetSaved(state.remindersStore);
             if (!unsaved.empty() && environment.confirmQuit) {
                 std::vector<std::string> titles;
                 for (const AnyReminder& reminder : unsaved)
                     titles.push_back(reminder.title);
-                environment.confirmQuit(std::move(titles), environment.terminate);
-            } else if (environment.terminate) {
-                environment.terminate();
+                return environment.confirmQuit(std::move(titles)).map([](QuitAnswer answer) {
+                    return actions::viewAction(
+                        ViewAction::QuitAnswered { answer == QuitAnswer::quitAnyway });
+                });
             }
+            if (environment.terminate)
+                environment.terminate();
             return none();
+        }
+        if (const auto* answered = caseAt<AppAction::View, ViewAction::QuitAnswered>(action)) {
+            if (answered->quitAnyway) {
+                if (environment.terminate)
+                    environment.terminate();
+                return none();
+            }
+            // Back to the list, at the first of them (the first the question named).
+            const ReminderSet unsaved = entriesNotYetSaved(state.remindersStore);
+            std::vector<rx::Publisher<AppAction>> steps { just(actions::popoverIsPresented(true)) };
+            if (!unsaved.empty())
+                steps.push_back(just(AppAction::Reminders {
+                    RemindersAction::Selection { { unsaved.begin()->id } } }));
+            return rx::merge(std::move(steps));
         }
         if (const auto* help = caseAt<AppAction::View, ViewAction::HelpIsPresented>(action)) {
             if (!help->value || !environment.openPage)

@@ -16,6 +16,14 @@ namespace tidemark {
 
 using AppMiddleware = AppStore::Middleware;
 
+// What the person answers when Quit asks about reminders typed and never saved.
+enum class QuitAnswer {
+    // Back to the list, to save them again from there.
+    goBack,
+    // End the program without them.
+    quitAnyway,
+};
+
 // What the application commands do outside the store.
 struct AppCommandsEnvironment {
     // Ends the application.
@@ -26,13 +34,19 @@ struct AppCommandsEnvironment {
     // What Help opens: the support page, or the user's guide.
     std::string supportAddress;
     // Asks whether to end the application although the reminders of these titles were typed
-    // and never saved; runs `quit` if the person says so. None: it ends without asking.
-    std::function<void(std::vector<std::string> titles, std::function<void()> quit)> confirmQuit
-        = {};
+    // and never saved, and answers once with the person's choice. Asked again while the
+    // question is open, the question names the titles of the new ask, which takes the answer;
+    // the earlier ask ends without one. None: it ends without asking.
+    std::function<rx::Publisher<QuitAnswer>(std::vector<std::string> titles)> confirmQuit = {};
 
     // The shared application, the desktop's browser and the help of `helpAddress`.
     static AppCommandsEnvironment standard();
 };
+
+// The question before quitting in its window (`UnsavedRemindersDialog`), one at a time: asked
+// again while it is open, it comes back to the front naming `titles`, and the new ask takes
+// the answer (the earlier one ends without an answer).
+rx::Publisher<QuitAnswer> askBeforeQuitting(std::vector<std::string> titles);
 
 // What Help opens: the support website the program was built with, else the user's guide
 // installed with it (a file: address); empty when it has neither.
@@ -51,7 +65,9 @@ std::optional<rx::Publisher<AppAction>> launchPresentationsPublisher(
 std::optional<rx::Publisher<AppAction>> whatsNewPresentationPublisher(
     const UserSettings& settings, const AppState& state);
 
-// Quits, opens the support page (answering with what came of it at the control used: a failure
+// Quits (asking first while something typed was never saved: going back opens the popover's
+// list at the first of them, quitting anyway ends the program keeping nothing of them), opens
+// the support page (answering with what came of it at the control used: a failure
 // shows there, also where there is nothing to open), and answers a successful settings read
 // with the launch presentations.
 AppMiddleware makeAppCommandsMiddleware(

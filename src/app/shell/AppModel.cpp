@@ -10,6 +10,7 @@
 #include "platform/loginitems/LoginItems.hpp"
 #include "platform/usernotifications/NotificationServer.hpp"
 #include "reminders/applereminders/middleware/AppleRemindersMiddleware.hpp"
+#include "reminders/middleware/KeptEntriesMiddleware.hpp"
 #include "reminders/middleware/PersistentRemindersMiddleware.hpp"
 #include "reminders/views/CalendarAccessDialog.hpp"
 #include "settings/middleware/LoggerMiddleware.hpp"
@@ -250,6 +251,9 @@ AppMiddleware makeLoggingMiddleware(const MiddlewareServices& services)
 // 18 statusItemDrag (a stand-in for now): measures the status item and answers its drag and
 //    scroll frames, which the popover (11) and the window middlewares (16, 17) read on
 //    later actions; last, so the frames are queued after all else the action causes.
+// 19 keptEntries: its place is free. It reads and writes its one file of the state folder
+//    at start and at the end, and answers the start's read with what comes back, which no
+//    other middleware acts on.
 // The update checker is appended after them (see the constructor): it depends on nothing
 // here and answers nothing.
 NamedMiddlewares makeMiddlewareList(const MiddlewareServices& services)
@@ -288,6 +292,11 @@ NamedMiddlewares makeMiddlewareList(const MiddlewareServices& services)
     list.emplace_back("makeDragGestureMiddleware", makeDragGestureMiddleware(windowsStore));
     list.emplace_back("viewActionMiddleware", viewActionMiddleware(windowsStore));
     list.emplace_back("makeStatusItemDragMiddleware", makeStatusItemDragMiddleware(windowsStore));
+    list.emplace_back("keptEntriesMiddleware",
+        keptEntriesMiddleware(environment.inMemory
+                ? nullptr
+                : std::make_shared<KeptEntriesFile>(
+                    KeptEntriesFile::in(stateFolder(environment)))));
     return list;
 }
 

@@ -356,6 +356,10 @@ void viewStateReducer(ViewState& state, const ViewAction& action)
                    },
                    [&](const ViewAction::Yoyo& a) -> void { yoyoReducer(state.yoyo, a.action); },
                    [&](const ViewAction::Quit&) -> void {},
+                   [&](const ViewAction::QuitAnswered& a) -> void {
+                       if (a.quitAnyway)
+                           state.unsavedLetGo = true;
+                   },
                },
         action);
 }

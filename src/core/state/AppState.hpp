@@ -49,6 +49,8 @@ struct ViewState {
     YoyoState yoyo;
     // Why the page last asked for at each place could not be opened; none once one opened there.
     std::map<OpeningPlace, Error> openingFailures;
+    // The person chose to quit without what was typed and never saved: the end keeps nothing.
+    bool unsavedLetGo = false;
 
     bool operator==(const ViewState&) const = default;
 };
@@ -133,8 +135,14 @@ struct ViewActionCases {
     struct Quit {
         bool operator==(const Quit&) const = default;
     };
+    // The answer to the question Quit asks while something typed was never saved: quit without
+    // it, or go back to the list to save it.
+    struct QuitAnswered {
+        bool quitAnyway = false;
+        bool operator==(const QuitAnswered&) const = default;
+    };
     using Variant = std::variant<HelpIsPresented, OpenReviewPage, OpeningAnswered, Onboarding,
-        Popover, StatusItem, WhatsNew, Yoyo, Quit>;
+        Popover, StatusItem, WhatsNew, Yoyo, Quit, QuitAnswered>;
 };
 
 struct ViewAction : ActionOf<ViewActionCases> {

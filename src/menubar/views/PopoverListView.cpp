@@ -355,6 +355,10 @@ void PopoverListView::setSelectedIDs(const std::set<std::string>& ids)
     ++m_syncingSelection;
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     --m_syncingSelection;
+    // One row selected from elsewhere (the question before quitting goes back to a row not
+    // saved): it is brought into view. The person's own selection is where they look already.
+    if (selection.size() == 1 && ids.size() == 1)
+        scrollTo(selection.first().topLeft(), QAbstractItemView::EnsureVisible);
 }
 
 std::set<std::string> PopoverListView::selectedIDs() const

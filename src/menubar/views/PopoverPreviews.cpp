@@ -340,6 +340,35 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         }
         return state;
     }));
+    provider.states.push_back(panelState("Brought back at start, the first selected", [] {
+        // What the last run kept as it ended: a save the task file refused, and the title a
+        // card held with its time; going back from the question before quitting selects the
+        // first of them.
+        AppState state = popoverPreviewState(sampleReminders());
+        const Error readOnly(
+            "cannot write /home/ada/.local/share/calendars/work/x.ics: Permission denied",
+            reminderFailure::taskFileNotWritable());
+        const Error ended(
+            "The program ended before the reminder was saved.", reminderFailure::endedUnsaved());
+        AnyReminder prescription;
+        prescription.id = "a-prescription";
+        prescription.title = "Pick up the prescription";
+        const Date soon = dateByAdding(popoverPreviewNow(), 10 * 60);
+        setStartDate(prescription, dateByAdding(soon, -600));
+        setDueDate(prescription, soon);
+        AnyReminder typed;
+        typed.id = "b-typed";
+        typed.title = "Water the plants";
+        const Date due = dateByAdding(popoverPreviewNow(), 90 * 60);
+        setStartDate(typed, dateByAdding(due, -1800));
+        setDueDate(typed, due);
+        auto& failed = state.remindersStore.failedItems;
+        using Operation = FailedReminderChange::Operation;
+        failed[prescription.id] = { Operation::create, prescription, readOnly };
+        failed[typed.id] = { Operation::create, typed, ended, ReminderChangeAct::save };
+        state.reminders.selection = { prescription.id };
+        return state;
+    }));
     provider.states.push_back(panelState("A repeating task not removed", repeatingTaskNotRemoved));
     // The pointer over that row brings its remove button, which stands clear of the text.
     provider.states.push_back(panelState("A repeating task not removed, under the pointer",

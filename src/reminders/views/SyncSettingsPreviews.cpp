@@ -196,6 +196,12 @@ void registerSyncSettingsPreviews(PreviewRegistry& registry)
             unsaved("several, one untitled", { "Tea", "", "Post the letter to the tax office" }),
             unsaved("more than it names",
                 { "Tea", "Milk", "Bread", "Post", "Call back", "Bins", "Plants" }),
+            { "asked again, naming what is unsaved now",
+                [] {
+                    auto* dialog = new UnsavedRemindersDialog({ "Tea" });
+                    dialog->setTitles({ "Tea", "Water the plants" });
+                    return static_cast<QWidget*>(dialog);
+                } },
         } });
     // The start's window when the reminder store cannot be used, for each kind of cause.
     const auto unavailable =

@@ -42,14 +42,14 @@ UnsavedRemindersDialog::UnsavedRemindersDialog(
           QString::fromStdString(localized("Reminders", "unsaved_quit_confirm_label"))))
     , m_back(new QPushButton(
           QString::fromStdString(localized("Reminders", "unsaved_quit_back_label"))))
-    , m_titles(wrapped(titleLines(titles)))
+    , m_heading(dialogTitle(QString()))
+    , m_titles(wrapped(std::string()))
 {
     setObjectName(QStringLiteral("UnsavedRemindersDialog"));
-    const std::string heading = localized("Reminders", "unsaved_quit_title %d", titles.size());
     setWindowTitle(QString::fromStdString(localized("MainMenu", "quit_label %@", AppInfo::name())));
-    setAccessibleName(QString::fromStdString(heading));
+    setTitles(titles);
 
-    auto* title = dialogTitle(QString::fromStdString(heading));
+    QLabel* title = m_heading;
     m_titles->setObjectName(QStringLiteral("titles"));
     m_titles->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -63,6 +63,15 @@ UnsavedRemindersDialog::UnsavedRemindersDialog(
     layOutDialog(*this, besideAppIcon(column), { m_quit, m_back }, m_back, 440);
     connect(m_quit, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void UnsavedRemindersDialog::setTitles(const std::vector<std::string>& titles)
+{
+    const QString heading
+        = QString::fromStdString(localized("Reminders", "unsaved_quit_title %d", titles.size()));
+    setAccessibleName(heading);
+    m_heading->setText(heading);
+    m_titles->setText(QString::fromStdString(titleLines(titles)));
 }
 
 } // namespace tidemark

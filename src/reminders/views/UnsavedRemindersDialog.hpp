@@ -22,7 +22,11 @@ public:
 
     QPushButton* quitButton() const { return m_quit; }
     QPushButton* backButton() const { return m_back; }
+    QLabel* headingLabel() const { return m_heading; }
     QLabel* titlesLabel() const { return m_titles; }
+
+    // Asked again while it is open: it names these titles in place of the ones it named.
+    void setTitles(const std::vector<std::string>& titles);
 
     // How many titles it names before "and N more".
     static constexpr std::size_t namedTitles = 5;
@@ -30,6 +34,7 @@ public:
 private:
     QPushButton* m_quit;
     QPushButton* m_back;
+    QLabel* m_heading;
     QLabel* m_titles;
 };
 

@@ -643,6 +643,37 @@ TEST_F(PopoverViews, SharedListsAreKeptAsTheyAreAndGiveWayToEqualOnes)
     EXPECT_TRUE(before.expired());
 }
 
+// A row selected from elsewhere (going back from the question before quitting to a reminder not
+// saved) is brought into view, however far down the list it is; the person's own selection,
+// which the state then gives back, moves nothing.
+TEST_F(PopoverViews, ARowSelectedFromTheStateIsBroughtIntoView)
+{
+    std::vector<AnyReminder> current;
+    for (int i = 0; i < 40; ++i)
+        current.push_back(reminder("r" + std::to_string(i), 60.0 * (i + 1)));
+    PopoverListView list(m_clock);
+    show(&list);
+    list.setLists(current, {});
+    PopoverListModel* model = list.listModel();
+    ASSERT_TRUE(test::settleUntilIdle("the list shown"));
+    ASSERT_EQ(list.verticalScrollBar()->value(), 0);
+    const auto shown = [&](const char* id) {
+        return list.viewport()->rect().contains(list.visualRect(model->index(model->rowOf(id))));
+    };
+    ASSERT_FALSE(shown("r35"));
+
+    list.setSelectedIDs({ "r35" });
+    EXPECT_TRUE(shown("r35"));
+    const int scrolled = list.verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
+
+    // The person selects another row in view: the state gives it back, and nothing moves.
+    list.selectionModel()->select(
+        model->index(model->rowOf("r33")), QItemSelectionModel::ClearAndSelect);
+    list.setSelectedIDs({ "r33" });
+    EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+}
+
 TEST_F(PopoverViews, NewListsKeepTheSelectionTheOpenEditorAndTheScrollPosition)
 {
     std::vector<AnyReminder> current;
