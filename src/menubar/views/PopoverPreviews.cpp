@@ -11,6 +11,7 @@
 #include "menubar/views/PopoverStyle.hpp"
 #include "menubar/views/PopoverTitleField.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "reminders/ReminderFailures.hpp"
@@ -269,7 +270,8 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         using Operation = FailedReminderChange::Operation;
         const Error readOnly(
             "cannot write /home/ada/.local/share/calendars/work/x.ics: Permission denied",
-            reminderFailure::taskFileNotWritable());
+            reminderFailure::taskFileNotWritable(
+                XdgPlaces().home() / ".local/share/calendars/work"));
         const Error held(
             "The reminders could not be saved. (database is locked)", reminderFailure::busy());
         const Error unexplained("std::bad_alloc");
