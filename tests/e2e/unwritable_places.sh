@@ -18,6 +18,9 @@
 #      as the cause, not the folder (log-a-link.png), and a bug report says its log is missing;
 #      the links removed, picking Other again writes the log and the message goes
 #      (log-written-again.png).
+#   4. A task list's folder not writable (mode 500), the task lists in use: a reminder pulled
+#      from the icon isn't saved, and the card says so, naming the list's folder as Settings
+#      names a place (task-file-not-written.png).
 #
 #   tests/e2e/unwritable_places.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -154,4 +157,35 @@ e2e_wait 60 "the log written again" test -f "$E2E_LOG"
 e2e_shot log-written-again
 e2e_say "the links removed, the log is written again once Other is picked, and the message goes"
 e2e_stop "$app_pid"
+
+# --- 4. A task list's folder not writable ---------------------------------------------------
+
+lists=$XDG_DATA_HOME/calendars
+list_dir=$lists/e2e-account/errands
+mkdir -p "$list_dir"
+echo "E2E account" >"$lists/e2e-account/displayname"
+echo "Errands" >"$list_dir/displayname"
+e2e_grant_task_lists
+cat >"$E2E_SETTINGS" <<'JSON'
+{"com.tidemark.Tidemark.settings": {
+    "onboarding": {"lastPresentedVersion": "1.2.5"},
+    "whatsNew": {"lastPresentedVersion": "1.2.5"},
+    "reminders": {
+        "dataSource": "appleReminders",
+        "selectedList": {"id": "e2e-account/errands", "title": "Errands"}}}}
+JSON
+chmod 500 "$list_dir"
+e2e_start app4 "$app" --launched-at-login
+app_pid=$E2E_PID
+e2e_wait_for_status_bar "$app_pid"
+e2e_pull 100
+e2e_wait 60 "the reminder card after the pull" e2e_card_open
+xdotool type --delay 40 "Pick up the prescription"
+e2e_keys Return
+e2e_wait 60 "the card naming the list's folder" e2e_atspi "Not saved. The task file couldn't be written. Check the permissions of its folder “~/data/calendars/e2e-account/errands”."
+e2e_shot task-file-not-written
+[[ -z $(find "$list_dir" -name '*.ics') ]] || e2e_fail "a task file in a folder of mode 500"
+e2e_say "a task file its folder refuses is said on the card, naming the folder"
+e2e_stop "$app_pid"
+chmod 700 "$list_dir"
 e2e_end
