@@ -59,6 +59,8 @@ public:
     std::optional<Error> logFileFailure(bool retry) const;
     // Whether the person's choice has the log written (as last given to `chooseLogFile`).
     bool wantsLogFile() const { return m_writesLogFile.value_or(false); }
+    // Whether the log file wanted can't be written now; safe on any thread.
+    bool logFileFails() const { return m_system->fileFailure().has_value(); }
 
 private:
     std::shared_ptr<LogSystem> m_system;

@@ -183,7 +183,7 @@ std::vector<std::filesystem::path> makeBugReportAttachments(const AppState& stat
     // says so. The state's line is the last test of that.
     if (state.logger.isEnabled && !state.logger.logFileFailure)
         logger.logger().log("State: " + describe(state));
-    if (state.logger.isEnabled && !state.logger.logFileFailure && !logger.logFileFailure(false)) {
+    if (state.logger.isEnabled && !state.logger.logFileFailure && !logger.logFileFails()) {
         auto text = logger.logText();
         if (!text.isSuccess()) {
             logger.logger().fault("Unable to log.");
