@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace tidemark {
 
@@ -29,8 +30,18 @@ std::string placeProblemText(const std::filesystem::path& place, int systemErrno
     case EEXIST:
         key = "place_not_a_folder_failure_label %@";
         break;
-    default:
+    case ELOOP:
+        key = "place_symbolic_link_failure_label %@";
         break;
+    case EISDIR:
+        key = "place_is_a_folder_failure_label %@";
+        break;
+    case 0:
+        break;
+    default:
+        // Any other cause is named as the system words it, not hidden behind a general one.
+        return localized("Settings", "place_system_failure_label %@ %@", shown,
+            std::string(std::strerror(systemErrno)));
     }
     return localized("Settings", key, shown);
 }

@@ -91,6 +91,14 @@ std::string taskFileNotWritable()
     return text("failure_task_file_not_writable_label");
 }
 
+std::string taskFileNotWritable(const std::filesystem::path& folder)
+{
+    if (folder.empty())
+        return taskFileNotWritable();
+    return localized("Reminders", "failure_task_file_in_folder_not_writable_label %@",
+        XdgPlaces().shown(folder));
+}
+
 std::string taskListsNotInstalled()
 {
     return localized("Reminders", "failure_task_lists_not_installed_label %@", AppInfo::name());

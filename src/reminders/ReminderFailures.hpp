@@ -38,6 +38,8 @@ std::string listGone();
 std::string taskChanged();
 std::string taskKept();
 std::string taskFileNotWritable();
+// The same, naming the folder that refused it as a person types it ("~/.local/share/…").
+std::string taskFileNotWritable(const std::filesystem::path& folder);
 std::string taskListsNotInstalled();
 // A repeating task left as it is: single occurrences of it were changed in another program,
 // or its rule or dates are ones the program can't follow.

@@ -164,6 +164,18 @@ rx::Result<std::filesystem::path, Error> LoggerService::exportLogs(
         + m_documentsDirectory.string() + " is taken."));
 }
 
+namespace {
+
+// What is in the way is named: the folder, or the file itself where it is the link, the
+// other's file or the one the full disk refused.
+Error logFileError(const LogError& failure)
+{
+    return placeError(failure.message, "log_not_written_failure_phrase %@",
+        failure.place.empty() ? failure.folder : failure.place, failure.systemErrno);
+}
+
+} // namespace
+
 std::optional<std::optional<Error>> LoggerService::chooseLogFile(bool writes)
 {
     if (m_writesLogFile == writes)
@@ -172,9 +184,17 @@ std::optional<std::optional<Error>> LoggerService::chooseLogFile(bool writes)
     auto outcome = m_system->setWritesFile(writes);
     if (outcome.isSuccess())
         return std::optional<Error>();
-    const LogError& failure = outcome.error();
-    return std::optional<Error>(placeError(
-        failure.message, "log_not_written_failure_phrase %@", failure.folder, failure.systemErrno));
+    return std::optional<Error>(logFileError(outcome.error()));
+}
+
+std::optional<Error> LoggerService::logFileFailure(bool retry) const
+{
+    if (!m_writesLogFile.value_or(false))
+        return std::nullopt;
+    const auto failure = retry ? m_system->retryFile() : m_system->fileFailure();
+    if (!failure)
+        return std::nullopt;
+    return logFileError(*failure);
 }
 
 void LoggerService::setHidesReminderTitles(bool hides)

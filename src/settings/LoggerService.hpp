@@ -52,6 +52,15 @@ public:
     // the one in force; else its outcome: none, or why the file can't be written, its folder
     // named in the message.
     std::optional<std::optional<Error>> chooseLogFile(bool writes);
+    // Why the log the person chose can't be written, in the same words: it could not be
+    // opened, or a line could not be written to it since. None while it is written or not
+    // wanted. `retry` tries it again first (it is also tried with a line logged a while after
+    // the last try).
+    std::optional<Error> logFileFailure(bool retry) const;
+    // Whether the person's choice has the log written (as last given to `chooseLogFile`).
+    bool wantsLogFile() const { return m_writesLogFile.value_or(false); }
+    // Whether the log file wanted can't be written now; safe on any thread.
+    bool logFileFails() const { return m_system->fileFailure().has_value(); }
 
 private:
     std::shared_ptr<LogSystem> m_system;

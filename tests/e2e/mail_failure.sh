@@ -11,6 +11,8 @@
 #   - xdg-email waits past its patience (10 s, as on the desktop's error dialog left open) and
 #     then fails: the failure still replaces what both buttons show, and is logged as an
 #     error for both.
+# A bug report that no mail program got takes its files away from ~/Documents; one whose
+# opener failed after its patience (a mail program may have them) keeps them and says where.
 # The failures are read over AT-SPI.
 #
 #   tests/e2e/mail_failure.sh PATH_TO_TIDEMARK
@@ -86,6 +88,10 @@ e2e_wait 60 "the failure under both buttons" failures_shown "No mail program is 
 e2e_shot bug-report-failed
 e2e_log_has "Opened the" && e2e_fail "the log says a message was opened"
 e2e_say "the bug report's failure is shown under its button and logged as a failure"
+# report_files: the bug reports' files in the documents folder, one a line.
+report_files() { ls "$HOME/Documents" 2>/dev/null | grep -E '^Tidemark (log|settings) ' || true; }
+[[ -z $(report_files) ]] || e2e_fail "a report no mail program got left its files: $(report_files)"
+e2e_say "the failed report's files are taken away"
 
 # Neither opener there: the failure says how to get them.
 rm "$fakes/xdg-email"
@@ -144,7 +150,11 @@ e2e_wait 30 "the feedback's late failure in the log" \
     logged_as_error "Unable to open the feedback e-mail: The mail program could not open the message"
 e2e_wait 30 "the bug report's late failure in the log" \
     logged_as_error "Unable to open the bug report e-mail: The mail program could not open the message"
+e2e_wait 60 "the late bug report's failure saying where its files are" \
+    e2e_atspi "The mail program couldn't open the message. Try again, or choose another default mail application in your desktop's settings. The report's files stay in “~/Documents”: “Tidemark log "
+[[ $(report_files | wc -l) == 2 ]] || e2e_fail "the report's files are not both kept: $(report_files)"
 e2e_shot late-failures
 e2e_say "a failure after the opener's patience still shows under both buttons and is logged as an error"
+e2e_say "the late report's files, which the mail program may have, stay and are named"
 
 e2e_stop "$app_pid"

@@ -11,6 +11,10 @@
 #      card-full-ratio-2.png); with room again, Return saves that title and the card goes.
 #   3. A snooze from a notification on the full disk: a notification of the program's own says
 #      "“Water the plants” not snoozed", and the due time in the store is the one before.
+#   4. The state folder on a second small tmpfs that fills while logging is on: Settings › Other
+#      says the disk that holds the log is full (log-disk-full.png), and a bug report says its
+#      log is missing and attaches none; with room again, picking Other again writes the log,
+#      which says what it lacks, and the message goes (log-room-again.png).
 # After each part the store passes PRAGMA integrity_check and holds what was saved before.
 # With E2E_WM set (kwin_x11, xfwm4, …), all of it under that window manager, on the first of
 # four workspaces; the start window then takes the keyboard itself as it shows.
@@ -31,13 +35,14 @@ fi
 
 source "$(dirname "$0")/lib/e2e.sh"
 e2e_require sqlite3
+e2e_require_atspi
 e2e_begin "$@"
 
 # The data folder is a disk of 2 MiB of its own; the settings, the log and the notification
 # server's record stay on the test's home.
 mount -t tmpfs -o size=2m,mode=0700 tmpfs "$XDG_DATA_HOME" || e2e_fail "cannot mount a tmpfs"
 # Gone before the home is removed (the namespace would take it at the end anyway).
-trap 'e2e_status=$?; umount -l "$XDG_DATA_HOME" 2>/dev/null; (exit $e2e_status); e2e_end' EXIT
+trap 'e2e_status=$?; umount -l "$XDG_STATE_HOME" 2>/dev/null; umount -l "$XDG_DATA_HOME" 2>/dev/null; (exit $e2e_status); e2e_end' EXIT
 E2E_FILLER=$XDG_DATA_HOME/filler
 fill_disk() {
     dd if=/dev/zero of="$E2E_FILLER" bs=4k status=none 2>/dev/null || true
@@ -144,3 +149,42 @@ free_disk
 e2e_running "$pid" || e2e_fail "the program ended"
 e2e_stop "$pid"
 e2e_say "a refused snooze is told in a notification; nothing saved before is lost"
+
+# --- 4. The log on a disk that fills ---------------------------------------------------------
+
+mount -t tmpfs -o size=1m,mode=0700 tmpfs "$XDG_STATE_HOME" || e2e_fail "cannot mount a tmpfs for the state"
+state_filler=$XDG_STATE_HOME/filler
+fill_state() {
+    dd if=/dev/zero of="$state_filler" bs=4k status=none 2>/dev/null || true
+    dd if=/dev/zero of="$state_filler" bs=1 oflag=append conv=notrunc status=none 2>/dev/null || true
+}
+fakes=$E2E_HOME/fake-xdg-utils
+mail=$E2E_HOME/xdg-email-arguments
+mkdir -p "$fakes"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$mail" >"$fakes/xdg-email"
+chmod +x "$fakes/xdg-email"
+e2e_start_atspi
+e2e_start tidemark-log env PATH="$fakes:$PATH" "$app" --launched-at-login
+pid=$E2E_PID
+e2e_wait_for_status_bar "$pid"
+e2e_wait 60 "the log written on the state's disk" test -s "$E2E_LOG"
+fill_state
+full_said="The log can't be written, so nothing is logged. The disk that holds “~/state/tidemark/Tidemark.log” is full."
+e2e_open_settings
+e2e_click_named Other page-tab
+e2e_wait 60 "Other saying the disk that holds the log is full" e2e_atspi "$full_said"
+e2e_shot log-disk-full
+e2e_click_named "Report a Bug" push-button
+e2e_wait 60 "the mail program handed the bug report" test -s "$mail"
+grep -qF "No log is attached. $full_said" "$mail" || e2e_fail "the bug report does not say why its log is missing: $(cat "$mail")"
+grep -q "Tidemark log" "$mail" && e2e_fail "the bug report attaches a log: $(cat "$mail")"
+e2e_say "a log its disk refuses is said in Other, naming the full disk, and a bug report attaches none"
+
+rm -f "$state_filler"
+e2e_click_named General page-tab
+e2e_click_named Other page-tab
+e2e_wait 60 "Other's message gone" e2e_not_atspi "The log can't be written"
+e2e_log_has "The log is written again; what was logged since" || e2e_fail "the log does not say what it lacks"
+e2e_shot log-room-again
+e2e_say "with room again, picking Other writes the log again and the message goes"
+e2e_stop "$pid"

@@ -100,6 +100,13 @@ void registerScrollEntryPreviews(PreviewRegistry& registry)
                                        localized("Reminders", "failed_create_phrase %@",
                                            localized("Reminders", "failure_disk_full_label")));
                                } });
+    provider.states.push_back(
+        { "controls shown, its save refused by the task file's folder", [open] {
+             return card(open, std::nullopt,
+                 localized("Reminders", "failed_create_phrase %@",
+                     localized("Reminders", "failure_task_file_in_folder_not_writable_label %@",
+                         std::string("~/.local/share/calendars/work"))));
+         } });
     provider.states.push_back({ "controls shown, over another window that nothing blurs: opaque",
         [open] { return overBusyWindow(card(open), false, 16); } });
     provider.states.push_back(

@@ -12,6 +12,7 @@
 #include "menubar/views/PopoverTitleField.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
 #include "platform/ui/PinnedLayout.hpp"
 #include "reminders/ReminderFailures.hpp"
@@ -317,7 +318,8 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         using Operation = FailedReminderChange::Operation;
         const Error readOnly(
             "cannot write /home/ada/.local/share/calendars/work/x.ics: Permission denied",
-            reminderFailure::taskFileNotWritable());
+            reminderFailure::taskFileNotWritable(
+                XdgPlaces().home() / ".local/share/calendars/work"));
         const Error held(
             "The reminders could not be saved. (database is locked)", reminderFailure::busy());
         const Error unexplained("std::bad_alloc");

@@ -126,7 +126,7 @@ void EventStore::Private::commitStaged()
     } catch (const fs::filesystem_error& error) {
         rollBack(plan);
         throw EventStoreError(
-            EventStoreError::Code::writeFailed, error.what(), error.code().value());
+            EventStoreError::Code::writeFailed, error.what(), error.code().value(), error.path1());
     } catch (const std::exception& error) {
         rollBack(plan);
         throw EventStoreError(EventStoreError::Code::writeFailed, error.what());
@@ -459,7 +459,8 @@ void EventStore::Private::moveWritesIntoPlace(const CommitPlan& plan,
     for (const CommitPlan::Write& w : plan.writes) {
         if (::rename(w.temp.c_str(), w.target.c_str()) != 0 && !failure) {
             failure = EventStoreError(EventStoreError::Code::writeFailed,
-                "cannot rename to " + w.target.string() + ": " + std::strerror(errno), errno);
+                "cannot rename to " + w.target.string() + ": " + std::strerror(errno), errno,
+                w.target);
             ::unlink(w.temp.c_str());
         }
         touchedDirs.insert(w.target.parent_path());
@@ -473,7 +474,7 @@ void EventStore::Private::removeFiles(const CommitPlan& plan, std::set<fs::path>
     for (const fs::path& path : plan.unlinks) {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT && !failure)
             failure = EventStoreError(EventStoreError::Code::writeFailed,
-                "cannot remove " + path.string() + ": " + std::strerror(errno), errno);
+                "cannot remove " + path.string() + ": " + std::strerror(errno), errno, path);
         touchedDirs.insert(path.parent_path());
         files.erase(path.string());
     }
@@ -490,7 +491,7 @@ void EventStore::Private::removeDirectories(
         if (::rename(dir.c_str(), aside.c_str()) != 0) {
             if (errno != ENOENT && !failure)
                 failure = EventStoreError(EventStoreError::Code::writeFailed,
-                    "cannot remove " + dir.string() + ": " + std::strerror(errno), errno);
+                    "cannot remove " + dir.string() + ": " + std::strerror(errno), errno, dir);
             continue;
         }
         syncDirectory(dir.parent_path());

@@ -268,7 +268,7 @@ void syncDirectory(const fs::path& dir)
 [[noreturn]] void failWrite(const std::string& what, const fs::path& path, int error)
 {
     throw EventStoreError(EventStoreError::Code::writeFailed,
-        what + " " + path.string() + ": " + std::strerror(error), error);
+        what + " " + path.string() + ": " + std::strerror(error), error, path);
 }
 
 mode_t newFileMode(const fs::path& dir)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -80,19 +81,24 @@ public:
         seriesMovedOn, // a repeating task gone on elsewhere from the occurrence to complete
     };
 
-    // `systemError` is the errno value of a refusal of the file system, 0 for other failures.
-    EventStoreError(Code code, const std::string& message, int systemError = 0)
+    // `systemError` is the errno value of a refusal of the file system, 0 for other failures;
+    // `path` the file or folder it refused, where known.
+    EventStoreError(
+        Code code, const std::string& message, int systemError = 0, std::filesystem::path path = {})
         : std::runtime_error(message)
         , m_code(code)
         , m_systemError(systemError)
+        , m_path(std::move(path))
     {
     }
     Code code() const { return m_code; }
     int systemError() const { return m_systemError; }
+    const std::filesystem::path& path() const { return m_path; }
 
 private:
     Code m_code;
     int m_systemError;
+    std::filesystem::path m_path;
 };
 
 } // namespace tidemark

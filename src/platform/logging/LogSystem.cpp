@@ -9,11 +9,14 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tidemark {
@@ -56,13 +59,18 @@ std::shared_ptr<spdlog::logger> makeLogger(std::vector<spdlog::sink_ptr> sinks)
     return logger;
 }
 
+// The folder could not be made: it is what is in the way, not the file.
+struct FolderError : std::system_error {
+    using std::system_error::system_error;
+};
+
 // The log holds what the person typed: the file, each one rotation makes and the older ones
 // beside it are readable by their owner alone, whatever the umask, and so is the folder.
 spdlog::sink_ptr privateFileSink(const LoggingConfiguration& configuration)
 {
     const auto file = configuration.stateDirectory / configuration.fileName;
     if (auto error = makePrivateFolder(configuration.stateDirectory))
-        throw std::system_error(error, "cannot make " + configuration.stateDirectory.string());
+        throw FolderError(error, "cannot make " + configuration.stateDirectory.string());
     spdlog::file_event_handlers events;
     // spdlog opens the file with fopen, whose mode is the umask's: the file is made first.
     events.before_open = [](const spdlog::filename_t& path) {
@@ -83,7 +91,66 @@ int errnoOf(const std::exception& error)
     return 0;
 }
 
+// What is in the way where the file could not be opened: the folder where the file isn't
+// there (nothing could be made in it), else the file (a link, a folder, another's file).
+std::filesystem::path placeOfOpenFailure(
+    const std::exception& error, const std::filesystem::path& file)
+{
+    if (dynamic_cast<const FolderError*>(&error))
+        return file.parent_path();
+    struct stat status { };
+    return ::lstat(file.c_str(), &status) == 0 ? file : file.parent_path();
+}
+
 } // namespace
+
+// The file's sink as spdlog makes it, which throws where a line can't be written (spdlog's
+// logger would print that to the standard error and go on): a refusal is kept, with the
+// system's error, for the log system to act on, and nothing more is written to that file.
+class LogSystem::CheckedFileSink final : public spdlog::sinks::sink {
+public:
+    explicit CheckedFileSink(spdlog::sink_ptr file)
+        : m_file(std::move(file))
+    {
+    }
+
+    void log(const spdlog::details::log_msg& message) override
+    {
+        guarded([&] { m_file->log(message); });
+    }
+    void flush() override
+    {
+        guarded([&] { m_file->flush(); });
+    }
+    void set_pattern(const std::string& pattern) override { m_file->set_pattern(pattern); }
+    void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override
+    {
+        m_file->set_formatter(std::move(formatter));
+    }
+
+    // The system's error of the first line refused, or 0.
+    int error() const { return m_error.load(); }
+
+private:
+    template <class F> void guarded(F&& write)
+    {
+        if (m_error.load() != 0)
+            return;
+        errno = 0;
+        try {
+            write();
+        } catch (const std::exception&) {
+            // spdlog's file helper throws right after the call that failed (fwrite, fflush),
+            // with that call's error still in errno.
+            const int error = errno;
+            int none = 0;
+            m_error.compare_exchange_strong(none, error != 0 ? error : EIO);
+        }
+    }
+
+    spdlog::sink_ptr m_file;
+    std::atomic<int> m_error { 0 };
+};
 
 LoggingConfiguration LoggingConfiguration::standard()
 {
@@ -133,8 +200,11 @@ rx::Result<rx::Unit, LogError> LogSystem::configure(const LoggingConfiguration& 
     m_logFilePath.clear();
     m_held.clear();
     m_droppedHeld = 0;
+    m_fileFailure.reset();
+    m_failedSince.reset();
     m_holding = configuration.fileAwaitsChoice && !configuration.stateDirectory.empty();
-    if (m_holding || configuration.stateDirectory.empty()) {
+    m_wantsFile = !m_holding && !configuration.stateDirectory.empty();
+    if (!m_wantsFile) {
         m_logger = loggerLocked(false);
         return rx::Result<rx::Unit, LogError>::success({});
     }
@@ -149,9 +219,12 @@ rx::Result<rx::Unit, LogError> LogSystem::setWritesFile(bool writes)
     m_held.clear();
     m_droppedHeld = 0;
     m_holding = false;
-    if (!writes || m_configuration.stateDirectory.empty()) {
+    m_wantsFile = writes && !m_configuration.stateDirectory.empty();
+    if (!m_wantsFile) {
         m_fileSink.reset();
         m_logFilePath.clear();
+        m_fileFailure.reset();
+        m_failedSince.reset();
         m_logger = loggerLocked(false);
         return rx::Result<rx::Unit, LogError>::success({});
     }
@@ -180,18 +253,33 @@ std::shared_ptr<spdlog::logger> LogSystem::loggerLocked(bool failedFile) const
 
 rx::Result<rx::Unit, LogError> LogSystem::openFileLocked(std::vector<LogEntry> held)
 {
+    using Outcome = rx::Result<rx::Unit, LogError>;
     const auto file = m_configuration.stateDirectory / m_configuration.fileName;
+    m_lastFileTry = std::chrono::steady_clock::now();
     try {
-        m_fileSink = privateFileSink(m_configuration);
+        m_fileSink = std::make_shared<CheckedFileSink>(privateFileSink(m_configuration));
     } catch (const std::exception& error) {
         m_fileSink.reset();
         m_logFilePath.clear();
         m_logger = loggerLocked(true);
-        return rx::Result<rx::Unit, LogError>::failure(
-            LogError { "Could not open the log file " + file.string() + ": " + error.what(),
-                m_configuration.stateDirectory, errnoOf(error) });
+        if (!m_failedSince)
+            m_failedSince = std::chrono::system_clock::now();
+        m_fileFailure
+            = LogError { "Could not open the log file " + file.string() + ": " + error.what(),
+                  m_configuration.stateDirectory, errnoOf(error), placeOfOpenFailure(error, file) };
+        return Outcome::failure(*m_fileFailure);
     }
     m_logFilePath = file;
+    if (m_failedSince) {
+        // The file is had again after it failed: it says what it lacks, which also shows
+        // that a line can be written to it.
+        held.insert(held.begin(),
+            { std::chrono::system_clock::now(), static_cast<int>(::getpid()), LogLevel::notice,
+                "log", "log",
+                "The log is written again; what was logged since " + iso8601String(*m_failedSince)
+                    + " is missing from it ("
+                    + (m_fileFailure ? m_fileFailure->message : std::string("unknown")) + ")" });
+    }
     // What was held goes to the file alone: the standard error had it as it came.
     if (!held.empty()) {
         auto fileOnly = makeLogger({ m_fileSink });
@@ -202,9 +290,48 @@ rx::Result<rx::Unit, LogError> LogSystem::openFileLocked(std::vector<LogEntry> h
             fileOnly->log(
                 spdlogLevel(entry.level), spdlog::string_view_t(line.data(), line.size()));
         }
+        if (const int error = m_fileSink->error()) {
+            fileWriteFailedLocked(error);
+            return Outcome::failure(*m_fileFailure);
+        }
     }
+    m_fileFailure.reset();
+    m_failedSince.reset();
     m_logger = loggerLocked(false);
-    return rx::Result<rx::Unit, LogError>::success({});
+    return Outcome::success({});
+}
+
+void LogSystem::fileWriteFailedLocked(int systemErrno)
+{
+    const auto file = m_configuration.stateDirectory / m_configuration.fileName;
+    m_fileSink.reset();
+    m_logFilePath.clear();
+    m_logger = loggerLocked(true);
+    if (!m_failedSince)
+        m_failedSince = std::chrono::system_clock::now();
+    m_fileFailure = LogError { "Could not write the log file " + file.string() + ": "
+            + std::strerror(systemErrno),
+        m_configuration.stateDirectory, systemErrno, file };
+}
+
+void LogSystem::retryFileLocked()
+{
+    if (m_wantsFile && !m_fileSink && !m_holding)
+        (void)openFileLocked({});
+}
+
+std::optional<LogError> LogSystem::fileFailure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fileFailure;
+}
+
+std::optional<LogError> LogSystem::retryFile()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_fileFailure)
+        retryFileLocked();
+    return m_fileFailure;
 }
 
 std::filesystem::path LogSystem::logFilePath() const
@@ -236,9 +363,15 @@ void LogSystem::write(
     LogEntry entry { std::chrono::system_clock::now(), static_cast<int>(::getpid()), level,
         std::string(subsystem), std::string(category), std::string(message) };
     std::shared_ptr<spdlog::logger> logger;
+    std::shared_ptr<CheckedFileSink> file;
     {
         std::lock_guard lock(m_mutex);
+        if (m_fileFailure
+            && std::chrono::steady_clock::now() - m_lastFileTry
+                >= m_configuration.fileRetryInterval)
+            retryFileLocked();
         logger = m_logger;
+        file = m_fileSink;
         // Held as it came: the redaction is applied as it is when the line is written.
         if (m_holding) {
             if (m_held.size() < maximumHeldEntries)
@@ -250,6 +383,16 @@ void LogSystem::write(
     entry.message = redacted(message);
     const auto line = formatLogLine(entry);
     logger->log(spdlogLevel(level), spdlog::string_view_t(line.data(), line.size()));
+    if (const int error = file ? file->error() : 0) {
+        std::lock_guard lock(m_mutex);
+        // Another thread may have let it go, or opened another, meanwhile.
+        if (m_fileSink == file) {
+            fileWriteFailedLocked(error);
+            // The line the file refused goes where the rest goes now.
+            if (!m_configuration.writesToStandardError)
+                m_logger->log(spdlogLevel(level), spdlog::string_view_t(line.data(), line.size()));
+        }
+    }
 }
 
 LogStore LogSystem::store() const

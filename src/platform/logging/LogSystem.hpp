@@ -4,10 +4,12 @@
 #include "platform/reactive/Publisher.hpp" // rx::Unit
 #include "platform/reactive/Result.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +27,13 @@ class LogStore;
 
 struct LogError {
     std::string message;
-    // Where the log file could not be opened: its folder and the system's error (0 where
-    // none is known).
+    // Where the log file could not be opened or written: its folder and the system's error
+    // (0 where none is known).
     std::filesystem::path folder = {};
     int systemErrno = 0;
+    // What is in the way: the folder where it could not be made or nothing could be made in
+    // it, else the file itself (a link, a file of another owner, a full disk as it was written).
+    std::filesystem::path place = {};
 
     const std::string& localizedDescription() const { return message; }
     bool operator==(const LogError&) const = default;
@@ -46,6 +51,10 @@ struct LoggingConfiguration {
     // The file is opened only once `LogSystem::setWritesFile` says whether the person wants
     // a log: entries logged before then are held, and written to it or dropped then.
     bool fileAwaitsChoice = false;
+    // A file that could not be opened or written is tried again with the first line logged
+    // this long after the last try (and whenever `LogSystem::retryFile` asks): no timer wakes
+    // the program for it.
+    std::chrono::milliseconds fileRetryInterval = std::chrono::minutes(1);
 
     // $XDG_STATE_HOME/tidemark (~/.local/state/tidemark), to standard error too.
     static LoggingConfiguration standard();
@@ -79,6 +88,13 @@ public:
     // until this first choice), off closes it (dropping them). Failing to open it is told as
     // `configure` tells it; a later call tries again.
     rx::Result<rx::Unit, LogError> setWritesFile(bool writes);
+    // Why the file wanted can't be had: it could not be opened, or a line could not be written
+    // to it (a full disk), since the last try. Lines go to the standard error meanwhile. None
+    // while it is written, or no file is wanted.
+    std::optional<LogError> fileFailure() const;
+    // Tries a file that failed again now, without waiting for the retry interval: it counts as
+    // written again once a line reached it. What `fileFailure` says after.
+    std::optional<LogError> retryFile();
     // The file entries are written to, or empty when there is none.
     std::filesystem::path logFilePath() const;
 
@@ -99,16 +115,27 @@ private:
     // failed; and the file opened, with the entries held written to it first.
     std::shared_ptr<spdlog::logger> loggerLocked(bool failedFile) const;
     rx::Result<rx::Unit, LogError> openFileLocked(std::vector<LogEntry> held);
+    // The file sink refused a line: the file is let go until the next try.
+    void fileWriteFailedLocked(int systemErrno);
+    void retryFileLocked();
+
+    class CheckedFileSink;
 
     mutable std::mutex m_mutex;
     std::shared_ptr<spdlog::logger> m_logger;
-    std::shared_ptr<spdlog::sinks::sink> m_fileSink;
+    std::shared_ptr<CheckedFileSink> m_fileSink;
     LoggingConfiguration m_configuration;
     std::filesystem::path m_logFilePath;
     std::shared_ptr<const LogRedaction> m_redaction;
     bool m_holding = false;
     std::vector<LogEntry> m_held;
     std::size_t m_droppedHeld = 0;
+    // Whether the person wants the file, whether it is had or not; why it isn't, and when it
+    // was last tried.
+    bool m_wantsFile = false;
+    std::optional<LogError> m_fileFailure;
+    std::chrono::steady_clock::time_point m_lastFileTry;
+    std::optional<Date> m_failedSince;
 };
 
 // The moment this process's logging began: no entry of this process is older.

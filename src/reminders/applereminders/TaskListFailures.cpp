@@ -8,14 +8,15 @@ namespace tidemark {
 
 namespace {
 
-std::string fileSystemMessage(int systemError)
+std::string fileSystemMessage(const EventStoreError& error)
 {
-    switch (systemError) {
+    switch (error.systemError()) {
     case ENOSPC:
     case EDQUOT:
         return reminderFailure::diskFull();
     default:
-        return reminderFailure::taskFileNotWritable();
+        // The folder the file (or a list's folder) was to be written in.
+        return reminderFailure::taskFileNotWritable(error.path().parent_path());
     }
 }
 
@@ -44,7 +45,7 @@ std::string message(const EventStoreError& error)
     case Code::seriesMovedOn:
         return reminderFailure::seriesMovedOn();
     case Code::writeFailed:
-        return fileSystemMessage(error.systemError());
+        return fileSystemMessage(error);
     case Code::invalidEntityType:
         break;
     }

@@ -3,7 +3,9 @@
 #include "core/AsyncPublisher.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 #include "settings/Description.hpp"
+#include "settings/SettingsSlice.hpp"
 #include "settings/SupportEmail.hpp"
 #include "settings/middleware/AppDescription.hpp"
 
@@ -104,6 +106,52 @@ struct MailRequests {
     Kind bugReport;
 };
 
+// Where the person looks for the log's state: Settings shown or its Other pane picked, and
+// a bug report made. A log that failed is tried again then, besides with a line logged a while
+// after the last try: nothing wakes the program for it.
+bool looksForTheLog(const AppAction& action)
+{
+    if (const auto* presented = caseAt<AppAction::Settings, SettingsAction::IsPresented>(action))
+        return presented->value;
+    if (const auto* tab = caseAt<AppAction::Settings, SettingsAction::SelectedTab>(action))
+        return tab->tab == SettingsTabs::other;
+    const auto* report = caseAt<AppAction::Logger, LoggerAction::SubmitBugReport>(action);
+    return report && report->action.asSubmit();
+}
+
+// A bug report's files, and whether the mail program has had them.
+struct BugReportFiles {
+    std::vector<std::filesystem::path> files;
+    bool mailProgramHasThem = false;
+};
+
+// The error a failed report answers with, its files settled: taken away where no mail
+// program had them, else kept and named.
+Error settleBugReportFiles(
+    const BugReportFiles& report, const Error& failure, const LoggerService& logger)
+{
+    if (report.files.empty())
+        return failure;
+    // Nobody has had them: they are taken away, and the next try makes them anew.
+    if (!report.mailProgramHasThem) {
+        for (const auto& file : report.files) {
+            std::error_code error;
+            if (!std::filesystem::remove(file, error) && error)
+                logger.logger().error("Unable to remove the bug report's file " + file.string()
+                    + ": " + error.message());
+        }
+        return failure;
+    }
+    // The mail program may still have them open: they stay, and the person learns where.
+    const auto folder = report.files.front().parent_path();
+    std::string names;
+    for (const auto& file : report.files)
+        names += (names.empty() ? "" : ", ") + ("“" + file.filename().string() + "”");
+    return Error(failure.description,
+        localized("Support", "bug_report_files_kept_phrase %@ %@ %@",
+            failure.messageOr(failure.description), XdgPlaces().shown(folder), names));
+}
+
 } // namespace
 
 std::string bugReportNote(const LoggerState& logger)
@@ -131,9 +179,11 @@ std::vector<std::filesystem::path> makeBugReportAttachments(const AppState& stat
     // the place of a file that is there.
     const Date time = logger.now();
     // The state holds reminder titles: it goes into the log only when the user turned
-    // logging on. A log that can't be written is not attached empty: the message says so.
-    if (state.logger.isEnabled && !state.logger.logFileFailure) {
+    // logging on. A log that can't be written is not attached empty or cut short: the message
+    // says so. The state's line is the last test of that.
+    if (state.logger.isEnabled && !state.logger.logFileFailure)
         logger.logger().log("State: " + describe(state));
+    if (state.logger.isEnabled && !state.logger.logFileFailure && !logger.logFileFails()) {
         auto text = logger.logText();
         if (!text.isSuccess()) {
             logger.logger().fault("Unable to log.");
@@ -167,8 +217,9 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
     // Only touched on the main thread: in the dispatch and in the answers it delivers.
     auto requests = std::make_shared<MailRequests>();
 
-    auto handle = [env, requests](const AppState& state,
-                      const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+    auto handle =
+        [env, requests](const AppState& state, const AppAction& action,
+            const std::optional<Error>& logFileFailure) -> std::optional<rx::Publisher<AppAction>> {
         auto logger = caseOf<AppAction::Logger>(action);
         if (!logger)
             return rx::Empty<AppAction>();
@@ -210,7 +261,9 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
 
         const std::uint64_t request = ++requests->bugReport.latest;
         requests->bugReport.awaited = true;
-        const AppState copy = state;
+        // The log as it is now, tried again just before: the state learns of it only later.
+        AppState copy = state;
+        copy.logger.logFileFailure = logFileFailure;
         auto attachments = makeAsyncPublisher<std::vector<std::filesystem::path>>(
             [env, copy](std::stop_token) {
                 return makeBugReportAttachments(
@@ -219,15 +272,20 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
             *env->queue);
         // The message is opened on the main thread; the report is answered once the mail
         // program has it, and a message that could not be opened is the report's failure,
-        // also when the opener fails after it counted as opened.
-        const std::string note = bugReportNote(copy.logger);
+        // also when the opener fails after it counted as opened. The note is made once the
+        // files are: the log may have failed as the state was written to it.
+        auto files = std::make_shared<BugReportFiles>();
         auto sent = andThen<std::vector<std::filesystem::path>, MailOpened, Error>(
             attachments.receiveOnMain(),
-            [env, note](const std::vector<std::filesystem::path>& files) {
-                return composeSupportEmail(*env->workspace, files, note);
+            [env, files, logger = copy.logger](const std::vector<std::filesystem::path>& made) {
+                files->files = made;
+                LoggerState now = logger;
+                if (env->logger->wantsLogFile())
+                    now.logFileFailure = env->logger->logFileFailure(false);
+                return composeSupportEmail(*env->workspace, made, bugReportNote(now));
             });
         return rx::mapResult(sent,
-            [env, requests, request, logging = state.logger.isEnabled](
+            [env, requests, request, files, logging = state.logger.isEnabled](
                 const rx::Result<MailOpened, Error>& result) -> std::optional<AppAction> {
                 if (request == requests->bugReport.latest)
                     requests->bugReport.awaited = false;
@@ -239,8 +297,10 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
                 if (!result.isSuccess()) {
                     env->logger->logger().error(
                         "Unable to open the bug report e-mail: " + result.error().description);
-                    return answer(BugReportAction::failure(result.error()));
+                    return answer(BugReportAction::failure(
+                        settleBugReportFiles(*files, result.error(), *env->logger)));
                 }
+                files->mailProgramHasThem = true;
                 if (logging)
                     env->logger->logger().notice(
                         "Opened the bug report e-mail " + openedText(result.value()) + ".");
@@ -257,14 +317,20 @@ AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment)
         if (state.logger.isEnabled)
             env->logger->logger().log(actionLogLine(describe(action)));
         // The file follows the person's choice from the settings read on: what was logged
-        // before it is held until then, and written or dropped as the settings say.
+        // before it is held until then, and written or dropped as the settings say. A file
+        // that failed then or since (the line above may have found a full disk) is told, and
+        // tried again where the person looks for it; once it is written again that goes too.
         std::optional<AppAction> fileAnswer;
+        std::optional<Error> logFileFailure = state.logger.logFileFailure;
         if (state.settings.submit.status == Status::completed) {
-            if (auto outcome = env->logger->chooseLogFile(state.logger.isEnabled);
-                outcome && (*outcome || state.logger.logFileFailure))
-                fileAnswer = AppAction::Logger { LoggerAction::LogFile { *outcome } };
+            if (auto outcome = env->logger->chooseLogFile(state.logger.isEnabled))
+                logFileFailure = *outcome;
+            else if (state.logger.isEnabled)
+                logFileFailure = env->logger->logFileFailure(looksForTheLog(action));
+            if (logFileFailure != state.logger.logFileFailure)
+                fileAnswer = AppAction::Logger { LoggerAction::LogFile { logFileFailure } };
         }
-        auto answer = handle(state, action);
+        auto answer = handle(state, action, logFileFailure);
         if (!fileAnswer)
             return answer;
         return rx::merge(

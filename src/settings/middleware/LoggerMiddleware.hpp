@@ -28,15 +28,19 @@ struct LoggerMiddlewareEnvironment {
 
 // Logs every action while logging is on, and has the log file written only then: from the
 // settings read on, the file follows the choice (what was logged before is written or
-// dropped then), and a file that can't be opened is answered as `LoggerAction::LogFile`.
+// dropped then), and a file that can't be opened or written (a full disk) is answered as
+// `LoggerAction::LogFile`, as is its coming back: it is tried again as Settings is shown or
+// its Other pane picked, as a bug report is made, and with a line logged a while after the
+// last try.
 // Hides reminder titles in the log while asked to,
 // prepares a bug report (log and settings files) and opens it as an e-mail, and opens the
 // feedback e-mail; each request is answered once the mail program has the message or the
 // opener failed, and a request of either kind made while one of its kind awaits that answer
 // opens nothing. An opener's end is followed to its end: one that fails after the message
-// counted as opened answers with that failure then. A failure of either message is logged as
-// an error, always; an opened message, with the way it went, while logging is on. A late
-// answer of a request made again since is only logged.
+// counted as opened answers with that failure then. A failed report takes its files away from
+// the documents folder where no mail program had them, else its failure says where they are. A
+// failure of either message is logged as an error, always; an opened message, with the way it went,
+// while logging is on. A late answer of a request made again since is only logged.
 AppMiddleware loggerMiddleware(LoggerMiddlewareEnvironment environment);
 
 // Writes the bug report's files into the documents folder and gives them in order: the

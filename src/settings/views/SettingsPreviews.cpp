@@ -87,6 +87,19 @@ void registerSettingsPreviews(PreviewRegistry& registry)
             s.logger.logFileFailure = placeError("EACCES", "log_not_written_failure_phrase %@",
                 XdgPlaces().stateHome() / "tidemark", EACCES);
         });
+    // As a full disk refuses the log's lines, and as a link stands where the log must be.
+    addBothStyles(states, "Other, logging on, the disk that holds the log is full",
+        SettingsTabs::other, [](AppState& s) {
+            s.logger.isEnabled = true;
+            s.logger.logFileFailure = placeError("ENOSPC", "log_not_written_failure_phrase %@",
+                XdgPlaces().stateHome() / "tidemark" / "Tidemark.log", ENOSPC);
+        });
+    addBothStyles(
+        states, "Other, logging on, the log is a link", SettingsTabs::other, [](AppState& s) {
+            s.logger.isEnabled = true;
+            s.logger.logFileFailure = placeError("ELOOP", "log_not_written_failure_phrase %@",
+                XdgPlaces().stateHome() / "tidemark" / "Tidemark.log", ELOOP);
+        });
     addBothStyles(states, "Other, no update feed: updates through the package manager",
         SettingsTabs::other, [](AppState& s) { s.update = {}; });
     addBothStyles(
@@ -107,6 +120,20 @@ void registerSettingsPreviews(PreviewRegistry& registry)
                 { mailOpenerFailure("xdg-email", ended), mailOpenerFailureKind(ended) });
             s.logger.submit = { noMailProgram, Status::completed };
             s.logger.feedback = { noMailProgram, Status::completed };
+        });
+    // Where xdg-email failed after its patience, as the mail program may have the files.
+    addBothStyles(states, "Other, bug report failed late, its files kept", SettingsTabs::other,
+        [](AppState& s) {
+            const ProcessEnd ended { 4, std::nullopt };
+            const Error late = mailError(
+                { mailOpenerFailure("xdg-email", ended), mailOpenerFailureKind(ended) });
+            s.logger.submit
+                = { Error(late.description,
+                        localized("Support", "bug_report_files_kept_phrase %@ %@ %@", late.message,
+                            std::string("~/Documents"),
+                            std::string("“Tidemark log 2026-03-14 09.26.53.txt”, "
+                                        "“Tidemark settings 2026-03-14 09.26.53.txt”"))),
+                      Status::completed };
         });
     addBothStyles(
         states, "Other, feedback failed without xdg-utils", SettingsTabs::other, [](AppState& s) {

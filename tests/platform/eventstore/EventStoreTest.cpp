@@ -649,6 +649,9 @@ TEST_F(EventStoreTest, aFailingCommitWritesNothing)
         FAIL() << "the commit succeeded";
     } catch (const EventStoreError& error) {
         EXPECT_EQ(error.code(), EventStoreError::Code::writeFailed);
+        // What the file system refused, for the person to be told which folder to look at.
+        EXPECT_EQ(error.path().parent_path(), pathOf("personal/work").toStdString())
+            << error.what();
     }
     EXPECT_EQ(icsFiles("personal/home"), QStringList { "seed.ics" });
     EXPECT_TRUE(

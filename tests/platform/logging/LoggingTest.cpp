@@ -10,10 +10,15 @@
 
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tidemark {
@@ -98,6 +103,51 @@ TEST(LogLineTest, timesNoDateCanHoldAreRefused)
         EXPECT_EQ(parseLogLine(std::string(far) + " [1] [info] [s] [c] m"), std::nullopt) << far;
     }
 }
+
+// What this process writes to its standard error while it lives, read back from a file.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        std::FILE* file = std::tmpfile();
+        m_file = file ? ::dup(::fileno(file)) : -1;
+        if (file)
+            std::fclose(file);
+        if (m_file >= 0)
+            ::dup2(m_file, STDERR_FILENO);
+    }
+    ~StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        if (m_file >= 0)
+            ::close(m_file);
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    std::string text() const
+    {
+        std::fflush(stderr);
+        std::string text;
+        char buffer[4096];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(m_file, buffer, sizeof buffer, at);
+            if (n <= 0)
+                break;
+            text.append(buffer, std::size_t(n));
+            at += n;
+        }
+        return text;
+    }
+
+private:
+    int m_saved = -1;
+    int m_file = -1;
+};
 
 class LogSystemTest : public testing::Test {
 protected:
@@ -342,6 +392,123 @@ TEST_F(LogSystemTest, aStateFolderThatCantBeWrittenIsToldWithItsFolderAndCause)
     }),
         "");
     ::chmod(state.c_str(), 0700);
+}
+
+// What stands where the log file must be is named as the cause, not its folder: a loop of
+// two links, a folder, a file the person may not write. Nothing of it is changed, and what
+// is logged still reaches the standard error.
+TEST_F(LogSystemTest, aFileThatCantBeOpenedIsToldWithWhatIsInTheWay)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> place;
+        int systemErrno;
+    };
+    const Case cases[] = {
+        { "a loop of two links",
+            [](const fs::path& file) {
+                fs::create_symlink("Tidemark.log.other", file);
+                fs::create_symlink("Tidemark.log", file.parent_path() / "Tidemark.log.other");
+            },
+            ELOOP },
+        { "a folder", [](const fs::path& file) { fs::create_directory(file); }, EISDIR },
+        // Root's file where the test runs as root, else one its owner made read-only.
+        { "a file the person may not write",
+            [](const fs::path& file) {
+                std::ofstream(file) << "kept as it is\n";
+                ::chmod(file.c_str(), test::runsAsRoot() ? 0600 : 0400);
+            },
+            EACCES },
+    };
+    const auto user = test::ordinaryUser();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = fs::path(m_dir.path().toStdString()) / c.name / "tidemark";
+        const auto file = folder / "Tidemark.log";
+        fs::create_directories(folder);
+        for (const auto& mine :
+            { folder.parent_path().parent_path(), folder.parent_path(), folder })
+            ASSERT_EQ(::chown(mine.c_str(), user.uid, user.gid), 0);
+        c.place(file);
+        EXPECT_EQ(test::runAsOrdinaryUser([&]() -> std::string {
+            LoggingConfiguration blocked;
+            blocked.stateDirectory = folder;
+            blocked.writesToStandardError = false;
+            auto ordinary = std::make_shared<LogSystem>();
+            const auto configured = ordinary->configure(blocked);
+            if (configured.isSuccess())
+                return "opened";
+            const auto failure = ordinary->fileFailure();
+            if (!failure || *failure != configured.error())
+                return "the failure isn't kept";
+            if (failure->place != file)
+                return "named " + failure->place.string();
+            if (failure->systemErrno != c.systemErrno)
+                return std::string("cause ") + std::strerror(failure->systemErrno);
+            if (ordinary->retryFile() != failure)
+                return "a retry changed what is in the way";
+            return {};
+        }),
+            "");
+        if (fs::is_regular_file(fs::symlink_status(file))) {
+            std::ifstream kept(file);
+            std::ostringstream text;
+            text << kept.rdbuf();
+            EXPECT_EQ(text.str(), "kept as it is\n");
+        }
+    }
+}
+
+// A disk that fills is found as a line is written, not only as the file is opened: the
+// file that opened well is a device that refuses every write for want of room, as /dev/full
+// does. The lines go to the standard error then, and the file is tried again: when asked,
+// or with the first line logged once the retry interval has passed, never before; once a
+// line can be written the failure goes, and the file says what it lacks.
+TEST_F(LogSystemTest, aFullDiskIsFoundAsLinesAreWrittenAndTheFileIsTriedAgain)
+{
+    const auto file = configuration.stateDirectory / configuration.fileName;
+    const auto fillDisk = [&] {
+        fs::remove(file);
+        return ::mknod(file.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) == 0;
+    };
+    if (!fillDisk())
+        GTEST_SKIP() << "a full disk is made here as a device like /dev/full where the log is, "
+                        "which only root may make: "
+                     << std::strerror(errno);
+    for (const bool waits : { true, false }) {
+        SCOPED_TRACE(waits ? "retried when asked" : "retried with the next line");
+        if (!waits)
+            ASSERT_TRUE(fillDisk());
+        configuration.fileRetryInterval = waits ? std::chrono::milliseconds(1h) : 0ms;
+        ASSERT_TRUE(system->configure(configuration).isSuccess()) << "it opens well";
+        EXPECT_EQ(system->fileFailure(), std::nullopt);
+        Logger logger("s", "c", system);
+        const StandardErrorCapture standardError;
+        logger.notice("Saved the reminder store: inserted R1");
+        const auto failure = system->fileFailure();
+        ASSERT_TRUE(failure) << "a line the disk refused";
+        EXPECT_EQ(failure->systemErrno, ENOSPC);
+        EXPECT_EQ(failure->place, file);
+        EXPECT_TRUE(system->logFilePath().empty());
+        EXPECT_NE(standardError.text().find("inserted R1"), std::string::npos)
+            << "the refused line goes where the rest goes now";
+
+        ASSERT_TRUE(fs::remove(file)); // room is made
+        if (waits) {
+            logger.notice("Saved the reminder store: updated R1");
+            EXPECT_EQ(system->fileFailure(), failure) << "tried again before the interval";
+            EXPECT_FALSE(fs::exists(file));
+            EXPECT_EQ(system->retryFile(), std::nullopt);
+        }
+        logger.notice("Saved the reminder store: deleted R1");
+        EXPECT_EQ(system->fileFailure(), std::nullopt);
+        ASSERT_EQ(system->logFilePath(), file);
+        const auto text = fileText();
+        EXPECT_NE(text.find("The log is written again; what was logged since "), std::string::npos)
+            << text;
+        EXPECT_NE(text.find(std::strerror(ENOSPC)), std::string::npos) << text;
+        EXPECT_NE(text.find("deleted R1"), std::string::npos) << text;
+    }
 }
 
 TEST_F(LogSystemTest, aStateFolderThatCannotBeMadeKeepsLoggingToStandardError)

@@ -1014,6 +1014,49 @@ TEST_F(AppleRemindersMiddlewareTest, TheFirstSaveLandsInTheListMadeWhereThereWas
     EXPECT_EQ(again.state().reminders.services.appleReminders.makeList.status, Status::idle);
 }
 
+// A switch to the task lists that the settings could not keep is put back by the settings'
+// answer (here a stand-in after this middleware, as the settings' is in the program): nobody
+// is asked about it. Chosen again and kept, the question comes, after the first was put back.
+TEST_F(AppleRemindersMiddlewareTest, aSwitchPutBackAsksNothing)
+{
+    int asked = 0;
+    bool askedBeforeThePutBack = false;
+    std::shared_ptr<AppStore> store;
+    bool putBack = false;
+    auto service = makeService(
+        AuthorizationStatus::notDetermined, [&](EntityType, std::function<void(bool)> reply) {
+            ++asked;
+            askedBeforeThePutBack = askedBeforeThePutBack || !putBack;
+            reply(true);
+        });
+    const auto clock = std::make_shared<ManualClock>(at(8, 0));
+    const ReducerEnvironment environment { clock };
+    store = AppStore::make(AppState::initial(clock->now(), Calendar("UTC")),
+        [environment](
+            AppState& state, const AppAction& action) { appReducer(state, action, environment); },
+        { appleRemindersMiddleware(service),
+            // The settings' file refuses the first switch: the data source goes back.
+            [&](const AppState&,
+                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
+                const auto* choice = caseAt<AppAction::Reminders, RemindersAction::Services,
+                    RemindersServicesAction::DataSource>(action);
+                if (!choice)
+                    return rx::Empty<AppAction>();
+                if (choice->dataSource == RemindersDataSource::local)
+                    putBack = true;
+                else if (!putBack)
+                    return rx::Just(dataSource(RemindersDataSource::local));
+                return rx::Empty<AppAction>();
+            } });
+    store->dispatch(dataSource(RemindersDataSource::appleReminders));
+    ASSERT_TRUE(waitUntil([&] { return putBack; }));
+    store->dispatch(dataSource(RemindersDataSource::appleReminders));
+    ASSERT_TRUE(waitUntil(
+        [&] { return store->state().remindersStore.sources.status == Status::completed; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(askedBeforeThePutBack) << "asked about the switch that was put back";
+}
+
 // Through the real access layer: refused at the start, then asked again at the user's
 // request and allowed; the lists are read, and the answer kept on disk is the new one.
 TEST_F(AppleRemindersMiddlewareTest, AskingAgainAfterARefusalPutsTheQuestionAgainAndReadsTheLists)

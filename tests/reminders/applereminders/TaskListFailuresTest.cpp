@@ -3,6 +3,7 @@
 // each kind of failure says what can be done.
 #include "TaskListsFixture.hpp"
 
+#include "platform/foundation/XdgPlaces.hpp"
 #include "reminders/ReminderFailures.hpp"
 #include "reminders/applereminders/TaskListFailures.hpp"
 
@@ -48,6 +49,16 @@ TEST(TaskListFailuresTest, EachKindOfFailureSaysWhatCanBeDone)
         { "a folder it can't write",
             EventStoreError(Code::writeFailed, "cannot write /home/a/x.ics: Permission", EACCES),
             reminderFailure::taskFileNotWritable() },
+        // The folder named as Settings names a place: the home shortened.
+        { "a folder it can't write, named",
+            EventStoreError(Code::writeFailed, "cannot create x.ics.tmp: Permission", EACCES,
+                XdgPlaces().home() / ".local/share/calendars/tidemark/x.ics.tmp"),
+            "The task file couldn't be written. Check the permissions of its folder "
+            "“~/.local/share/calendars/tidemark”." },
+        { "a folder outside the home, named",
+            EventStoreError(Code::writeFailed, "cannot rename", EROFS, "/srv/lists/personal/x.ics"),
+            "The task file couldn't be written. Check the permissions of its folder "
+            "“/srv/lists/personal”." },
         { "the file system's refusal without a reason",
             EventStoreError(Code::writeFailed, "filesystem error"),
             reminderFailure::taskFileNotWritable() },

@@ -10,6 +10,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace tidemark {
 namespace {
 
@@ -116,9 +119,11 @@ struct LoggerMiddlewareFixture : testing::Test {
     }
     // The log system as the program configures it, its file in `folder` awaiting the choice,
     // and a store over it.
-    LoggingConfiguration awaitChoice(const fs::path& folder)
+    LoggingConfiguration awaitChoice(const fs::path& folder,
+        std::chrono::milliseconds retryInterval = LoggingConfiguration {}.fileRetryInterval)
     {
         LoggingConfiguration awaiting;
+        awaiting.fileRetryInterval = retryInterval;
         awaiting.stateDirectory = folder;
         awaiting.writesToStandardError = false;
         awaiting.fileAwaitsChoice = true;
@@ -261,6 +266,112 @@ TEST_F(LoggerMiddlewareFixture, aLogFileThatCantBeOpenedIsAnsweredWithItsPlace)
         [](AppState& s) { s.logger.logFileFailure.reset(); });
 }
 
+// A log that opens but can't be written (a full disk, here a device that refuses every write
+// for want of room, as /dev/full does) is told as its lines are refused, naming the real
+// cause; a bug report then attaches no log and says why. It is tried again where the person
+// looks (Settings shown), not with every action, and once it is written the message goes.
+TEST_F(LoggerMiddlewareFixture, aLogTheDiskRefusesIsToldUntilItIsWrittenAgain)
+{
+    const auto folder = settings.folder / "state" / "tidemark";
+    const auto file = folder / "Tidemark.log";
+    fs::create_directories(folder);
+    if (::mknod(file.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) != 0)
+        GTEST_SKIP() << "a full disk is made here as a device like /dev/full where the log is, "
+                        "which only root may make: "
+                     << std::strerror(errno);
+    awaitChoice(folder, std::chrono::hours(1));
+    const auto stored = storedLogging(true);
+    store->send(readSettings(), [](AppState& s) { s.settings.submit.status = Status::loading; });
+    store->receive(actions::settingsRead(SettingsReadAction::success(stored)), [](AppState& s) {
+        s.settings.submit.status = Status::completed;
+        s.reminders.automaticRemoval.isEnabled = true;
+        s.logger.isEnabled = true;
+    });
+    std::optional<Error> failure;
+    store->receiveMatching(
+        "the log file's failure",
+        [&](const AppAction& action) {
+            const auto* logFile = caseAt<AppAction::Logger, LoggerAction::LogFile>(action);
+            if (logFile)
+                failure = logFile->failure;
+            return failure.has_value();
+        },
+        [&](AppState& s) { s.logger.logFileFailure = failure; });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message,
+        "The log can't be written, so nothing is logged. The disk that holds “"
+            + XdgPlaces().shown(file) + "” is full. Make room on it.");
+    EXPECT_EQ(
+        Connectors::LoggingConnector {}.mapState(store->state()).logFileFailure, failure->message);
+
+    launcher->installed = { "xdg-email" };
+    store->send(submitBugReport(), loading);
+    store->receive(bugReport(BugReportAction::success(EquatableVoid {})),
+        [](AppState& s) { s.logger.submit.status = Status::completed; });
+    EXPECT_EQ(attachments(), std::vector<std::string> { reportFile("settings") }) << "no empty log";
+    const auto& arguments = launcher->starts.back().arguments;
+    EXPECT_TRUE(std::any_of(arguments.begin(), arguments.end(), [&](const std::string& argument) {
+        return argument.find("No log is attached. " + failure->message) != std::string::npos;
+    })) << "the message says why";
+
+    // Room is made. Actions alone don't try the file again before a while has passed.
+    ASSERT_TRUE(fs::remove(file));
+    store->send(AppAction::Countdown { CountdownAction::ReadDueDate {} });
+    EXPECT_FALSE(fs::exists(file));
+    store->send(AppAction::Settings { SettingsAction::IsPresented { true } },
+        [](AppState& s) { s.settings.isPresented = true; });
+    store->receive(loggerAction(LoggerAction::LogFile {}),
+        [](AppState& s) { s.logger.logFileFailure.reset(); });
+    EXPECT_EQ(
+        Connectors::LoggingConnector {}.mapState(store->state()).logFileFailure, std::nullopt);
+    const auto text = readFile(file);
+    EXPECT_NE(text.find("The log is written again"), std::string::npos) << text;
+    store->send(AppAction::Countdown { CountdownAction::ReadDueDate {} });
+    EXPECT_NE(readFile(file).find("countdown(readDueDate)"), std::string::npos);
+}
+
+// A link where the log must be (two that point at each other) is named as what is in the
+// way, not its folder, which can be written.
+TEST_F(LoggerMiddlewareFixture, aLoopOfLinksWhereTheLogMustBeIsNamedAsTheCause)
+{
+    const auto folder = settings.folder / "state" / "tidemark";
+    const auto file = folder / "Tidemark.log";
+    fs::create_directories(folder);
+    fs::create_symlink("Tidemark.log.1", file);
+    fs::create_symlink("Tidemark.log", folder / "Tidemark.log.1");
+    awaitChoice(folder);
+    const auto stored = storedLogging(true);
+    store->send(readSettings(), [](AppState& s) { s.settings.submit.status = Status::loading; });
+    store->receive(actions::settingsRead(SettingsReadAction::success(stored)), [](AppState& s) {
+        s.settings.submit.status = Status::completed;
+        s.reminders.automaticRemoval.isEnabled = true;
+        s.logger.isEnabled = true;
+    });
+    std::optional<Error> failure;
+    store->receiveMatching(
+        "the log file's failure",
+        [&](const AppAction& action) {
+            const auto* logFile = caseAt<AppAction::Logger, LoggerAction::LogFile>(action);
+            if (logFile)
+                failure = logFile->failure;
+            return failure.has_value();
+        },
+        [&](AppState& s) { s.logger.logFileFailure = failure; });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message,
+        "The log can't be written, so nothing is logged. “" + XdgPlaces().shown(file)
+            + "” is a symbolic link that isn't followed: a loop of links, or a link where a "
+              "plain file must be. Remove the link.");
+
+    // Removed: the Other pane picked tries it again, and the message goes.
+    fs::remove(file);
+    store->send(AppAction::Settings { SettingsAction::SelectedTab { SettingsTabs::other } },
+        [](AppState& s) { s.settings.selectedTab = SettingsTabs::other; });
+    store->receive(loggerAction(LoggerAction::LogFile {}),
+        [](AppState& s) { s.logger.logFileFailure.reset(); });
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+}
+
 TEST_F(LoggerMiddlewareFixture, hidingReplacesReminderTitlesInTheLogAndTheExport)
 {
     const auto hiding = [](bool value) {
@@ -323,6 +434,8 @@ TEST_F(LoggerMiddlewareFixture, aMessageThatCouldNotBeOpenedIsReportedNotSent)
     ASSERT_TRUE(submit.error);
     EXPECT_NE(submit.error->description.find("No mail program"), std::string::npos)
         << submit.error->description;
+    EXPECT_FALSE(fs::exists(documents / reportFile("settings")))
+        << "no mail program had the report's file: it is taken away";
 
     // The failed feedback message is told to the pane through the state as well.
     store->send(sendFeedback(), [](AppState& s) { sending(s.logger.feedback); });
@@ -476,11 +589,16 @@ TEST_F(LoggerMiddlewareFixture, aFailureAfterThePatienceStillReplacesWhatIsShown
     launcher->endRunning("xdg-email", ended);
     store->receive(feedback(FeedbackAction::failure(failure)),
         [&](AppState& s) { s.logger.feedback.error = failure; });
-    store->receive(bugReport(BugReportAction::failure(failure)),
-        [&](AppState& s) { s.logger.submit.error = failure; });
+    // The mail program may have the report's files open: they stay, and the failure says where.
+    const Error reportFailure(failure.description,
+        failure.message + " The report's files stay in “" + XdgPlaces().shown(documents) + "”: “"
+            + reportFile("settings") + "”.");
+    store->receive(bugReport(BugReportAction::failure(reportFailure)),
+        [&](AppState& s) { s.logger.submit.error = reportFailure; });
+    EXPECT_TRUE(fs::exists(documents / reportFile("settings")));
     const auto pane = Connectors::LoggingConnector {}.mapState(store->state());
     EXPECT_EQ(pane.feedbackFailure, failure.message);
-    EXPECT_EQ(pane.bugReportFailure, failure.message);
+    EXPECT_EQ(pane.bugReportFailure, reportFailure.message);
     EXPECT_EQ(failure.message,
         "The mail program couldn't open the message. Try again, or choose another default mail "
         "application in your desktop's settings.");
@@ -639,6 +757,10 @@ TEST_F(LoggerMiddlewareFixture, aRealOpenerThatFailsOrIsMissingFailsBothRequests
             << *pane.bugReportFailure;
         EXPECT_TRUE(hasLogged("Unable to open the bug report e-mail: ")) << logged();
         EXPECT_FALSE(hasLogged("Opened the")) << logged();
+        std::error_code ignored;
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(documents, ignored), fs::directory_iterator()), 0)
+            << "each failed report takes its files away";
     }
 }
 

@@ -314,16 +314,53 @@ rx::Publisher<AppAction> requests(const std::shared_ptr<AppleRemindersServicable
     return rx::Empty<AppAction>();
 }
 
+// The data source last chosen, as the actions said it: a choice the settings could not keep
+// is followed by the one they kept.
+using Chosen = std::shared_ptr<RemindersDataSource>;
+
+// `then` once the answers to the action that chose the task lists have come back, and only
+// while they are still chosen: the settings' middleware, further down the list, answers a
+// choice its file could not keep by putting the data source back, and nothing is asked for
+// a change that wasn't kept. Its answers are posted to the main queue after this one's first
+// turn, so the question waits for a second.
+rx::Publisher<AppAction> whileStillChosen(
+    Chosen chosen, std::function<rx::Publisher<AppAction>()> then)
+{
+    return rx::Publisher<AppAction>([chosen, then](rx::Subscriber<AppAction> subscriber) {
+        auto shared = std::make_shared<rx::Subscriber<AppAction>>(std::move(subscriber));
+        auto inner = std::make_shared<rx::Cancellable>();
+        auto cancelled = std::make_shared<bool>(false);
+        rx::mainQueue().post([chosen, then, shared, inner, cancelled] {
+            rx::mainQueue().post([chosen, then, shared, inner, cancelled] {
+                if (*cancelled)
+                    return;
+                if (*chosen != RemindersDataSource::appleReminders) {
+                    shared->complete(rx::Completion<rx::Never>::finished());
+                    return;
+                }
+                *inner = then().subscribe(*shared);
+            });
+        });
+        return rx::Cancellable([inner, cancelled] {
+            *cancelled = true;
+            inner->cancel();
+        });
+    });
+}
+
 // What the middleware does with one action, before it notes what the state read.
 std::optional<rx::Publisher<AppAction>> respond(
     const std::shared_ptr<AppleRemindersServicable>& service, const Queue& queue,
-    LastReadReminders& lastRead, const AppState& state, const AppAction& action)
+    LastReadReminders& lastRead, const Chosen& chosen, const AppState& state,
+    const AppAction& action)
 {
     if (auto choice = caseAt<AppAction::Reminders, RemindersAction::Services,
             RemindersServicesAction::DataSource>(action)) {
         lastRead.clear();
+        *chosen = choice->dataSource;
         if (choice->dataSource == RemindersDataSource::appleReminders)
-            return observeAppleReminderChanges(service);
+            return whileStillChosen(
+                chosen, [service] { return observeAppleReminderChanges(service); });
         // Another data source: the undo steps aimed at the lists go, and so does
         // the observation.
         if (auto manager = service->undoManager())
@@ -401,9 +438,10 @@ Store<AppState, AppAction>::Middleware appleRemindersMiddleware(
     auto queue = std::make_shared<rx::SerialQueue>(background);
     // Only touched on the main thread, inside the store's dispatch.
     auto lastRead = std::make_shared<LastReadReminders>();
-    return [service, queue, lastRead](const AppState& state,
+    auto chosen = std::make_shared<RemindersDataSource>(RemindersDataSource::local);
+    return [service, queue, lastRead, chosen](const AppState& state,
                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
-        auto answer = respond(service, queue, *lastRead, state, action);
+        auto answer = respond(service, queue, *lastRead, chosen, state, action);
         if (state.reminders.services.dataSource == RemindersDataSource::appleReminders) {
             if (auto items = caseAt<AppAction::RemindersStore, RemindersStoreAction::Items>(action))
                 lastRead->observe(items->action);

@@ -18,7 +18,9 @@ namespace tidemark {
 // user's answer and the folder), which is what the panes show; asking again forgets a kept
 // refusal first, and a request granted while the lists are in use reads them. A read of the
 // sources that finds no list at all, while access is granted, has one made (once: a failure is
-// tried again only at the user's word), which is then chosen for new reminders. A refusal
+// tried again only at the user's word), which is then chosen for new reminders. A switch to
+// the task lists asks once the answers to it have come back, and nothing where the settings
+// put the data source back (their file could not keep the change). A refusal
 // while the welcome is open turns the local store on again: nothing chosen there leaves the
 // program unable to save.
 // Answers every action with a publisher (an empty one when it has nothing to add).
