@@ -13,7 +13,7 @@ import sys
 import pyatspi
 
 
-def find(node, text, role=None, depth=0, state=None):
+def find(node, text, role=None, depth=0, state=None, showing=True):
     if node is None or depth > 40:
         return None
     try:
@@ -21,7 +21,7 @@ def find(node, text, role=None, depth=0, state=None):
         states = node.getState()
     except Exception:  # an object that went away while we looked
         return None
-    if (name.startswith(text) and states.contains(pyatspi.STATE_SHOWING)
+    if (name.startswith(text) and (not showing or states.contains(pyatspi.STATE_SHOWING))
             and (state is None or states.contains(state))):
         try:
             if role is None or node.getRoleName() == role:
@@ -37,7 +37,7 @@ def find(node, text, role=None, depth=0, state=None):
             child = node.getChildAtIndex(i)
         except Exception:
             continue
-        found = find(child, text, role, depth + 1, state)
+        found = find(child, text, role, depth + 1, state, showing)
         if found is not None:
             return found
     return None

@@ -36,9 +36,14 @@ todoman=$(command -v todoman || command -v todo || true)
 TZ=$("$E2E_PYTHON" - <<'PY'
 from datetime import datetime
 from zoneinfo import ZoneInfo
-zones = ["Pacific/Honolulu", "America/Bogota", "America/Sao_Paulo", "UTC", "Europe/Moscow",
-         "Asia/Dubai", "Asia/Kolkata", "Asia/Bangkok", "Asia/Shanghai", "Asia/Tokyo",
-         "Australia/Brisbane", "Pacific/Tarawa", "Pacific/Kiritimati"]
+# One for each hour from UTC-10 to UTC+14, so that it is never more than half an hour from
+# 11:00 somewhere: the scenario's "past 09:00 today" holds at any hour it runs.
+zones = ["Pacific/Honolulu", "Pacific/Gambier", "Pacific/Pitcairn", "America/Phoenix",
+         "America/Regina", "America/Bogota", "America/La_Paz", "America/Sao_Paulo",
+         "Atlantic/South_Georgia", "Atlantic/Cape_Verde", "UTC", "Africa/Lagos",
+         "Africa/Johannesburg", "Europe/Moscow", "Asia/Dubai", "Asia/Tashkent", "Asia/Kolkata",
+         "Asia/Dhaka", "Asia/Bangkok", "Asia/Shanghai", "Asia/Tokyo", "Australia/Brisbane",
+         "Pacific/Guadalcanal", "Pacific/Tarawa", "Pacific/Tongatapu", "Pacific/Kiritimati"]
 def away(zone):
     now = datetime.now(ZoneInfo(zone))
     return abs(now.hour + now.minute / 60 - 11)
@@ -140,8 +145,9 @@ JSON
 
 # --- Helpers ----------------------------------------------------------------------------
 
-# atspi_name TEXT: the whole accessible name of the first showing object whose name starts
-# with TEXT (a row's: its title, then its two time lines).
+# atspi_name TEXT: the whole accessible name of the first object whose name starts with TEXT
+# (a row's: its title, then its two time lines), showing or not: which rows fit the popover
+# depends on the hour in the zone the scenario picked.
 atspi_name() {
     "$E2E_PYTHON" - "$here" "$1" <<'PY' 2>/dev/null
 import sys
@@ -149,7 +155,7 @@ sys.path.insert(0, sys.argv[1])
 import atspi_find, pyatspi
 desktop = pyatspi.Registry.getDesktop(0)
 for i in range(desktop.childCount):
-    found = atspi_find.find(desktop.getChildAtIndex(i), sys.argv[2])
+    found = atspi_find.find(desktop.getChildAtIndex(i), sys.argv[2], showing=False)
     if found is not None:
         print(found.name)
         sys.exit(0)
