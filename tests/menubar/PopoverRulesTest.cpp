@@ -8,6 +8,7 @@
 #include "platform/foundation/UndoManager.hpp"
 #include "support/ScopedTimeZone.hpp"
 #include "support/TestMainQueue.hpp"
+#include "support/WallClock.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -323,14 +324,7 @@ TEST(PopoverListDueTimes, ATaskDueOnADayIsCurrentUntilThatDayEnds)
     const test::ScopedTimeZone zone("Europe/Berlin");
     const Calendar berlin("Europe/Berlin");
     auto local = [&berlin](int day, int hour, int minute) {
-        DateComponents c;
-        c.calendar = CalendarIdentifier::gregorian;
-        c.year = 2026;
-        c.month = 12;
-        c.day = day;
-        c.hour = hour;
-        c.minute = minute;
-        return *berlin.date(c);
+        return test::wallClock(berlin, 2026, 12, day, hour, minute);
     };
     auto date = [](int day) {
         DateComponents c;

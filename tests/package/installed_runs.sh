@@ -55,17 +55,9 @@ if [[ -z ${TIDEMARK_PACKAGE_STAGE:-} ]]; then
     # the suppression files a sanitizer build reads, which the options then name there.
     cp -r "$source/tests/e2e/lib" "$work/lib"
     cp -r "$source/tests/support/dbus" "$work/dbus"
-    for options in TSAN_OPTIONS LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS; do
-        [[ ${!options:-} == *suppressions=* ]] || continue
-        fields=()
-        IFS=: read -r -a fields <<<"${!options}"
-        for i in "${!fields[@]}"; do
-            [[ ${fields[i]} == suppressions=* ]] || continue
-            cp "${fields[i]#suppressions=}" "$work/$options.supp"
-            fields[i]="suppressions=$work/$options.supp"
-        done
-        export "$options=$(IFS=:; echo "${fields[*]}")"
-    done
+    # shellcheck source=../e2e/lib/e2e.sh
+    source "$work/lib/e2e.sh"
+    e2e_stage_suppressions "$work"
     cp "$0" "$work/installed_runs.sh"
     mkdir -p "$work/shots"
     export TIDEMARK_PACKAGE_STAGE=$work E2E_LIB_DIR=$work/lib E2E_BUS_DIR=$work/dbus

@@ -1,6 +1,7 @@
 #include "reminders/AutomaticRemoval.hpp"
 #include "platform/foundation/TestDates.hpp"
 #include "support/ScopedTimeZone.hpp"
+#include "support/WallClock.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@ const Calendar berlin("Europe/Berlin");
 // A moment given by Berlin's wall clock (the first passing of a repeated time).
 Date local(int y, int mo, int d, int h, int mi, int s = 0)
 {
-    DateComponents c;
-    c.calendar = CalendarIdentifier::gregorian;
-    c.year = y;
-    c.month = mo;
-    c.day = d;
-    c.hour = h;
-    c.minute = mi;
-    c.second = s;
-    return *berlin.date(c);
+    return test::wallClock(berlin, y, mo, d, h, mi, s);
 }
 
 AnyReminder dueAt(std::string id, std::optional<Date> due)

@@ -23,6 +23,8 @@ public:
         else
             ::unsetenv("TZ");
     }
+    // Another zone, until the next change or the end of the object.
+    void set(const char* zone) { ::setenv("TZ", zone, 1); }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 

@@ -6,6 +6,7 @@
 #include "platform/reactive/Publisher.hpp"
 #include "support/AppTestStore.hpp"
 #include "support/ScopedTimeZone.hpp"
+#include "support/WallClock.hpp"
 
 #include <gmock/gmock.h>
 
@@ -154,14 +155,7 @@ TEST_F(MenuBarConnectors, TheCountdownOfATaskDueOnADayRunsToTheDaysEnd)
     const test::ScopedTimeZone zone("Europe/Berlin");
     const Calendar berlin("Europe/Berlin");
     auto local = [&berlin](int day, int hour, int minute) {
-        DateComponents c;
-        c.calendar = CalendarIdentifier::gregorian;
-        c.year = 2026;
-        c.month = 12;
-        c.day = day;
-        c.hour = hour;
-        c.minute = minute;
-        return *berlin.date(c);
+        return test::wallClock(berlin, 2026, 12, day, hour, minute);
     };
     AnyReminder bins;
     bins.id = "bins";

@@ -51,6 +51,25 @@ e2e_require() {
 # scenario makes is the ordinary user's own.
 E2E_ORDINARY_UID=65534
 E2E_ORDINARY_GID=65534
+
+# e2e_stage_suppressions FOLDER: the suppression files a sanitizer build's options name are
+# copied to FOLDER, and the options exported naming the copies, for a run that can't reach
+# the checkout.
+e2e_stage_suppressions() {
+    local stage=$1 options fields i
+    for options in TSAN_OPTIONS LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS; do
+        [[ ${!options:-} == *suppressions=* ]] || continue
+        fields=()
+        IFS=: read -r -a fields <<<"${!options}"
+        for i in "${!fields[@]}"; do
+            [[ ${fields[i]} == suppressions=* ]] || continue
+            cp "${fields[i]#suppressions=}" "$stage/$options.supp"
+            fields[i]="suppressions=$stage/$options.supp"
+        done
+        export "$options=$(IFS=:; echo "${fields[*]}")"
+    done
+}
+
 e2e_as_ordinary_user() {
     [[ $(id -u) -eq 0 ]] || return 0
     e2e_require setpriv
@@ -76,18 +95,7 @@ e2e_as_ordinary_user() {
         done
     fi
     # A sanitizer build reads its suppressions as the ordinary user too.
-    local options fields i
-    for options in TSAN_OPTIONS LSAN_OPTIONS ASAN_OPTIONS UBSAN_OPTIONS; do
-        [[ ${!options:-} == *suppressions=* ]] || continue
-        fields=()
-        IFS=: read -r -a fields <<<"${!options}"
-        for i in "${!fields[@]}"; do
-            [[ ${fields[i]} == suppressions=* ]] || continue
-            cp "${fields[i]#suppressions=}" "$stage/$options.supp"
-            fields[i]="suppressions=$stage/$options.supp"
-        done
-        export "$options=$(IFS=:; echo "${fields[*]}")"
-    done
+    e2e_stage_suppressions "$stage"
     chmod -R a+rX "$stage"
     chown "$E2E_ORDINARY_UID:$E2E_ORDINARY_GID" "$stage/shots"
     local shots=${E2E_SHOTS:-}

@@ -32,6 +32,7 @@
 #include "support/ScopedTimeZone.hpp"
 #include "support/SettleUntil.hpp"
 #include "support/TestMainQueue.hpp"
+#include "support/WallClock.hpp"
 #include "toolkit/EditingViewModifier.hpp"
 
 #include <QAbstractButton>
@@ -513,14 +514,7 @@ TEST_F(PopoverViews, ARowDueOnADayShowsTheDayAndIsLateOnlyAfterIt)
     setTimeOfDayLocale("en_US");
     const Calendar berlin("Europe/Berlin");
     auto local = [&berlin](int day, int hour, int minute) {
-        DateComponents c;
-        c.calendar = CalendarIdentifier::gregorian;
-        c.year = 2026;
-        c.month = 12;
-        c.day = day;
-        c.hour = hour;
-        c.minute = minute;
-        return *berlin.date(c);
+        return test::wallClock(berlin, 2026, 12, day, hour, minute);
     };
     DateComponents monday;
     monday.calendar = CalendarIdentifier::gregorian;

@@ -1,6 +1,7 @@
 #include "platform/foundation/Calendar.hpp"
 #include "TestDates.hpp"
 #include "platform/foundation/Clock.hpp"
+#include "support/ScopedTimeZone.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ namespace tidemark {
 namespace {
 
 using test::iso;
+using test::ScopedTimeZone;
 using test::utc;
 
 DateComponents hourMinute(int hour, int minute)
@@ -292,28 +294,6 @@ TEST(CalendarTest, CurrentFollowsTheSystemZone)
     EXPECT_EQ(Calendar("No/Such_Zone").timeZone(), "UTC");
     EXPECT_FALSE(Calendar::isKnownTimeZone("No/Such_Zone"));
 }
-
-// Sets $TZ for the life of the object, then puts the old value back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-    {
-        if (const char* saved = std::getenv("TZ"))
-            m_saved = saved;
-        ::setenv("TZ", zone, 1);
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_saved)
-            ::setenv("TZ", m_saved->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-    }
-    void set(const char* zone) { ::setenv("TZ", zone, 1); }
-
-private:
-    std::optional<std::string> m_saved;
-};
 
 TEST(CalendarTest, AutoupdatingCalendarWorksInTheNewZoneAfterAChange)
 {
