@@ -140,6 +140,30 @@ struct LoggerMiddlewareFixture : testing::Test {
         EXPECT_TRUE(settings.service->save(stored).isSuccess());
         return stored;
     }
+    // The launch read with logging stored on, and the failure the log file answers it with
+    // (none where it answers with none).
+    std::optional<Error> readSettingsWithLoggingOnAwaitingTheLogsFailure()
+    {
+        const auto stored = storedLogging(true);
+        store->send(
+            readSettings(), [](AppState& s) { s.settings.submit.status = Status::loading; });
+        store->receive(actions::settingsRead(SettingsReadAction::success(stored)), [](AppState& s) {
+            s.settings.submit.status = Status::completed;
+            s.reminders.automaticRemoval.isEnabled = true;
+            s.logger.isEnabled = true;
+        });
+        std::optional<Error> failure;
+        store->receiveMatching(
+            "the log file's failure",
+            [&](const AppAction& action) {
+                const auto* logFile = caseAt<AppAction::Logger, LoggerAction::LogFile>(action);
+                if (logFile)
+                    failure = logFile->failure;
+                return failure.has_value();
+            },
+            [&](AppState& s) { s.logger.logFileFailure = failure; });
+        return failure;
+    }
     // The name of the report's file that holds `what` ("log", "settings").
     std::string reportFile(const std::string& what) const
     {
@@ -234,24 +258,8 @@ TEST_F(LoggerMiddlewareFixture, aLogFileThatCantBeOpenedIsAnsweredWithItsPlace)
     const auto blocker = settings.folder / "state-file";
     writeFile(blocker, "a file where the folder must be");
     const auto awaiting = awaitChoice(blocker / "tidemark");
-    const auto stored = storedLogging(true);
 
-    store->send(readSettings(), [](AppState& s) { s.settings.submit.status = Status::loading; });
-    std::optional<Error> failure;
-    store->receive(actions::settingsRead(SettingsReadAction::success(stored)), [](AppState& s) {
-        s.settings.submit.status = Status::completed;
-        s.reminders.automaticRemoval.isEnabled = true;
-        s.logger.isEnabled = true;
-    });
-    store->receiveMatching(
-        "the log file's failure",
-        [&](const AppAction& action) {
-            const auto* logFile = caseAt<AppAction::Logger, LoggerAction::LogFile>(action);
-            if (logFile)
-                failure = logFile->failure;
-            return failure.has_value();
-        },
-        [&](AppState& s) { s.logger.logFileFailure = failure; });
+    const std::optional<Error> failure = readSettingsWithLoggingOnAwaitingTheLogsFailure();
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->message.starts_with("The log can't be written, so nothing is logged. "
                                              "A file stands where the folder “"))
@@ -280,23 +288,7 @@ TEST_F(LoggerMiddlewareFixture, aLogTheDiskRefusesIsToldUntilItIsWrittenAgain)
                         "which only root may make: "
                      << std::strerror(errno);
     awaitChoice(folder, std::chrono::hours(1));
-    const auto stored = storedLogging(true);
-    store->send(readSettings(), [](AppState& s) { s.settings.submit.status = Status::loading; });
-    store->receive(actions::settingsRead(SettingsReadAction::success(stored)), [](AppState& s) {
-        s.settings.submit.status = Status::completed;
-        s.reminders.automaticRemoval.isEnabled = true;
-        s.logger.isEnabled = true;
-    });
-    std::optional<Error> failure;
-    store->receiveMatching(
-        "the log file's failure",
-        [&](const AppAction& action) {
-            const auto* logFile = caseAt<AppAction::Logger, LoggerAction::LogFile>(action);
-            if (logFile)
-                failure = logFile->failure;
-            return failure.has_value();
-        },
-        [&](AppState& s) { s.logger.logFileFailure = failure; });
+    const std::optional<Error> failure = readSettingsWithLoggingOnAwaitingTheLogsFailure();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message,
         "The log can't be written, so nothing is logged. The disk that holds “"
@@ -340,23 +332,7 @@ TEST_F(LoggerMiddlewareFixture, aLoopOfLinksWhereTheLogMustBeIsNamedAsTheCause)
     fs::create_symlink("Tidemark.log.1", file);
     fs::create_symlink("Tidemark.log", folder / "Tidemark.log.1");
     awaitChoice(folder);
-    const auto stored = storedLogging(true);
-    store->send(readSettings(), [](AppState& s) { s.settings.submit.status = Status::loading; });
-    store->receive(actions::settingsRead(SettingsReadAction::success(stored)), [](AppState& s) {
-        s.settings.submit.status = Status::completed;
-        s.reminders.automaticRemoval.isEnabled = true;
-        s.logger.isEnabled = true;
-    });
-    std::optional<Error> failure;
-    store->receiveMatching(
-        "the log file's failure",
-        [&](const AppAction& action) {
-            const auto* logFile = caseAt<AppAction::Logger, LoggerAction::LogFile>(action);
-            if (logFile)
-                failure = logFile->failure;
-            return failure.has_value();
-        },
-        [&](AppState& s) { s.logger.logFileFailure = failure; });
+    const std::optional<Error> failure = readSettingsWithLoggingOnAwaitingTheLogsFailure();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message,
         "The log can't be written, so nothing is logged. “" + XdgPlaces().shown(file)
