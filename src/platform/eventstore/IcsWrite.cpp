@@ -466,8 +466,8 @@ std::string ruleLine(
 } // namespace
 
 // `occurrenceDone`: the last occurrence of a series completes the task itself.
-std::optional<std::string> writeInto(const Analysis& a, const TodoChanges& changes,
-    bool matchFirstWithoutUid, bool occurrenceDone)
+std::optional<std::string> writeInto(
+    const Analysis& a, const TodoChanges& changes, bool matchFirstWithoutUid, bool occurrenceDone)
 {
     const Place* place = findTask(a, changes.uid, matchFirstWithoutUid);
     if (!place)
