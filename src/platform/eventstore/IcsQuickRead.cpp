@@ -11,7 +11,7 @@
 #include <utility>
 
 // Every rule below is one under which libical's parser, fed the same unfolded lines
-// (IcsTodo.cpp), makes the same components and properties and says nothing; where a rule
+// (IcsStructure.cpp), makes the same components and properties and says nothing; where a rule
 // would need more than a few lines to follow libical exactly, the quick reader gives up.
 // tests/platform/eventstore/IcsQuickReadTest.cpp holds both readers side by side on a
 // table of such inputs and on the fuzz corpus.

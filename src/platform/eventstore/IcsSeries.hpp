@@ -9,7 +9,7 @@
 #include <vector>
 
 // How a repeating task goes on from the occurrence it stands at: the reader asks whether it
-// can, the writer where to (IcsTodo.cpp).
+// can, the writer where to (IcsOccurrence.cpp).
 //
 // A task's start (DTSTART, else its due date) is its occurrence due now; the series goes on
 // by moving its dates to a later occurrence of its rule, so that every peer keeps one task

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+// The task files' reader and writer. Each of their jobs has a file of its own, named in
+// IcsTodoPrivate.hpp.
+
 namespace tidemark::ics {
 
 // The fields of one VTODO as this store reads them.
