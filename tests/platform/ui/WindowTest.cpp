@@ -824,7 +824,13 @@ TEST(WindowX11, AnOverlayQtNeedNotPaintGetsNoImageAndKeepsItsNativeWindow)
             }
             ASSERT_TRUE(settleUntilIdle("the overlay shown"));
             EXPECT_EQ(window.paintedByQt(), c.qtPaints);
-            EXPECT_EQ(holdsAnImage(window), c.qtPaints);
+            // Qt's paint comes at its update request, on a timer of the platform window's, so
+            // idle queues don't mean painted yet on a loaded machine: what Qt paints is awaited.
+            if (c.qtPaints)
+                EXPECT_TRUE(settleUntil(
+                    [&] { return holdsAnImage(window); }, "the image Qt paints the overlay into"));
+            else
+                EXPECT_FALSE(holdsAnImage(window));
             window.orderOut();
             ASSERT_TRUE(settleUntilIdle("the overlay hidden"));
             EXPECT_FALSE(holdsAnImage(window));
