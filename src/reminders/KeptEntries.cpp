@@ -198,6 +198,14 @@ std::optional<std::filesystem::path> moveAside(
         aside += "." + stamp + (attempt > 0 ? "-" + std::to_string(attempt) : "") + ".unreadable";
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
             return aside;
+        if (errno == EINVAL) {
+            // A file system without that kind of rename: a second name, which never replaces
+            // a file either, then the first name goes.
+            if (::link(path.c_str(), aside.c_str()) == 0) {
+                ::unlink(path.c_str());
+                return aside;
+            }
+        }
         if (errno != EEXIST) {
             problem = std::strerror(errno);
             return std::nullopt;
@@ -265,6 +273,7 @@ std::vector<FailedReminderChange> KeptEntriesFile::load()
         // Set aside all the same, so that the next end's keep does not replace it.
         std::string problem;
         const auto aside = moveAside(m_path, problem);
+        m_unreadableInPlace = !aside;
         logger().error("The reminders kept from the last run could not be read from "
             + m_path.string() + ": " + std::strerror(error)
             + (aside ? "; it was set aside as " + aside->string()
@@ -277,7 +286,9 @@ std::vector<FailedReminderChange> KeptEntriesFile::load()
     auto changes = keptEntriesFromText(buffer.str(), problems);
     if (!changes) {
         std::string problem;
-        if (const auto aside = moveAside(m_path, problem))
+        const auto aside = moveAside(m_path, problem);
+        m_unreadableInPlace = !aside;
+        if (aside)
             logger().error("The reminders kept from the last run could not be read: "
                 + m_path.string() + " holds no such list; it was set aside as " + aside->string());
         else
@@ -289,11 +300,26 @@ std::vector<FailedReminderChange> KeptEntriesFile::load()
     for (const std::string& problem : problems)
         logger().error("A reminder kept from the last run was left out of " + m_path.string() + ": "
             + problem);
+    if (!problems.empty()) {
+        // What could not be read goes when the file is next written: the file as it was is
+        // kept beside it first.
+        std::string problem;
+        const auto aside = moveAside(m_path, problem);
+        m_unreadableInPlace = !aside;
+        if (aside)
+            logger().error("The file they were kept in was set aside as " + aside->string());
+        else
+            logger().error("The file they were kept in could not be set aside: " + problem);
+    }
     return std::move(*changes);
 }
 
 std::optional<std::string> KeptEntriesFile::keep(const std::vector<FailedReminderChange>& changes)
 {
+    if (m_unreadableInPlace)
+        return m_path.string()
+            + " holds what could not be read and could not be set aside; it "
+              "is left as it is";
     if (changes.empty()) {
         std::error_code error;
         std::filesystem::remove(m_path, error);

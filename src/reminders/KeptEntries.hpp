@@ -32,7 +32,8 @@ std::optional<std::vector<FailedReminderChange>> keptEntriesFromText(
 
 // The kept entries in one file of the state folder, the person's alone (0600 in a folder that
 // is theirs alone), written atomically and removed when nothing is kept. A file that can't be
-// read is moved aside ("<file>.<UTC time>.unreadable"), so that what it holds is not lost.
+// read, or of which an entry can't be read, is moved aside ("<file>.<UTC time>.unreadable"),
+// so that what it holds is not lost; one that can't be moved aside is left as it is.
 class KeptEntriesFile final : public KeptEntriesStorable {
 public:
     explicit KeptEntriesFile(std::filesystem::path path);
@@ -47,6 +48,9 @@ public:
 
 private:
     std::filesystem::path m_path;
+    // The file holds what could not be read and could not be moved aside: it is never
+    // written over.
+    bool m_unreadableInPlace = false;
 };
 
 } // namespace tidemark

@@ -186,6 +186,9 @@ TEST_F(KeptEntriesFileTest, AFileThatCannotBeReadIsSaidAndSetAside)
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].reminder, reminder("z", "Water the plants"));
     EXPECT_EQ(log.count("left out"), 2u) << ::testing::PrintToString(log.lines());
+    // What was left out is not lost with the next keep: the file as it was stands aside.
+    EXPECT_EQ(filesIn(m_state).size(), 2u) << ::testing::PrintToString(filesIn(m_state));
+    EXPECT_FALSE(std::filesystem::exists(m_file.path()));
 
     // A file the person may not read (left so by a hand or a restore): set aside too, so that
     // the next end does not write over it.
@@ -208,6 +211,23 @@ TEST_F(KeptEntriesFileTest, AFileThatCannotBeReadIsSaidAndSetAside)
             return "not set aside: " + ::testing::PrintToString(left);
         if (std::filesystem::file_size(m_state / left[0]) != size)
             return "set aside changed";
+
+        // Where it can't be set aside (a folder closed to writes), it is never written over.
+        std::filesystem::remove(m_state / left[0]);
+        KeptEntriesFile again(KeptEntriesFile::in(m_state));
+        if (again.keep({ failedSave(reminder("b", "Call the bank")) }))
+            return "not kept again";
+        if (::chmod(again.path().c_str(), 0) != 0 || ::chmod(m_state.c_str(), 0500) != 0)
+            return "no chmod";
+        if (!again.load().empty())
+            return "read a file it may not read";
+        const bool refused = again.keep({}).has_value();
+        ::chmod(m_state.c_str(), 0700);
+        if (!refused)
+            return "wrote over a file it could not read nor set aside";
+        if (!std::filesystem::exists(again.path())
+            || std::filesystem::file_size(again.path()) != size)
+            return "the file it could not read changed";
         return {};
     }),
         "");

@@ -1,5 +1,6 @@
 #include "reminders/middleware/KeptEntriesMiddleware.hpp"
 
+#include "entry/DataEntrySlice.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "reminders/ReminderFailures.hpp"
 
@@ -45,8 +46,7 @@ std::vector<FailedReminderChange> entriesToKeep(const AppState& state)
     }
     // A card's entry with a title typed, neither saved nor let go.
     const DataEntryState& entry = state.dataEntry;
-    if (entry.editing && !isBlank(entry.editing->title) && entry.handled != entry.editing->id
-        && !holds(kept, entry.editing->id))
+    if (entryMayBeSaved(entry) && !isBlank(entry.editing->title) && !holds(kept, entry.editing->id))
         kept.push_back(
             { Operation::create, *entry.editing, endedUnsavedError(), ReminderChangeAct::save });
     return kept;
