@@ -307,6 +307,8 @@ void LogSystem::fileWriteFailedLocked(int systemErrno)
     m_fileSink.reset();
     m_logFilePath.clear();
     m_logger = loggerLocked(true);
+    // A refused line counts as a try: the next is made after the usual wait, not at once.
+    m_lastFileTry = std::chrono::steady_clock::now();
     if (!m_failedSince)
         m_failedSince = std::chrono::system_clock::now();
     m_fileFailure = LogError { "Could not write the log file " + file.string() + ": "
