@@ -147,7 +147,8 @@ LockNotTaken findLockObstacle(const std::filesystem::path& file, bool opened, in
     const uid_t user = ::geteuid();
     LockNotTaken lock { file, opened, systemErrno, file, accountName(user), accountName(user) };
     struct stat status { };
-    if (::stat(file.c_str(), &status) != 0) {
+    // A link that leads nowhere (or in a loop) is itself what is in the way.
+    if (::stat(file.c_str(), &status) != 0 && ::lstat(file.c_str(), &status) != 0) {
         lock.obstacle = file.parent_path();
         if (::stat(lock.obstacle.c_str(), &status) != 0)
             return lock;

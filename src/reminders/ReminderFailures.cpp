@@ -1,5 +1,7 @@
 #include "reminders/ReminderFailures.hpp"
 
+#include "core/PlaceProblems.hpp"
+
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
@@ -330,6 +332,13 @@ LocalStoreUnavailableText lockNotTakenText(const LockNotTaken& lock, const XdgPl
     if (lock.opened) {
         text.explanation
             = localized("Reminders", "store_lock_not_locked_label %@ %@ %@", name, shown, reason);
+        return text;
+    }
+    // Where the rights are not what is in the way (a link, a folder, a full disk), no
+    // chmod helps: the place's own problem says what does.
+    if (lock.systemErrno != EACCES && lock.systemErrno != EPERM) {
+        text.explanation = localized("Reminders", "store_lock_not_usable_label %@ %@ %@", name,
+            shown, placeProblemText(lock.obstacle, lock.systemErrno));
         return text;
     }
     // What makes it the person's own and usable: another user's is given to them (with the

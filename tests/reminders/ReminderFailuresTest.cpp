@@ -9,6 +9,8 @@
 #include "platform/persistence/PersistenceError.hpp"
 #include "reminders/PersistenceController.hpp"
 #include "reminders/ReminderFailures.hpp"
+
+#include "core/PlaceProblems.hpp"
 #include "support/OrdinaryUser.hpp"
 
 #include <gmock/gmock.h>
@@ -502,6 +504,13 @@ TEST(ReminderFailuresTest, ALockFileThatCantBeTakenIsSaidWithWhatToDo)
             localized("Reminders", "store_lock_not_opened_label %@ %@ %@ %@", name, shown, reason,
                 "sudo chown " + me + ": " + shown + " && sudo chmod u+rw " + shown));
     }
+    // A loop of links where the lock must be: no chmod helps, the link is what is in the way.
+    std::filesystem::remove(lock);
+    std::filesystem::create_symlink("Tidemark.lock.1", lock);
+    std::filesystem::create_symlink("Tidemark.lock", data / "Tidemark.lock.1");
+    EXPECT_EQ(lockNotTakenText(findLockObstacle(lock, false, ELOOP), places).explanation,
+        localized("Reminders", "store_lock_not_usable_label %@ %@ %@", name, shown,
+            placeProblemText(lock, ELOOP)));
     std::filesystem::remove_all(home);
 }
 
