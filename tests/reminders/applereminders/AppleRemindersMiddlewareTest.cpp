@@ -1057,6 +1057,30 @@ TEST_F(AppleRemindersMiddlewareTest, aSwitchPutBackAsksNothing)
     EXPECT_FALSE(askedBeforeThePutBack) << "asked about the switch that was put back";
 }
 
+// Chosen, let go and chosen again before the first choice's answers came back: the lists are
+// observed, and asked about, for the last choice alone.
+TEST_F(AppleRemindersMiddlewareTest, OnlyTheLastOfQuickChoicesIsObserved)
+{
+    int asked = 0;
+    auto service = makeService(
+        AuthorizationStatus::notDetermined, [&](EntityType, std::function<void(bool)> reply) {
+            ++asked;
+            reply(true);
+        });
+    const auto clock = std::make_shared<ManualClock>(at(8, 0));
+    const ReducerEnvironment environment { clock };
+    auto store = AppStore::make(AppState::initial(clock->now(), Calendar("UTC")),
+        [environment](
+            AppState& state, const AppAction& action) { appReducer(state, action, environment); },
+        { appleRemindersMiddleware(service) });
+    store->dispatch(dataSource(RemindersDataSource::appleReminders));
+    store->dispatch(dataSource(RemindersDataSource::local));
+    store->dispatch(dataSource(RemindersDataSource::appleReminders));
+    ASSERT_TRUE(waitUntil(
+        [&] { return store->state().remindersStore.sources.status == Status::completed; }));
+    EXPECT_EQ(asked, 1);
+}
+
 // Through the real access layer: refused at the start, then asked again at the user's
 // request and allowed; the lists are read, and the answer kept on disk is the new one.
 TEST_F(AppleRemindersMiddlewareTest, AskingAgainAfterARefusalPutsTheQuestionAgainAndReadsTheLists)

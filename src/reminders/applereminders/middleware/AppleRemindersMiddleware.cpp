@@ -8,6 +8,7 @@
 #include "reminders/ReminderMerge.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 namespace tidemark {
@@ -314,9 +315,14 @@ rx::Publisher<AppAction> requests(const std::shared_ptr<AppleRemindersServicable
     return rx::Empty<AppAction>();
 }
 
-// The data source last chosen, as the actions said it: a choice the settings could not keep
-// is followed by the one they kept.
-using Chosen = std::shared_ptr<RemindersDataSource>;
+// The data source last chosen, as the actions said it (a choice the settings could not keep
+// is followed by the one they kept), and how many choices were made: a wait for an earlier
+// choice's answers gives up once another choice came.
+struct Choice {
+    RemindersDataSource dataSource = RemindersDataSource::local;
+    std::uint64_t count = 0;
+};
+using Chosen = std::shared_ptr<Choice>;
 
 // `then` once the answers to the action that chose the task lists have come back, and only
 // while they are still chosen: the settings' middleware, further down the list, answers a
@@ -326,15 +332,17 @@ using Chosen = std::shared_ptr<RemindersDataSource>;
 rx::Publisher<AppAction> whileStillChosen(
     Chosen chosen, std::function<rx::Publisher<AppAction>()> then)
 {
-    return rx::Publisher<AppAction>([chosen, then](rx::Subscriber<AppAction> subscriber) {
+    const std::uint64_t choice = chosen->count;
+    return rx::Publisher<AppAction>([chosen, choice, then](rx::Subscriber<AppAction> subscriber) {
         auto shared = std::make_shared<rx::Subscriber<AppAction>>(std::move(subscriber));
         auto inner = std::make_shared<rx::Cancellable>();
         auto cancelled = std::make_shared<bool>(false);
-        rx::mainQueue().post([chosen, then, shared, inner, cancelled] {
-            rx::mainQueue().post([chosen, then, shared, inner, cancelled] {
+        rx::mainQueue().post([chosen, choice, then, shared, inner, cancelled] {
+            rx::mainQueue().post([chosen, choice, then, shared, inner, cancelled] {
                 if (*cancelled)
                     return;
-                if (*chosen != RemindersDataSource::appleReminders) {
+                if (chosen->count != choice
+                    || chosen->dataSource != RemindersDataSource::appleReminders) {
                     shared->complete(rx::Completion<rx::Never>::finished());
                     return;
                 }
@@ -357,7 +365,8 @@ std::optional<rx::Publisher<AppAction>> respond(
     if (auto choice = caseAt<AppAction::Reminders, RemindersAction::Services,
             RemindersServicesAction::DataSource>(action)) {
         lastRead.clear();
-        *chosen = choice->dataSource;
+        chosen->dataSource = choice->dataSource;
+        ++chosen->count;
         if (choice->dataSource == RemindersDataSource::appleReminders)
             return whileStillChosen(
                 chosen, [service] { return observeAppleReminderChanges(service); });
@@ -438,7 +447,7 @@ Store<AppState, AppAction>::Middleware appleRemindersMiddleware(
     auto queue = std::make_shared<rx::SerialQueue>(background);
     // Only touched on the main thread, inside the store's dispatch.
     auto lastRead = std::make_shared<LastReadReminders>();
-    auto chosen = std::make_shared<RemindersDataSource>(RemindersDataSource::local);
+    auto chosen = std::make_shared<Choice>();
     return [service, queue, lastRead, chosen](const AppState& state,
                const AppAction& action) -> std::optional<rx::Publisher<AppAction>> {
         auto answer = respond(service, queue, *lastRead, chosen, state, action);
