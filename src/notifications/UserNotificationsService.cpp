@@ -8,6 +8,7 @@
 #include "platform/usernotifications/UNUserNotificationCenter.hpp"
 #include "platform/usernotifications/UNUserNotificationCenterGuard.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <map>
 #include <mutex>
@@ -317,9 +318,15 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
             }
             for (const auto& [request, due] : pending) {
                 const auto reminder = reminderOfSnoozedOccurrence(request.identifier);
-                if (reminder && stale.contains(request.identifier) && kept.contains(*reminder)
-                    && setAside.size() < setAsideKept)
-                    setAside.insert_or_assign(request.identifier, std::make_pair(request, due));
+                if (!reminder || !stale.contains(request.identifier) || !kept.contains(*reminder))
+                    continue;
+                // Full, the one that was due first goes: a newer snooze is the likelier undo.
+                if (!setAside.contains(request.identifier) && setAside.size() >= setAsideKept)
+                    setAside.erase(std::min_element(
+                        setAside.begin(), setAside.end(), [](const auto& a, const auto& b) {
+                            return a.second.second < b.second.second;
+                        }));
+                setAside.insert_or_assign(request.identifier, std::make_pair(request, due));
             }
         }
         const Date now = clock->now();
