@@ -194,7 +194,7 @@ popover-wallpaper)
     wl_click_at "$wallpaper_x" "$wallpaper_y"
     if [[ $compositor == gnome ]]; then
         # mutter tells an X client of Xwayland nothing of a click on its wallpaper (no focus
-        # change, no input event: the README says so). A click into another program does
+        # change, no input event: the user's guide says so). A click into another program does
         # close the popover there.
         e2e_shot wallpaper-clicked
         wl_start_witness witness
