@@ -6,7 +6,8 @@
 #   <prefix>/share/metainfo/<identifier>.metainfo.xml       its AppStream description
 #   <prefix>/share/icons/hicolor/*/apps/<identifier>.*      its icon (SVG and PNGs)
 #   <prefix>/share/doc/tidemark/                            copyright, changelog and the
-#                                                           user's guide (guide.html)
+#                                                           user's guide (guide.html, and
+#                                                           the pictures/ it shows)
 #
 # Everything else the program reads at run time (its string tables) is built into it.
 
@@ -62,9 +63,13 @@ add_custom_command(
 add_custom_target(tidemark_package_docs ALL DEPENDS "${doc}/changelog.gz")
 install(FILES "${PROJECT_SOURCE_DIR}/resources/package/copyright" "${doc}/changelog.gz"
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/tidemark")
-# The user's guide, which Help opens when no support website is configured.
+# The user's guide, which Help opens when no support website is configured, with the
+# pictures it shows beside it (scripts/pictures makes them).
 install(FILES "${PROJECT_SOURCE_DIR}/resources/doc/guide.html"
     DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/tidemark")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/doc/pictures"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/tidemark"
+    FILES_MATCHING PATTERN "*.png")
 
 # cpack -G DEB: tidemark_<version>_<arch>.deb, its runtime dependencies read from the
 # programs' shared libraries by dpkg-shlibdeps.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: made by CPack, no errors from lintian, installed with apt-get as a
-# user would, its desktop entry and metainfo valid where they land, the installed program
-# showing its status strip, and removed (purged) with nothing of it left behind.
+# user would, its desktop entry and metainfo valid where they land, the user's guide with the
+# pictures it names beside it, the installed program showing its status strip, and removed
+# (purged) with nothing of it left behind.
 #
 #   tests/package/deb_install_remove.sh BUILD_DIR SOURCE_DIR
 #
@@ -80,6 +81,9 @@ done <"$work/files"
 desktop-file-validate /usr/share/applications/com.tidemark.Tidemark.desktop
 report=$(appstreamcli validate --no-net /usr/share/metainfo/com.tidemark.Tidemark.metainfo.xml 2>&1) ||
     { echo "$report" >&2; fail "the installed metainfo is not valid"; }
+# The user's guide that Help opens, with the pictures it names beside it.
+/usr/bin/python3 "$source/tests/docs/check_docs.py" guide /usr/share/doc/tidemark/guide.html ||
+    fail "the installed guide lacks pictures it names"
 "$source/tests/e2e/starts_and_quits.sh" /usr/bin/tidemark TERM ||
     fail "the installed program did not start and quit cleanly"
 

@@ -50,6 +50,9 @@ if [[ -z ${TIDEMARK_PACKAGE_STAGE:-} ]]; then
         'id="settings"' 'id="lists"' 'id="sync"' 'vdirsyncer sync'; do
         grep -q "$topic" "$guide" || { echo "package: the guide lacks $topic" >&2; exit 1; }
     done
+    # With the pictures it names beside it.
+    python3 "$source/tests/docs/check_docs.py" guide "$guide" ||
+        { echo "package: the installed guide lacks pictures it names" >&2; exit 1; }
 
     # This script and the e2e library run from the stage, as the trees will be gone; so do
     # the suppression files a sanitizer build reads, which the options then name there.
