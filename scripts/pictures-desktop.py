@@ -71,7 +71,8 @@ def portal(style, ready):
         @dbus.service.method(SETTINGS, in_signature="ss", out_signature="v")
         def Read(self, namespace, key):
             # The first version of the interface wraps the value in one more variant.
-            return dbus.types.Variant(self._value(namespace, key))
+            value = self._value(namespace, key)
+            return type(value)(value, variant_level=2)
 
         @dbus.service.method(SETTINGS, in_signature="ss", out_signature="v")
         def ReadOne(self, namespace, key):
