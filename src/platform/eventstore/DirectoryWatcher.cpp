@@ -17,8 +17,12 @@ namespace tidemark {
 
 namespace {
 
-// QFileSystemWatcher's events for a folder.
-constexpr std::uint32_t folderEvents = IN_ATTRIB | IN_MOVE | IN_CREATE | IN_DELETE | IN_DELETE_SELF;
+// QFileSystemWatcher's events for a folder, and the end of a write to a file in it: a program
+// that writes its file in place (not to another name it then renames) has the file made at
+// its first bytes, and a read between those and its last finds the file cut off; the end of
+// the write brings the file whole.
+constexpr std::uint32_t folderEvents
+    = IN_ATTRIB | IN_MOVE | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_CLOSE_WRITE;
 
 } // namespace
 

@@ -10,7 +10,8 @@ namespace tidemark {
 
 // Watches folders for entries made, removed, renamed or whose attributes change in them, and
 // for their own removal, as QFileSystemWatcher does for folders (one inotify descriptor, the
-// same events), and says so on the thread that made it.
+// same events), and also for the end of a write to a file in them (a file written in place
+// may be read before its writer is done), and says so on the thread that made it.
 //
 // What it does not do as QFileSystemWatcher does is close that descriptor on the thread that
 // lets it go: the kernel closes a descriptor that still watches only after a grace period for

@@ -38,6 +38,14 @@ bool touch(const QString& path)
     return file.open(QIODevice::WriteOnly) && file.write("x", 1) == 1;
 }
 
+// Writes more at the end of a file that is there already, as a program that writes its file in
+// place (a shell's `>>`, an editor that saves in place) does after its first bytes.
+bool append(const QString& path)
+{
+    QFile file(path);
+    return file.exists() && file.open(QIODevice::Append) && file.write("y", 1) == 1;
+}
+
 class DirectoryWatcherTest : public ::testing::Test {
 public:
     QString path(const QString& relative) const { return m_root.filePath(relative); }
@@ -53,9 +61,10 @@ protected:
     QTemporaryDir m_root;
 };
 
-// Each change QFileSystemWatcher reports for a folder is reported, naming the folder, and
-// nothing is reported for a folder not watched (its change comes first: the watched one's
-// report shows the queue was read past it).
+// Each change QFileSystemWatcher reports for a folder is reported, naming the folder, and so is
+// the end of a write to a file there (a file read while another program was still writing it
+// in place is read again once that program is done); nothing is reported for a folder not
+// watched (its change comes first: the watched one's report shows the queue was read past it).
 TEST_F(DirectoryWatcherTest, reportsWhatChangesInAWatchedFolderAndNothingElse)
 {
     struct Case {
@@ -65,6 +74,8 @@ TEST_F(DirectoryWatcherTest, reportsWhatChangesInAWatchedFolderAndNothingElse)
     const std::vector<Case> cases {
         { "a file made",
             [](const DirectoryWatcherTest& t) { return touch(t.path("watched/a.ics")); } },
+        { "a file written on in place",
+            [](const DirectoryWatcherTest& t) { return append(t.path("watched/a.ics")); } },
         { "a file renamed",
             [](const DirectoryWatcherTest& t) {
                 return QFile::rename(t.path("watched/a.ics"), t.path("watched/b.ics"));
