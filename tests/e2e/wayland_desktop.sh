@@ -2,7 +2,9 @@
 # The program on the Wayland session of a major desktop, GNOME or Plasma, where it runs as an
 # X client of the compositor's Xwayland, beside a native Wayland program of the test's own (the
 # witness, tests/e2e/wayland/witness.py). Every click and key goes through the compositor as a
-# person's does (tests/e2e/wayland/session.sh). One road a run:
+# person's does (tests/e2e/wayland/session.sh). The roads named run one after another in one
+# session, each as if it had the session to itself (wl_road: a home, a program and a witness of
+# its own, all ended with it); a road that fails is told and the others still run:
 #   road              pull down from the status icon, type a title at once, Return: exactly one
 #                     reminder so named in the store;
 #   witness-click     while the card is open after a pull, a click on the witness reaches it,
@@ -27,22 +29,21 @@
 #                     at the top (at the screen's top while the panel is at the bottom) and the
 #                     work area KWin reports starts just under the strip, no bare band between.
 #
-#   tests/e2e/wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma ROAD [PATH_TO_KWIN_INPUT]
+# panel-moves leaves the panel at the top: it goes last.
+#
+#   tests/e2e/wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma "ROAD…" [PATH_TO_KWIN_INPUT]
 set -euo pipefail
 
-app=${1:?usage: wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma ROAD [PATH_TO_KWIN_INPUT]}
-compositor=${2:?usage: wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma ROAD [PATH_TO_KWIN_INPUT]}
-road=${3:?usage: wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma ROAD [PATH_TO_KWIN_INPUT]}
+usage="usage: wayland_desktop.sh PATH_TO_TIDEMARK gnome|plasma \"ROAD…\" [PATH_TO_KWIN_INPUT]"
+app=${1:?$usage}
+compositor=${2:?$usage}
+roads=${3:?$usage}
 kwin_input=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 app=$(cd "$(dirname "$app")" && pwd)/$(basename "$app")
 WL_KEEP_PATHS=("$app" "$kwin_input")
 source "$here/wayland/session.sh"
 wl_begin "$compositor" "$kwin_input" "$@"
-E2E_NAME="wayland_desktop $road ($compositor)"
-
-mkdir -p "$(dirname "$E2E_SETTINGS")"
-cp "$here/onboarding_seen.json" "$E2E_SETTINGS"
 
 _alive_and() {
     e2e_running "$app_pid" || e2e_fail "the program ended"
@@ -53,6 +54,31 @@ titled() { [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE title = '$1'" 2>/
 titles() { e2e_sql "SELECT group_concat('\"' || title || '\"', ', ') FROM CDReminder" 2>/dev/null || true; }
 card_hidden() { e2e_hidden "$E2E_CARD_TITLE"; }
 card_open() { e2e_card_open; }
+
+# The witness, maximised (so that its place is known: the work area), with the title bar a
+# program of this desktop has: its own on GNOME, KWin's on Plasma.
+start_maximized_witness() {
+    local decorations=()
+    [[ $compositor == plasma ]] && decorations=(--server-decorations)
+    wl_start_witness witness --maximize "${decorations[@]}"
+    read -r area_x area_y area_w area_h < <(wl_work_area)
+    _witness_maximized() {
+        [[ $(wl_witness_last maximized) == yes ]] || return 1
+        [[ $compositor == plasma ]] && return 0
+        # Its own title bar: the window is the work area.
+        [[ $(wl_witness_last size) == "$area_w $area_h" ]]
+    }
+    wl_within 60 _witness_maximized || e2e_fail "the witness not maximised to the work area" \
+        "(${area_w}x$area_h at $area_x,$area_y) within 60 s: it says maximised" \
+        "\"$(wl_witness_last maximized)\", size \"$(wl_witness_last size)\""
+}
+
+# run_road ROAD: one road, from a new home to the program's end.
+run_road() {
+road=$1
+E2E_NAME="wayland_desktop $road ($compositor)"
+mkdir -p "$(dirname "$E2E_SETTINGS")"
+cp "$here/onboarding_seen.json" "$E2E_SETTINGS"
 
 # A reminder due in an hour, so that the countdown shows beside the icon from the start.
 if [[ $road == maximized-close-countdown ]]; then
@@ -93,24 +119,6 @@ e2e_locate_icon
 read -r strip_x strip_y strip_w strip_h < <(wl_strip_geometry)
 e2e_say "the strip at $strip_x,$strip_y ${strip_w}x$strip_h; the icon at $E2E_ICON_X,$E2E_ICON_Y"
 e2e_shot started
-
-# The witness, maximised (so that its place is known: the work area), with the title bar a
-# program of this desktop has: its own on GNOME, KWin's on Plasma.
-start_maximized_witness() {
-    local decorations=()
-    [[ $compositor == plasma ]] && decorations=(--server-decorations)
-    wl_start_witness witness --maximize "${decorations[@]}"
-    read -r area_x area_y area_w area_h < <(wl_work_area)
-    _witness_maximized() {
-        [[ $(wl_witness_last maximized) == yes ]] || return 1
-        [[ $compositor == plasma ]] && return 0
-        # Its own title bar: the window is the work area.
-        [[ $(wl_witness_last size) == "$area_w $area_h" ]]
-    }
-    wl_within 60 _witness_maximized || e2e_fail "the witness not maximised to the work area" \
-        "(${area_w}x$area_h at $area_x,$area_y) within 60 s: it says maximised" \
-        "\"$(wl_witness_last maximized)\", size \"$(wl_witness_last size)\""
-}
 
 case $road in
 road)
@@ -465,3 +473,12 @@ print(shell.evaluateScript(sys.argv[1] + "; print(\"ok\")"))' "$1" 2>&1) || true
 esac
 
 e2e_stop "$app_pid"
+}
+
+failed=()
+for road in $roads; do
+    wl_road "$road" run_road "$road" || failed+=("$road")
+done
+E2E_NAME="wayland_desktop ($compositor)"
+((${#failed[@]} == 0)) || e2e_fail "the roads that failed: ${failed[*]} (each one's failure is told above)"
+e2e_say "every road passed: $roads"

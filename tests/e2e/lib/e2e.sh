@@ -11,6 +11,13 @@
 #
 # Waits are for conditions, never fixed sleeps: `e2e_wait SECONDS what command…` polls the
 # command until it succeeds, with limits generous enough for a loaded two-core machine.
+#
+# A failure is told so that it can be understood without running the scenario again: what was
+# awaited and for how long, each step said before it (with the seconds since the scenario
+# began), the end of the output of every program it started and of the program's log, and the
+# folder of its screenshots (the last one taken at the failure). A scenario that runs out of
+# the time ctest gives it (E2E_TIME_LIMIT, set by the tests' CMakeLists.txt a little under
+# ctest's own limit) fails the same way, saying so, before ctest would kill it unheard.
 
 E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # The tests' own bus configurations (a staged copy of the library names its own).
@@ -99,7 +106,9 @@ e2e_as_ordinary_user() {
     chmod -R a+rX "$stage"
     chown "$E2E_ORDINARY_UID:$E2E_ORDINARY_GID" "$stage/shots"
     local shots=${E2E_SHOTS:-}
-    E2E_SHOTS=$stage/shots E2E_BUS_DIR=$stage/tests/support/dbus \
+    # A failure names the folder the screenshots are copied back to, not the staged one.
+    E2E_SHOTS_SHOWN=${shots:-${E2E_SHOTS_SHOWN:-}} \
+        E2E_SHOTS=$stage/shots E2E_BUS_DIR=$stage/tests/support/dbus \
         setpriv --reuid="$E2E_ORDINARY_UID" --regid="$E2E_ORDINARY_GID" --clear-groups \
         --inh-caps=-all -- "$stage/tests/e2e/$(basename "$0")" "$stage/bin/tidemark" "$@" \
         || status=$?
@@ -137,6 +146,7 @@ e2e_begin() {
     mkdir -p "$E2E_SHOTS"
     rm -f "$E2E_SHOTS"/*.png
     trap e2e_end EXIT
+    e2e_watchdog
     [[ -z $E2E_MACHINE_SERVICES ]] \
         || e2e_fail "the session bus would start what the machine has installed: $E2E_MACHINE_SERVICES"
     e2e_use_home "$E2E_HOME"
@@ -157,10 +167,18 @@ e2e_machine_services() {
 # Points every XDG place at `home`.
 e2e_use_home() {
     local home=$1
-    export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
-    export XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/runtime
-    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
+    export XDG_RUNTIME_DIR=$home/runtime
     mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+    e2e_use_places "$home"
+}
+
+# Points the home and the XDG places a program keeps its files in at `home`, and leaves the
+# runtime folder (a session's buses and sockets) where it is.
+e2e_use_places() {
+    local home=$1
+    export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
+    export XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
     export QT_QPA_PLATFORM=xcb
     unset TIDEMARK_EXIT_WHEN_SHOWN TIDEMARK_RUNNING_FOR_PREVIEWS TIDEMARK_CALENDARS_DIR
     E2E_STORE=$XDG_DATA_HOME/tidemark/Tidemark.sqlite
@@ -168,9 +186,38 @@ e2e_use_home() {
     E2E_SETTINGS=$XDG_CONFIG_HOME/tidemark/com.tidemark.Tidemark.settings.json
 }
 
+# e2e_watchdog: where E2E_TIME_LIMIT is set, the scenario fails once it has run that many
+# seconds, as any failed wait does (what it was doing, the programs' output, the screenshots).
+# A limit, not a wait: nothing waits for it to pass. Called by e2e_begin.
+E2E_BEGAN=$SECONDS
+E2E_WATCHDOG=""
+E2E_WAITING=""
+e2e_watchdog() {
+    E2E_BEGAN=$SECONDS
+    [[ ${E2E_TIME_LIMIT:-} =~ ^[0-9]+$ ]] || return 0
+    trap 'e2e_fail "the scenario ran out of its time ($E2E_TIME_LIMIT s; ctest would end it next)${E2E_WAITING:+, waiting for $E2E_WAITING}"' USR1
+    local scenario=$BASHPID
+    # Its own output goes nowhere, so that ctest never waits for it; the signal goes only to
+    # the scenario that started it, while that scenario is its parent.
+    (
+        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+        sleep "$E2E_TIME_LIMIT" &
+        sleeper=$!
+        wait "$sleeper"
+        local me=$BASHPID
+        [[ $(ps -o ppid= -p "$me" 2>/dev/null | tr -d ' ') == "$scenario" ]] \
+            && kill -USR1 "$scenario"
+    ) >/dev/null 2>&1 &
+    E2E_WATCHDOG=$!
+}
+
 e2e_end() {
     local status=$?
     local pid
+    if [[ -n $E2E_WATCHDOG ]]; then
+        kill -TERM "$E2E_WATCHDOG" 2>/dev/null || true
+        E2E_WATCHDOG=""
+    fi
     for pid in "${E2E_PIDS[@]}"; do
         { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null || true
     done
@@ -201,25 +248,27 @@ e2e_sanitizer_reports() {
 }
 
 e2e_dump() {
-    local file
+    local file shots=${E2E_SHOTS_SHOWN:-$E2E_SHOTS} last
+    echo "e2e: $E2E_NAME failed after $((SECONDS - E2E_BEGAN)) s; what its programs said:" >&2
     for file in "$E2E_HOME"/*.out "$E2E_HOME"/notifications "$XDG_STATE_HOME"/tidemark/*.log; do
         [[ -f $file ]] || continue
-        echo "--- $file" >&2
+        echo "--- $file (its last 80 lines)" >&2
         tail -n 80 "$file" >&2
     done
-    echo "--- screenshots: $E2E_SHOTS" >&2
+    last=$(ls "$E2E_SHOTS" 2>/dev/null | grep '\.png$' | tail -n 1)
+    echo "--- screenshots: $shots ($(ls "$E2E_SHOTS" 2>/dev/null | grep -c '\.png$') of them${last:+, the last $last})" >&2
 }
 
 # The status is 1, or E2E_FAIL_STATUS where a scenario gives a failure a meaning of its own
 # (a session that did not come up).
 e2e_fail() {
-    echo "e2e: $E2E_NAME: $*" >&2
+    echo "e2e: $E2E_NAME: [$((SECONDS - E2E_BEGAN)) s] FAILED: $*" >&2
     e2e_shot failure
     exit "${E2E_FAIL_STATUS:-1}"
 }
 
 e2e_say() {
-    echo "e2e: $E2E_NAME: $*"
+    echo "e2e: $E2E_NAME: [$((SECONDS - E2E_BEGAN)) s] $*"
 }
 
 # e2e_wait SECONDS WHAT COMMAND…: polls COMMAND until it succeeds; fails naming WHAT after
@@ -228,11 +277,16 @@ e2e_wait() {
     local seconds=$1 what=$2
     shift 2
     local deadline=$((SECONDS + seconds))
+    E2E_WAITING=$what
     while ((SECONDS < deadline)); do
-        if "$@"; then return 0; fi
+        if "$@"; then
+            E2E_WAITING=""
+            return 0
+        fi
         sleep 0.1
     done
     "$@" || e2e_fail "$what: not within $seconds s"
+    E2E_WAITING=""
 }
 
 # A screenshot of the whole screen as the next numbered step.

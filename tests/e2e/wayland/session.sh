@@ -112,14 +112,19 @@ wl_begin() {
     fi
     _wl_private_tmp
     E2E_HOME=/tmp/tidemark-e2e
+    # The session's own files (its compositor's output, the input program's pipe), which a
+    # road's folder of its own (wl_road) leaves where they are.
+    WL_SESSION=$E2E_HOME
     mkdir -p "$E2E_HOME"
     E2E_PIDS=()
     E2E_STEP=0
     E2E_NAME="$(basename "$0" .sh) ($WL_COMPOSITOR)"
     E2E_SHOTS=${E2E_SHOTS:-$E2E_HOME/shots}
+    WL_SHOTS=$E2E_SHOTS
     mkdir -p "$E2E_SHOTS"
-    rm -f "$E2E_SHOTS"/*.png
+    rm -rf "$E2E_SHOTS"/*.png "$E2E_SHOTS"/logs "$E2E_SHOTS"/road-*
     trap _wl_end EXIT
+    e2e_watchdog
     e2e_use_home "$E2E_HOME/home"
     export XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0
     unset DISPLAY XAUTHORITY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
@@ -173,6 +178,60 @@ _wl_end() {
     fi
     (exit $status)
     e2e_end
+}
+
+# wl_road NAME COMMAND…: runs COMMAND as one road of the session, as if it had the session to
+# itself: in a subshell, with a home, a folder for its programs' output and a folder of
+# screenshots of its own (E2E_SHOTS/road-NAME), and every process it started ended when it
+# ends, however it ends. A road that fails says why, and what its programs said, as a scenario
+# does; the session and the roads after it go on. True when the road passed.
+wl_road() {
+    local name=$1 began=$SECONDS status=0
+    shift
+    # Out of any condition, so that a command that fails in the road ends it as in a scenario.
+    set +e
+    (
+        set -e
+        E2E_HOME=$WL_SESSION/road-$name
+        mkdir -p "$E2E_HOME"
+        E2E_SHOTS=$WL_SHOTS/road-$name
+        mkdir -p "$E2E_SHOTS"
+        E2E_STEP=0
+        E2E_PIDS=()
+        e2e_use_places "$E2E_HOME/home"
+        E2E_STORE=$XDG_DATA_HOME/tidemark/Tidemark.sqlite
+        E2E_LOG=$XDG_STATE_HOME/tidemark/Tidemark.log
+        E2E_SETTINGS=$XDG_CONFIG_HOME/tidemark/com.tidemark.Tidemark.settings.json
+        trap _wl_road_end EXIT
+        # The session's watchdog stays with the session's shell.
+        trap - USR1
+        "$@"
+    )
+    status=$?
+    set -e
+    if ((status == 0)); then
+        e2e_say "the road $name passed in $((SECONDS - began)) s"
+        return 0
+    fi
+    e2e_say "the road $name FAILED after $((SECONDS - began)) s (status $status)"
+    return 1
+}
+
+_wl_road_end() {
+    local status=$? pid
+    for pid in "${E2E_PIDS[@]}"; do
+        { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null || true
+    done
+    if ((status == 0)) && e2e_sanitizer_reports; then
+        status=1
+    fi
+    if ((status != 0)); then
+        e2e_dump
+        mkdir -p "$E2E_SHOTS/logs"
+        cp "$E2E_HOME"/*.out "$E2E_HOME"/*.log "$XDG_STATE_HOME"/tidemark/*.log "$E2E_SHOTS/logs/" \
+            2>/dev/null || true
+    fi
+    exit "$status"
 }
 
 # A session bus and a system bus of the session's own. The session bus finds services as a
@@ -288,22 +347,22 @@ _wl_start_plasma() {
 }
 
 # KWin's managed windows, one JSON object a line (kwin.py).
-wl_kwin_windows() { "$E2E_PYTHON" "$WL_LIB/kwin.py" windows "$E2E_HOME/compositor.out"; }
+wl_kwin_windows() { "$E2E_PYTHON" "$WL_LIB/kwin.py" windows "$WL_SESSION/compositor.out"; }
 
 # --- A person's input ------------------------------------------------------------------------
 
 # _wl_start_input PROGRAM…: the input program reads commands from a pipe of the session's
 # and answers "done N …" in input.out.
 _wl_start_input() {
-    mkfifo "$E2E_HOME/input.fifo"
-    exec {WL_INPUT_FD}<>"$E2E_HOME/input.fifo"
-    "$@" <&"$WL_INPUT_FD" >>"$E2E_HOME/input.out" 2>&1 &
+    mkfifo "$WL_SESSION/input.fifo"
+    exec {WL_INPUT_FD}<>"$WL_SESSION/input.fifo"
+    "$@" <&"$WL_INPUT_FD" >>"$WL_SESSION/input.out" 2>&1 &
     WL_INPUT_PID=$!
     E2E_PIDS+=("$WL_INPUT_PID")
-    WL_INPUT_SENT=0
+    echo 0 >"$WL_SESSION/input.sent"
     _wl_input_ready() {
-        e2e_running "$WL_INPUT_PID" || e2e_fail "the input program ended: $(tail -n 3 "$E2E_HOME/input.out")"
-        grep -q "^ready" "$E2E_HOME/input.out"
+        e2e_running "$WL_INPUT_PID" || e2e_fail "the input program ended: $(tail -n 3 "$WL_SESSION/input.out")"
+        grep -q "^ready" "$WL_SESSION/input.out"
     }
     e2e_wait 120 "the compositor's input for the test" _wl_input_ready
 }
@@ -312,18 +371,22 @@ _wl_start_input() {
 # press/release/click left, key NAME…, type TEXT), sent in turn; returns once the compositor
 # has taken the last one.
 wl_input() {
-    local command answered
+    local command answered errors
+    # Counted in the session's folder, not in a variable: each road runs in a subshell.
+    WL_INPUT_SENT=$(cat "$WL_SESSION/input.sent" 2>/dev/null || echo 0)
+    errors=$(grep -c "^error " "$WL_SESSION/input.out" || true)
     for command in "$@"; do
         echo "$command" >&"$WL_INPUT_FD"
         WL_INPUT_SENT=$((WL_INPUT_SENT + 1))
     done
+    echo "$WL_INPUT_SENT" >"$WL_SESSION/input.sent"
     _wl_input_answered() {
-        answered=$(grep -c -E "^(done|error) " "$E2E_HOME/input.out")
+        answered=$(grep -c -E "^(done|error) " "$WL_SESSION/input.out")
         ((answered >= WL_INPUT_SENT))
     }
     e2e_wait 120 "the compositor taking the input \"$*\"" _wl_input_answered
-    if grep -q "^error " "$E2E_HOME/input.out"; then
-        e2e_fail "input refused: $(grep "^error " "$E2E_HOME/input.out" | tail -n 1)"
+    if (($(grep -c "^error " "$WL_SESSION/input.out" || true) > errors)); then
+        e2e_fail "input refused: $(grep "^error " "$WL_SESSION/input.out" | tail -n 1)"
     fi
 }
 
@@ -396,11 +459,11 @@ e2e_shot() {
     case $WL_COMPOSITOR in
         gnome)
             ((WL_GNOME_SHELL)) || return 0 # bare mutter has no screenshot service
-            timeout 60 gnome-screenshot -f "$file" >/dev/null 2>>"$E2E_HOME/screenshots.out" || true
+            timeout 60 gnome-screenshot -f "$file" >/dev/null 2>>"$WL_SESSION/screenshots.out" || true
             ;;
         plasma)
             timeout 60 "$E2E_PYTHON" "$WL_LIB/kwin.py" shot "$file" >/dev/null \
-                2>>"$E2E_HOME/screenshots.out" || true
+                2>>"$WL_SESSION/screenshots.out" || true
             ;;
     esac
 }
