@@ -16,13 +16,16 @@
 #      log is missing and attaches none; with room again, picking Other again writes the log,
 #      which says what it lacks, and the message goes (log-room-again.png).
 # After each part the store passes PRAGMA integrity_check and holds what was saved before.
-# With E2E_WM set (kwin_x11, xfwm4, …), all of it under that window manager, on the first of
-# four workspaces; the start window then takes the keyboard itself as it shows.
+# With E2E_WM set (kwin_x11, xfwm4, …), under that window manager, on the first of four
+# workspaces; the start window then takes the keyboard itself as it shows. With "start-window"
+# after the program, part 1 alone: what a window manager changes (the parts after it go the
+# same with or without one).
 #
-#   tests/e2e/refusing_disk.sh PATH_TO_TIDEMARK
+#   tests/e2e/refusing_disk.sh PATH_TO_TIDEMARK [start-window]
 set -euo pipefail
 
-app=${1:?usage: refusing_disk.sh PATH_TO_TIDEMARK}
+app=${1:?usage: refusing_disk.sh PATH_TO_TIDEMARK [start-window]}
+parts=${2:-all}
 
 if [[ -z ${E2E_PRIVATE_MOUNTS:-} ]]; then
     if ! unshare --mount --propagation private true 2>/dev/null; then
@@ -79,6 +82,7 @@ for ratio in 1 2; do
 done
 grep -q "Fatal error" "$E2E_HOME"/start-*.out && e2e_fail "the program still stops with a fatal error"
 e2e_say "read-only at start: a window, status 3 and the text on the standard error"
+[[ $parts == start-window ]] && exit 0
 
 # --- 2. A card save on a disk that fills -----------------------------------------------------
 
