@@ -45,7 +45,9 @@ e2e_begin "$@"
 # server's record stay on the test's home.
 mount -t tmpfs -o size=2m,mode=0700 tmpfs "$XDG_DATA_HOME" || e2e_fail "cannot mount a tmpfs"
 # Gone before the home is removed (the namespace would take it at the end anyway).
-trap 'e2e_status=$?; umount -l "$XDG_STATE_HOME" 2>/dev/null; umount -l "$XDG_DATA_HOME" 2>/dev/null; (exit $e2e_status); e2e_end' EXIT
+# (The state folder is a disk of its own from part 4 on: before, its umount fails, which under
+# set -e would end the handler there.)
+trap 'e2e_status=$?; umount -l "$XDG_STATE_HOME" 2>/dev/null || true; umount -l "$XDG_DATA_HOME" 2>/dev/null || true; (exit $e2e_status); e2e_end' EXIT
 E2E_FILLER=$XDG_DATA_HOME/filler
 fill_disk() {
     dd if=/dev/zero of="$E2E_FILLER" bs=4k status=none 2>/dev/null || true
