@@ -73,7 +73,8 @@ start_maximized_witness() {
         "\"$(wl_witness_last maximized)\", size \"$(wl_witness_last size)\""
 }
 
-# run_road ROAD: one road, from a new home to the program's end.
+# run_road ROAD: one road, from a new home to the program's end (its body keeps the left margin
+# it had as the whole script).
 run_road() {
 road=$1
 E2E_NAME="wayland_desktop $road ($compositor)"
