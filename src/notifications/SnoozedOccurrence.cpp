@@ -1,6 +1,7 @@
 #include "notifications/SnoozedOccurrence.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <string_view>
 
 namespace tidemark {
@@ -13,6 +14,14 @@ constexpr std::string_view prefix = "occurrence:";
 
 std::optional<std::string> snoozedOccurrenceIdentifier(const AnyReminder& reminder)
 {
+    if (hasDayOnlyDue(reminder)) {
+        const auto& day = *reminder.dueDateComponents;
+        if (!day.year || !day.month)
+            return std::nullopt;
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", *day.year, *day.month, *day.day);
+        return std::string(prefix) + text + ":" + reminder.id;
+    }
     const auto due = dueDate(reminder);
     if (!due)
         return std::nullopt;

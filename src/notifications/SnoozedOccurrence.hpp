@@ -15,6 +15,12 @@ namespace tidemark {
 //
 // The request's identifier names the reminder and the occurrence: "occurrence:<due, in seconds
 // since 1970>:<reminder id>". None for a reminder without a due date a sync can place.
+//
+// A task due on a day alone (repeating or not) stands at the occurrence of that day: its
+// identifier names the day as its due writes it, "occurrence:<YYYY-MM-DD>:<reminder id>", the
+// same day in every zone. It is the identifier of that task's own notification on its day too
+// (DayNotification.hpp), and a snooze of it puts that request off, the task's file left as it
+// is: the day is what other devices keep of it, and a due moved to a time would end it.
 std::optional<std::string> snoozedOccurrenceIdentifier(const AnyReminder& reminder);
 // The id of the reminder whose occurrence the request is; none for any other request.
 std::optional<std::string> reminderOfSnoozedOccurrence(const std::string& requestIdentifier);

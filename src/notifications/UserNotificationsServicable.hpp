@@ -33,8 +33,11 @@ struct NotificationSyncReport {
     // Requests the centre took, and those it refused (without permission, for example).
     std::size_t scheduled = 0;
     std::size_t refused = 0;
-    // Reminders without a usable due date, or due now or earlier.
+    // Reminders without a usable due date, or due now or earlier (a task due on a day alone:
+    // whose day is over).
     std::size_t skipped = 0;
+    // Tasks due on a day alone whose notification of that day the centre has shown already.
+    std::size_t notifiedBefore = 0;
     // Pending or delivered notifications removed because no reminder of the set has them.
     std::size_t removed = 0;
     // A newer set arrived before this one's turn came: it was not applied.
@@ -79,6 +82,12 @@ public:
     // passed due date (made for an occurrence its series has come back from). A refused request
     // stops nothing. `titleFormatter` writes the body of untitled reminders (their span); none
     // gives them an empty body.
+    //
+    // A task due on a day alone is notified on its day instead (DayNotification.hpp): one
+    // request named by the day, at the day's hour or at once later that day, none once the
+    // centre has shown that day's notification or the day is over; the request stays while the
+    // task stands at that day, and one under the task's own id (made for the day's first
+    // moment) is withdrawn.
     virtual void syncNotifications(ReminderSet reminders,
         std::shared_ptr<const DateComponentsFormatter> titleFormatter,
         SyncCompletion completion = {})

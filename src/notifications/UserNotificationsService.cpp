@@ -1,5 +1,6 @@
 #include "notifications/UserNotificationsService.hpp"
 
+#include "notifications/DayNotification.hpp"
 #include "notifications/ReminderDateResolver.hpp"
 #include "notifications/SnoozedOccurrence.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
@@ -65,12 +66,13 @@ public:
             = !units.isEmpty() && !units.contains(Unit::year) && !units.contains(Unit::month);
     }
 
+    // As `notificationBody` says, each length of span formatted once.
     std::string body(
         const AnyReminder& reminder, std::optional<Date> due, ReminderDateResolver& dates)
     {
         if (!reminder.title.empty())
             return reminder.title;
-        if (!m_formatter || !due)
+        if (!m_formatter || !due || hasDayOnlyDue(reminder))
             return {};
         const auto start = dates.date(reminder.startDateComponents);
         if (!start)
@@ -108,6 +110,8 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
         std::size_t outstanding = 1; // held by the loop until every request is handed over
         // The reminders whose due date has passed, with it.
         std::unordered_map<std::string, Date> passed;
+        // What the centre showed lately, by request identifier.
+        std::unordered_map<std::string, Date> delivered;
     };
 
     UNUserNotificationCenterGuard center;
@@ -143,10 +147,27 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
             run(std::move(job));
     }
 
+    // Asks the centre what it showed lately first: a task due on a day alone is notified
+    // once that day, also across restarts.
     void run(Job job)
     {
         auto progress = std::make_shared<Progress>();
         progress->job = std::move(job);
+        if (!center) {
+            schedule(progress);
+            return;
+        }
+        std::weak_ptr<Impl> weak = weak_from_this();
+        center->getRecentDeliveries(
+            [weak, progress](std::unordered_map<std::string, Date> delivered) {
+                progress->delivered = std::move(delivered);
+                if (auto self = weak.lock())
+                    self->schedule(progress);
+            });
+    }
+
+    void schedule(const std::shared_ptr<Progress>& progress)
+    {
         std::weak_ptr<Impl> weak = weak_from_this();
         const auto start = clock->now();
         ReminderDateResolver dates;
@@ -154,6 +175,11 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
         const auto title = notificationTitle();
         const auto sound = UNNotificationSound::defaultSound();
         for (const auto& reminder : progress->job.reminders) {
+            if (hasDayOnlyDue(reminder)) {
+                if (!scheduleOnItsDay(reminder, progress, start, dates, title, sound))
+                    break;
+                continue;
+            }
             const auto due = dates.date(reminder.dueDateComponents);
             if (!due) {
                 // A debug line about a reminder left out: in the log file, not on the terminal.
@@ -189,6 +215,46 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
                 });
         }
         requestDone(progress);
+    }
+
+    // A task due on a day alone: one request on its day, at the day's hour or at once, unless
+    // the centre showed that day's notification already. False once the centre is gone.
+    bool scheduleOnItsDay(const AnyReminder& reminder, const std::shared_ptr<Progress>& progress,
+        Date start, ReminderDateResolver& dates, const std::string& title,
+        const UNNotificationSound& sound)
+    {
+        const auto times = dayNotificationTimes(reminder.dueDateComponents, dates);
+        const auto identifier = snoozedOccurrenceIdentifier(reminder);
+        if (!times || !identifier) {
+            appLogger(logcategory::notifications)
+                .debug("item.id: " + reminder.id + "\ndueDate: a day that can't be placed");
+            ++progress->report.skipped;
+            return true;
+        }
+        if (!(times->dayEnd > start)) {
+            ++progress->report.skipped; // its day is over
+            return true;
+        }
+        if (progress->delivered.contains(*identifier)) {
+            ++progress->report.notifiedBefore;
+            return true;
+        }
+        if (!center)
+            return false;
+        const auto interval = timeIntervalBetween(clock->now(), times->notifyAt);
+        auto request = makeRequestTitled(*identifier, {}, interval, sound, title);
+        if (!(interval > 0))
+            request.trigger.reset(); // the day's hour has passed: at once
+        request.content.body = notificationBody(reminder, progress->job.formatter.get());
+        ++progress->outstanding;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        center->addNotificationRequest(
+            std::move(request), [weak, progress](std::optional<UNError> error) {
+                ++(error ? progress->report.refused : progress->report.scheduled);
+                if (auto self = weak.lock())
+                    self->requestDone(progress);
+            });
+        return true;
     }
 
     void requestDone(const std::shared_ptr<Progress>& progress)
@@ -236,11 +302,18 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
         }
         auto kept = std::make_shared<std::unordered_set<std::string_view>>();
         kept->reserve(keeping.size());
-        // A snoozed occurrence stays while its reminder stands at it.
+        // A snoozed occurrence stays while its reminder stands at it, and so does the
+        // notification of a task due on a day alone, named by its day.
         auto occurrences = std::make_shared<std::unordered_set<std::string>>();
+        // Such a task's request under its own id rings at the day's first moment, as an
+        // earlier version made them: withdrawn.
+        auto onTheirDay = std::make_shared<std::unordered_set<std::string_view>>();
         for (const auto& reminder : keeping) {
             kept->insert(reminder.id);
-            if (reminder.repetition == ReminderRepetition::none)
+            const bool dayOnly = hasDayOnlyDue(reminder);
+            if (dayOnly)
+                onTheirDay->insert(reminder.id);
+            if (reminder.repetition == ReminderRepetition::none && !dayOnly)
                 continue;
             if (auto occurrence = snoozedOccurrenceIdentifier(reminder))
                 occurrences->insert(std::move(*occurrence));
@@ -250,7 +323,7 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
         UNUserNotificationCenterGuard centre = center;
         std::weak_ptr<Impl> weak = weak_from_this();
         centre->getPendingNotificationRequestsWithDueDates(
-            [weak, centre, kept, occurrences, passed = std::move(passed), done](
+            [weak, centre, kept, occurrences, onTheirDay, passed = std::move(passed), done](
                 std::vector<std::pair<UNNotificationRequest, Date>> pending) {
                 auto stale = std::make_shared<std::unordered_set<std::string>>();
                 std::unordered_set<std::string> pendingIdentifiers;
@@ -260,7 +333,8 @@ struct UserNotificationsService::Impl : std::enable_shared_from_this<Impl> {
                     const auto reminderDue = passed.find(request.identifier);
                     if (!kept->contains(request.identifier) && !isNotice(request))
                         stale->insert(request.identifier);
-                    else if (reminderDue != passed.end() && due > reminderDue->second)
+                    else if ((reminderDue != passed.end() && due > reminderDue->second)
+                        || onTheirDay->contains(request.identifier))
                         mistimed.push_back(request.identifier);
                 }
                 if (!centre) {
@@ -495,9 +569,7 @@ UNNotificationCategory UserNotificationsService::makeCategory()
 std::string UserNotificationsService::body(
     const AnyReminder& reminder, const DateComponentsFormatter* titleFormatter)
 {
-    if (!reminder.title.empty())
-        return reminder.title;
-    return titleFormatter ? durationString(reminder, *titleFormatter) : std::string();
+    return notificationBody(reminder, titleFormatter);
 }
 
 } // namespace tidemark

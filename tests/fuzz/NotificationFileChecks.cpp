@@ -41,10 +41,11 @@ void checkRequest(const StoredPendingRequest& stored)
     }
 }
 
-// The requests written as a kept file and read back: the same requests.
-void checkWrittenAndReadBack(const std::vector<StoredPendingRequest>& requests)
+// The requests and the record of shown ones written as a kept file and read back: the same.
+void checkWrittenAndReadBack(const std::vector<StoredPendingRequest>& requests,
+    const std::vector<StoredDelivery>& deliveries)
 {
-    const auto written = StateFile::serialize(encodePendingDocument(requests));
+    const auto written = StateFile::serialize(encodePendingDocument(requests, deliveries));
     const auto reread = StateFile::parse(written);
     FUZZ_CHECK_THAT(reread.has_value(), written);
     const auto again = decodePendingDocument(*reread);
@@ -53,6 +54,11 @@ void checkWrittenAndReadBack(const std::vector<StoredPendingRequest>& requests)
     for (std::size_t i = 0; i < again.requests.size(); ++i) {
         FUZZ_CHECK_THAT(again.requests[i].request == requests[i].request, written);
         FUZZ_CHECK_THAT(nearlyEqual(again.requests[i].dueDate, requests[i].dueDate), written);
+    }
+    FUZZ_CHECK_THAT(again.deliveries.size() == deliveries.size(), written);
+    for (std::size_t i = 0; i < again.deliveries.size(); ++i) {
+        FUZZ_CHECK_THAT(again.deliveries[i].identifier == deliveries[i].identifier, written);
+        FUZZ_CHECK_THAT(nearlyEqual(again.deliveries[i].date, deliveries[i].date), written);
     }
 }
 
@@ -67,7 +73,9 @@ void checkPending(const nlohmann::json& document, std::string_view bytes)
         FUZZ_CHECK(!reason.empty());
     for (const auto& stored : decoded.requests)
         checkRequest(stored);
-    checkWrittenAndReadBack(decoded.requests);
+    for (const auto& delivery : decoded.deliveries)
+        FUZZ_CHECK(!delivery.identifier.empty());
+    checkWrittenAndReadBack(decoded.requests, decoded.deliveries);
 
     // A request whose identifier and texts are the bytes, as the centre keeps one added.
     UNNotificationRequest request = requestOfBytes(bytes);
@@ -76,7 +84,9 @@ void checkPending(const nlohmann::json& document, std::string_view bytes)
         return;
     auto requests = decoded.requests;
     requests.push_back({ request, dateByAdding(now, 3600) });
-    checkWrittenAndReadBack(requests);
+    auto deliveries = decoded.deliveries;
+    deliveries.push_back({ request.identifier, now });
+    checkWrittenAndReadBack(requests, deliveries);
 }
 
 void checkAuthorization(const nlohmann::json& document)

@@ -64,7 +64,8 @@ protected:
     UserNotificationsService& makeService(bool authorize = true)
     {
         UNUserNotificationCenter::Configuration configuration;
-        configuration.stateDirectory = m_stateDir.path();
+        configuration.stateDirectory
+            = m_stateDirectory.isEmpty() ? m_stateDir.path() : m_stateDirectory;
         configuration.clock = m_clock;
         configuration.applicationName = QStringLiteral("Tidemark");
         configuration.callTimeoutMs = 2000;
@@ -183,6 +184,8 @@ protected:
     }
 
     QTemporaryDir m_stateDir;
+    // The centre's state folder where not the temporary one.
+    QString m_stateDirectory;
     std::shared_ptr<ManualWallClock> m_clock = std::make_shared<ManualWallClock>(start);
     std::unique_ptr<FakeNotificationServer> m_server;
     std::unique_ptr<UNUserNotificationCenter> m_center;

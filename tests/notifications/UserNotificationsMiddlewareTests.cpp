@@ -530,6 +530,44 @@ TEST_F(UserNotificationsMiddlewareTest, ASnoozedOccurrenceOfASeriesComesAgainFro
     EXPECT_THAT(updates(), IsEmpty()) << "the series is not written";
 }
 
+// A snooze of an all-day task's notification (a due on a day alone, as phones write one) puts the
+// notification off and leaves the task due on its day: no update goes to the data source, whose
+// due at a time of day would end the task's day on every device. The request of the day, named by
+// it, comes again from the centre alone, with the title (an untitled task's says no span).
+TEST_F(UserNotificationsMiddlewareTest, ASnoozedAllDayTaskStaysDueOnItsDayForEveryDevice)
+{
+    send(notifications(UA::IsEnabled { true }));
+    DateComponents day;
+    day.calendar = CalendarIdentifier::gregorian;
+    day.year = 2025;
+    day.month = 6;
+    day.day = 15;
+    AnyReminder bins { "bins", std::nullopt, day, "Put the bins out", "list", std::nullopt };
+    setStartDate(bins, dateByAdding(start, -86400));
+    const AnyReminder untitled { "quiet", day, day, "", "list", std::nullopt };
+    send(itemsRead({ bins, untitled }));
+    EXPECT_THAT(calls(), ElementsAre("finish", "responses", "settings", "sync bins quiet"));
+
+    m_clock->advance(67);
+    const std::string ofTheDay = "occurrence:2025-06-15:bins";
+    EXPECT_EQ(snoozedOccurrenceIdentifier(bins), ofTheDay);
+    respond("snooze5Min", ofTheDay);
+    EXPECT_THAT(calls(),
+        ElementsAre(
+            "add " + ofTheDay + " \"Put the bins out\" in 301 s, sound message-new-instant"));
+    // One shown under the task's own id (an earlier version's) is put off the same way.
+    respond("snooze1Hour", "bins");
+    EXPECT_THAT(calls(),
+        ElementsAre(
+            "add " + ofTheDay + " \"Put the bins out\" in 3601 s, sound message-new-instant"));
+    respond("snooze15Min", "occurrence:2025-06-15:quiet");
+    EXPECT_THAT(calls(),
+        ElementsAre("add occurrence:2025-06-15:quiet \"\" in 901 s, sound message-new-instant"));
+    respond(defaultAction, ofTheDay);
+    EXPECT_TRUE(state().view.popover.isPresented);
+    EXPECT_THAT(updates(), IsEmpty()) << "the task is not written";
+}
+
 // A snooze the data source refuses is told at once in a notification of its own, with the
 // reminder's title and why, since the person acted on a notification: once per failure, for the
 // snoozes alone (an edit's failure is the popover's row), also where notifications were switched

@@ -1,5 +1,6 @@
 #include "notifications/middleware/UserNotificationsMiddleware.hpp"
 
+#include "notifications/DayNotification.hpp"
 #include "notifications/SnoozedOccurrence.hpp"
 #include "notifications/SystemSettingsServicable.hpp"
 #include "notifications/UserNotificationReminderActionIdentifier.hpp"
@@ -174,10 +175,8 @@ public:
     {
         const std::string identifier = snooze.identifier;
         // The body a sync gives the reminder's own request.
-        const auto& formatter = notifications.defaultTitleFormatter;
-        std::string body = snooze.reminder.title;
-        if (body.empty() && formatter)
-            body = durationString(snooze.reminder, *formatter);
+        const std::string body
+            = notificationBody(snooze.reminder, notifications.defaultTitleFormatter.get());
         m_service->addNotification(identifier, body, snooze.delay,
             UNNotificationSound::defaultSound(), [identifier](std::optional<UNError> error) {
                 if (error)
@@ -276,7 +275,8 @@ std::optional<AppAction> notificationResponseAction(const std::string& actionIde
         return actions::popoverIsPresented(true);
     const auto found = std::find_if(items.begin(), items.end(),
         [&](const AnyReminder& reminder) { return reminder.id == requestIdentifier; });
-    if (found == items.end() || found->repetition != ReminderRepetition::none)
+    if (found == items.end() || found->repetition != ReminderRepetition::none
+        || hasDayOnlyDue(*found))
         return std::nullopt;
     const auto snooze = reminderActionIdentifierFromRaw(actionIdentifier);
     if (!snooze)
@@ -297,7 +297,8 @@ std::optional<OccurrenceSnooze> occurrenceSnooze(const std::string& actionIdenti
     const std::string id
         = reminderOfSnoozedOccurrence(requestIdentifier).value_or(requestIdentifier);
     const AnyReminder* reminder = findReminder(items, id);
-    if (!reminder || reminder->repetition == ReminderRepetition::none)
+    if (!reminder
+        || (reminder->repetition == ReminderRepetition::none && !hasDayOnlyDue(*reminder)))
         return std::nullopt;
     const auto identifier = snoozedOccurrenceIdentifier(*reminder);
     if (!identifier)

@@ -43,12 +43,13 @@ AppMiddleware userNotificationsMiddleware(std::shared_ptr<UserNotificationsServi
 // `requestIdentifier`: a click opens the popover; a snooze submits the reminder with its
 // due date moved to `now` plus the snooze's length plus one second, as a snooze (so that its
 // failure says so); anything else (a dismissal, an unknown action, a reminder that is gone,
-// the snooze of a repeating reminder's occurrence) gives none.
+// the snooze of a repeating reminder's occurrence or of a task due on a day alone) gives none.
 std::optional<AppAction> notificationResponseAction(const std::string& actionIdentifier,
     const std::string& requestIdentifier, const RemindersStore::Items& items, Date now);
 
 // A snooze of an occurrence of a repeating reminder leaves the series as it is: the occurrence
-// comes again from a request of the notification centre's own (SnoozedOccurrence.hpp).
+// comes again from a request of the notification centre's own (SnoozedOccurrence.hpp). So does
+// a snooze of a task due on a day alone, which stays due that day.
 struct OccurrenceSnooze {
     std::string identifier;
     AnyReminder reminder;
@@ -57,7 +58,8 @@ struct OccurrenceSnooze {
     bool operator==(const OccurrenceSnooze&) const = default;
 };
 // The snooze `actionIdentifier` on the notification `requestIdentifier` (the reminder's own
-// or one of its snoozed occurrence) when the reminder repeats; none otherwise.
+// or one of its snoozed occurrence) when the reminder repeats or is due on a day alone; none
+// otherwise.
 std::optional<OccurrenceSnooze> occurrenceSnooze(const std::string& actionIdentifier,
     const std::string& requestIdentifier, const RemindersStore::Items& items);
 

@@ -62,6 +62,38 @@ std::string describeDate(double seconds)
     return nlohmann::json(seconds).dump();
 }
 
+struct DecodedDelivery {
+    std::optional<StoredDelivery> stored;
+    std::string problem;
+};
+
+DecodedDelivery decodeDelivery(const nlohmann::json& entry)
+{
+    DecodedDelivery decoded;
+    if (!entry.is_object()) {
+        decoded.problem = "a shown notification's entry that is not an object";
+        return decoded;
+    }
+    StoredDelivery delivery;
+    if (!readText(entry, "identifier", delivery.identifier, decoded.problem))
+        return decoded;
+    if (delivery.identifier.empty()) {
+        decoded.problem = "a shown notification without an identifier";
+        return decoded;
+    }
+    const auto date = entry.find("date");
+    const auto when = date != entry.end() && date->is_number()
+        ? checkedDateFromTimeIntervalSince1970(date->get<double>())
+        : std::nullopt;
+    if (!when) {
+        decoded.problem = "\"" + delivery.identifier + "\": shown at no date this program can hold";
+        return decoded;
+    }
+    delivery.date = *when;
+    decoded.stored = std::move(delivery);
+    return decoded;
+}
+
 } // namespace
 
 const char* authorizationStatusName(UNAuthorizationStatus status)
@@ -250,12 +282,22 @@ DecodedPendingRequest decodePendingRequest(const nlohmann::json& entry)
     return decoded;
 }
 
-nlohmann::json encodePendingDocument(const std::vector<StoredPendingRequest>& requests)
+nlohmann::json encodePendingDocument(const std::vector<StoredPendingRequest>& requests,
+    const std::vector<StoredDelivery>& deliveries)
 {
     auto entries = nlohmann::json::array();
     for (const auto& stored : requests)
         entries.push_back(encodePendingRequest(stored.request, stored.dueDate));
-    return nlohmann::json { { "version", formatVersion }, { "pending", std::move(entries) } };
+    nlohmann::json document { { "version", formatVersion }, { "pending", std::move(entries) } };
+    // Left out while empty, so that a file without a record reads as it did.
+    if (!deliveries.empty()) {
+        auto shown = nlohmann::json::array();
+        for (const auto& delivery : deliveries)
+            shown.push_back(nlohmann::json { { "identifier", delivery.identifier },
+                { "date", timeIntervalSince1970(delivery.date) } });
+        document["delivered"] = std::move(shown);
+    }
+    return document;
 }
 
 DecodedPendingDocument decodePendingDocument(const nlohmann::json& document)
@@ -279,6 +321,22 @@ DecodedPendingDocument decodePendingDocument(const nlohmann::json& document)
             decoded.requests.push_back(std::move(*request.stored));
         else
             decoded.dropped.push_back(std::move(request.problem));
+    }
+    // The record of what was shown is read entry by entry too: one that can't be used is
+    // dropped, and the pending requests stay whatever the record holds.
+    const auto delivered = document.find("delivered");
+    if (delivered == document.end())
+        return decoded;
+    if (!delivered->is_array()) {
+        decoded.dropped.push_back("a record of shown notifications that is not a list");
+        return decoded;
+    }
+    for (const auto& entry : *delivered) {
+        auto delivery = decodeDelivery(entry);
+        if (delivery.stored)
+            decoded.deliveries.push_back(std::move(*delivery.stored));
+        else
+            decoded.dropped.push_back(std::move(delivery.problem));
     }
     return decoded;
 }

@@ -40,25 +40,36 @@ struct StoredPendingRequest {
     bool operator==(const StoredPendingRequest&) const = default;
 };
 
+// A request the centre showed, as kept on disk: its identifier and when it was shown.
+struct StoredDelivery {
+    std::string identifier;
+    Date date;
+
+    bool operator==(const StoredDelivery&) const = default;
+};
+
 // One kept entry: the request, or why it was refused.
 struct DecodedPendingRequest {
     std::optional<StoredPendingRequest> stored;
     std::string problem;
 };
 
-// What a kept file of pending requests holds. A document that is not of this form at all
-// is `unreadable` (and `problem` says why); otherwise each entry is read by itself and the
-// ones that cannot be used are `dropped`, one reason each.
+// What a kept file of pending requests holds: the requests, and the record of those shown
+// lately. A document that is not of this form at all is `unreadable` (and `problem` says why);
+// otherwise each entry is read by itself and the ones that cannot be used are `dropped`, one
+// reason each. A file without a record (written before the centre kept one) has none.
 struct DecodedPendingDocument {
     bool unreadable = false;
     std::string problem;
     std::vector<StoredPendingRequest> requests;
+    std::vector<StoredDelivery> deliveries;
     std::vector<std::string> dropped;
 };
 
 nlohmann::json encodePendingRequest(const UNNotificationRequest& request, Date dueDate);
 DecodedPendingRequest decodePendingRequest(const nlohmann::json& entry);
-nlohmann::json encodePendingDocument(const std::vector<StoredPendingRequest>& requests);
+nlohmann::json encodePendingDocument(const std::vector<StoredPendingRequest>& requests,
+    const std::vector<StoredDelivery>& deliveries = {});
 DecodedPendingDocument decodePendingDocument(const nlohmann::json& document);
 
 // The user's answer to the permission request, as kept.

@@ -131,6 +131,17 @@ public:
     void removePendingNotificationRequests(const std::vector<std::string>& identifiers);
     void removeAllPendingNotificationRequests();
 
+    // How long the centre remembers that it showed a request: long enough to cover any day
+    // on any clock, a day of 25 hours in a zone 26 hours from another.
+    static constexpr TimeInterval deliveryRecordSpan = 3 * 86400;
+    // The identifiers of the requests shown in the last `deliveryRecordSpan`, each with when it
+    // was last shown, whether it is still on screen or not. Kept across runs with the pending
+    // requests, in the same file and the same write, so that a request is never both pending
+    // and shown, nor neither, after a crash. A request that fell due while notifications were
+    // not allowed was not shown.
+    void getRecentDeliveries(
+        std::function<void(std::unordered_map<std::string, Date>)> completionHandler);
+
     // Delivered notifications still on screen (until the user or the server closes them),
     // in the order they were shown.
     void getDeliveredNotifications(
@@ -197,6 +208,7 @@ private:
     bool loadAuthorization(const StateFile& file);
     bool loadPending(const StateFile& file);
     void savePending();
+    void forgetOldDeliveries();
     void reportAbsentServer();
 
     Configuration m_configuration;
@@ -214,6 +226,8 @@ private:
     std::map<QueueKey, Pending*> m_queue;
     std::unordered_map<std::string, Delivered> m_delivered;
     std::unordered_map<quint32, std::string> m_serverIds;
+    // What was shown lately, by identifier, with when (`getRecentDeliveries`).
+    std::unordered_map<std::string, Date> m_deliveries;
     std::uint64_t m_sequence = 0;
 
     std::optional<StateFile> m_pendingFile;

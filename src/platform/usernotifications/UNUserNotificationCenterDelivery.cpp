@@ -195,8 +195,10 @@ void UNUserNotificationCenter::deliverDue()
             }
         }
         // Permission withdrawn after the request was added: it falls due unseen.
-        if (isAllowed())
+        if (isAllowed()) {
+            m_deliveries.insert_or_assign(due.request.identifier, now);
             present(due);
+        }
     }
 }
 

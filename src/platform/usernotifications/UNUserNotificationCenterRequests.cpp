@@ -117,6 +117,23 @@ void UNUserNotificationCenter::removeAllPendingNotificationRequests()
     });
 }
 
+void UNUserNotificationCenter::getRecentDeliveries(
+    std::function<void(std::unordered_map<std::string, Date>)> completionHandler)
+{
+    onCentreThread([this, completionHandler] {
+        forgetOldDeliveries();
+        completionHandler(m_deliveries);
+    });
+}
+
+void UNUserNotificationCenter::forgetOldDeliveries()
+{
+    const auto oldest = dateByAdding(m_clock->now(), -deliveryRecordSpan);
+    // A record from the future (a clock set back) stays until its time has passed.
+    if (std::erase_if(m_deliveries, [&](const auto& entry) { return entry.second < oldest; }) > 0)
+        m_pendingDirty = true;
+}
+
 void UNUserNotificationCenter::getDeliveredNotifications(
     std::function<void(std::vector<UNNotification>)> completionHandler)
 {

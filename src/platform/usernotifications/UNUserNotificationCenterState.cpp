@@ -2,9 +2,11 @@
 
 #include "platform/usernotifications/NotificationCoding.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <tuple>
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -101,6 +103,12 @@ bool UNUserNotificationCenter::loadPending(const StateFile& file)
         }
         for (auto& stored : decoded.requests)
             insertPending(std::move(stored.request), stored.dueDate);
+        for (auto& delivery : decoded.deliveries) {
+            const auto [entry, added]
+                = m_deliveries.try_emplace(std::move(delivery.identifier), delivery.date);
+            if (!added)
+                entry->second = std::max(entry->second, delivery.date);
+        }
         return writable;
     } catch (const std::exception& error) {
         return keepUnreadableAside(file, error.what());
@@ -143,6 +151,7 @@ void UNUserNotificationCenter::loadState()
 
 void UNUserNotificationCenter::savePending()
 {
+    forgetOldDeliveries();
     m_pendingDirty = false;
     if (!m_pendingWriter)
         return;
@@ -152,8 +161,17 @@ void UNUserNotificationCenter::savePending()
     for (const auto& [key, pending] : m_queue) {
         snapshot.push_back({ pending->request, pending->dueDate });
     }
-    m_pendingWriter->post(
-        [snapshot = std::move(snapshot)] { return encodePendingDocument(snapshot); });
+    std::vector<StoredDelivery> deliveries;
+    deliveries.reserve(m_deliveries.size());
+    for (const auto& [identifier, date] : m_deliveries)
+        deliveries.push_back({ identifier, date });
+    // Oldest first, so that the file reads in the order things happened.
+    std::sort(deliveries.begin(), deliveries.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.date, a.identifier) < std::tie(b.date, b.identifier);
+    });
+    m_pendingWriter->post([snapshot = std::move(snapshot), deliveries = std::move(deliveries)] {
+        return encodePendingDocument(snapshot, deliveries);
+    });
 }
 
 } // namespace tidemark

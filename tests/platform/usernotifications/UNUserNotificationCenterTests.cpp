@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace tidemark {
 namespace {
@@ -588,6 +589,132 @@ TEST_F(UserNotificationCenterTest, keepsPendingRequestsAcrossARestartAndShowsOve
     advance(1);
     ASSERT_TRUE(waitForNotifyCalls(2));
     EXPECT_EQ(server.notifyCalls().back().body, "Due later");
+}
+
+// What the centre showed, with when, whatever became of it on screen (answered, closed by the
+// user), across a restart and a crash after the write, for three days: kept in the same file and
+// write as the pending requests. A request that fell due unseen (notifications not allowed)
+// was not shown.
+TEST_F(UserNotificationCenterTest, remembersWhatItShowedForThreeDaysAcrossRestarts)
+{
+    const auto deliveries = [&] {
+        std::unordered_map<std::string, Date> found;
+        m_center->getRecentDeliveries([&](auto record) { found = std::move(record); });
+        return found;
+    };
+    using Record = std::unordered_map<std::string, Date>;
+    auto& server = startServer();
+    makeCenter();
+    waitForServer(true);
+    EXPECT_EQ(deliveries(), Record {});
+    ASSERT_EQ(add(reminderRequest("answered", "Call Anna", 60)), std::nullopt);
+    ASSERT_EQ(add(reminderRequest("closed", "Water the plants", 120)), std::nullopt);
+    ASSERT_EQ(add(reminderRequest("unseen", "Pay the rent", 86400)), std::nullopt);
+    advance(60);
+    ASSERT_TRUE(waitForNotifyCalls(1));
+    settle();
+    server.invokeAction(server.notifyCalls().back().id, QStringLiteral("snooze5Min"));
+    advance(60);
+    ASSERT_TRUE(waitForNotifyCalls(2));
+    settle();
+    server.close(server.notifyCalls().back().id, 2);
+    settle();
+    EXPECT_THAT(deliveredIdentifiers(), IsEmpty());
+    const Record shown { { "answered", dateByAdding(start, 60) },
+        { "closed", dateByAdding(start, 120) } };
+    EXPECT_EQ(deliveries(), shown);
+
+    // Shown again later: the later time counts.
+    ASSERT_EQ(add(reminderRequest("answered", "Call Anna", 600)), std::nullopt);
+    advance(600);
+    ASSERT_TRUE(waitForNotifyCalls(3));
+    settle();
+    Record again = shown;
+    again["answered"] = dateByAdding(start, 720);
+    EXPECT_EQ(deliveries(), again);
+
+    m_center->flush();
+    m_center.reset();
+    makeCenter(false);
+    waitForServer(true);
+    EXPECT_EQ(deliveries(), again) << "kept across a restart";
+
+    m_center->resetAuthorization(); // notifications not allowed: "unseen" falls due unseen
+    advance(86400 - 720);
+    settle();
+    EXPECT_THAT(pendingIdentifiers(), IsEmpty());
+    EXPECT_EQ(deliveries(), again);
+
+    // Three days after it was shown, "closed" is forgotten; "answered" was shown later.
+    advance(2 * 86400 + 121);
+    EXPECT_EQ(deliveries(), (Record { { "answered", dateByAdding(start, 720) } }));
+    advance(600);
+    EXPECT_EQ(deliveries(), Record {});
+    m_center->flush();
+    m_center.reset();
+    makeCenter(false);
+    EXPECT_EQ(deliveries(), Record {});
+}
+
+// A record that can't be read entry by entry drops what can't be used and keeps the rest, the
+// pending requests whole; the file as it was is kept beside it. One written before the centre
+// kept a record reads as an empty one.
+TEST_F(UserNotificationCenterTest, aRecordOfShownNotificationsWithBrokenEntriesKeepsTheRest)
+{
+    const QDir dir(m_stateDir.path());
+    const auto write = [&](const std::string& document) {
+        QFile file(dir.filePath("notifications-pending.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(document.c_str());
+    };
+    const std::string pending
+        = R"("pending": [{"identifier": "kept", "title": "Reminder", "dueDate": 1700000600}])";
+    const auto deliveries = [&] {
+        std::unordered_map<std::string, Date> found;
+        m_center->getRecentDeliveries([&](auto record) { found = std::move(record); });
+        return found;
+    };
+
+    write(R"({"version": 1, )" + pending + "}");
+    makeCenter();
+    EXPECT_THAT(pendingIdentifiers(), ElementsAre("kept"));
+    EXPECT_TRUE(deliveries().empty());
+    EXPECT_TRUE(dir.entryList({ "notifications-pending.json.*.unreadable" }).isEmpty());
+    m_center.reset();
+
+    struct Case {
+        const char* name;
+        std::string record;
+        std::unordered_map<std::string, Date> kept;
+        std::vector<std::string> logged;
+    };
+    const Date shown = dateByAdding(start, -3600);
+    const Case cases[] = {
+        { "entries that can't be used",
+            R"([{"identifier": "ok", "date": 1699996400}, {"identifier": "", "date": 1699996400},
+                {"identifier": "no-date"}, {"identifier": "text-date", "date": "yesterday"},
+                {"identifier": "far", "date": 1e300}, 7, {"identifier": 5, "date": 1699996400}])",
+            { { "ok", shown } },
+            { "a shown notification without an identifier", R"("no-date": shown at no date)",
+                R"("text-date": shown at no date)", R"("far": shown at no date)",
+                "a shown notification's entry that is not an object",
+                R"("identifier" is not text)" } },
+        { "a record that is not a list", R"({"ok": 1699996400})", {},
+            { "a record of shown notifications that is not a list" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& aside : dir.entryList({ "notifications-pending.json.*" }))
+            ASSERT_TRUE(QFile::remove(dir.filePath(aside)));
+        write(R"({"version": 1, )" + pending + R"(, "delivered": )" + c.record + "}");
+        makeCenter(false);
+        EXPECT_THAT(pendingIdentifiers(), ElementsAre("kept"));
+        EXPECT_EQ(deliveries(), c.kept);
+        for (const auto& line : c.logged)
+            EXPECT_EQ(m_logs.count("a pending notification was dropped: " + line), 1u) << line;
+        EXPECT_EQ(dir.entryList({ "notifications-pending.json.*.unreadable" }).size(), 1);
+        m_center.reset();
+    }
 }
 
 // Notifications due while the program is closed are kept in its state folder; where that
