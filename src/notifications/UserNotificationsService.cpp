@@ -66,13 +66,14 @@ public:
             = !units.isEmpty() && !units.contains(Unit::year) && !units.contains(Unit::month);
     }
 
-    // As `notificationBody` says, each length of span formatted once.
+    // As `notificationBody` says of a reminder with a time (a task due on a day alone has its
+    // own road), each length of span formatted once.
     std::string body(
         const AnyReminder& reminder, std::optional<Date> due, ReminderDateResolver& dates)
     {
         if (!reminder.title.empty())
             return reminder.title;
-        if (!m_formatter || !due || hasDayOnlyDue(reminder))
+        if (!m_formatter || !due)
             return {};
         const auto start = dates.date(reminder.startDateComponents);
         if (!start)

@@ -140,11 +140,14 @@ TEST_F(DayNotificationTest, StartsInTheMorningAfternoonEveningAndTheDayAfter)
             { { dayRequest("2026-12-14", "bins"), nineToday },
                 { dayRequest("2026-12-14", "plants"), nineToday },
                 { dayRequest("2026-12-15", "rent"), nineTomorrow } } },
-        { "13:00 on the day", local(2026, 12, 14, 13, 0), { "Put the bins out", "Water the plants" },
+        { "13:00 on the day", local(2026, 12, 14, 13, 0),
+            { "Put the bins out", "Water the plants" },
             { { dayRequest("2026-12-15", "rent"), nineTomorrow } } },
-        { "21:00 on the day", local(2026, 12, 14, 21, 0), { "Put the bins out", "Water the plants" },
+        { "21:00 on the day", local(2026, 12, 14, 21, 0),
+            { "Put the bins out", "Water the plants" },
             { { dayRequest("2026-12-15", "rent"), nineTomorrow } } },
-        { "23:00 on the day", local(2026, 12, 14, 23, 0), { "Put the bins out", "Water the plants" },
+        { "23:00 on the day", local(2026, 12, 14, 23, 0),
+            { "Put the bins out", "Water the plants" },
             { { dayRequest("2026-12-15", "rent"), nineTomorrow } } },
         { "08:00 the day after", local(2026, 12, 15, 8, 0), {},
             { { dayRequest("2026-12-15", "rent"), nineTomorrow } } },
@@ -320,13 +323,15 @@ TEST_F(DayNotificationTest, ASeriesIsNotifiedOnTheDayOfTheOccurrenceItStandsAt)
     weekly.repetition = ReminderRepetition::series;
     sync({ weekly });
     EXPECT_THAT(pendingDue(),
-        ElementsAre(std::pair { dayRequest("2026-12-14", "recycling"), local(2026, 12, 14, 9, 0) }));
+        ElementsAre(
+            std::pair { dayRequest("2026-12-14", "recycling"), local(2026, 12, 14, 9, 0) }));
 
     auto next = weekly;
     next.startDateComponents = next.dueDateComponents = day(2026, 12, 21);
     EXPECT_EQ(sync({ next }).removed, 1u);
     EXPECT_THAT(pendingDue(),
-        ElementsAre(std::pair { dayRequest("2026-12-21", "recycling"), local(2026, 12, 21, 9, 0) }));
+        ElementsAre(
+            std::pair { dayRequest("2026-12-21", "recycling"), local(2026, 12, 21, 9, 0) }));
 }
 
 // An earlier version queued an all-day task's notification under its own id for the day's first
@@ -346,7 +351,8 @@ TEST_F(DayNotificationTest, ARequestForTheDaysFirstMomentIsWithdrawnAndATimedMid
 
     sync({ bins, timed });
     EXPECT_EQ(pendingDue(),
-        (std::map<std::string, Date> { { dayRequest("2026-12-14", "bins"), local(2026, 12, 14, 9, 0) },
+        (std::map<std::string, Date> {
+            { dayRequest("2026-12-14", "bins"), local(2026, 12, 14, 9, 0) },
             { "timed", local(2026, 12, 14, 0, 0) } }));
 }
 
@@ -398,10 +404,8 @@ TEST_F(DayNotificationTest, TimesAreNineAndTheNextMidnightOnTheLocalClock)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(dayNotificationTimes(c.due, dates), c.expected);
     }
-    EXPECT_EQ(
-        timeIntervalBetween(local(2026, 3, 29, 0, 0), local(2026, 3, 30, 0, 0)), 23 * 3600);
-    EXPECT_EQ(
-        timeIntervalBetween(local(2026, 10, 25, 0, 0), local(2026, 10, 26, 0, 0)), 25 * 3600);
+    EXPECT_EQ(timeIntervalBetween(local(2026, 3, 29, 0, 0), local(2026, 3, 30, 0, 0)), 23 * 3600);
+    EXPECT_EQ(timeIntervalBetween(local(2026, 10, 25, 0, 0), local(2026, 10, 26, 0, 0)), 25 * 3600);
 }
 
 } // namespace
