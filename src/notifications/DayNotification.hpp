@@ -14,8 +14,8 @@ class ReminderDateResolver;
 // A task due on a day alone (an all-day task, `DUE;VALUE=DATE`, as phones write one) is
 // notified once on its day: at this hour on the local clock where the program runs then, or,
 // where it starts (or hears of the task) later that day, at once. Never at midnight, the
-// start of the day its due converts to: a notification then finds the person asleep, and one
-// the program found already past at a start was never shown at all. Once shown, the day's
+// start of the day its due converts to: that finds the person asleep, and a start later that
+// day would find it past. Once shown, the day's
 // notification is not made again that day (the centre's record of what it showed, under the
 // request's identifier, `snoozedOccurrenceIdentifier`, which names the day), so a restart
 // does not repeat it; a snooze puts it off like any other.

@@ -20,7 +20,7 @@ namespace tidemark {
 // identifier names the day as its due writes it, "occurrence:<YYYY-MM-DD>:<reminder id>", the
 // same day in every zone. It is the identifier of that task's own notification on its day too
 // (DayNotification.hpp), and a snooze of it puts that request off, the task's file left as it
-// is: the day is what other devices keep of it, and a due moved to a time would end it.
+// is: a due moved to a time of day would make it a timed task on every device.
 std::optional<std::string> snoozedOccurrenceIdentifier(const AnyReminder& reminder);
 // The id of the reminder whose occurrence the request is; none for any other request.
 std::optional<std::string> reminderOfSnoozedOccurrence(const std::string& requestIdentifier);
