@@ -7,10 +7,15 @@
 #include <QFile>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace tidemark::previews {
 
@@ -44,6 +49,80 @@ std::string ratioSuffix(double ratio)
 {
     return "@" + std::to_string(int(std::lround(ratio))) + "x.png";
 }
+
+// Encodes and writes the images on threads of its own: PNG's filters and deflate take about
+// two thirds of the gallery's time, and only the rendering needs the main thread. A few
+// images wait at most, so that memory stays bounded while the encoders catch up.
+class ImageWriters {
+public:
+    ImageWriters()
+    {
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1U, 4U);
+        for (unsigned i = 0; i < count; ++i)
+            m_threads.emplace_back([this] { run(); });
+    }
+    ImageWriters(const ImageWriters&) = delete;
+    ImageWriters& operator=(const ImageWriters&) = delete;
+    ~ImageWriters() { finish(); }
+
+    void write(QImage image, std::filesystem::path path)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_queue.size() < maxWaiting; });
+        m_queue.push_back({ std::move(image), std::move(path) });
+        m_work.notify_one();
+    }
+
+    // Waits for every image given; answers the files that could not be written.
+    std::vector<std::string> finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_work.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+        m_threads.clear();
+        return std::move(m_failed);
+    }
+
+private:
+    static constexpr std::size_t maxWaiting = 16;
+    struct Job {
+        QImage image;
+        std::filesystem::path path;
+    };
+
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [this] { return m_done || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_room.notify_one();
+            const bool saved = job.image.save(QString::fromStdString(job.path.string()), "PNG");
+            if (!saved) {
+                std::lock_guard lock(m_mutex);
+                m_failed.push_back(job.path.string());
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_room;
+    std::deque<Job> m_queue;
+    std::vector<std::string> m_failed;
+    bool m_done = false;
+    std::vector<std::thread> m_threads;
+};
 
 } // namespace
 
@@ -109,6 +188,7 @@ GalleryResult writeGallery(const PreviewRegistry& registry, const std::filesyste
            " 0 0/16px 16px;border:1px solid #ccc}\n"
         << "figcaption{font-size:.8em;color:#333;margin-top:.3em}\n</style>\n</head>\n<body>\n"
         << "<h1>Tidemark previews</h1>\n";
+    ImageWriters writers;
     for (const PreviewProvider& provider : registry.providers()) {
         html << "<section>\n<h2>" << htmlEscaped(provider.name) << "</h2>\n";
         for (const PreviewState& state : provider.states) {
@@ -126,10 +206,7 @@ GalleryResult writeGallery(const PreviewRegistry& registry, const std::filesyste
                     std::unique_ptr<QWidget> widget(preview.make(variant));
                     const QImage image = renderWidget(widget.get(), ratio);
                     widget.reset();
-                    if (!image.save(QString::fromStdString((directory / file).string()), "PNG")) {
-                        result.problems.push_back("Cannot write " + (directory / file).string());
-                        continue;
-                    }
+                    writers.write(image, directory / file);
                     ++result.images;
                     sources[r] = file.generic_string();
                 }
@@ -143,6 +220,10 @@ GalleryResult writeGallery(const PreviewRegistry& registry, const std::filesyste
             html << "</div>\n";
         }
         html << "</section>\n";
+    }
+    for (const std::string& failed : writers.finish()) {
+        result.problems.push_back("Cannot write " + failed);
+        --result.images;
     }
     html << "</body>\n</html>\n";
     const auto index = directory / "index.html";
