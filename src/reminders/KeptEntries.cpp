@@ -1,6 +1,6 @@
 #include "reminders/KeptEntries.hpp"
 
-#include "platform/foundation/UserDefaults.hpp"
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/logging/LogCategories.hpp"
 
 #include <nlohmann/json.hpp>

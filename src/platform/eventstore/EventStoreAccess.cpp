@@ -1,6 +1,6 @@
 #include "platform/eventstore/EventStorePrivate.hpp"
 
-#include "platform/foundation/UserDefaults.hpp"
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/reactive/Scheduler.hpp"
 
 #include <cerrno>

@@ -3,6 +3,7 @@
 #include "platform/foundation/XdgPlaces.hpp"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -166,6 +167,70 @@ int openPrivateFile(const std::filesystem::path& path, int flags)
         return -1;
     }
     return fd;
+}
+
+std::optional<std::string> writeFileAtomically(
+    const std::filesystem::path& path, std::string_view text, AtomicWrite how, int* systemErrno)
+{
+    // The system's error of the step that failed, kept before anything else can change it.
+    const auto failedWith = [systemErrno](int error, std::string message) {
+        if (systemErrno)
+            *systemErrno = error;
+        return std::optional<std::string>(std::move(message) + ": " + std::strerror(error));
+    };
+    const auto folder = path.parent_path();
+    if (const std::error_code error
+        = how.ownFolder ? makePrivateFolder(folder) : makeFolders(folder))
+        return failedWith(error.value(), "cannot create " + folder.string());
+    struct stat existing { };
+    const bool replacing = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    // mkstemp makes the file exclusively, under a name no other writer has.
+    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return failedWith(errno, "cannot create a temporary file in " + folder.string());
+    const auto fail = [&](const std::string& what) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return failedWith(error, what);
+    };
+    // The new file takes the old one's owner where the process may give it; where it may not,
+    // it is the writer's own, as any new file would be.
+    if (replacing && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
+        (void)::fchown(fd, existing.st_uid, existing.st_gid);
+    // Set after the owner, whose change can clear mode bits, and past the umask.
+    const mode_t mode
+        = replacing && how.keepsModeOfFileReplaced ? existing.st_mode & 07777 : how.mode;
+    if (::fchmod(fd, mode) != 0)
+        return fail("cannot set the mode of " + temporary);
+    for (std::size_t written = 0; written < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("cannot write " + temporary);
+        }
+        written += std::size_t(n);
+    }
+    if (::fsync(fd) != 0)
+        return fail("cannot flush " + temporary);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return failedWith(error, "cannot close " + temporary);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return failedWith(error, "cannot replace " + path.string());
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return std::nullopt;
 }
 
 } // namespace tidemark

@@ -3,8 +3,11 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace tidemark {
@@ -73,5 +76,36 @@ std::optional<OwnedByAnother> findOwnedByAnother(const std::filesystem::path& fo
 // else with the group's and others' rights taken off; `flags` adds to O_WRONLY | O_CREAT |
 // O_CLOEXEC (O_EXCL, O_APPEND, O_NOFOLLOW, O_TRUNC, …). The descriptor, or -1 with errno set.
 int openPrivateFile(const std::filesystem::path& path, int flags);
+
+// How `writeFileAtomically` keeps a file: the program's own by default, or one of a place the
+// person shares with other programs.
+struct AtomicWrite {
+    // The mode the file is given, past the umask: readable and writable by its owner alone.
+    mode_t mode = S_IRUSR | S_IWUSR;
+    // A file that is there keeps its own mode instead: in a shared place the person's choice
+    // of it stands.
+    bool keepsModeOfFileReplaced = false;
+    // The folder is one of the program's own, made and narrowed as such (`makePrivateFolder`);
+    // else it is the person's, made where missing (`makeFolders`) and otherwise left as it is.
+    bool ownFolder = true;
+
+    // What the program keeps for itself, in its own folders.
+    static AtomicWrite own() { return {}; }
+    // A file other programs read, in a folder of the person's (the autostart entry): new ones
+    // are readable by all as such files are, one that is there keeps its mode.
+    static AtomicWrite shared() { return { S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH, true, false }; }
+};
+
+// Writes `text` to `path` so that readers see the old file or the new one, never a part of
+// either, also after a crash or a power cut: a temporary file made exclusively under a name of
+// its own beside the target (so two writers never share one, and no reader of the folder's
+// `*.desktop` or `*.json` takes it for one of theirs), given its mode, written and flushed to
+// disk, renamed over the target, then the folder flushed, without which the rename itself may
+// not outlast a power cut. The folder is made where missing, as `how` says. The new file takes
+// the old one's owner where the process may give it. An error message naming the path and the
+// system's reason when it fails; the target is then untouched. `systemErrno`, where given,
+// takes the system's error of a failure.
+std::optional<std::string> writeFileAtomically(const std::filesystem::path& path,
+    std::string_view text, AtomicWrite how = AtomicWrite::own(), int* systemErrno = nullptr);
 
 } // namespace tidemark

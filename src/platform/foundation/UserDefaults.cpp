@@ -306,73 +306,6 @@ std::map<std::string, std::weak_ptr<UserDefaults>>& registry()
 
 } // namespace
 
-std::optional<std::string> writeFileAtomically(
-    const std::filesystem::path& path, const std::string& text, int* systemErrno)
-{
-    // The system's error of the step that failed, kept before anything else can change it.
-    auto failedWith = [systemErrno](int error, std::string message) {
-        if (systemErrno)
-            *systemErrno = error;
-        return std::optional<std::string>(std::move(message));
-    };
-    const auto folder = path.parent_path();
-    if (auto ec = makePrivateFolder(folder))
-        return failedWith(ec.value(), "cannot create " + folder.string() + ": " + ec.message());
-    struct stat existing { };
-    const bool replacing = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    // mkstemp makes the file exclusively, under a name no other writer has.
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return failedWith(errno, errnoText("cannot create a temporary file in " + folder.string()));
-    auto fail = [&](const std::string& message) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        return failedWith(error, message);
-    };
-    // The new file takes the old one's owner where the process may give it.
-    if (replacing && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
-        && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-        // Not permitted: the file becomes the writer's own, as any new file would.
-    }
-    // Readable and writable by its owner alone, also where the file it replaces was not:
-    // what the program keeps is the person's own. Set after the owner, whose change can
-    // clear mode bits, and past the umask.
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
-        return fail(errnoText("cannot set the mode of " + pattern));
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errnoText("cannot write " + pattern));
-        }
-        written += std::size_t(n);
-    }
-    if (::fsync(fd) != 0)
-        return fail(errnoText("cannot flush " + pattern));
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(pattern.c_str());
-        return failedWith(error, errnoText("cannot close " + pattern, error));
-    }
-    if (::rename(pattern.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        const auto message = errnoText("cannot replace " + path.string(), error);
-        ::unlink(pattern.c_str());
-        return failedWith(error, message);
-    }
-    // The rename itself lasts only once the folder is on disk too.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return std::nullopt;
-}
-
 std::string validUtf8(std::string_view text)
 {
     std::string result;
@@ -579,7 +512,8 @@ bool UserDefaults::write()
             "is rewritten without some of what it held (a key, or a value of another kind)"))
         return false;
     int error = 0;
-    if (auto problem = writeFileAtomically(*m_path, fileText(m_values), &error)) {
+    if (auto problem
+        = writeFileAtomically(*m_path, fileText(m_values), AtomicWrite::own(), &error)) {
         record({ UserDefaultsError::Kind::writeFailed, m_domain, *m_path, std::nullopt, *problem,
             error });
         return false;

@@ -165,16 +165,6 @@ private:
     rx::PassthroughSubject<std::string> m_changes;
 };
 
-// Writes `text` to `path` atomically: a temporary file made exclusively under a name of
-// its own in the same folder (so two writers never share one), flushed to disk and renamed
-// over the target, then the folder flushed. The folder is created when missing, as a
-// private one (`makePrivateFolder`). The file written is readable and writable by its owner
-// alone, whatever the umask and the mode of a file it replaces (whose owner it keeps, where
-// the process may set it). An error message when it fails; the target is then untouched.
-// `systemErrno`, where given, takes the system's error of a failure.
-std::optional<std::string> writeFileAtomically(
-    const std::filesystem::path& path, const std::string& text, int* systemErrno = nullptr);
-
 // `text` with every byte sequence that is not UTF-8 replaced by U+FFFD.
 std::string validUtf8(std::string_view text);
 

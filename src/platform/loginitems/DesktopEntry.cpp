@@ -1,13 +1,5 @@
 #include "platform/loginitems/DesktopEntry.hpp"
 
-#include "platform/foundation/PrivateFiles.hpp"
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace tidemark {
 
 namespace {
@@ -238,60 +230,6 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text)
     if (!sawMainGroup)
         return std::nullopt;
     return entry;
-}
-
-rx::Result<bool, std::string> writeFileAtomically(
-    const std::filesystem::path& path, std::string_view text)
-{
-    using Outcome = rx::Result<bool, std::string>;
-    auto fail = [&](const std::string& what) {
-        return Outcome::failure(what + " " + path.string() + ": " + std::strerror(errno));
-    };
-    // The autostart folder is the person's, and what lies in it runs at their login: made new
-    // it is theirs alone, whatever the umask; one that is there keeps its mode.
-    if (const std::error_code error = makeFolders(path.parent_path())) {
-        return Outcome::failure(
-            "Could not create the folder " + path.parent_path().string() + ": " + error.message());
-    }
-    std::string temporary
-        = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return fail("Could not write");
-    auto discard = [&] {
-        int saved = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        errno = saved;
-    };
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            discard();
-            return fail("Could not write");
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
-        discard();
-        return fail("Could not write");
-    }
-    if (::close(fd) != 0) {
-        ::unlink(temporary.c_str());
-        return fail("Could not write");
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(temporary.c_str());
-        errno = saved;
-        return fail("Could not replace");
-    }
-    return Outcome::success(true);
 }
 
 } // namespace tidemark

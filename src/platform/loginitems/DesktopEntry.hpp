@@ -1,8 +1,5 @@
 #pragma once
 
-#include "platform/reactive/Result.hpp"
-
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,11 +31,5 @@ std::optional<std::vector<std::string>> splitExecLine(std::string_view line);
 // The text of a desktop entry file, keys in the given order.
 std::string desktopEntryText(const std::vector<std::pair<std::string, std::string>>& keys);
 std::optional<DesktopEntry> parseDesktopEntry(std::string_view text);
-
-// Writes `text` to `path` so readers see the old file or the new one, never a part: a
-// temporary file beside it, flushed to disk, then renamed over it. On failure the error
-// text names the path and the reason.
-rx::Result<bool, std::string> writeFileAtomically(
-    const std::filesystem::path& path, std::string_view text);
 
 } // namespace tidemark

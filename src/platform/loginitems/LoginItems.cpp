@@ -1,5 +1,6 @@
 #include "platform/loginitems/LoginItems.hpp"
 
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/foundation/XdgPlaces.hpp"
 #include "platform/loginitems/DesktopEntry.hpp"
 #include "platform/loginitems/InstallLayout.hpp"
@@ -122,9 +123,9 @@ LoginItemResult AppService::registerService() const
         { "X-GNOME-Autostart-enabled", "true" },
         { "X-Tidemark-Identifier", m_identifier },
     });
-    auto written = writeFileAtomically(m_entryPath, text);
-    if (!written.isSuccess())
-        return fileFailure(written.error());
+    // A place shared with the session's other programs, which read the entry at login.
+    if (auto problem = writeFileAtomically(m_entryPath, text, AtomicWrite::shared()))
+        return fileFailure(*problem);
     return success();
 }
 

@@ -1,7 +1,6 @@
 #include "platform/usernotifications/StateFile.hpp"
 
 #include "platform/foundation/PrivateFiles.hpp"
-#include "platform/foundation/UserDefaults.hpp"
 
 #include <cerrno>
 #include <chrono>

@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -148,6 +150,71 @@ TEST_F(PrivateFilesTest, anAtomicWriteLeavesAPrivateFileAlsoInPlaceOfAWideOne)
     const auto wide = fileOf("wide.json", 0644);
     ASSERT_EQ(writeFileAtomically(wide, "{}\n"), std::nullopt);
     EXPECT_EQ(fileMode(wide), 0600);
+}
+
+// One atomic writer serves the program's own files and the autostart entry, a file of a place
+// it shares with the session's other programs. Its own are private whatever the umask and the
+// mode of the file replaced, in a folder made or narrowed to 0700; a shared one is readable by
+// all when new, keeps the mode the person gave one that is there, and leaves the mode of a
+// folder that is there as it is. Either way what was there is replaced whole and no temporary
+// file stays behind.
+TEST_F(PrivateFilesTest, TheOneAtomicWriterGivesEachPlaceTheModesItNeeds)
+{
+    struct Case {
+        const char* name;
+        AtomicWrite how;
+        mode_t umask;
+        std::optional<mode_t> fileBefore; // none: no file there yet
+        std::optional<mode_t> folderBefore; // none: the folder is missing
+        int file;
+        int folder;
+    };
+    const Case cases[] = {
+        { "own, new, in a folder made", AtomicWrite::own(), 0, {}, {}, 0600, 0700 },
+        { "own, new, under umask 077", AtomicWrite::own(), 077, {}, {}, 0600, 0700 },
+        { "own, over a wide file in a wide folder", AtomicWrite::own(), 022, 0666, 0755, 0600,
+            0700 },
+        { "shared, new, in a folder made", AtomicWrite::shared(), 0, {}, {}, 0644, 0700 },
+        { "shared, new, under umask 077", AtomicWrite::shared(), 077, {}, {}, 0644, 0700 },
+        { "shared, new, in a folder of the person's", AtomicWrite::shared(), 022, {}, 0755, 0644,
+            0755 },
+        { "shared, over an entry the person made private", AtomicWrite::shared(), 022, 0600, 0700,
+            0600, 0700 },
+        { "shared, over one readable by all", AtomicWrite::shared(), 077, 0644, 0755, 0644, 0755 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto place = folder() / "places" / c.name;
+        const auto file = place / "entry.desktop";
+        if (c.folderBefore) {
+            fs::create_directories(place);
+            ::chmod(place.c_str(), *c.folderBefore);
+        }
+        if (c.fileBefore) {
+            std::ofstream(file) << "there before, and longer than what replaces it\n";
+            ::chmod(file.c_str(), *c.fileBefore);
+        }
+        const mode_t saved = ::umask(c.umask);
+        const auto problem = writeFileAtomically(file, "[Desktop Entry]\n", c.how);
+        ::umask(saved);
+        ASSERT_EQ(problem, std::nullopt);
+        EXPECT_EQ(modeIs(file, c.file) + modeIs(place, c.folder), "");
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Desktop Entry]\n");
+        int entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(place))
+            ++entries;
+        EXPECT_EQ(entries, 1) << "a temporary file left beside it";
+    }
+
+    // A folder that can't be made: the reason and the system's error, and nothing written.
+    const auto blocker = fileOf("a file", 0600);
+    int error = 0;
+    const auto refused
+        = writeFileAtomically(blocker / "tidemark" / "x.json", "{}", AtomicWrite::own(), &error);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(error, ENOTDIR);
+    EXPECT_NE(refused->find((blocker / "tidemark").string()), std::string::npos) << *refused;
 }
 
 TEST_F(PrivateFilesTest, aSettingsFilesCopyKeptAsideIsPrivate)

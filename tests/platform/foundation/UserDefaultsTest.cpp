@@ -1,4 +1,5 @@
 #include "platform/foundation/UserDefaults.hpp"
+#include "platform/foundation/PrivateFiles.hpp"
 #include "platform/foundation/Uuid.hpp"
 
 #include <gtest/gtest.h>

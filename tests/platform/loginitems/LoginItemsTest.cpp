@@ -263,6 +263,28 @@ TEST_F(LoginItemsTest, statusFollowsWhatTheDesktopDidToTheEntry)
     EXPECT_FALSE(service.registerService().isSuccess());
 }
 
+// The entry lies in a place the session's other programs read: a new one is readable by all
+// whatever the umask, as such entries are, and one written again keeps the mode its person gave
+// it (an entry made private stays so).
+TEST_F(LoginItemsTest, theEntryIsReadableByAllWhenNewAndKeepsTheModeItWasGiven)
+{
+    const auto mode = [](const fs::path& path) {
+        struct stat info { };
+        return ::stat(path.c_str(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    const mode_t saved = ::umask(077);
+    LoginItems items(configuration);
+    auto service = items.mainAppService();
+    ASSERT_TRUE(service.registerService().isSuccess());
+    EXPECT_EQ(mode(appEntry()), 0644);
+    ASSERT_EQ(::chmod(appEntry().c_str(), 0600), 0);
+    ASSERT_TRUE(service.registerService().isSuccess());
+    EXPECT_EQ(mode(appEntry()), 0600) << "the mode the person gave it is kept";
+    EXPECT_EQ(folderContents(configuration.autostartDirectory),
+        std::vector<std::string> { appEntry().filename().string() });
+    ::umask(saved);
+}
+
 TEST_F(LoginItemsTest, identifiersThatAreNotOursOrLeaveTheFolderDoNothing)
 {
     LoginItems items(configuration);
