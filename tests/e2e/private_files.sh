@@ -16,7 +16,11 @@
 #      a start under sudo leaves it. The start's window says it belongs to root, with the
 #      chown command that makes it the person's own, and the program ends with status 3. The
 #      same for a data folder of root's open to everyone (0777) with a store in it (0666):
-#      writable, and still not used.
+#      writable, and still not used. And for a state folder of root's open to everyone, where
+#      without a session bus and without XDG_RUNTIME_DIR the one-instance lock file would lie:
+#      the start is refused before it opens or makes anything there, the log and that lock
+#      file among it. Each refused start has the window's whole text, the chown command with
+#      it, on its standard error while the window still shows.
 #
 #   tests/e2e/private_files.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -39,6 +43,10 @@ if [[ $(id -u) -eq 0 && -z ${E2E_SUDO_LEFT:-} ]]; then
     chmod 666 "$E2E_SUDO_LEFT/planted/tidemark/Tidemark.sqlite"
     chmod 777 "$E2E_SUDO_LEFT/planted/tidemark"
     chown "$E2E_ORDINARY_UID:$E2E_ORDINARY_GID" "$E2E_SUDO_LEFT/planted"
+    # And a state folder of root's open to everyone.
+    mkdir -p "$E2E_SUDO_LEFT/state/tidemark"
+    chmod 777 "$E2E_SUDO_LEFT/state/tidemark"
+    chown "$E2E_ORDINARY_UID:$E2E_ORDINARY_GID" "$E2E_SUDO_LEFT/state"
     export E2E_SUDO_LEFT
 fi
 e2e_as_ordinary_user "$@"
@@ -143,7 +151,7 @@ e2e_say "a fresh home and its ~/.config keep 0755; every folder made in them is 
 # start_refused NAME TEXT…: the program started as NAME shows the start's window instead of its
 # status bar; closed, the program ends with status 3, every TEXT on its standard error.
 start_refused() {
-    local name=$1 window_title="Tidemark can't open its reminders"
+    local name=$1 window_title=${E2E_START_TITLE:-"Tidemark can't open its reminders"}
     shift
     e2e_start "$name" "$app" --launched-at-login
     local pid=$E2E_PID
@@ -192,6 +200,18 @@ if [[ -n ${E2E_SUDO_LEFT:-} ]]; then
     [[ $(find "$planted" -mindepth 1 | wc -l) -eq 1 ]] \
         || e2e_fail "the start wrote into root's folder: $(ls -A "$planted")"
     e2e_say "a data folder of root's open to everyone is not used, writable as it is"
+
+    # Without a session bus the one-instance lock would be made in the state folder, and the
+    # log is kept there: refused first, nothing is opened or made in it.
+    state=$E2E_SUDO_LEFT/state/tidemark
+    E2E_START_TITLE="Tidemark can't start" XDG_DATA_HOME=$E2E_HOME/data \
+        XDG_STATE_HOME=$E2E_SUDO_LEFT/state \
+        DBUS_SESSION_BUS_ADDRESS=unix:path=$E2E_HOME/no-bus XDG_RUNTIME_DIR= \
+        start_refused state-of-root "$state belongs to the user root" \
+        "“sudo chown -R $(id -un): $state”"
+    [[ -z $(find "$state" -mindepth 1) ]] \
+        || e2e_fail "the refused start made something in root's state folder: $(ls -A "$state")"
+    e2e_say "a state folder of root's gets nothing, not even the lock of a start without a bus"
 else
     e2e_say "not run as root: no lock file of another user's can be made (section 6 skipped)"
 fi

@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -327,12 +328,16 @@ int showRunningInstance(SingleInstance& instance)
     return 0;
 }
 
-// Shows the start's window with `text` until the person closes it (another start in this
-// session brings it forward meanwhile), then writes the text to the standard error too, for a
-// start from a terminal or a session's log, whatever became of the log file (it may be on the
-// same disk). Returns `status`.
+// Writes `text` to the standard error, for a start from a terminal or a session's log, whatever
+// became of the log file (it may be on the same disk), then shows the start's window with it
+// until the person closes it (another start in this session brings it forward meanwhile).
+// Written first, whole: a window that never closes (the session ends, or its X server goes)
+// would leave the standard error without the command that mends what is in the way. Returns
+// `status`.
 int showStartWindow(const LocalStoreUnavailableText& text, int status, SingleInstance* instance)
 {
+    std::fputs(text.plainText().c_str(), stderr);
+    std::fflush(stderr);
     LocalStoreUnavailableDialog dialog(text);
     if (instance) {
         instance->setActivationHandler([&dialog] {
@@ -346,8 +351,6 @@ int showStartWindow(const LocalStoreUnavailableText& text, int status, SingleIns
     dialog.exec();
     if (instance)
         instance->setActivationHandler(nullptr);
-    std::fputs(text.plainText().c_str(), stderr);
-    std::fflush(stderr);
     return status;
 }
 
@@ -423,13 +426,12 @@ int runMain(Application& application, SingleInstance& instance)
 // while the person has logging on: what is logged before the settings say so is held, and
 // written or dropped then (the logger middleware decides). The standard error has it all;
 // it says there why there is no file where one cannot be opened.
-void openLogFile()
+void openLogFile(const OwnFolders& own)
 {
     // Folders an earlier version made readable by everyone (0755), and the files in them, are
     // the person's alone from this start on, also those this start won't write (a settings
     // file made read-only stays so: only the group's and others' rights go). The state
     // folder is the log's, which narrows it as it is configured.
-    const OwnFolders own { XdgPlaces() };
     narrowOwnFolder(own.data);
     narrowOwnFolder(own.settings);
     auto configuration = LoggingConfiguration::standard();
@@ -471,8 +473,16 @@ int runAppEntryPoint(int argc, char** argv)
     if (const char* home = std::getenv("HOME"); !home || home[0] != '/')
         ::setenv("HOME", XdgPlaces().home().c_str(), 1);
     const ApplicationKind kind = applicationKindFor(false, environmentValue(previewsVariable));
+    // What another user holds of the program's own is not used, writable or not: looked for
+    // before anything is opened, narrowed or made there (the log, the session's lock file
+    // where there is no session bus, the data folder's lock, the store). A start it refuses
+    // makes nothing anywhere and says why in its window.
+    const OwnFolders folders { XdgPlaces() };
+    std::optional<OwnFolderOfAnother> ofAnother;
     if (kind == ApplicationKind::main)
-        openLogFile();
+        ofAnother = findOwnFolderOfAnother(folders);
+    if (kind == ApplicationKind::main && !ofAnother)
+        openLogFile(folders);
     // After a start by the user the font configuration loads while Qt connects to the
     // display, so it is there for the popover's text. Not at login, where nothing shown has
     // text: the thread's heap (about 300 KiB more at the peak) would buy nothing there. The
@@ -511,18 +521,20 @@ int runAppEntryPoint(int argc, char** argv)
     std::unique_ptr<DataFolderLock> folderLock;
     if (kind == ApplicationKind::main) {
         // Before anything of the user's is opened: a second instance would notify every
-        // reminder twice and overwrite the first one's changes.
-        instance = std::make_unique<SingleInstance>(SingleInstanceConfiguration::standard());
+        // reminder twice and overwrite the first one's changes. A start that is refused takes
+        // the session bus's name alone, which makes no file, so that another start in this
+        // session brings its window forward.
+        auto configuration = SingleInstanceConfiguration::standard();
+        if (ofAnother)
+            configuration.lockDirectory.clear();
+        instance = std::make_unique<SingleInstance>(configuration);
         if (instance->claim() == InstanceRole::secondary)
             return showRunningInstance(*instance);
+        if (ofAnother)
+            return reportOwnFolderOfAnother(*ofAnother, folders, *instance);
         if (!instance->problem().empty())
             appLogger(logcategory::application)
                 .notice(instance->problem() + "; starting all the same");
-        // What another user holds of the program's own is not used, writable or not: the lock
-        // would be written into it, the store opened from it.
-        const OwnFolders folders { XdgPlaces() };
-        if (const auto found = findOwnFolderOfAnother(folders))
-            return reportOwnFolderOfAnother(*found, folders, *instance);
         // After the session's own check, so that a second start in this session still asks
         // the first to show itself; before the store is opened: the same person's program of
         // another session (another bus) may have it open.

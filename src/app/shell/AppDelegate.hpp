@@ -65,10 +65,11 @@ inline constexpr const char* exitWhenShownVariable = "TIDEMARK_EXIT_WHEN_SHOWN";
 // writes anything of the user's (1 when the running one does not answer). One runs per person
 // and data folder across sessions too: a start that finds the data folder's lock held by
 // another (DataFolderLock) says in a window that it runs in another session and, once the
-// person has closed it, ends with `runningElsewhereStatus`, the text on the standard error too.
-// A reminder store that cannot be used (see PersistenceController) ends the start after a
-// window says why and the person has closed it: the same text goes to the standard error, and
-// the status is `localStoreUnavailableStatus`.
+// person has closed it, ends with `runningElsewhereStatus`, the text on the standard error too,
+// written as the window opens. A reminder store that cannot be used (see
+// PersistenceController), or a folder of the program's own that another user holds, ends the
+// start after a window says why and the person has closed it: the same text goes to the
+// standard error as the window opens, and the status is `localStoreUnavailableStatus`.
 int runAppEntryPoint(int argc, char** argv);
 
 // The exit status of a start that ended because its reminder store cannot be used.
@@ -78,9 +79,9 @@ inline constexpr int runningElsewhereStatus = 4;
 
 class SingleInstance;
 
-// Tells the person that the reminder store cannot be used: in a window that stays until they
-// close it (a start in this session meanwhile brings it forward, through `instance`), then on
-// the standard error and in the log. Returns `localStoreUnavailableStatus`.
+// Tells the person that the reminder store cannot be used: in the log, on the standard error,
+// and in a window that stays until they close it (a start in this session meanwhile brings it
+// forward, through `instance`). Returns `localStoreUnavailableStatus`.
 int reportLocalStoreUnavailable(
     const LocalStoreUnavailable& failure, SingleInstance* instance = nullptr);
 

@@ -118,11 +118,16 @@ bool SingleInstance::claimSessionBusName()
 
 bool SingleInstance::claimLockFile()
 {
+    if (m_configuration.lockDirectory.empty()) {
+        m_problem = "no session bus, and no lock file is made in its place";
+        return true;
+    }
     // The session's runtime folder, or the state folder (whose narrowing is the log's).
     (void)makeFolders(m_configuration.lockDirectory);
     const auto path
         = m_configuration.lockDirectory / (m_configuration.serviceName.toStdString() + ".lock");
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A link in its place is not followed: it could lead to a file of anyone's.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         m_problem
             = "the lock file " + path.string() + " could not be opened: " + std::strerror(errno);

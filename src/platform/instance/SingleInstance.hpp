@@ -16,7 +16,8 @@ struct SingleInstanceConfiguration {
     QString serviceName;
     QString objectPath;
     // Where the lock file lies when there is no session bus: $XDG_RUNTIME_DIR, else the
-    // application's state folder.
+    // application's state folder. Empty: no file is made, and without a bus this process runs
+    // as the primary, saying so in `problem()`.
     std::filesystem::path lockDirectory;
     // Tests switch the bus off to try the lock file.
     bool useSessionBus = true;

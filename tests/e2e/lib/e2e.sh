@@ -377,11 +377,18 @@ e2e_keys() {
     xdotool key --delay 60 "$@"
 }
 
-# e2e_close_start_window PID STATUS NAME LINE…: closes the start's window of program PID (started
-# as NAME) with Return, and expects it to end with STATUS and every LINE in its output.
+# e2e_close_start_window PID STATUS NAME LINE…: expects every LINE in the output of program PID
+# (started as NAME) while its start's window still shows, as a start from a terminal or a
+# session whose window never closes has them; closes the window with Return, and expects the
+# program to end with STATUS.
 e2e_close_start_window() {
     local pid=$1 expected=$2 name=$3 line status=0
     shift 3
+    _e2e_output_has() { grep -qF -- "$1" "$E2E_HOME/$name.out"; }
+    for line in "$@"; do
+        e2e_wait 30 "\"$line\" on the standard error while the window shows" _e2e_output_has "$line"
+    done
+    e2e_running "$pid" || e2e_fail "the program ended before its window was closed"
     e2e_keys Return
     e2e_wait 30 "the program ending after its window was closed" e2e_ended "$pid"
     wait "$pid" || status=$?

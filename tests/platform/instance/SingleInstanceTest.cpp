@@ -49,6 +49,34 @@ TEST_F(SingleInstanceLockTest, OneHoldsTheLockUntilItEndsAndTheOthersAreTurnedAw
     EXPECT_EQ(next.claim(), InstanceRole::primary) << "the lock ends with its holder";
 }
 
+// A link where the lock file must be is not followed: it could lead into anyone's folder, and a
+// lock made through it would make a file there. And a start that must make no file at all (one
+// that is refused) is told so and makes none.
+TEST_F(SingleInstanceLockTest, ALinkInTheLocksPlaceIsNotFollowedAndNoFolderMakesNoFile)
+{
+    const auto folder = configuration().lockDirectory;
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const auto elsewhere = std::filesystem::path(m_folder.path().toStdString()) / "elsewhere";
+    std::filesystem::create_symlink(elsewhere, folder / "com.tidemark.Test.lock");
+    {
+        SingleInstance linked(configuration());
+        EXPECT_EQ(linked.claim(), InstanceRole::primary);
+        EXPECT_NE(linked.problem().find("could not be opened"), std::string::npos)
+            << linked.problem();
+        EXPECT_FALSE(std::filesystem::exists(elsewhere)) << "a file made where the link leads";
+    }
+
+    auto none = configuration();
+    none.lockDirectory.clear();
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder.path().toStdString());
+    SingleInstance unlocked(none);
+    EXPECT_EQ(unlocked.claim(), InstanceRole::primary);
+    EXPECT_FALSE(unlocked.problem().empty());
+    EXPECT_FALSE(std::filesystem::exists("com.tidemark.Test.lock"));
+    std::filesystem::current_path(before);
+}
+
 TEST_F(SingleInstanceLockTest, RequestsThatComeBeforeTheHandlerWaitForIt)
 {
     SingleInstance instance(configuration());
