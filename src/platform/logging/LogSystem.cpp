@@ -64,6 +64,30 @@ struct FolderError : std::system_error {
     using std::system_error::system_error;
 };
 
+// Ends the last line of the file open for appending at `fd` where it is cut short, as a disk
+// that filled in the middle of a line (or a process killed while writing one) leaves it: the
+// next line written then starts a line of its own instead of running on after the cut one. 0,
+// or the system's error of the write that ends it.
+int endCutLine(const std::filesystem::path& path, int fd)
+{
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return 0;
+    const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (reader < 0)
+        return 0;
+    char last = '\n';
+    const bool read = ::pread(reader, &last, 1, info.st_size - 1) == 1;
+    ::close(reader);
+    if (!read || last == '\n')
+        return 0;
+    while (::write(fd, "\n", 1) != 1) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
 // The log holds what the person typed: the file, each one rotation makes and the older ones
 // beside it are readable by their owner alone, whatever the umask, and so is the folder.
 spdlog::sink_ptr privateFileSink(const LoggingConfiguration& configuration)
@@ -77,7 +101,11 @@ spdlog::sink_ptr privateFileSink(const LoggingConfiguration& configuration)
         const int fd = openPrivateFile(path, O_APPEND | O_NOFOLLOW);
         if (fd < 0)
             throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+        const int error = endCutLine(path, fd);
         ::close(fd);
+        // The disk that cut the line is full still: the file is not had yet.
+        if (error != 0)
+            throw std::system_error(error, std::generic_category(), "cannot write " + path);
     };
     return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(),
         configuration.maximumFileSize, configuration.maximumOlderFiles, false, events);

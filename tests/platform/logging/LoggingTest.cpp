@@ -5,6 +5,7 @@
 #include "support/FileModes.hpp"
 #include "support/LogCapture.hpp"
 #include "support/OrdinaryUser.hpp"
+#include "support/PrivateMounts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tidemark {
 namespace {
@@ -509,6 +511,95 @@ TEST_F(LogSystemTest, aFullDiskIsFoundAsLinesAreWrittenAndTheFileIsTriedAgain)
         EXPECT_NE(text.find(std::strerror(ENOSPC)), std::string::npos) << text;
         EXPECT_NE(text.find("deleted R1"), std::string::npos) << text;
     }
+}
+
+// The file's lines, each without its line end; the last one as it ends.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A log whose last line was cut short, as a disk that filled in the middle of it or a process
+// killed while writing it leaves the file: the lines written next start lines of their own, so
+// each reads back as the entry it is, and the cut one stays as it was.
+TEST_F(LogSystemTest, aLineCutShortIsEndedBeforeTheNextIsWritten)
+{
+    const auto file = configuration.stateDirectory / configuration.fileName;
+    const std::string written = formatLogLine(
+        { at(1797193572000), 7, LogLevel::notice, "s", "AppState", "Saved the reminder store" });
+    const std::string cut = written.substr(0, written.find("AppState") + 6);
+    for (const bool awaitsChoice : { false, true }) {
+        SCOPED_TRACE(awaitsChoice ? "opened as logging is chosen" : "opened as it is configured");
+        {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << written << "\n" << cut;
+        }
+        if (awaitsChoice) {
+            configuration.fileAwaitsChoice = true;
+            ASSERT_TRUE(system->configure(configuration).isSuccess());
+            Logger("s", "c", system).notice("held until logging is chosen");
+            ASSERT_TRUE(system->setWritesFile(true).isSuccess());
+        } else {
+            configuration.fileAwaitsChoice = false;
+            ASSERT_TRUE(system->configure(configuration).isSuccess());
+        }
+        Logger("s", "c", system).notice("The next line");
+        const auto lines = linesOf(fileText());
+        ASSERT_GE(lines.size(), 3u) << fileText();
+        EXPECT_EQ(lines[0], written);
+        EXPECT_EQ(lines[1], cut) << "the cut line stays as it was, alone";
+        for (std::size_t i = 2; i < lines.size(); ++i)
+            EXPECT_TRUE(parseLogLine(lines[i])) << "not an entry: " << lines[i];
+        EXPECT_NE(lines.back().find("The next line"), std::string::npos) << lines.back();
+    }
+}
+
+// On a real disk that fills in the middle of a line: the part of it the disk took stays, and
+// once there is room the note that the log is written again starts a line of its own.
+TEST_F(LogSystemTest, aLineADiskCutShortRunsIntoNoOther)
+{
+    if (test::ranInPrivateMounts())
+        return;
+    test::SmallDisk disk("64k");
+    configuration.stateDirectory = disk.path() / "tidemark";
+    configuration.fileRetryInterval = 0ms;
+    ASSERT_TRUE(system->configure(configuration).isSuccess());
+    Logger logger("com.tidemark.Tidemark", "AppState", system);
+    logger.notice("Saved the reminder store: inserted R1");
+    const auto filler = disk.fill();
+    // Longer than what is left of the file's last page, which the disk still gives.
+    logger.notice("State: " + std::string(9000, 'x'));
+    const auto failure = system->fileFailure();
+    ASSERT_TRUE(failure) << "the line was not refused";
+    EXPECT_EQ(failure->systemErrno, ENOSPC);
+    const auto cutText = [&] {
+        std::ifstream in(configuration.stateDirectory / configuration.fileName);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    ASSERT_FALSE(cutText.ends_with("\n")) << "the disk took the whole line or none of it";
+
+    fs::remove(filler);
+    logger.notice("Saved the reminder store: deleted R1");
+    ASSERT_EQ(system->fileFailure(), std::nullopt);
+    const auto lines = linesOf(fileText());
+    ASSERT_EQ(lines.size(), 4u) << fileText();
+    EXPECT_TRUE(parseLogLine(lines[0]));
+    EXPECT_EQ(lines[1], cutText.substr(cutText.find('\n') + 1))
+        << "the cut line stays as the disk took it";
+    const auto cut = parseLogLine(lines[1]);
+    ASSERT_TRUE(cut) << "the cut line's beginning reads as its entry";
+    EXPECT_LT(cut->message.size(), std::string("State: ").size() + 9000) << "nothing was cut";
+    const auto note = parseLogLine(lines[2]);
+    ASSERT_TRUE(note) << lines[2];
+    EXPECT_TRUE(note->message.starts_with("The log is written again")) << note->message;
+    const auto last = parseLogLine(lines[3]);
+    ASSERT_TRUE(last) << lines[3];
+    EXPECT_EQ(last->message, "Saved the reminder store: deleted R1");
 }
 
 TEST_F(LogSystemTest, aStateFolderThatCannotBeMadeKeepsLoggingToStandardError)
