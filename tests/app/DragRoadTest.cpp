@@ -23,6 +23,7 @@
 #include "platform/ui/FrameClock.hpp"
 #include "platform/ui/QtGeometry.hpp"
 #include "reminders/Reminder.hpp"
+#include "reminders/ReminderFailures.hpp"
 #include "settings/views/GeneralSettingsView.hpp"
 #include "support/KeyboardFocus.hpp"
 #include "support/ScreenMatch.hpp"
@@ -689,6 +690,65 @@ TEST_F(DragRoad, ARefusedSaveKeepsTheCardOpenWithItsFailureAndReturnTriesAgain)
     EXPECT_EQ(
         state().remindersStore.failedItems.at(typed.id).reminder.title, "Call the plumber at nine");
     EXPECT_FALSE(state().dataEntry.failure) << "nobody waited for the second answer";
+}
+
+// Whatever a refused save makes the card say under its title, the longest of the local store's
+// and the task lists' reasons among them, the card grows to hold it after it came: the reason
+// and both buttons lie inside the card's frame, inside what its window shows and inside the
+// region that takes the pointer.
+TEST_F(DragRoad, ACardTellingAFailureGrowsToHoldItAndBothButtons)
+{
+    const std::string reasons[] = {
+        reminderFailure::diskFull(),
+        reminderFailure::storeReadOnly(),
+        reminderFailure::storeNotWritable(),
+        reminderFailure::busy(),
+        reminderFailure::unexpected(),
+        reminderFailure::listGone(),
+        reminderFailure::taskFileNotWritable(
+            "/home/someone/.local/share/calendars/Work account/Personal tasks"),
+        reminderFailure::taskListsNotInstalled(),
+    };
+    for (const std::string& reason : reasons) {
+        SCOPED_TRACE(reason);
+        *m_refusal = Error("refused", reason);
+        pull(100);
+        settle();
+        ASSERT_TRUE(state().view.yoyo.drag.isPresented);
+        DragDataEntryConnectingWidget* card = front()->card();
+        DataEntryControls* controls = card->card()->controls();
+        const QRect before = toQRect(front()->cardFrame());
+        AnyReminder typed = *state().dataEntry.editing;
+        typed.title = "Call the plumber";
+        m_store->dispatch(AppAction::DataEntry { DataEntryAction::Editing { typed } });
+        card->primaryAction();
+        settle();
+        ASSERT_TRUE(state().view.yoyo.drag.isPresented) << "the card stays with the failure";
+        ASSERT_EQ(controls->cannotSaveLabel()->text().toStdString(), "Not saved. " + reason);
+        const QRect frame = toQRect(front()->cardFrame());
+        EXPECT_GT(frame.height(), before.height());
+        for (QWidget* part : std::initializer_list<QWidget*> {
+                 controls->cannotSaveLabel(), controls->cancelButton(), controls->saveButton() }) {
+            SCOPED_TRACE(part->metaObject()->className());
+            ASSERT_TRUE(part->isVisible());
+            const QRect shown(part->mapTo(front(), QPoint(0, 0)), part->size());
+            const auto text = [](const QRect& r) {
+                return std::to_string(r.x()) + "," + std::to_string(r.y()) + " "
+                    + std::to_string(r.width()) + "×" + std::to_string(r.height());
+            };
+            EXPECT_TRUE(frame.contains(shown))
+                << "frame " << text(frame) << ", part " << text(shown);
+            EXPECT_TRUE(front()->drawnBounds().contains(shown))
+                << "shown " << text(front()->drawnBounds()) << ", part " << text(shown);
+            EXPECT_TRUE(toQRect(front()->inputRegion()).contains(shown));
+        }
+
+        *m_refusal = std::nullopt;
+        m_store->dispatch(actions::viewAction(
+            ViewAction::Yoyo { YoyoAction::Drag { YoyoDragAction::IsPresented { false } } }));
+        settle();
+        ASSERT_FALSE(windowsShown());
+    }
 }
 
 // The task lists chosen and read, with no list, and none could be made: the card says why it

@@ -7,8 +7,10 @@
 #      to do; closed with Return, it ends with status 3 and the same text on the standard
 #      error. Once at device pixel ratio 1 and once at 2 (start-window-ratio-N.png).
 #   2. The disk fills while the program runs: a pull, a title and Return leave the card open
-#      with "Not saved. The disk is full. …" under the title and the title kept (card-full.png,
-#      card-full-ratio-2.png); with room again, Return saves that title and the card goes.
+#      with "Not saved. The disk is full. …" under the title and the title kept, the card's
+#      window grown from where it rested to hold the failure with Cancel and Save
+#      (card-full.png, card-full-ratio-2.png); with room again, Return saves that title and the
+#      card goes.
 #   3. A snooze from a notification on the full disk: a notification of the program's own says
 #      "“Water the plants” not snoozed", and the due time in the store is the one before.
 #   4. The state folder on a second small tmpfs that fills while logging is on: Settings › Other
@@ -110,12 +112,37 @@ for ratio in 2 1; do
     e2e_pull 100
     e2e_wait 60 "the card after the pull" e2e_card_open
     xdotool type --delay 40 "$title"
+    # As a person types, the card has come to rest before the save: its window the same size
+    # through half a second of looks.
+    card_height=0
+    steady_looks=0
+    _card_at_rest() {
+        local window WIDTH=0 HEIGHT=0 X Y SCREEN
+        window=$(e2e_windows "$E2E_CARD_TITLE" | head -n 1)
+        [[ -n $window ]] && eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+        if ((HEIGHT == card_height)); then
+            steady_looks=$((steady_looks + 1))
+        else
+            steady_looks=0
+            card_height=$HEIGHT
+        fi
+        ((steady_looks >= 5 && card_height > 0))
+    }
+    e2e_wait 30 "the card at rest" _card_at_rest
     e2e_keys Return
     _refused() { e2e_log_has "Unresolved error The reminders could not be saved. (database or disk is full)"; }
     e2e_wait 60 "the refused save in the log" _refused
     # The answer came: the card stays, with the failure and the title (AT-SPI-free: the card's
-    # window is still mapped after the log line, which the save's answer follows at once).
+    # window is still mapped after the log line, which the save's answer follows at once), and
+    # grows to hold the failure and its buttons.
     e2e_wait 30 "the card open with the failure" card_shown
+    _card_grown() {
+        local window WIDTH=0 HEIGHT=0 X Y SCREEN
+        window=$(e2e_windows "$E2E_CARD_TITLE" | head -n 1)
+        [[ -n $window ]] && eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+        ((HEIGHT > card_height))
+    }
+    e2e_wait 30 "the card's window grown from $card_height pixels high to hold the failure" _card_grown
     e2e_shot "card-full-ratio-$ratio"
     [[ $(rows_titled "$title") == 0 ]] || e2e_fail "the refused reminder is in the store"
     [[ $(integrity) == ok ]] || e2e_fail "the store is damaged after the refused save"

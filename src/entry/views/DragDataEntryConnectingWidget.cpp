@@ -82,9 +82,12 @@ void DragDataEntryConnectingWidget::display(const State& state)
         && (state.cannotSave != m_cannotSave || state.saveFailure != m_saveFailure)) {
         m_cannotSave = state.cannotSave;
         m_saveFailure = state.saveFailure;
+        const QSize before = m_card->cardSizeHint();
         m_card->controls()->setCannotSave(state.cannotSave);
         m_card->controls()->setSaveFailure(state.saveFailure);
         m_card->contentChanged();
+        if (m_card->cardSizeHint() != before)
+            Q_EMIT cardSizeChanged();
     }
     m_save.stateChanged();
 }

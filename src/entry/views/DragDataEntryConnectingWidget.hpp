@@ -44,6 +44,11 @@ public:
     // Moves the card's presentation (the owner animates it).
     void setProgress(double progress);
 
+Q_SIGNALS:
+    // The card's size at full presentation changed (a reason to show under the title came or
+    // went): the owner, which sizes and places it, places it again.
+    void cardSizeChanged();
+
 private:
     State current() const;
     void display(const State& state);

@@ -9,6 +9,7 @@
 #include "entry/views/DragDataEntryView.hpp"
 #include "entry/views/YoyoBackWidget.hpp"
 #include "entry/views/YoyoFrontWidget.hpp"
+#include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/StringTables.hpp"
@@ -118,15 +119,17 @@ AppState refused(AppState state)
     return state;
 }
 
-// The card's save refused by a full disk: the card stays with the entry and says so.
-AppState saveRefused(AppState state)
+// The card's save refused for `reason` (the message of a failure): the card stays with the
+// entry and says so.
+std::function<AppState(AppState)> saveRefused(std::string reason)
 {
-    const std::string id = state.dataEntry.editing->id;
-    state.dataEntry.handled = id;
-    state.dataEntry.failure = DataEntryFailure { id,
-        Error("The reminders could not be saved. (database or disk is full)",
-            localized("Reminders", "failure_disk_full_label")) };
-    return state;
+    return [reason = std::move(reason)](AppState state) {
+        const std::string id = state.dataEntry.editing->id;
+        state.dataEntry.handled = id;
+        state.dataEntry.failure
+            = DataEntryFailure { id, Error("The reminders could not be saved.", reason) };
+        return state;
+    };
 }
 
 QWidget* card(double progress, std::string title,
@@ -206,7 +209,30 @@ void registerEntryPreviews(PreviewRegistry& registry)
             { "progress 1, access to the task lists refused",
                 [] { return card(1, "Buy milk", refused); } },
             { "progress 1, its save refused by a full disk",
-                [] { return card(1, "Call the plumber", saveRefused); } },
+                [] {
+                    return card(1, "Call the plumber",
+                        saveRefused(localized("Reminders", "failure_disk_full_label")));
+                } },
+            // The longest reasons a save is refused for: each wraps under the title, and the
+            // card grows to keep Cancel and Save.
+            { "progress 1, its save refused by a file system mounted read-only",
+                [] {
+                    return card(1, "Call the plumber",
+                        saveRefused(localized(
+                            "Reminders", "failure_store_read_only_label %@", AppInfo::name())));
+                } },
+            { "progress 1, its save refused by the task file's folder",
+                [] {
+                    return card(1, "Call the plumber",
+                        saveRefused(localized("Reminders",
+                            "failure_task_file_in_folder_not_writable_label %@",
+                            std::string("~/.local/share/calendars/Work account/Personal"))));
+                } },
+            { "progress 1, its save refused for no known cause",
+                [] {
+                    return card(1, "Call the plumber",
+                        saveRefused(localized("Localizable", "failure_unexpected_label")));
+                } },
             // A pull this long ends on another day: the card names it.
             { "progress 1, due in three days",
                 [] { return card(1, "Renew the passport", {}, 3 * 86400 + 47 * 60); } },

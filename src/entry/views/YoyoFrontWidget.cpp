@@ -53,6 +53,9 @@ YoyoFrontWidget::YoyoFrontWidget(
         });
     m_card = new DragDataEntryConnectingWidget(
         cardStore, [this] { return current().dataEntry; }, this);
+    // A failure told under the title after the card came makes it taller: placed again, so
+    // that its window and frame take all of it and its buttons stay in view.
+    connect(m_card, &DragDataEntryConnectingWidget::cardSizeChanged, this, [this] { place(); });
     m_cardOpacity = new QGraphicsOpacityEffect(m_card);
     m_card->setGraphicsEffect(m_cardOpacity);
     m_presentationToken = m_cardPresentation.onFrame([this](double) { place(); });
