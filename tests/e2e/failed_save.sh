@@ -11,10 +11,12 @@
 # the program runs on. Then a title is typed into a card that stays open, and the program gets
 # SIGTERM, as a logout sends it: it ends (status 0) keeping both in its state folder, the
 # person's alone (0600 in 0700). The next start brings both back as the popover's failed rows
-# with Try Again and Discard (restored-rows.png), and the kept file goes. Where pyatspi is
-# installed, the store is made to accept the reminder again and Try Again saves it into the
-# file; Quit then asks about the typed title alone, and Quit Anyway ends the program (status
-# 0) keeping nothing.
+# with Try Again and Discard (restored-rows.png), and the kept file goes. The store holds a few
+# reminders due before them, so that they come last in the list, below its fold: the popover
+# opens at the first of them, shown whole with its buttons (over AT-SPI where pyatspi is
+# installed). Where pyatspi is installed, the store is made to accept the reminder again and
+# Try Again saves it into the file; Quit then asks about the typed title alone, and Quit Anyway
+# ends the program (status 0) keeping nothing.
 #
 #   tests/e2e/failed_save.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -35,6 +37,11 @@ e2e_sql <<SQL
 CREATE TRIGGER refuseInsert BEFORE INSERT ON CDReminder
 WHEN NEW.title = '$title' BEGIN SELECT RAISE(ABORT, 'the disk refused the reminder'); END;
 SQL
+# Due before the reminders pulled below (ten minutes ahead), and not before the scenario ends:
+# those come after them in the list.
+for i in 1 2 3 4 5; do
+    e2e_seed_reminder "earlier-$i" "Earlier errand $i" "$(($(date +%s) + 480 + i * 15))"
+done
 
 e2e_start app "$app" --launched-at-login
 pid=$E2E_PID
@@ -103,10 +110,33 @@ e2e_wait 30 "the kept reminders brought back, in the log" e2e_log_has "Brought b
 e2e_wait 30 "the kept file gone once brought back" test ! -e "$kept"
 e2e_open_popover
 if ((atspi)); then
-    e2e_wait 60 "a row of \"$title\" brought back" e2e_atspi "$title"
-    e2e_wait 60 "a row of \"$typed\" brought back" e2e_atspi "$typed"
+    # The first of them in the list (due first) is shown whole: its row, with its failure's
+    # buttons, lies inside the popover's window.
+    row_whole() {
+        local X Y WIDTH HEIGHT SCREEN WINDOW x y w h
+        e2e_atspi "$title" || return 1
+        read -r x y w h <<<"$E2E_FOUND"
+        eval "$(xdotool getwindowgeometry --shell "$(e2e_windows "^Tidemark$" | head -n 1)")"
+        ((y >= Y && y + h <= Y + HEIGHT))
+    }
+    e2e_wait 60 "the row of \"$title\" brought back, whole in the popover" row_whole
 fi
 e2e_shot restored-rows
+if ((atspi)); then
+    # The other one further down, where the wheel takes the list; opened again, the popover
+    # shows the first of them again.
+    eval "$(xdotool getwindowgeometry --shell "$(e2e_windows "^Tidemark$" | head -n 1)")"
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    wheel_to_typed() {
+        e2e_atspi "$typed" && return 0
+        xdotool click --repeat 3 5
+        e2e_atspi "$typed"
+    }
+    e2e_wait 60 "a row of \"$typed\" brought back, further down" wheel_to_typed
+    e2e_close_popover
+    e2e_open_popover
+    e2e_wait 60 "the row of \"$title\" whole in the popover opened again" row_whole
+fi
 
 if ((atspi)); then
     # The store takes the reminder now: Try Again on its row saves it.

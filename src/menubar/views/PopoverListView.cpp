@@ -271,6 +271,9 @@ void PopoverListView::rowsMoved()
 
 void PopoverListView::doItemsLayout()
 {
+    ++m_scrollingItself;
+    const QScrollBar* bar = verticalScrollBar();
+    const bool wasAtEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
     const std::size_t rows = std::size_t(m_model->rowCount());
     const int width = viewport()->width();
     m_measuringMovingRowsOnly = m_layingOutMotion && m_keptHeights.valid
@@ -283,6 +286,58 @@ void PopoverListView::doItemsLayout()
     m_keepingHeights = false;
     m_measuringMovingRowsOnly = false;
     m_keptHeights.valid = true;
+    keepRowsInView(wasAtEnd);
+    --m_scrollingItself;
+}
+
+void PopoverListView::keepRowsInView(bool wasAtEnd)
+{
+    // A list scrolled to its end stays there as its rows change: a row at the end that grows
+    // (selected, or telling a failure) shows whole, its buttons above the list's edge.
+    if (wasAtEnd)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    // Kept while the list shows, through the frames of its growth and the list's own layouts
+    // at its size, until the person scrolls or selects.
+    if (m_keptInView) {
+        if (const int row = m_model->rowOf(*m_keptInView); row >= 0)
+            bringWhollyIntoView(row);
+        else
+            m_keptInView.reset();
+    }
+    if (m_showsFirstFailure && isVisible() && viewport()->height() > 0) {
+        m_showsFirstFailure = false;
+        if (const int row = firstFailedRow(); row >= 0)
+            bringWhollyIntoView(row);
+    }
+}
+
+void PopoverListView::bringWhollyIntoView(int row)
+{
+    const QRect rect = visualRect(m_model->index(row));
+    const QRect shown = viewport()->rect();
+    if (rect.isEmpty() || shown.isEmpty())
+        return;
+    int by = 0;
+    if (rect.top() < shown.top() || rect.height() > shown.height())
+        by = rect.top() - shown.top();
+    else if (rect.bottom() > shown.bottom())
+        by = rect.bottom() - shown.bottom();
+    if (by == 0)
+        return;
+    ++m_scrollingItself;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + by);
+    --m_scrollingItself;
+}
+
+int PopoverListView::firstFailedRow() const
+{
+    int first = -1;
+    for (const auto& [id, failure] : m_failures) {
+        const int row = m_model->rowOf(id);
+        if (row >= 0 && (first < 0 || row < first))
+            first = row;
+    }
+    return first;
 }
 
 std::optional<int> PopoverListView::keptHeight(int row) const
@@ -356,9 +411,16 @@ void PopoverListView::setSelectedIDs(const std::set<std::string>& ids)
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     --m_syncingSelection;
     // One row selected from elsewhere (the question before quitting goes back to a row not
-    // saved): it is brought into view. The person's own selection is where they look already.
-    if (selection.size() == 1 && ids.size() == 1)
-        scrollTo(selection.first().topLeft(), QAbstractItemView::EnsureVisible);
+    // saved): it is brought wholly into view, its failure's buttons with it, and kept there as
+    // it grows into its selected form. The person's own selection is where they look already.
+    if (selection.size() == 1 && ids.size() == 1) {
+        const std::string& id = *ids.begin();
+        m_keptInView = id;
+        // Where the list was to show the first of the failed rows, this row stands in.
+        m_showsFirstFailure = false;
+        executeDelayedItemsLayout();
+        bringWhollyIntoView(m_model->rowOf(id));
+    }
 }
 
 std::set<std::string> PopoverListView::selectedIDs() const
@@ -379,6 +441,9 @@ void PopoverListView::selectionChanged(
     // rows that take their new form at once are laid out with the list.
     if (!moveRows(selected, deselected))
         relayout();
+    // The person's own selection: the row they were shown is theirs to leave.
+    if (m_syncingSelection == 0)
+        m_keptInView.reset();
     if (m_syncingSelection == 0 && m_callbacks.selection)
         m_callbacks.selection(selectedIDs());
 }
@@ -676,14 +741,27 @@ void PopoverListView::contextMenuEvent(QContextMenuEvent* event)
 void PopoverListView::hideEvent(QHideEvent* event)
 {
     m_painted = false;
+    m_keptInView.reset();
     // The pointer is elsewhere by the time the list shows again.
     m_hoverPoint.reset();
     placeRemoveButton();
     QListView::hideEvent(event);
 }
 
+void PopoverListView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    // A row selected from elsewhere as the list came is the one shown. The failures may come
+    // after the list (made as it is first shown): the first layout at its size looks.
+    m_showsFirstFailure = !m_keptInView;
+    scheduleDelayedItemsLayout();
+}
+
 void PopoverListView::scrollContentsBy(int dx, int dy)
 {
+    // The person scrolled: the row they were shown is theirs to leave.
+    if (m_scrollingItself == 0)
+        m_keptInView.reset();
     QListView::scrollContentsBy(dx, dy);
     // The pointer stays where it was; the row under it is another.
     placeRemoveButton();
@@ -691,7 +769,10 @@ void PopoverListView::scrollContentsBy(int dx, int dy)
 
 void PopoverListView::updateGeometries()
 {
+    // A scroll range that shrinks under the scroll bar moves it: no scroll of the person's.
+    ++m_scrollingItself;
     QListView::updateGeometries();
+    --m_scrollingItself;
     placeRemoveButton();
 }
 

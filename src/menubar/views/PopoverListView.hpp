@@ -70,7 +70,9 @@ public:
     // The changes that failed, by reminder id: their rows say so and offer to try again.
     void setFailures(std::map<std::string, FailedReminderChange> failures);
     const FailedReminderChange* failureOf(const std::string& id) const;
-    // Selects exactly these reminders (ids of no row are left out), telling nobody.
+    // Selects exactly these reminders (ids of no row are left out), telling nobody. One row
+    // selected so (from elsewhere: the question before quitting going back to a reminder not
+    // saved) is brought wholly into view, and kept there while it grows into its selected form.
     void setSelectedIDs(const std::set<std::string>& ids);
     std::set<std::string> selectedIDs() const;
 
@@ -107,6 +109,9 @@ public:
     QMenu* makeContextMenu(int row);
 
 protected:
+    // Each time the list comes on screen, the first row that says a change failed is brought
+    // wholly into view, its buttons with it, once the list is laid out at its size.
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -142,6 +147,13 @@ private:
     void keepHeight(int row, int height);
     // Puts the remove button at the end of the row under the pointer, or hides it.
     void placeRemoveButton();
+    // Scrolls the least that shows the whole of `row`; its top, where it is higher than the
+    // list.
+    void bringWhollyIntoView(int row);
+    // The first row, in the list's order, whose change failed; -1 where none did.
+    int firstFailedRow() const;
+    // After a layout: the rows the list keeps in view stay there.
+    void keepRowsInView(bool wasAtEnd);
 
     // A row on its way between the two forms.
     struct RowMotion {
@@ -182,6 +194,14 @@ private:
     bool m_keepingHeights = false;
     // Drawn since it was last shown: until then nothing the user could see has moved.
     bool m_painted = false;
+    // The reminder whose row was selected from elsewhere, kept wholly in view as it grows into
+    // its selected form and the list is laid out, until the person scrolls or selects or the
+    // list hides.
+    std::optional<std::string> m_keptInView;
+    // Shown and not laid out at its size since: the first failed row is to be brought into view.
+    bool m_showsFirstFailure = false;
+    // The list scrolls itself: a scroll meanwhile is none of the person's.
+    int m_scrollingItself = 0;
     class RemoveButton;
     RemoveButton* m_removeButton = nullptr;
     std::string m_removeButtonID;

@@ -668,6 +668,125 @@ TEST_F(PopoverViews, ARowSelectedFromTheStateIsBroughtIntoView)
     EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
 }
 
+// A row whose change failed shows whole, its Try Again and Discard with it: selected from the
+// state (going back from the question before quitting), where it stands below the fold, half
+// in view or above, once it has grown into its selected form; when the list comes on screen,
+// the first of them, unselected; and at the end of a list scrolled to its end, after the person
+// selected it and it grew.
+TEST_F(PopoverViews, AFailedRowShowsWholeWithItsButtons)
+{
+    ManualFrameClock frames;
+    const auto make = [&](const std::vector<std::string>& failed) {
+        std::vector<AnyReminder> current;
+        for (int i = 0; i < 12; ++i)
+            current.push_back(reminder(
+                "r" + std::to_string(i), 60.0 * (i + 1), "Reminder number " + std::to_string(i)));
+        std::map<std::string, FailedReminderChange> failures;
+        for (const std::string& id : failed) {
+            const auto found = std::find_if(
+                current.begin(), current.end(), [&](const AnyReminder& r) { return r.id == id; });
+            failures.emplace(id,
+                FailedReminderChange { FailedReminderChange::Operation::create, *found,
+                    Error("refused", reminderFailure::unexpected()) });
+        }
+        return std::pair { current, failures };
+    };
+    const auto wholeInView = [](PopoverListView& list, const std::string& id) {
+        PopoverListModel* model = list.listModel();
+        const QModelIndex index = model->index(model->rowOf(id));
+        const QRect rect = list.visualRect(index);
+        const auto g = list.rowDelegate()->geometry(
+            rect, *model->reminder(index), list.selectionModel()->isSelected(index));
+        const QRect shown = list.viewport()->rect();
+        std::string problems;
+        if (!shown.contains(rect))
+            problems += "the row " + std::to_string(rect.top()) + ".."
+                + std::to_string(rect.bottom()) + " in a list 0.." + std::to_string(shown.bottom())
+                + "; ";
+        if (!QRectF(shown).contains(g.retryButton) || !QRectF(shown).contains(g.discardButton))
+            problems += "its buttons cut; ";
+        return problems;
+    };
+    const auto settle = [&](PopoverListView& list) {
+        for (int i = 0; i < 600 && (list.rowsAreMoving() || frames.isRunning()); ++i)
+            frames.advance(1.0 / 60);
+        EXPECT_TRUE(test::settleUntilIdle("the list at rest"));
+    };
+
+    // Selected from the state: the row stands half in view, below the fold, or above; or the
+    // selection comes as the list comes on screen at a new size, its other failed row first.
+    struct Case {
+        const char* where;
+        int scrolledToRow; // at the list's top before
+        const char* failed;
+        bool asTheListShows = false;
+    };
+    for (const Case& c :
+        { Case { "half in view at the bottom", 0, "r3" }, Case { "below the fold", 0, "r9" },
+            Case { "above", 9, "r1" }, Case { "as the list shows", 0, "r10", true } }) {
+        SCOPED_TRACE(c.where);
+        PopoverListView list(m_clock, nullptr, &frames);
+        show(&list, c.asTheListShows ? QSize(230, 150) : QSize(230, 306));
+        const auto [current, failures]
+            = make(c.asTheListShows ? std::vector<std::string> { "r2", c.failed }
+                                    : std::vector<std::string> { c.failed });
+        list.setLists(current, {});
+        list.setFailures(failures);
+        list.doItemsLayout();
+        PopoverListModel* model = list.listModel();
+        list.scrollTo(model->index(model->rowOf("r" + std::to_string(c.scrolledToRow))),
+            QAbstractItemView::PositionAtTop);
+        list.viewport()->repaint();
+        ASSERT_NE(wholeInView(list, c.failed), "") << "in view already";
+        if (c.asTheListShows) {
+            list.hide();
+            list.resize(QSize(230, 306));
+            list.show();
+        }
+        list.setSelectedIDs({ c.failed });
+        settle(list);
+        EXPECT_EQ(wholeInView(list, c.failed), "");
+        EXPECT_EQ(list.selectedIDs(), std::set<std::string> { c.failed });
+    }
+
+    // Coming on screen: at the first failed row, with nothing selected; again each time it
+    // comes, where the person left it elsewhere.
+    {
+        PopoverListView list(m_clock, nullptr, &frames);
+        list.resize(QSize(230, 306));
+        const auto [current, failures] = make({ "r7", "r10" });
+        list.setLists(current, {});
+        list.setFailures(failures);
+        show(&list);
+        EXPECT_EQ(wholeInView(list, "r7"), "");
+        EXPECT_TRUE(list.selectedIDs().empty());
+        list.hide();
+        list.verticalScrollBar()->setValue(0);
+        show(&list);
+        EXPECT_EQ(wholeInView(list, "r7"), "") << "shown again";
+    }
+
+    // Scrolled to its end, the last row selected by the person grows and stays whole.
+    {
+        PopoverListView list(m_clock, nullptr, &frames);
+        show(&list);
+        const auto [current, failures] = make({ "r11" });
+        list.setLists(current, {});
+        list.setFailures(failures);
+        list.doItemsLayout();
+        list.scrollToBottom();
+        list.viewport()->repaint();
+        ASSERT_EQ(wholeInView(list, "r11"), "");
+        PopoverListModel* model = list.listModel();
+        list.selectionModel()->select(
+            model->index(model->rowOf("r11")), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(list.rowsAreMoving());
+        settle(list);
+        EXPECT_EQ(wholeInView(list, "r11"), "");
+        EXPECT_EQ(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+    }
+}
+
 TEST_F(PopoverViews, NewListsKeepTheSelectionTheOpenEditorAndTheScrollPosition)
 {
     std::vector<AnyReminder> current;
