@@ -14,14 +14,20 @@ count=40
 e2e_notification_server
 e2e_settings_notifying
 e2e_make_store "$app"
-due=$(awk -v now="$(e2e_now)" 'BEGIN { printf "%.3f", now + 8 }')
-for i in $(seq -w 1 $count); do
-    e2e_seed_reminder "e2e-$i" "Buoy $i" "$due"
-done
 
-e2e_start tidemark "$app"
+# Seeded in one statement: forty programs' starts would eat the lead on a busy machine.
+seed_all() {
+    local values=() i now
+    now=$(e2e_now)
+    for i in $(seq -w 1 $count); do
+        values+=("('e2e-$i', 'Buoy $i', $now, $1, 0)")
+    done
+    local IFS=,
+    e2e_sql "DELETE FROM CDReminder; INSERT INTO CDReminder (identifier, title, startDate, dueDate, isCompleted) VALUES ${values[*]}"
+}
+e2e_start_ahead_of_due seed_all tidemark "$app"
 pid=$E2E_PID
-e2e_wait_for_status_bar "$pid"
+due=$E2E_DUE
 all_shown() { [[ $(wc -l <"$E2E_NOTIFICATIONS") -ge $count ]]; }
 e2e_wait 120 "the notifications of all $count reminders" all_shown
 e2e_shot notified

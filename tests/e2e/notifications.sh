@@ -12,12 +12,13 @@ app=$1
 e2e_notification_server
 e2e_settings_notifying
 e2e_make_store "$app"
-due=$(awk -v now="$(e2e_now)" 'BEGIN { printf "%.3f", now + 8 }')
-e2e_seed_reminder e2e-water "Water the plants" "$due"
-
-e2e_start tidemark "$app"
+seed() {
+    e2e_sql "DELETE FROM CDReminder"
+    e2e_seed_reminder e2e-water "Water the plants" "$1"
+}
+e2e_start_ahead_of_due seed tidemark "$app"
 pid=$E2E_PID
-e2e_wait_for_status_bar "$pid"
+due=$E2E_DUE
 e2e_shot started
 e2e_wait 90 "the notification of the reminder that fell due" e2e_notification_shown "Water the plants"
 e2e_shot notified

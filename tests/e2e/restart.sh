@@ -11,15 +11,15 @@ app=$1
 e2e_notification_server
 e2e_settings_notifying
 e2e_make_store "$app"
-now=$(e2e_now)
-at() { awk -v now="$now" -v later="$1" 'BEGIN { printf "%.3f", now + later }'; }
-e2e_seed_reminder e2e-soon "Call the harbour" "$(at 8)"
-e2e_seed_reminder e2e-later "Check the tide table" "$(at 3600)"
-e2e_seed_reminder e2e-again "Moor the boat" "$(at 7200)"
-
-e2e_start first "$app"
+seed() {
+    at() { awk -v soon="$1" -v later="$2" 'BEGIN { printf "%.3f", soon + later }'; }
+    e2e_sql "DELETE FROM CDReminder"
+    e2e_seed_reminder e2e-soon "Call the harbour" "$1"
+    e2e_seed_reminder e2e-later "Check the tide table" "$(at "$1" 3600)"
+    e2e_seed_reminder e2e-again "Moor the boat" "$(at "$1" 7200)"
+}
+e2e_start_ahead_of_due seed first "$app"
 pid=$E2E_PID
-e2e_wait_for_status_bar "$pid"
 e2e_wait 90 "the notification of the first reminder" e2e_notification_shown "Call the harbour"
 before_snooze=$(e2e_due_of e2e-soon)
 e2e_invoke_action "$(e2e_notification_id "Call the harbour")" snooze1Min

@@ -416,6 +416,35 @@ e2e_seed_reminder() {
              VALUES ('$1', '$2', $now, $3, 0)"
 }
 
+# e2e_start_ahead_of_due SEED NAME PROGRAM: starts the program with reminders that fall due
+# soon after it has read them. The program notifies what falls due while it runs, not what fell
+# due before its start, and a busy machine can take longer to start it than any lead chosen in
+# advance: SEED DUE writes the reminders (it empties the store first), the first of them due at
+# DUE; where the log says they were read less than a second before DUE, the program is ended
+# and started again with twice the lead. The due time is left in E2E_DUE, the process in
+# E2E_PID, the program's status bar shown.
+e2e_start_ahead_of_due() {
+    local seed=$1 name=$2 program=$3 lead=8 attempt stamp read_at
+    for attempt in 1 2 3 4; do
+        E2E_DUE=$(awk -v now="$(e2e_now)" -v lead=$lead 'BEGIN { printf "%.3f", now + lead }')
+        "$seed" "$E2E_DUE"
+        rm -f "$E2E_LOG"
+        e2e_start "$name" "$program"
+        e2e_wait_for_status_bar "$E2E_PID"
+        e2e_wait 120 "the program reading its reminders" \
+            e2e_log_has "remindersStore(items(read(result(success"
+        stamp=$(grep -m1 -o "^[^ ]* .*remindersStore(items(read(result(success" "$E2E_LOG" |
+            cut -d' ' -f1)
+        read_at=$(date -d "$stamp" +%s.%N)
+        awk -v read="$read_at" -v due="$E2E_DUE" 'BEGIN { exit !(read + 1 < due) }' && return 0
+        ((attempt < 4)) || e2e_fail "the program read its reminders after they fell due, $attempt times"
+        e2e_say "the reminders fell due before the program had read them (lead $lead s): again"
+        e2e_stop "$E2E_PID"
+        [[ -z ${E2E_NOTIFICATIONS:-} ]] || : >"$E2E_NOTIFICATIONS"
+        lead=$((lead * 2))
+    done
+}
+
 e2e_due_of() { e2e_sql "SELECT dueDate FROM CDReminder WHERE identifier = '$1'"; }
 # e2e_due_is ID SECONDS: whether the reminder is due at SECONDS, to the millisecond. Compared as
 # numbers: the store prints a due time without its trailing zeros (….120 as ….12).

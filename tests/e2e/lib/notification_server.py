@@ -39,7 +39,10 @@ class Server(dbus.service.Object):
     def GetServerInformation(self):
         return ("tidemark-e2e", "tidemark", "1", "1.2")
 
-    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
+    # The picture's bytes come as one bytes object rather than a Python object per byte,
+    # which made each Notify take long enough on a busy machine for the program's calls to
+    # time out.
+    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u", byte_arrays=True)
     def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
         notification = int(replaces) or self.next_id
         if not replaces:
