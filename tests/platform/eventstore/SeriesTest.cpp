@@ -2,6 +2,7 @@
 
 #include "platform/eventstore/ComponentsDate.hpp"
 #include "platform/eventstore/IcsTodo.hpp"
+#include "platform/eventstore/SeriesStanding.hpp"
 #include "support/ScopedTimeZone.hpp"
 
 #include <algorithm>
@@ -991,6 +992,44 @@ TEST(SeriesTest, anUndoPutsBackWhatTheCompletionChangedOntoTheFileAsItStands)
             EXPECT_TRUE(std::find(lines.begin(), lines.end(), line) != lines.end()) << line;
         }
     }
+}
+
+// The one rule of whether a repeating task went on elsewhere from where it was seen: the same
+// moment written in another zone is the same occurrence, a day is never a time, a start names
+// the occurrence only where neither has a due date.
+TEST(SeriesTest, aSeriesHasMovedOnWhereItStandsAtAnotherOccurrenceOrNoLongerRepeats)
+{
+    const DateComponents nine = components(2027, 3, 5, 9, 0, "UTC");
+    const SeriesStanding seen { nine, nine, false, true };
+    struct Case {
+        const char* name;
+        SeriesStanding now;
+        bool movedOn;
+    };
+    const Case cases[] = {
+        { "as it was", seen, false },
+        { "the same moment in another zone",
+            { nine, components(2027, 3, 5, 10, 0, "Europe/Berlin"), false, true }, false },
+        { "another start, the same due", { components(2027, 3, 4, 9, 0, "UTC"), nine, false, true },
+            false },
+        { "the next occurrence", { nine, components(2027, 3, 12, 9, 0, "UTC"), false, true },
+            true },
+        { "the same day, all day",
+            { nine, components(2027, 3, 5, std::nullopt, std::nullopt, std::nullopt), false, true },
+            true },
+        { "completed", { nine, nine, true, true }, true },
+        { "its rule gone", { nine, nine, false, false }, true },
+        { "its due date gone", { nine, std::nullopt, false, true }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(seriesMovedOn(c.now, seen), c.movedOn);
+    }
+    // Without a due date, the start tells.
+    const SeriesStanding startOnly { nine, std::nullopt, false, true };
+    EXPECT_FALSE(seriesMovedOn(startOnly, startOnly));
+    EXPECT_TRUE(seriesMovedOn(
+        { components(2027, 3, 6, 9, 0, "UTC"), std::nullopt, false, true }, startOnly));
 }
 
 // Through the store: a series deleted, moved on or completed elsewhere since is left as it is
