@@ -173,6 +173,31 @@ std::string popoverFailureText(const FailedReminderChange& change)
     return localized("Reminders", "failed_delete_phrase %@ %@", named, reason);
 }
 
+std::string popoverUndoRefusalText(const UndoRefusal& refusal)
+{
+    std::string text;
+    const std::size_t named = std::min(refusal.reminders.size(), popoverUndoRefusalsNamed);
+    for (std::size_t i = 0; i < named; ++i) {
+        const UndoRefusal::Reminder& reminder = refusal.reminders[i];
+        const std::string reason
+            = reminder.error.messageOr(localized("Localizable", "failure_unexpected_label"));
+        if (!text.empty())
+            text += '\n';
+        if (reminder.title.empty())
+            text += localized("Reminders",
+                refusal.redo ? "failed_redo_untitled_phrase %@" : "failed_undo_untitled_phrase %@",
+                reason);
+        else
+            text += localized("Reminders",
+                refusal.redo ? "failed_redo_phrase %@ %@" : "failed_undo_phrase %@ %@",
+                reminder.title, reason);
+    }
+    if (refusal.reminders.size() > named)
+        text += '\n'
+            + localized("Reminders", "unsaved_quit_more %d", refusal.reminders.size() - named);
+    return text;
+}
+
 std::string popoverRetryLabel()
 {
     return localized("Reminders", "failed_retry_label");

@@ -5,6 +5,7 @@
 #include "menubar/RemoveSelectedCommandView.hpp"
 #include "platform/foundation/Date.hpp"
 #include "reminders/Reminder.hpp"
+#include "reminders/UndoRefusal.hpp"
 
 #include <cstddef>
 #include <memory>
@@ -138,6 +139,10 @@ std::string popoverRowAccessibleText(const std::string& title,
 // snoozed), and why. A failed update names the title that was typed, since the row shows the
 // stored version.
 std::string popoverFailureText(const FailedReminderChange& change);
+// What the top of the popover says of an undo or redo that left reminders as they are: for
+// each of the first few, what was not undone (or redone) and why, and how many more.
+std::string popoverUndoRefusalText(const UndoRefusal& refusal);
+inline constexpr std::size_t popoverUndoRefusalsNamed = 3;
 // The labels of its two buttons: submit the change again, let it go.
 std::string popoverRetryLabel();
 std::string popoverDiscardLabel();

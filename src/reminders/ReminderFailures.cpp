@@ -116,6 +116,11 @@ std::string seriesMovedOn()
     return text("failure_series_moved_on_label");
 }
 
+std::string changedSince()
+{
+    return text("failure_changed_since_label");
+}
+
 std::string seriesRuleKept()
 {
     return localized("Reminders", "failure_series_rule_kept_label %@", AppInfo::name());

@@ -47,6 +47,8 @@ std::string seriesChangedElsewhere();
 std::string seriesRuleKept();
 // The occurrence shown was completed elsewhere and the series has gone on.
 std::string seriesMovedOn();
+// An undo or redo left the reminder as it is: another device changed it since.
+std::string changedSince();
 // Why no task list could be made where there was none: the folder is read-only, or its
 // permissions keep the program out. And the card's text for it, around such a reason.
 std::string listFolderReadOnly();

@@ -4,22 +4,56 @@
 
 namespace tidemark {
 
+namespace {
+
+// Calls `each` with every field a change writes: its name and its member.
+template <class Each> void forEachField(Each each)
+{
+    each(ReminderField::start, &AnyReminder::startDateComponents);
+    each(ReminderField::due, &AnyReminder::dueDateComponents);
+    each(ReminderField::title, &AnyReminder::title);
+    each(ReminderField::list, &AnyReminder::listID);
+    each(ReminderField::completion, &AnyReminder::completionDate);
+}
+
+} // namespace
+
+ChangeOntoStored changeOntoStored(
+    const AnyReminder& stored, const AnyReminder& requested, const AnyReminder& read)
+{
+    ChangeOntoStored change { stored, {} };
+    forEachField([&](ReminderField field, auto member) {
+        if (requested.*member == read.*member || stored.*member == requested.*member)
+            return;
+        if (stored.*member == read.*member)
+            change.result.*member = requested.*member;
+        else
+            change.changedElsewhere.insert(field);
+    });
+    return change;
+}
+
+std::set<ReminderField> differingFields(const AnyReminder& one, const AnyReminder& other)
+{
+    std::set<ReminderField> fields;
+    forEachField([&](ReminderField field, auto member) {
+        if (one.*member != other.*member)
+            fields.insert(field);
+    });
+    return fields;
+}
+
 AnyReminder mergedChange(
     const AnyReminder& stored, const AnyReminder& requested, const AnyReminder* read)
 {
     if (!read)
         return requested;
-    AnyReminder result = stored;
-    auto take = [&](auto field) {
-        if (requested.*field != read->*field)
-            result.*field = requested.*field;
-    };
-    take(&AnyReminder::startDateComponents);
-    take(&AnyReminder::dueDateComponents);
-    take(&AnyReminder::title);
-    take(&AnyReminder::listID);
-    take(&AnyReminder::completionDate);
-    return result;
+    ChangeOntoStored change = changeOntoStored(stored, requested, *read);
+    forEachField([&](ReminderField field, auto member) {
+        if (change.changedElsewhere.contains(field))
+            change.result.*member = requested.*member;
+    });
+    return change.result;
 }
 
 ReadReminders LastReadReminders::versionsOf(const ReminderSet& reminders) const

@@ -14,11 +14,41 @@ namespace tidemark {
 // had last read of each when the user changed it.
 using ReadReminders = std::map<std::string, AnyReminder>;
 
+// The fields of a reminder a change writes.
+enum class ReminderField {
+    start,
+    due,
+    title,
+    list,
+    completion,
+};
+
+// A change a person made, from `read` (what they changed) to `requested`, measured against the
+// reminder as it is stored now: `result` is the stored reminder with each field they changed
+// that no one else changed since; `changedElsewhere` the fields they changed that another
+// device or program changed to something else since (the stored value is neither what they
+// changed nor what they changed it to). A field both changed alike is no conflict.
+//
+// The one decision of what a person changed against what another device changed since: an
+// update made of it, an undo or redo of one (which refuses a reminder with any field in
+// `changedElsewhere`, so that it never writes over another device's later change), a change
+// tried again.
+struct ChangeOntoStored {
+    AnyReminder result;
+    std::set<ReminderField> changedElsewhere;
+};
+ChangeOntoStored changeOntoStored(
+    const AnyReminder& stored, const AnyReminder& requested, const AnyReminder& read);
+
+// The fields in which two versions of a reminder differ.
+std::set<ReminderField> differingFields(const AnyReminder& one, const AnyReminder& other);
+
 // What an update writes over the reminder as it is stored now: the fields in which
 // `requested` differs from `read` (the version the user changed), and for every other
 // field the stored value, so that a change another device or program made meanwhile
-// stays. Where both changed the same field, the user's value wins. Without a read version
-// every field of `requested` is written.
+// stays (`changeOntoStored`). Where both changed the same field, the user's value wins: they
+// changed it just now, from what they saw. Without a read version every field of `requested`
+// is written.
 AnyReminder mergedChange(
     const AnyReminder& stored, const AnyReminder& requested, const AnyReminder* read);
 

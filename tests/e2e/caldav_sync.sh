@@ -14,6 +14,12 @@
 #      todoman uses and with todoman itself, the task stands at its next occurrence, open and
 #      with no progress, the phone's alarm whole and still 15 minutes before it; the occurrence
 #      done is a completed task beside it.
+#   4. The phone adds a second alarm to the series (its own UID, a new revision), which comes
+#      down; Ctrl+Z in the popover puts the series back at its occurrence on both trees, with the
+#      phone's new alarm and its own first alarm at its time, and the occurrence done gone.
+#   5. Completed again, then completed with todoman on the second tree (which ends the series
+#      and starts another): Ctrl+Z leaves todoman's completion as it is, todoman lists one open
+#      series, and the popover says the task was not undone.
 #
 #   tests/e2e/caldav_sync.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -327,5 +333,106 @@ assert not tasks[0]["percent"], tasks[0]
 ' "$series_title" "$due" || e2e_fail "todoman over $config lists the series wrongly"
 done
 e2e_say "the phone's series went on whole, its alarm and lead kept, on both trees"
+
+# --- 4. An alarm the phone adds after the completion stays through Ctrl+Z -------------------
+
+second_series=$(grep -lsE "^UID:$series_uid"$'\r'"?$" "$second_list"/*.ics | head -n 1)
+[[ -n $second_series ]] || e2e_fail "no file of the series in the second tree"
+"$E2E_PYTHON" - "$second_series" <<'PY' || e2e_fail "the phone could not add its alarm"
+import sys
+path = sys.argv[1]
+text = open(path, newline="").read()
+newline = "\r\n" if "\r\n" in text else "\n"
+lines = text.split(newline)
+# As the phone writes a change: a new revision, a second alarm with a UID of its own.
+sequence = [i for i, line in enumerate(lines) if line.startswith("SEQUENCE:")]
+if sequence:
+    lines[sequence[0]] = "SEQUENCE:%d" % (int(lines[sequence[0]][9:]) + 1)
+else:
+    lines.insert(lines.index("BEGIN:VTODO") + 1, "SEQUENCE:1")
+end = lines.index("END:VTODO")
+lines[end:end] = ["BEGIN:VALARM", "UID:7C1A-E2E-ALARM-2", "X-WR-ALARMUID:7C1A-E2E-ALARM-2",
+                  "ACTION:DISPLAY", "DESCRIPTION:Reminder", "TRIGGER:-PT1H", "END:VALARM"]
+open(path + ".new", "w", newline="").write(newline.join(lines))
+PY
+mv "$second_series.new" "$second_series"
+vdirsyncer_run sync second
+vdirsyncer_run sync program
+grep -qs "UID:7C1A-E2E-ALARM-2" "$program_list"/*.ics || e2e_fail "the phone's alarm did not come down"
+e2e_popover_shown || e2e_open_popover
+e2e_wait 60 "\"$series_title\" listed" e2e_atspi "$series_title"
+xdotool key ctrl+z
+back_in_place() {
+    "$E2E_PYTHON" - "$program_list" "$series_uid" "$due" <<'PY'
+import glob, sys
+import icalendar
+folder, uid, due = sys.argv[1], sys.argv[2], int(sys.argv[3])
+todos = [c for path in glob.glob(folder + "/*.ics")
+         for c in icalendar.Calendar.from_ical(open(path, "rb").read()).walk("VTODO")]
+series = [t for t in todos if str(t["UID"]) == uid]
+sys.exit(0 if len(series) == 1 and int(series[0]["DUE"].dt.timestamp()) == due else 1)
+PY
+}
+e2e_wait 60 "Ctrl+Z putting the series back at its occurrence" back_in_place
+e2e_shot undone-with-the-phones-alarm
+vdirsyncer_run sync program
+vdirsyncer_run sync second
+for tree in "$program_list" "$second_list"; do
+    "$E2E_PYTHON" - "$tree" "$series_uid" "$due" <<'PY' || e2e_fail "the undone series is wrong in $tree"
+import glob, sys
+import icalendar
+folder, uid, due = sys.argv[1], sys.argv[2], int(sys.argv[3])
+todos = [c for path in glob.glob(folder + "/*.ics")
+         for c in icalendar.Calendar.from_ical(open(path, "rb").read()).walk("VTODO")]
+series = [t for t in todos if str(t["UID"]) == uid]
+assert len(series) == 1, f"{len(series)} tasks with the series' UID"
+series = series[0]
+assert int(series["DUE"].dt.timestamp()) == due, series["DUE"].to_ical()
+assert int(series["PERCENT-COMPLETE"]) == 40, series.to_ical()
+alarms = {str(a["UID"]): a for a in series.walk("VALARM")}
+assert set(alarms) == {"7C1A-E2E-ALARM", "7C1A-E2E-ALARM-2"}, sorted(alarms)
+assert int(alarms["7C1A-E2E-ALARM"]["TRIGGER"].dt.timestamp()) == due - 900
+assert alarms["7C1A-E2E-ALARM-2"]["TRIGGER"].to_ical() == b"-PT1H"
+assert int(series["SEQUENCE"]) >= 2, series.to_ical()
+done = [t for t in todos if str(t["SUMMARY"]) == str(series["SUMMARY"]) and t is not series]
+assert not done, [t.to_ical() for t in done]
+print(f"e2e: {folder}: the series is back at its occurrence with both alarms")
+PY
+done
+e2e_say "Ctrl+Z put the series back on both trees, the phone's new alarm kept"
+
+# --- 5. A series todoman completed since is not reopened by Ctrl+Z -------------------------
+
+e2e_wait 60 "\"$series_title\" listed" e2e_atspi "$series_title"
+read -r row_x row_y _ _ <<<"$E2E_FOUND"
+xdotool mousemove $((row_x + 24)) $((row_y + 10)) click 1
+e2e_wait 30 "the series' row selected by the click" e2e_atspi "$series_title" "" selected
+xdotool key Delete
+e2e_wait 60 "the occurrence done written beside the series" two_with_title
+vdirsyncer_run sync program
+vdirsyncer_run sync second
+series_id=$(todoman_run --porcelain list | "$E2E_PYTHON" -c '
+import json, sys
+print([t["id"] for t in json.load(sys.stdin) if t["summary"] == sys.argv[1]][0])
+' "$series_title") || e2e_fail "todoman does not list the series"
+todoman_run done "$series_id" >/dev/null || e2e_fail "todoman could not complete the series"
+vdirsyncer_run sync second
+vdirsyncer_run sync program
+ended=$(grep -lsE "^UID:$series_uid"$'\r'"?$" "$program_list"/*.ics | head -n 1)
+grep -qs "^STATUS:COMPLETED" "$ended" || e2e_fail "todoman's completion did not come down"
+ended_sum=$(sha1sum "$ended")
+xdotool key ctrl+z
+e2e_wait 60 "the popover saying \"$series_title\" was not undone" \
+    e2e_atspi "“$series_title” not undone."
+e2e_shot undo-left-todomans-completion
+[[ $(sha1sum "$ended") == "$ended_sum" ]] || e2e_fail "Ctrl+Z wrote over todoman's completion"
+vdirsyncer_run sync program
+vdirsyncer_run sync second
+open_series=$(todoman_run --porcelain list | "$E2E_PYTHON" -c '
+import json, sys
+print(len([t for t in json.load(sys.stdin) if t["summary"] == sys.argv[1]]))
+' "$series_title")
+[[ $open_series == 1 ]] || e2e_fail "todoman lists $open_series open series of \"$series_title\""
+e2e_say "Ctrl+Z left todoman's completion, and the popover said so"
 
 e2e_stop "$app_pid"

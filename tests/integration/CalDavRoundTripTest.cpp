@@ -3,6 +3,7 @@
 #include "notifications/NotificationsSlice.hpp"
 #include "notifications/UserNotificationReminderActionIdentifier.hpp"
 #include "platform/foundation/UndoManager.hpp"
+#include "reminders/ReminderFailures.hpp"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -206,6 +207,19 @@ TEST_F(CalDavRoundTripTest, aSnoozeRightAfterASyncKeepsTheTitleChangedElsewhereA
         << onlyReminder().value_or(AnyReminder {}).title << "\"";
 }
 
+// The content lines of a text but those a new revision renews (DTSTAMP, LAST-MODIFIED,
+// SEQUENCE).
+QStringList linesOtherThanRevision(const QByteArray& text)
+{
+    QStringList lines;
+    for (const QString& line : contentLines(text)) {
+        if (!line.startsWith("DTSTAMP:") && !line.startsWith("LAST-MODIFIED:")
+            && !line.startsWith("SEQUENCE:"))
+            lines << line;
+    }
+    return lines;
+}
+
 // The lines of a text's task with that UID (unfolded), or none.
 QStringList taskLines(const QByteArray& text, const QString& uid)
 {
@@ -278,11 +292,12 @@ TEST_F(CalDavRoundTripTest, aPhonesSeriesGoesOnWithItsAlarmOnEveryDeviceAndComes
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done[0].toObject()["percent"].toInt(), 100);
 
-    // Undone: the file as it came from the server, and on the phone as the phone wrote it.
+    // Undone: the file as it came from the server, as a new revision, and on the phone as the
+    // phone wrote it.
     ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
     undo->closeEventGroup();
     undo->undo();
-    EXPECT_EQ(readFile(file), arrived);
+    EXPECT_EQ(linesOtherThanRevision(readFile(file)), linesOtherThanRevision(arrived));
     EXPECT_EQ(QDir(tidemarkList()).entryList({ "*.ics" }).size(), 1);
     ASSERT_NO_FATAL_FAILURE(sync("tidemark"));
     ASSERT_NO_FATAL_FAILURE(sync("second"));
@@ -296,6 +311,144 @@ TEST_F(CalDavRoundTripTest, aPhonesSeriesGoesOnWithItsAlarmOnEveryDeviceAndComes
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back[0].toObject()["due"].toInteger(), epochSeconds(at(7, 0)));
     EXPECT_EQ(back[0].toObject()["percent"].toInt(), 40);
+}
+
+// A daily series as iOS writes it, due at 07:00 UTC from 2 January 2030 on, with its alarm 15
+// minutes before (a UID of its own, a fixed time), at its fourth revision.
+const QByteArray dailyPhoneSeries
+    = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Apple Inc.//iOS 18.1//EN\r\n"
+      "BEGIN:VTODO\r\nCREATED:20291201T090000Z\r\nDTSTAMP:20291201T090000Z\r\n"
+      "DTSTART:20300102T070000Z\r\nDUE:20300102T070000Z\r\nRRULE:FREQ=DAILY\r\n"
+      "SEQUENCE:3\r\nSTATUS:NEEDS-ACTION\r\nSUMMARY:Take the pills\r\nUID:7C1A-PILLS\r\n"
+      "BEGIN:VALARM\r\nUID:7C1A-ALARM\r\nX-WR-ALARMUID:7C1A-ALARM\r\nACTION:DISPLAY\r\n"
+      "DESCRIPTION:Reminder\r\nTRIGGER;VALUE=DATE-TIME:20300102T064500Z\r\nEND:VALARM\r\n"
+      "END:VTODO\r\nEND:VCALENDAR\r\n";
+
+class CalDavUndoTest : public CalDavRoundTripTest {
+protected:
+    // The file of a folder that holds the task with that UID; empty where none does.
+    static QString fileWithTask(const QString& folder, const QString& uid)
+    {
+        for (const QString& name : QDir(folder).entryList({ "*.ics" })) {
+            if (!taskLines(readFile(folder + "/" + name), uid).isEmpty())
+                return folder + "/" + name;
+        }
+        return {};
+    }
+
+    // The phone's daily series reaches Tidemark through the server and is completed from the
+    // popover; the completion reaches the server and the second tree.
+    void completeThePhonesSeries()
+    {
+        {
+            QFile file(secondList() + "/7C1A-PILLS.ics");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(dailyPhoneSeries), dailyPhoneSeries.size());
+        }
+        ASSERT_NO_FATAL_FAILURE(sync("second"));
+        ASSERT_NO_FATAL_FAILURE(sync("tidemark"));
+        m_series = onlyTaskFile(tidemarkList());
+        ASSERT_FALSE(m_series.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(startTidemark());
+        ASSERT_TRUE(waitUntil([&] { return onlyReminder().has_value(); }));
+        m_undo = std::make_shared<UndoManager>();
+        dispatch(AppAction::UndoManager { UndoManagerAction::SetManager { m_undo } });
+
+        AnyReminder archived = *onlyReminder();
+        ASSERT_EQ(archived.repetition, ReminderRepetition::series);
+        setCompletionDate(archived, at(8, 0));
+        dispatch(actions::itemsAction(RemindersItemsAction::update(
+            RemindersItemsAction::UpdateAction::submit(ReminderSet(std::set { archived })))));
+        ASSERT_TRUE(waitUntil([&] {
+            return QDir(tidemarkList()).entryList({ "*.ics" }).size() == 2 && m_undo->canUndo();
+        }));
+        m_undo->closeEventGroup();
+        ASSERT_EQ(
+            epochSeconds(dueOf(readFile(m_series))), epochSeconds(at(7, 0) + std::chrono::days(1)));
+        ASSERT_NO_FATAL_FAILURE(sync("tidemark"));
+        ASSERT_NO_FATAL_FAILURE(sync("second"));
+        m_onPhone = fileWithTask(secondList(), "7C1A-PILLS");
+        ASSERT_FALSE(m_onPhone.isEmpty());
+        ASSERT_EQ(QDir(secondList()).entryList({ "*.ics" }).size(), 2);
+    }
+
+    void undo()
+    {
+        dispatch(AppAction::UndoManager { UndoManagerAction::Undo {} });
+        drainMainQueue();
+    }
+
+    QString m_series; // the series' file in Tidemark's tree
+    QString m_onPhone; // and in the second tree
+    std::shared_ptr<UndoManager> m_undo;
+};
+
+// The phone adds a second alarm (its own UID, a new revision) to the series Tidemark completed,
+// and the change comes down; Ctrl+Z: the series is back at its first occurrence on every device,
+// with the phone's new alarm and its own first alarm back at its time; the occurrence done is
+// gone; the revision goes on up from the phone's.
+TEST_F(CalDavUndoTest, anAlarmThePhoneAddedSinceStaysThroughTheUndoOnEveryDevice)
+{
+    ASSERT_NO_FATAL_FAILURE(completeThePhonesSeries());
+    QByteArray phone = readFile(m_onPhone);
+    ASSERT_TRUE(phone.contains("SEQUENCE:4")) << phone.toStdString();
+    phone.replace("SEQUENCE:4", "SEQUENCE:5");
+    phone.replace("END:VTODO",
+        "BEGIN:VALARM\r\nUID:7C1A-ALARM-2\r\nX-WR-ALARMUID:7C1A-ALARM-2\r\n"
+        "ACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT1H\r\nEND:VALARM\r\nEND:VTODO");
+    ASSERT_NO_FATAL_FAILURE(replaceFile(m_onPhone, phone));
+    ASSERT_NO_FATAL_FAILURE(sync("second"));
+    ASSERT_NO_FATAL_FAILURE(sync("tidemark"));
+    ASSERT_TRUE(contentLines(readFile(m_series)).contains("UID:7C1A-ALARM-2"));
+
+    undo();
+    EXPECT_FALSE(state().view.undoRefusal.has_value());
+    ASSERT_NO_FATAL_FAILURE(sync("tidemark"));
+    ASSERT_NO_FATAL_FAILURE(sync("second"));
+    for (const QString& file : { m_series, fileWithTask(secondList(), "7C1A-PILLS") }) {
+        SCOPED_TRACE(file.toStdString());
+        const QStringList lines = contentLines(readFile(file));
+        for (const char* line : { "DUE:20300102T070000Z", "DTSTART:20300102T070000Z",
+                 "UID:7C1A-ALARM", "TRIGGER;VALUE=DATE-TIME:20300102T064500Z", "UID:7C1A-ALARM-2",
+                 "X-WR-ALARMUID:7C1A-ALARM-2", "TRIGGER:-PT1H", "SEQUENCE:6" })
+            EXPECT_TRUE(lines.contains(line)) << line << "\n" << lines.join("\n").toStdString();
+    }
+    EXPECT_EQ(QDir(tidemarkList()).entryList({ "*.ics" }).size(), 1);
+    EXPECT_EQ(QDir(secondList()).entryList({ "*.ics" }).size(), 1);
+    const QJsonArray open = todomanTasks();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].toObject()["due"].toInteger(), epochSeconds(at(7, 0)));
+}
+
+// On the second device todoman completes the series (it ends the series and starts a new one
+// under a new UID) after Tidemark completed its occurrence; Ctrl+Z: the ended series stays
+// ended on every device, todoman lists one open series, and Tidemark says what was not undone.
+TEST_F(CalDavUndoTest, aSeriesTodomanCompletedSinceStaysCompletedAndTheUndoSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(completeThePhonesSeries());
+    const QJsonArray before = todomanTasks();
+    ASSERT_EQ(before.size(), 1);
+    todoman({ "done", QString::number(before[0].toObject()["id"].toInt()) });
+    ASSERT_NO_FATAL_FAILURE(sync("second"));
+    ASSERT_NO_FATAL_FAILURE(sync("tidemark"));
+    const QByteArray ended = readFile(m_series);
+    ASSERT_TRUE(contentLines(ended).contains("STATUS:COMPLETED")) << ended.toStdString();
+
+    undo();
+    ASSERT_TRUE(waitUntil([&] { return state().view.undoRefusal.has_value(); }));
+    const UndoRefusal& refusal = *state().view.undoRefusal;
+    ASSERT_EQ(refusal.reminders.size(), 1u);
+    EXPECT_EQ(refusal.reminders[0].title, "Take the pills");
+    EXPECT_EQ(refusal.reminders[0].error.message, reminderFailure::changedSince());
+    EXPECT_EQ(readFile(m_series), ended);
+
+    ASSERT_NO_FATAL_FAILURE(sync("tidemark"));
+    ASSERT_NO_FATAL_FAILURE(sync("second"));
+    const QJsonArray open = todomanTasks();
+    ASSERT_EQ(open.size(), 1) << QJsonDocument(open).toJson().toStdString();
+    EXPECT_EQ(open[0].toObject()["summary"].toString(), "Take the pills");
+    EXPECT_TRUE(contentLines(readFile(fileWithTask(secondList(), "7C1A-PILLS")))
+                    .contains("STATUS:COMPLETED"));
 }
 
 } // namespace

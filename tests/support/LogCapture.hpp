@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -43,16 +44,10 @@ public:
 
     bool isCapturing() const { return m_configured; }
 
-    std::vector<std::string> lines() const
-    {
-        std::vector<std::string> lines;
-        auto entries = LogSystem::shared()->store().entries(Date());
-        if (!entries.isSuccess())
-            return { "(the log could not be read: " + entries.error().message + ")" };
-        for (const LogEntry& entry : entries.value())
-            lines.push_back(entry.category + ": " + entry.message);
-        return lines;
-    }
+    std::vector<std::string> lines() const { return linesAt(std::nullopt); }
+
+    // The lines logged at that level.
+    std::vector<std::string> lines(LogLevel level) const { return linesAt(level); }
 
     std::size_t count(std::string_view fragment) const
     {
@@ -64,6 +59,19 @@ public:
     bool mentions(std::string_view fragment) const { return count(fragment) > 0; }
 
 private:
+    std::vector<std::string> linesAt(std::optional<LogLevel> level) const
+    {
+        std::vector<std::string> lines;
+        auto entries = LogSystem::shared()->store().entries(Date());
+        if (!entries.isSuccess())
+            return { "(the log could not be read: " + entries.error().message + ")" };
+        for (const LogEntry& entry : entries.value()) {
+            if (!level || entry.level == *level)
+                lines.push_back(entry.category + ": " + entry.message);
+        }
+        return lines;
+    }
+
     std::string m_dir;
     bool m_configured = false;
 };

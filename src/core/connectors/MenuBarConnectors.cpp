@@ -3,6 +3,7 @@
 #include "core/Overloaded.hpp"
 #include "core/connectors/RootActions.hpp"
 #include "menubar/ArchivedReminders.hpp"
+#include "menubar/PopoverListRows.hpp"
 
 #include <cstdlib>
 
@@ -154,8 +155,11 @@ AppAction PopoverListConnector::mapAction(const ViewAction& action) const
 
 PopoverNotificationsView::State PopoverNotificationsConnector::mapState(const AppState& state) const
 {
+    // What an undo left as it is comes after anything else the popover was told.
     return { .notifications = state.view.popover.presentedNotification,
-        .failure = openingFailureText(state.view, OpeningPlace::popover) };
+        .failure = state.view.undoRefusal
+            ? std::optional(popoverUndoRefusalText(*state.view.undoRefusal))
+            : openingFailureText(state.view, OpeningPlace::popover) };
 }
 
 AppAction PopoverNotificationsConnector::mapAction(const ViewAction& action) const

@@ -326,11 +326,15 @@ void viewStateReducer(ViewState& state, const ViewAction& action)
                    [&](const ViewAction::HelpIsPresented&) -> void {},
                    [&](const ViewAction::OpenReviewPage&) -> void {},
                    [&](const ViewAction::OpeningAnswered& a) -> void {
-                       if (a.failure)
+                       if (a.failure) {
                            state.openingFailures[a.place] = *a.failure;
-                       else
+                       } else {
                            state.openingFailures.erase(a.place);
+                           if (a.place == OpeningPlace::popover)
+                               state.undoRefusal.reset();
+                       }
                    },
+                   [&](const ViewAction::UndoRefused& a) -> void { state.undoRefusal = a.refusal; },
                    [&](const ViewAction::Onboarding& a) -> void {
                        onboardingReducer(state.onboarding, a.action);
                    },
@@ -344,6 +348,7 @@ void viewStateReducer(ViewState& state, const ViewAction& action)
                                status = ZevovozoStatus::idle;
                                // Told while it was open; a popover opened again starts clean.
                                state.openingFailures.erase(OpeningPlace::popover);
+                               state.undoRefusal.reset();
                            } else if (status == ZevovozoStatus::idle)
                                status = ZevovozoStatus::selected;
                        }

@@ -17,6 +17,7 @@
 #include "onboarding/WhatsNewSlice.hpp"
 #include "reminders/RemindersSlice.hpp"
 #include "reminders/RemindersStore.hpp"
+#include "reminders/UndoRefusal.hpp"
 #include "settings/LoggerSlice.hpp"
 #include "settings/SettingsSlice.hpp"
 #include "settings/UpdateSlice.hpp"
@@ -49,6 +50,9 @@ struct ViewState {
     YoyoState yoyo;
     // Why the page last asked for at each place could not be opened; none once one opened there.
     std::map<OpeningPlace, Error> openingFailures;
+    // What the last undo or redo left as it is, told at the top of the popover where Undo was
+    // pressed, until it is let go or the popover closes.
+    std::optional<UndoRefusal> undoRefusal;
     // The person chose to quit without what was typed and never saved: the end keeps nothing.
     bool unsavedLetGo = false;
 
@@ -101,11 +105,17 @@ struct ViewActionCases {
         bool operator==(const HelpIsPresented&) const = default;
     };
     // What came of opening a page asked for at `place`: none once it opened (its failure there
-    // goes), a failure whenever its opener ends with one, or none to let a failure shown go.
+    // goes), a failure whenever its opener ends with one, or none to let a failure shown go
+    // (at the popover, with it what an undo left as it is).
     struct OpeningAnswered {
         OpeningPlace place;
         std::optional<Error> failure;
         bool operator==(const OpeningAnswered&) const = default;
+    };
+    // An undo or redo left reminders as another device has them, or could not write them.
+    struct UndoRefused {
+        UndoRefusal refusal;
+        bool operator==(const UndoRefused&) const = default;
     };
     // The page where the user can review the application is asked for.
     struct OpenReviewPage {
@@ -141,8 +151,8 @@ struct ViewActionCases {
         bool quitAnyway = false;
         bool operator==(const QuitAnswered&) const = default;
     };
-    using Variant = std::variant<HelpIsPresented, OpenReviewPage, OpeningAnswered, Onboarding,
-        Popover, StatusItem, WhatsNew, Yoyo, Quit, QuitAnswered>;
+    using Variant = std::variant<HelpIsPresented, OpenReviewPage, OpeningAnswered, UndoRefused,
+        Onboarding, Popover, StatusItem, WhatsNew, Yoyo, Quit, QuitAnswered>;
 };
 
 struct ViewAction : ActionOf<ViewActionCases> {

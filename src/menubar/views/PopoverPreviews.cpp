@@ -275,6 +275,14 @@ void registerPopoverPreviews(PreviewRegistry& registry)
                 "Support", "address_not_opened_label %@", localized("Support", "user_guide_name")));
         return state;
     }));
+    provider.states.push_back(panelState("Undo left a task changed on another device", [] {
+        AppState state = popoverPreviewState(sampleReminders());
+        state.view.undoRefusal = UndoRefusal { false,
+            { { "Water the plants",
+                Error("the repeating task plants has gone on elsewhere",
+                    reminderFailure::changedSince()) } } };
+        return state;
+    }));
     provider.states.push_back(panelState(
         "Action menu",
         [] {

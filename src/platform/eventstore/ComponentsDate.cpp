@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <chrono>
 #include <mutex>
 #include <unordered_map>
 
@@ -92,6 +93,32 @@ std::optional<Date> dateFromComponents(const DateComponents& c)
     if (offsetAt(wall - before) != before && offsetAt(wall - after) == after)
         instant = wall - after;
     return checkedDateFromTimeIntervalSince1970(static_cast<TimeInterval>(instant));
+}
+
+std::optional<DateComponents> componentsFromDate(
+    Date moment, const std::optional<std::string>& zone)
+{
+    QTimeZone timeZone;
+    if (zone) {
+        const auto resolved = resolveTimeZone(*zone);
+        if (!resolved)
+            return std::nullopt;
+        timeZone = *resolved == "UTC" ? QTimeZone::utc() : namedZone(*resolved);
+    } else {
+        timeZone = QTimeZone::systemTimeZone();
+    }
+    const auto seconds
+        = std::chrono::duration_cast<std::chrono::seconds>(moment.time_since_epoch()).count();
+    const QDateTime wall = QDateTime::fromSecsSinceEpoch(seconds, timeZone);
+    DateComponents c;
+    c.timeZone = zone;
+    c.year = wall.date().year();
+    c.month = wall.date().month();
+    c.day = wall.date().day();
+    c.hour = wall.time().hour();
+    c.minute = wall.time().minute();
+    c.second = wall.time().second();
+    return c;
 }
 
 } // namespace tidemark::eventstore

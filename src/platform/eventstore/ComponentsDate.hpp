@@ -20,4 +20,9 @@ std::optional<std::string> resolveTimeZone(const std::string& tzid);
 // `Date` cannot hold (before 1678 or after 2261).
 std::optional<Date> dateFromComponents(const DateComponents& components);
 
+// The wall time of a moment in a zone (none: the local zone), to the second, with that zone as
+// given. None for a zone that is not known.
+std::optional<DateComponents> componentsFromDate(
+    Date moment, const std::optional<std::string>& zone);
+
 } // namespace tidemark::eventstore

@@ -112,13 +112,19 @@ public:
     // is written. A series the store leaves as it is fails the commit with
     // `seriesRuleKept` or `seriesChangedElsewhere`.
     // The reminder must stand at the occurrence it was read at: a series that has gone on
-    // elsewhere meanwhile fails the commit with `seriesMovedOn`, so that no later
-    // occurrence is completed in its place.
+    // elsewhere meanwhile (`seriesMovedOn`, SeriesStanding.hpp) fails the commit with
+    // `seriesMovedOn`, so that no later occurrence is completed in its place.
     std::string completeOccurrence(const Reminder& reminder, Date completionDate, bool commit);
-    // Takes back the completion whose occurrence done is `doneIdentifier`: the series file
-    // becomes the text it had before, byte for byte, while it is still as that completion
-    // left it; else `reminder` (the series with the dates and rule it stood at) is written
-    // as `saveReminder` writes it. The occurrence done is removed apart (`removeReminder`).
+    // Takes back the completion whose occurrence done is `doneIdentifier`, as a change of the
+    // file as it stands now (`ics::restoreSeries`): the series file becomes the text it had
+    // before, while nothing changed it since, else what the completion changed is put back
+    // onto it and what changed elsewhere stays; either way as a new revision. The occurrence
+    // done goes too, where it is as the completion wrote it (changed elsewhere, it stays).
+    // `reminder` is the series as read after the completion, with the dates and rule it stood
+    // at before: where the completion's texts are not kept here (an undo from long ago), those
+    // are written as `saveReminder` writes them. A series gone fails the commit with
+    // `changedElsewhere`; one moved on, completed or ended elsewhere since it was read, or whose
+    // lines the completion wrote were changed elsewhere since, with `seriesMovedOn`.
     void restoreOccurrence(
         const Reminder& reminder, const std::string& doneIdentifier, bool commit);
     // A new list (no identifier) gets one here: "<source>/<new folder>", or "<new folder>"

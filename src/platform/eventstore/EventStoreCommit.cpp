@@ -1,6 +1,7 @@
 #include "platform/eventstore/EventStorePrivate.hpp"
 
 #include "platform/eventstore/ReminderRecord.hpp"
+#include "platform/eventstore/SeriesStanding.hpp"
 
 #include <QUuid>
 
@@ -53,6 +54,8 @@ EventStoreError::Code writeErrorCode(const ics::WriteError& error)
         return EventStoreError::Code::seriesRuleKept;
     case ics::WriteError::Series::changedElsewhere:
         return EventStoreError::Code::seriesChangedElsewhere;
+    case ics::WriteError::Series::movedOn:
+        return EventStoreError::Code::seriesMovedOn;
     case ics::WriteError::Series::none:
         break;
     }
@@ -80,6 +83,18 @@ std::optional<std::string> removedFrom(std::string_view original, const std::str
         throw EventStoreError(
             writeErrorCode(error), validUtf8(path.string()) + ": " + error.what());
     }
+}
+
+// Whether the task in the file's text (read just now) has moved on from where it stood as read.
+bool seriesMovedOnSince(
+    const std::string& text, const std::string& id, bool uidMissing, const ics::Todo& read)
+{
+    const ics::File file = ics::parse(text);
+    for (const ics::Todo& todo : file.todos) {
+        if (todo.uid == id || (uidMissing && todo.uid.empty()))
+            return seriesMovedOn(standingOf(todo), standingOf(read));
+    }
+    return true;
 }
 
 Date nowInSeconds()
@@ -228,17 +243,26 @@ void EventStore::Private::planReminder(const Staged& s, Date now, CommitPlan& pl
                 "the repeating task " + id + " is gone; nothing was written");
         // Completed is the occurrence the caller saw: a series another device (or an earlier
         // completion) has moved on stands at an occurrence nobody chose to complete.
-        if (current->startDateComponents() != r.startDateComponents()
-            || current->dueDateComponents() != r.dueDateComponents())
+        if (seriesMovedOn(standingOf(*current), standingOf(r)))
             throw EventStoreError(EventStoreError::Code::seriesMovedOn,
                 relative(currentPath)
                     + " has gone on to another occurrence elsewhere; nothing was written");
         planOccurrenceDone(s, *location, original, currentPath, now, plan);
         return;
     }
-    if (s.kind == Staged::Kind::restoreOccurrence && location
-        && planRestore(s, *location, original, currentPath, now, plan))
-        return;
+    if (s.kind == Staged::Kind::restoreOccurrence) {
+        // Put back is the occurrence the caller read the series at, after the completion: a
+        // series deleted, moved on, completed or ended elsewhere since stays as it is there.
+        if (!location)
+            throw EventStoreError(EventStoreError::Code::changedElsewhere,
+                "the repeating task " + id + " is gone; nothing was written");
+        if (r.m_record && seriesMovedOnSince(original, id, location->uidMissing, r.m_record->todo))
+            throw EventStoreError(EventStoreError::Code::seriesMovedOn,
+                relative(currentPath) + " has changed elsewhere since; nothing was written");
+        planDoneRemoval(s, plan);
+        if (planRestore(s, *location, original, currentPath, now, plan))
+            return;
+    }
 
     const std::string targetList = r.calendar()
         ? r.calendar()->calendarIdentifier
@@ -292,8 +316,10 @@ void EventStore::Private::planOccurrenceDone(const Staged& s, const Location& lo
     plan.contents.push_back(Content { currentPath, written->series });
     plan.indexUpdates.emplace_back(id, location);
     const std::string& doneId = s.occurrence->doneIdentifier;
-    if (original.size() <= seriesTextKept && written->series.size() <= seriesTextKept)
-        plan.seriesWritten.emplace_back(doneId, SeriesTexts { id, original, written->series });
+    if (original.size() <= seriesTextKept && written->series.size() <= seriesTextKept
+        && written->done.value_or("").size() <= seriesTextKept)
+        plan.seriesWritten.emplace_back(
+            doneId, SeriesTexts { id, original, written->series, written->done.value_or("") });
     if (!written->done)
         return;
     const fs::path dir = currentPath.parent_path();
@@ -303,35 +329,69 @@ void EventStore::Private::planOccurrenceDone(const Staged& s, const Location& lo
     plan.indexUpdates.emplace_back(doneId, Location { location.calendarIdentifier, name, false });
 }
 
-// The series file back as it was before the completion, byte for byte (its own time zones,
-// alarms, progress and stamps as they were written), while it is as that completion left it;
-// changed since, its dates, rule, progress and alarms go back as they were written and the
-// change stays. False where neither can be, or the completion is not known here.
+// The series file back as it was before the completion where nothing changed it since, else
+// what the completion changed put back onto the file as it stands (`ics::restoreSeries`), as a
+// new revision. False where the completion's texts are not kept here (an undo from long ago, or
+// of a large file): the series' dates and rule are written back instead.
 bool EventStore::Private::planRestore(const Staged& s, const Location& location,
     const std::string& original, const fs::path& currentPath, Date now, CommitPlan& plan) const
 {
     const std::string& id = s.reminder->calendarItemIdentifier();
-    for (const auto& [doneId, texts] : seriesWritten) {
-        if (doneId != s.occurrence->doneIdentifier || texts.identifier != id)
-            continue;
-        std::optional<std::string> restored;
-        if (texts.after == original) {
-            restored = texts.before;
-        } else {
-            try {
-                restored = ics::restoreSeries(original, texts.before, id, location.uidMissing, now);
-            } catch (const ics::WriteError& error) {
-                eventstore::logger().info(relative(currentPath) + ": " + error.what()
-                    + "; its dates and rule are written back instead");
-            }
-        }
-        if (!restored)
-            return false;
-        plan.contents.push_back(Content { currentPath, *restored });
-        plan.indexUpdates.emplace_back(id, location);
-        return true;
+    const SeriesTexts* texts = seriesTextsOf(s);
+    if (!texts)
+        return false;
+    std::optional<std::string> restored;
+    try {
+        restored = ics::restoreSeries(
+            original, texts->before, texts->after, id, location.uidMissing, now);
+    } catch (const ics::WriteError& error) {
+        throw EventStoreError(
+            writeErrorCode(error), validUtf8(currentPath.string()) + ": " + error.what());
     }
-    return false;
+    if (!restored)
+        return false;
+    plan.contents.push_back(Content { currentPath, *restored });
+    plan.indexUpdates.emplace_back(id, location);
+    return true;
+}
+
+const SeriesTexts* EventStore::Private::seriesTextsOf(const Staged& s) const
+{
+    for (const auto& [doneId, texts] : seriesWritten) {
+        if (doneId == s.occurrence->doneIdentifier
+            && texts.identifier == s.reminder->calendarItemIdentifier())
+            return &texts;
+    }
+    return nullptr;
+}
+
+// The occurrence done goes with the undo where it is as the completion wrote it; changed
+// elsewhere since (reopened, renamed), it is someone's and stays. Where the completion's texts
+// are not kept here, it goes while it still reads as a completed task.
+void EventStore::Private::planDoneRemoval(const Staged& s, CommitPlan& plan)
+{
+    const std::string& doneId = s.occurrence->doneIdentifier;
+    const std::optional<Reminder> done = lookUp(doneId);
+    if (!done)
+        return;
+    const Location& location = index.at(doneId);
+    const fs::path path = pathOf(location.calendarIdentifier) / location.fileName;
+    std::string text;
+    const ReadOutcome outcome = readWholeFile(path, text);
+    if (outcome == ReadOutcome::tooLarge)
+        return;
+    if (outcome != ReadOutcome::ok)
+        failWrite("cannot read", path, errno);
+    const SeriesTexts* texts = seriesTextsOf(s);
+    const bool unchanged = texts && !texts->done.empty()
+        ? ics::holdsSameTask(text, texts->done, doneId)
+        : done->isCompleted() && done->repetition() == TaskRepetition::none;
+    if (!unchanged) {
+        eventstore::logger().info(relative(path)
+            + " holds the occurrence done, changed elsewhere since; it stays as it is");
+        return;
+    }
+    planRemoval(doneId, location, text, path, plan);
 }
 
 // New, or gone meanwhile: a file of its own, named after its UID.

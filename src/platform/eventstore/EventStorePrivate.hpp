@@ -48,12 +48,14 @@ struct AccessState {
     void forget();
 };
 
-// A series file as a completion of one of its occurrences found it and left it, so that undo
-// can put it back byte for byte while nothing else has changed it since.
+// A series file as a completion of one of its occurrences found it and left it, and the file
+// of the occurrence done it wrote (empty: none, the series ended), so that undo can put back
+// what it changed, and only that, onto the file as it stands then.
 struct SeriesTexts {
     std::string identifier;
     std::string before;
     std::string after;
+    std::string done;
 };
 
 struct EventStore::Private {
@@ -248,6 +250,8 @@ struct EventStore::Private {
         CommitPlan& plan) const;
     bool planRestore(const Staged& staged, const Location& location, const std::string& original,
         const std::filesystem::path& currentPath, Date now, CommitPlan& plan) const;
+    const SeriesTexts* seriesTextsOf(const Staged& staged) const;
+    void planDoneRemoval(const Staged& staged, CommitPlan& plan);
     void planNewFile(
         const Reminder& r, const std::string& targetList, Date now, CommitPlan& plan) const;
     void planRewrite(const Reminder& r, const Location& location, std::string original,

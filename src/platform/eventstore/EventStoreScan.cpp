@@ -242,9 +242,11 @@ std::optional<EventCalendar> EventStore::Private::listWithIdentifier(
 void EventStore::Private::logProblems(const std::string& path, const ics::File& content) const
 {
     const bool holdsNoTask = content.readable && content.todos.empty();
-    if (content.problems.empty() && !holdsNoTask)
+    if (content.problems.empty() && content.notes.empty() && !holdsNoTask)
         return;
     const std::string name = relative(path);
+    for (const std::string& note : content.notes)
+        eventstore::logger().info(name + ": " + note);
     for (const std::string& problem : content.problems) {
         if (content.readable)
             eventstore::logger().error(name + ": " + problem);

@@ -7,6 +7,7 @@
 #include "platform/eventstore/IcsQuickRead.hpp"
 #include "platform/foundation/UserDefaults.hpp"
 
+#include <algorithm>
 #include <set>
 
 namespace tidemark::ics::detail {
@@ -37,8 +38,8 @@ std::string nameOf(icalproperty* property)
 
 // The date components a DTSTART, DUE or COMPLETED property names, whether a `Date` can
 // hold them or not.
-std::optional<DateComponents> componentsOf(
-    icalproperty* property, icalcomponent* calendar, std::vector<std::string>& problems)
+std::optional<DateComponents> componentsOf(icalproperty* property, icalcomponent* calendar,
+    std::vector<std::string>& problems, std::vector<std::string>* notes)
 {
     icalvalue* value = libical().icalproperty_get_value(property);
     if (!value)
@@ -62,8 +63,11 @@ std::optional<DateComponents> componentsOf(
                 time.zone = own;
                 time = libical().icaltime_convert_to_zone(
                     time, libical().icaltimezone_get_utc_timezone());
-                problems.push_back(std::string("time zone \"") + textOf(tzid)
-                    + "\" is not known here; read through the file's own definition, as UTC");
+                // Read as it is meant: worth knowing once, no problem of the file's.
+                const std::string note = std::string("time zone \"") + textOf(tzid)
+                    + "\" is not known here; read through the file's own definition, as UTC";
+                if (notes && std::find(notes->begin(), notes->end(), note) == notes->end())
+                    notes->push_back(note);
             } else {
                 problems.push_back(
                     std::string("unknown time zone \"") + textOf(tzid) + "\"; read as UTC");
@@ -84,10 +88,10 @@ const char* const outOfRange = "lies outside the years 1678 to 2261, which canno
 
 // The same, only when the moment they name is one a `Date` holds: every reader of a start
 // or due date turns it into one.
-std::optional<DateComponents> placedComponentsOf(
-    icalproperty* property, icalcomponent* calendar, std::vector<std::string>& problems)
+std::optional<DateComponents> placedComponentsOf(icalproperty* property, icalcomponent* calendar,
+    std::vector<std::string>& problems, std::vector<std::string>* notes)
 {
-    auto c = componentsOf(property, calendar, problems);
+    auto c = componentsOf(property, calendar, problems, notes);
     // Whatever its zone, a moment of these years fits; only the years at the edges need
     // the conversion to tell (which costs a time zone lookup).
     const bool clearlyInside = c && c->year && *c->year > 1678 && *c->year < 2261;
@@ -101,7 +105,8 @@ std::optional<DateComponents> placedComponentsOf(
 
 } // namespace
 
-Todo readTodo(icalcomponent* todo, icalcomponent* calendar, std::vector<std::string>& problems)
+Todo readTodo(icalcomponent* todo, icalcomponent* calendar, std::vector<std::string>& problems,
+    std::vector<std::string>* notes)
 {
     Todo result;
     int uids = 0;
@@ -118,14 +123,14 @@ Todo readTodo(icalcomponent* todo, icalcomponent* calendar, std::vector<std::str
             break;
         case ICAL_DTSTART_PROPERTY:
             if (!result.start)
-                result.start = placedComponentsOf(p, calendar, problems);
+                result.start = placedComponentsOf(p, calendar, problems, notes);
             break;
         case ICAL_DUE_PROPERTY:
             if (!result.due)
-                result.due = placedComponentsOf(p, calendar, problems);
+                result.due = placedComponentsOf(p, calendar, problems, notes);
             break;
         case ICAL_COMPLETED_PROPERTY:
-            if (auto c = componentsOf(p, calendar, problems)) {
+            if (auto c = componentsOf(p, calendar, problems, notes)) {
                 // Completed it is, also when the moment cannot be held.
                 result.completionDate = eventstore::dateFromComponents(*c);
                 result.completed = true;
@@ -168,23 +173,72 @@ Todo readTodo(icalcomponent* todo, icalcomponent* calendar, std::vector<std::str
     for (icalcomponent* alarm
          = libical().icalcomponent_get_first_component(todo, ICAL_VALARM_COMPONENT);
          alarm; alarm = libical().icalcomponent_get_next_component(todo, ICAL_VALARM_COMPONENT)) {
-        icalproperty* trigger
-            = libical().icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        const auto trigger = fixedTrigger(alarm, calendar);
         if (!trigger)
             continue;
-        const icaltriggertype t = libical().icalproperty_get_trigger(trigger);
-        if (libical().icaltime_is_null_time(t.time))
-            continue;
-        const auto at = checkedDateFromTimeIntervalSince1970(
-            static_cast<TimeInterval>(libical().icaltime_as_timet_with_zone(
-                t.time, libical().icaltimezone_get_utc_timezone())));
-        if (!at) {
+        if (!trigger->moment) {
             problems.push_back(std::string("an alarm ") + outOfRange + "; ignored");
             continue;
         }
-        result.alarms.push_back(Alarm::withAbsoluteDate(*at));
+        result.alarms.push_back(Alarm::withAbsoluteDate(*trigger->moment));
     }
     return result;
+}
+
+// A time in UTC is a moment; one in a zone (a TZID the zone database knows, or one the file
+// defines) or floating (read in the local zone, as the task's own floating times are) is read
+// there. A TZID known nowhere reads as UTC, as libical takes it.
+std::optional<FixedTrigger> fixedTrigger(icalcomponent* alarm, icalcomponent* calendar)
+{
+    icalproperty* property
+        = libical().icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    if (!property)
+        return std::nullopt;
+    const icaltriggertype t = libical().icalproperty_get_trigger(property);
+    if (libical().icaltime_is_null_time(t.time))
+        return std::nullopt;
+    FixedTrigger trigger;
+    trigger.property = property;
+    trigger.wall = t.time;
+    trigger.wall.zone = nullptr;
+    if (libical().icaltime_is_utc(t.time)) {
+        trigger.zone = FixedTrigger::Zone::utc;
+    } else if (const char* tzid = tzidOf(property)) {
+        trigger.zone = FixedTrigger::Zone::named;
+        trigger.iana = eventstore::resolveTimeZone(tzid);
+        if (!trigger.iana && calendar)
+            trigger.own = libical().icalcomponent_get_timezone(calendar, tzid);
+        if (!trigger.iana && !trigger.own)
+            trigger.zone = FixedTrigger::Zone::unknown;
+    } else {
+        trigger.zone = FixedTrigger::Zone::floating;
+    }
+    trigger.moment = momentOf(trigger, trigger.wall);
+    return trigger;
+}
+
+std::optional<Date> momentOf(const FixedTrigger& trigger, const icaltimetype& wall)
+{
+    icaltimetype t = wall;
+    t.zone = nullptr;
+    t.is_date = 0;
+    if (trigger.own) {
+        return checkedDateFromTimeIntervalSince1970(
+            static_cast<TimeInterval>(libical().icaltime_as_timet_with_zone(t, trigger.own)));
+    }
+    DateComponents c = wallComponents(t);
+    switch (trigger.zone) {
+    case FixedTrigger::Zone::utc:
+    case FixedTrigger::Zone::unknown:
+        c.timeZone = "UTC";
+        break;
+    case FixedTrigger::Zone::named:
+        c.timeZone = trigger.iana;
+        break;
+    case FixedTrigger::Zone::floating:
+        break;
+    }
+    return eventstore::dateFromComponents(c);
 }
 
 namespace {
@@ -254,7 +308,7 @@ void readPlaces(Analysis& a)
         }
         icalcomponent* calendar
             = place.calendar == none ? nullptr : s.nodes[place.calendar].component;
-        Todo read = readTodo(node.component, calendar, file.problems);
+        Todo read = readTodo(node.component, calendar, file.problems, &file.notes);
         place.uid = read.uid;
         if (!seen.insert(read.uid).second) {
             file.problems.push_back(

@@ -47,19 +47,34 @@ int nestingBound(const Document& document)
 
 namespace {
 
-// Whether the parser's tree under `component` has the shape of the node's, pairing them.
-bool pair(Structure& s, std::size_t node, icalcomponent* component)
+// Whether the parser's tree under `component` has the shape of the node's, pairing them. The
+// parser puts a component's VTIMEZONEs first, each before those it met earlier, and the rest
+// after them in their order: a calendar with two zones, or a zone after its task (as some
+// writers put it, and as a write that adds a zone to a file with one of its own makes it), is
+// paired so.
+bool pair(Structure& s, const Document& document, std::size_t node, icalcomponent* component)
 {
     s.nodes[node].component = component;
+    const std::vector<std::size_t>& children = s.nodes[node].children;
+    std::vector<std::size_t> order;
+    order.reserve(children.size());
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (isBegin(document.lines[s.nodes[*it].begin].text, "VTIMEZONE"))
+            order.push_back(*it);
+    }
+    for (std::size_t child : children) {
+        if (!isBegin(document.lines[s.nodes[child].begin].text, "VTIMEZONE"))
+            order.push_back(child);
+    }
     std::size_t k = 0;
     for (icalcomponent* child
          = libical().icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
          child;
          child = libical().icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT), ++k) {
-        if (k >= s.nodes[node].children.size() || !pair(s, s.nodes[node].children[k], child))
+        if (k >= order.size() || !pair(s, document, order[k], child))
             return false;
     }
-    return k == s.nodes[node].children.size();
+    return k == order.size();
 }
 
 } // namespace
@@ -122,7 +137,7 @@ Structure structureOf(const Document& document)
     s.unclosed = !open.empty();
     if (s.consistent && s.roots.size() == s.components.size()) {
         for (std::size_t k = 0; k < s.roots.size() && s.consistent; ++k)
-            s.consistent = pair(s, s.roots[k], s.components[k].get());
+            s.consistent = pair(s, document, s.roots[k], s.components[k].get());
     } else {
         s.consistent = false;
     }

@@ -36,7 +36,9 @@ struct Todo {
 };
 
 // What one `.ics` file holds. `readable` is false when nothing could be read; `problems`
-// says what was wrong (one line each), also for a file that was read in part.
+// says what was wrong (one line each), also for a file that was read in part; `notes` what
+// the reading did that reads the file as it is meant and is worth knowing (a time zone read
+// through the file's own definition).
 //
 // The components are those libical's parser makes of the file, line by line; the
 // writer below works on the same components, so that a task read can be written. Text
@@ -49,6 +51,7 @@ struct File {
     bool readable = false;
     std::vector<Todo> todos;
     std::vector<std::string> problems;
+    std::vector<std::string> notes;
     bool holdsOtherComponents = false; // VEVENT, VJOURNAL …
 
     bool operator==(const File&) const = default;
@@ -86,8 +89,10 @@ public:
     }
     bool isModuleMissing() const { return m_moduleMissing; }
     // Refused because the task repeats in a way this program leaves as it is: single
-    // occurrences changed elsewhere, or a rule or dates it cannot follow.
-    enum class Series { none, ruleKept, changedElsewhere };
+    // occurrences changed elsewhere, or a rule or dates it cannot follow; or because another
+    // device moved the series on, completed or ended it, or changed what this program wrote of
+    // it, since (`movedOn`).
+    enum class Series { none, ruleKept, changedElsewhere, movedOn };
     static WriteError seriesKept(const std::string& reason, Series why)
     {
         WriteError error(reason);
@@ -107,11 +112,13 @@ private:
 // replaced where it stands, and only properties the task did not have are added, after
 // its other properties. When the title or the due date changes, the alarm this program
 // wrote at the due date (exactly its ACTION, DESCRIPTION and TRIGGER lines for the task as it
-// stood) becomes the one at the new due date and title (none without a due date); a task
-// without alarms gets one, a series none that would ring at one occurrence alone. Every
-// other alarm is the person's and stays whole, its properties and their parameters; one at a
-// fixed time (TRIGGER;VALUE=DATE-TIME) moves by as much as the due date, so that its lead
-// stays. A repeating task is never completed here (see `completeOccurrence`). DTSTAMP and
+// stood) becomes the one at the new due date and title (none without a due date); a task of a
+// file this program made (its PRODID) without any alarm gets one, a series none that would
+// ring at one occurrence alone. A task another program wrote keeps exactly the alarms it has.
+// Every other alarm is the person's and stays whole, its properties and their parameters; one
+// at a fixed time (TRIGGER;VALUE=DATE-TIME, in UTC, in a zone it names or floating) moves by as
+// much as the due date, its wall time written in its own zone, so that its lead stays. A
+// repeating task is never completed here (see `completeOccurrence`). DTSTAMP and
 // LAST-MODIFIED become now, SEQUENCE grows by one when present. None when `original` holds no such
 // task; throws WriteError when the result would not read back with the task changed and every other
 // task as it was.
@@ -144,14 +151,25 @@ struct OccurrenceDone {
 std::optional<OccurrenceDone> completeOccurrence(std::string_view original, const std::string& uid,
     bool matchFirstWithoutUid, Date completion, const std::string& doneUid, Date now);
 
-// The series of that UID in `current` put back as it stood in `before` (the file's text
-// before one of its occurrences was completed here): its start, due date, rule, status and
-// progress lines and its alarms as `before` wrote them, every other line of `current` as it
-// is (a change made elsewhere since stays), DTSTAMP and LAST-MODIFIED now. None when either
-// text lacks the task; throws WriteError when the result would not read back with the dates,
-// rule and alarms of `before`.
+// The series of that UID in `current` put back as it stood in `before`, the file's text
+// before one of its occurrences was completed here, which wrote `after`. Where nothing changed
+// the file since (`current` is `after`), the text is `before`'s; else what the completion
+// changed goes back as `before` wrote it (the start, due date, rule, status, progress and
+// completion lines, the triggers of the alarms it moved, a time zone those lines name) and
+// every other line of `current` stays: properties, alarms and components changed or added
+// elsewhere since, and an alarm the completion moved that was moved or removed elsewhere since.
+// Either way a new revision: DTSTAMP and LAST-MODIFIED now, SEQUENCE one above `current`'s.
+// None when a text lacks the task. Throws WriteError with `Series::movedOn`, writing nothing,
+// where another device has moved the series on, completed or ended it (`seriesMovedOn`) or
+// changed one of the lines the completion wrote since; and as `write` for a result that would
+// not read back with the dates, rule and completion of `before`.
 std::optional<std::string> restoreSeries(std::string_view current, std::string_view before,
-    const std::string& uid, bool matchFirstWithoutUid, Date now);
+    std::string_view after, const std::string& uid, bool matchFirstWithoutUid, Date now);
+
+// Whether two texts hold the task of that UID alike: the same lines, its alarms' too, in any
+// order (a CalDAV server may write a task's properties in an order of its own). False where
+// either lacks it.
+bool holdsSameTask(std::string_view one, std::string_view other, const std::string& uid);
 
 // One text read once for several edits: each `write` and `remove` gives what the functions
 // above give for the same text, without reading it again (what the fuzz targets and a

@@ -84,9 +84,29 @@ icalcomponent* calendarOf(const Analysis& a, const Place& place);
 // cannot be loaded throws WriteError rather than leaving a problem line.
 Analysis analyse(std::string_view bytes, bool forWriting);
 const Place* findTask(const Analysis& a, const std::string& uid, bool matchFirstWithoutUid);
-std::optional<DateComponents> componentsOf(
-    icalproperty* property, icalcomponent* calendar, std::vector<std::string>& problems);
-Todo readTodo(icalcomponent* todo, icalcomponent* calendar, std::vector<std::string>& problems);
+// `problems` gets what makes a reading partial or doubtful; `notes`, where given, what a sound
+// reading did that is worth knowing (a zone read through the file's own definition).
+std::optional<DateComponents> componentsOf(icalproperty* property, icalcomponent* calendar,
+    std::vector<std::string>& problems, std::vector<std::string>* notes = nullptr);
+Todo readTodo(icalcomponent* todo, icalcomponent* calendar, std::vector<std::string>& problems,
+    std::vector<std::string>* notes = nullptr);
+
+// An alarm's trigger at a fixed time, and the zone its wall time is read in: UTC, a zone it
+// names (by the zone database, or the file's own definition; a name known nowhere reads as UTC),
+// or none (floating: the local zone). `moment` is none for a time a `Date` cannot hold.
+struct FixedTrigger {
+    enum class Zone { utc, named, unknown, floating };
+    icalproperty* property = nullptr;
+    icaltimetype wall {}; // without a zone
+    Zone zone = Zone::utc;
+    std::optional<std::string> iana;
+    icaltimezone* own = nullptr; // the file's definition of a name not known here
+    std::optional<Date> moment;
+};
+// None for an alarm without a trigger, or with one relative to the task.
+std::optional<FixedTrigger> fixedTrigger(icalcomponent* alarm, icalcomponent* calendar);
+// The moment a wall time names in the trigger's zone.
+std::optional<Date> momentOf(const FixedTrigger& trigger, const icaltimetype& wall);
 
 // Writing into it (IcsWrite.cpp).
 
@@ -139,8 +159,16 @@ void addCompletionLines(const std::vector<std::string>& own,
 std::string applied(const Document& document, const Edits& edits);
 void editProperties(const Analysis& a, std::size_t node, const std::vector<std::size_t>& own,
     const FieldLines& fields, Edits& edits);
-std::vector<Alarm> editAlarms(
-    const Analysis& a, std::size_t node, const AlarmChange& change, Edits& edits);
+// `calendar` is the VCALENDAR that holds the task (its time zones), or null.
+std::vector<Alarm> editAlarms(const Analysis& a, std::size_t node, icalcomponent* calendar,
+    const AlarmChange& change, Edits& edits);
+// A fixed-time trigger moved to ring at `at`: its new value, its wall time in its own zone (a
+// UTC time stays one), and the moment that value reads as.
+struct MovedTrigger {
+    std::string value;
+    Date moment;
+};
+std::optional<MovedTrigger> movedTrigger(const FixedTrigger& trigger, Date at);
 void check(std::string_view result, const std::vector<Todo>& expected, const std::string& uid);
 std::optional<std::string> writeInto(const Analysis& a, const TodoChanges& changes,
     bool matchFirstWithoutUid, bool occurrenceDone = false);

@@ -123,9 +123,12 @@ std::vector<std::string> alarmBlock(Date at, const std::string& description)
 
 namespace {
 
+// The product that writes a new file: this program.
+constexpr const char* ownProductId = "-//Tidemark//Tidemark//EN";
+
 std::vector<std::string> newCalendar(const std::string& uid, Date now)
 {
-    return { "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Tidemark//Tidemark//EN", "BEGIN:VTODO",
+    return { "BEGIN:VCALENDAR", "VERSION:2.0", std::string("PRODID:") + ownProductId, "BEGIN:VTODO",
         lineOf(libical().icalproperty_new_uid(uid.c_str())),
         lineOf(libical().icalproperty_new_created(utcTime(now))), "END:VTODO", "END:VCALENDAR" };
 }
@@ -247,30 +250,45 @@ std::vector<std::string> dueAlarm(const std::optional<DateComponents>& due,
     return {};
 }
 
-// The moment an alarm's trigger names, as the reader takes it; none for a relative one.
-std::optional<Date> alarmMoment(icalcomponent* alarm)
+std::string wallText(const icaltimetype& t, bool utc)
 {
-    icalproperty* trigger
-        = libical().icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
-    if (!trigger)
-        return std::nullopt;
-    const icaltriggertype t = libical().icalproperty_get_trigger(trigger);
-    if (libical().icaltime_is_null_time(t.time))
-        return std::nullopt;
-    return checkedDateFromTimeIntervalSince1970(static_cast<TimeInterval>(
-        libical().icaltime_as_timet_with_zone(t.time, libical().icaltimezone_get_utc_timezone())));
-}
-
-std::string utcText(Date date)
-{
-    const icaltimetype t = utcTime(date);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", t.year, t.month, t.day, t.hour,
-        t.minute, t.second);
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d%s", t.year, t.month, t.day, t.hour,
+        t.minute, t.second, utc ? "Z" : "");
     return text;
 }
 
 } // namespace
+
+std::optional<MovedTrigger> movedTrigger(const FixedTrigger& trigger, Date at)
+{
+    icaltimetype wall = libical().icaltime_null_time();
+    if (trigger.zone == FixedTrigger::Zone::utc || trigger.zone == FixedTrigger::Zone::unknown) {
+        wall = utcTime(at);
+    } else if (trigger.own) {
+        const auto seconds
+            = std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
+        wall
+            = libical().icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, trigger.own);
+    } else {
+        const auto c = eventstore::componentsFromDate(
+            at, trigger.zone == FixedTrigger::Zone::named ? trigger.iana : std::nullopt);
+        if (!c)
+            return std::nullopt;
+        wall.year = *c->year;
+        wall.month = *c->month;
+        wall.day = *c->day;
+        wall.hour = *c->hour;
+        wall.minute = *c->minute;
+        wall.second = *c->second;
+    }
+    wall.zone = nullptr;
+    wall.is_date = 0;
+    const auto moment = momentOf(trigger, wall);
+    if (!moment)
+        return std::nullopt;
+    return MovedTrigger { wallText(wall, trigger.zone == FixedTrigger::Zone::utc), *moment };
+}
 
 // The text of the document with the edits made: the lines that stay keep their bytes, new
 // ones are folded and ended by the document's own line end.
@@ -351,8 +369,8 @@ bool isOwnAlarm(const Analysis& a, std::size_t node, const std::vector<std::stri
 // them. Every other alarm is the person's and stays whole (its properties, their parameters,
 // as many as there are); one at a fixed time moves with the due date, so that its lead stays.
 // Returns the absolute alarms as the task reads them afterwards.
-std::vector<Alarm> editAlarms(
-    const Analysis& a, std::size_t node, const AlarmChange& change, Edits& edits)
+std::vector<Alarm> editAlarms(const Analysis& a, std::size_t node, icalcomponent* calendar,
+    const AlarmChange& change, Edits& edits)
 {
     const Structure& s = a.structure;
     std::vector<Alarm> result;
@@ -367,23 +385,25 @@ std::vector<Alarm> editAlarms(
             edits.removeLines(s.nodes[child].begin, s.nodes[child].end);
             continue;
         }
-        auto moment = alarmMoment(s.nodes[child].component);
-        if (!moment)
+        const auto trigger = fixedTrigger(s.nodes[child].component, calendar);
+        if (!trigger || !trigger->moment)
             continue;
+        Date moment = *trigger->moment;
         if (change.shift && *change.shift != Date::duration::zero()) {
             for (std::size_t i : ownLines(s, child)) {
                 const std::string& line = a.document.lines[i].text;
                 if (propertyName(line) != "TRIGGER")
                     continue;
-                const std::string_view value = propertyValue(line);
-                if (!value.empty() && value.back() == 'Z') {
-                    moment = *moment + *change.shift;
-                    edits.replaced[i] = withValue(line, utcText(*moment));
-                }
+                const auto moved = movedTrigger(*trigger, moment + *change.shift);
+                if (!moved)
+                    throw WriteError("an alarm of the task could not be moved with it; the file "
+                                     "was left as it is");
+                moment = moved->moment;
+                edits.replaced[i] = withValue(line, moved->value);
                 break;
             }
         }
-        result.push_back(Alarm::withAbsoluteDate(*moment));
+        result.push_back(Alarm::withAbsoluteDate(moment));
     }
     if (at) {
         edits.insert(*at, change.fresh);
@@ -465,6 +485,34 @@ std::string ruleLine(
 
 } // namespace
 
+namespace {
+
+// Whether the task's file is one this program made: its calendar names this program as its
+// product. A file another program wrote or rewrote names that program.
+bool writtenHere(const Analysis& a, const Place& place)
+{
+    if (place.calendar == none)
+        return false;
+    for (std::size_t i : ownLines(a.structure, place.calendar)) {
+        const std::string& line = a.document.lines[i].text;
+        if (propertyName(line) == "PRODID")
+            return propertyValue(line) == ownProductId;
+    }
+    return false;
+}
+
+// Whether the task has an alarm of any kind, at a fixed time or relative to it.
+bool hasAnyAlarm(const Analysis& a, const Place& place)
+{
+    for (std::size_t child : a.structure.nodes[place.node].children) {
+        if (kindOf(a.structure, child) == ICAL_VALARM_COMPONENT)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // `occurrenceDone`: the last occurrence of a series completes the task itself.
 std::optional<std::string> writeInto(
     const Analysis& a, const TodoChanges& changes, bool matchFirstWithoutUid, bool occurrenceDone)
@@ -490,9 +538,13 @@ std::optional<std::string> writeInto(
 
     Edits edits;
     editProperties(a, place->node, own, fields, edits);
-    // A task without alarms of its own gets one at its due date; a series none that would
-    // ring at one occurrence alone. A series shown at a changed occurrence keeps its alarms:
-    // they are the series', and the due read is the occurrence's.
+    // A task of this program's own without any alarm (one it makes now, say) gets one at its
+    // due date, so that the person's other devices ring for it too; a series none that would
+    // ring at one occurrence alone. A task another program wrote keeps exactly the alarms it
+    // has: one relative to its due date (tasks.org's, Outlook's) rings as it is, and an alarm
+    // added at a fixed time would ring a second time, or at midnight of an all-day task. A
+    // series shown at a changed occurrence keeps its alarms: they are the series', and the due
+    // read is the occurrence's.
     const bool alarmsChange = (changes.title || changes.due) && !place->showsChangedOccurrence;
     std::vector<Alarm> alarms = current.alarms;
     if (alarmsChange) {
@@ -502,11 +554,11 @@ std::optional<std::string> writeInto(
         change.fresh
             = dueAlarm(due, changes.title ? *changes.title : current.title, changes.timeZone);
         change.freshAt = dueMomentOf(due, changes.timeZone);
-        change.addFresh = !repeats && current.alarms.empty();
+        change.addFresh = !repeats && writtenHere(a, *place) && !hasAnyAlarm(a, *place);
         const auto before = dueMomentOf(current.due, changes.timeZone);
         if (changes.due && before && change.freshAt)
             change.shift = *change.freshAt - *before;
-        alarms = editAlarms(a, place->node, change, edits);
+        alarms = editAlarms(a, place->node, calendarOf(a, *place), change, edits);
     }
     editTimeZones(a, place->calendar, fields, edits);
     std::string result = applied(a.document, edits);

@@ -8,6 +8,7 @@
 #include "reminders/Reminder.hpp"
 #include "reminders/ReminderMerge.hpp"
 #include "reminders/RemindersSlice.hpp"
+#include "reminders/UndoRefusal.hpp"
 
 #include <map>
 #include <memory>
@@ -39,7 +40,12 @@ public:
 
     // One value per change of the lists while access is granted; the newest stream only.
     virtual rx::Publisher<rx::Unit> changes() = 0;
-    // Ends the stream of `changes` at its next value.
+    // One value per undo or redo of this service's changes that left reminders as another
+    // device or program has them (or could not write them), on the main thread; the newest
+    // stream only (asking for another ends the one before). None where undo and redo write
+    // whatever they are asked. Main thread only.
+    virtual rx::Publisher<UndoRefusal> undoRefusals() { return rx::Empty<UndoRefusal>(); }
+    // Ends the stream of `changes` at its next value, and that of `undoRefusals` now.
     virtual void stopObserving() = 0;
 
     virtual std::set<AnySource> sources() = 0;

@@ -3,6 +3,7 @@
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
 #include "platform/logging/LogCategories.hpp"
+#include "reminders/ReminderFailures.hpp"
 #include "reminders/applereminders/AppleRemindersError.hpp"
 #include "reminders/applereminders/EventStoreAdapters.hpp"
 #include "reminders/applereminders/TaskListFailures.hpp"
@@ -15,12 +16,11 @@ namespace tidemark {
 
 namespace {
 
-// Whether the stored reminder stands at the occurrence the person saw.
-bool sameOccurrence(const AnyReminder& stored, const AnyReminder& seen)
+// Where a repeating task stood when the person saw it, open.
+SeriesStanding seenStanding(const AnyReminder& seen)
 {
-    if (stored.dueDateComponents || seen.dueDateComponents)
-        return stored.dueDateComponents == seen.dueDateComponents;
-    return stored.startDateComponents == seen.startDateComponents;
+    return SeriesStanding { seen.startDateComponents, seen.dueDateComponents, false,
+        seen.repetition != ReminderRepetition::none };
 }
 
 // The title an untitled reminder is stored with; none when its span gives no text.
@@ -33,13 +33,38 @@ std::optional<std::string> storedDefaultTitle(
     return title;
 }
 
-// What an undo or redo could not write goes to the log: no row waits for its answer.
+// The title the person knows a reminder by: an untitled one's is its span.
+std::string shownTitle(
+    const AnyReminder& reminder, const AppleRemindersServicable::Formatter& formatter)
+{
+    if (reminder.title.empty() && formatter)
+        return defaultTitle(reminder, *formatter);
+    return reminder.title;
+}
+
+// Why an undo or redo left a reminder as another device or program has it now.
+Error changedSinceError(const std::string& what)
+{
+    return Error(what, reminderFailure::changedSince());
+}
+
+// Why a whole undo or redo failed, as a person is told it.
+Error explainedUndoFailure(const std::exception& error)
+{
+    if (const auto* explained = dynamic_cast<const ErrorException*>(&error))
+        return explained->error();
+    if (const auto* store = dynamic_cast<const EventStoreError*>(&error))
+        return undoError(*store);
+    return Error(error.what(), reminderFailure::unexpected());
+}
+
+// What an undo or redo could not write goes to the log, and to the person.
 void logRefusals(const AppleRemindersServicable::Refusals& refused)
 {
     for (const auto& [id, error] : refused)
         appLogger(logcategory::reminders)
-            .error(
-                "undoing or redoing a change of the task " + id + " failed: " + error.description);
+            .info("undoing or redoing a change of the task " + id
+                + " left it as it is: " + error.description);
 }
 
 } // namespace
@@ -87,6 +112,7 @@ rx::Publisher<rx::Unit> AppleRemindersService::changes()
 void AppleRemindersService::stopObserving()
 {
     m_unsubscriber.unsubscribe();
+    endUndoRefusals();
 }
 
 // The requests of the store's middleware fail with what their failure means to a person.
@@ -119,7 +145,22 @@ void AppleRemindersService::delete_(
     const std::set<std::string>& identifiers, const Formatter& formatter)
 {
     explainingTaskListFailures(
-        [&] { deleteReminders(identifiers, formatter, Registration::posted); });
+        [&] { deleteReminders(identifiers, formatter, Registration::posted, nullptr); });
+}
+
+rx::Publisher<UndoRefusal> AppleRemindersService::undoRefusals()
+{
+    // The newest stream only: an older one ends now.
+    endUndoRefusals();
+    m_undoRefusals = std::make_shared<rx::PassthroughSubject<UndoRefusal>>();
+    return m_undoRefusals->publisher();
+}
+
+void AppleRemindersService::endUndoRefusals()
+{
+    if (m_undoRefusals)
+        m_undoRefusals->send(rx::Completion<rx::Never>::finished());
+    m_undoRefusals.reset();
 }
 
 std::optional<AnyList> AppleRemindersService::makeFirstList()
@@ -167,16 +208,17 @@ std::set<AnyReminder> AppleRemindersService::createReminders(
 
     // The store gave the identifiers; those the caller made up are not kept.
     std::set<AnyReminder> result;
+    for (const Reminder& reminder : saved)
+        result.insert(anyReminder(reminder));
+    // Undo removes them while they are as they were made.
+    const ReadReminders made = readBack(result, formatter);
     std::set<std::string> identifiers;
-    for (const Reminder& reminder : saved) {
-        AnyReminder converted = anyReminder(reminder);
-        identifiers.insert(converted.id);
-        result.insert(std::move(converted));
-    }
+    for (const AnyReminder& reminder : result)
+        identifiers.insert(reminder.id);
     registerUndo(
         registration,
-        [identifiers, formatter](AppleRemindersService& service) {
-            service.deleteReminders(identifiers, formatter, Registration::immediate);
+        [identifiers, made, formatter](AppleRemindersService& service) {
+            return service.deleteReminders(identifiers, formatter, Registration::immediate, &made);
         },
         "new_reminder_label");
     return result;
@@ -186,28 +228,50 @@ AppleRemindersServicable::Refusals AppleRemindersService::updateReminders(
     const std::set<AnyReminder>& reminders, const ReadReminders& read, const Formatter& formatter,
     Registration registration)
 {
+    // An undo or redo (an inverse run at once) leaves a reminder another device changed since.
+    const bool undoing = registration == Registration::immediate;
     EventStore& store = m_appleReminders->eventStore();
     std::set<AnyReminder> before;
-    ReadReminders written;
     std::vector<Reminder> changed;
     std::vector<std::pair<Reminder, Date>> occurrences;
     Refusals refused;
     for (const AnyReminder& reminder : reminders) {
         auto current = store.calendarItemWithIdentifier(reminder.id);
-        if (!current)
+        if (!current) {
+            if (undoing)
+                refused.insert_or_assign(reminder.id,
+                    changedSinceError("the task " + reminder.id + " is gone; nothing was written"));
             continue;
+        }
         // The task as it is on disk now, its stored span title read as none, as the
         // application reads it; the user's changes go onto that.
         const AnyReminder stored = anyReminder(*current, formatter.get());
         auto version = read.find(reminder.id);
-        const AnyReminder target
-            = mergedChange(stored, reminder, version == read.end() ? nullptr : &version->second);
+        const AnyReminder* seenVersion = version == read.end() ? nullptr : &version->second;
+        AnyReminder target;
+        if (undoing && seenVersion) {
+            ChangeOntoStored change = changeOntoStored(stored, reminder, *seenVersion);
+            if (!change.changedElsewhere.empty()) {
+                refused.insert_or_assign(reminder.id,
+                    changedSinceError("the task " + reminder.id
+                        + " was changed elsewhere since in what the undo would write back; "
+                          "nothing was written"));
+                continue;
+            }
+            target = std::move(change.result);
+        } else {
+            target = mergedChange(stored, reminder, seenVersion);
+        }
         // Completing a repeating task completes the occurrence it stands at: the one the
-        // person saw, not a later one it has gone on to elsewhere since.
-        if (current->repetition() != TaskRepetition::none && target.completionDate
-            && !stored.completionDate) {
-            const AnyReminder& seen = version == read.end() ? reminder : version->second;
-            if (!sameOccurrence(stored, seen)) {
+        // person saw, not a later one it has gone on to elsewhere since, nor one completed
+        // or ended there.
+        const AnyReminder& seen = seenVersion ? *seenVersion : reminder;
+        const bool completes
+            = target.completionDate && !(seenVersion ? seen.completionDate : stored.completionDate);
+        if (completes
+            && (current->repetition() != TaskRepetition::none
+                || seen.repetition != ReminderRepetition::none)) {
+            if (seriesMovedOn(standingOf(*current), seenStanding(seen))) {
                 refused.insert_or_assign(reminder.id,
                     taskListsError(EventStoreError(EventStoreError::Code::seriesMovedOn,
                         "the repeating task " + reminder.id
@@ -226,75 +290,141 @@ AppleRemindersServicable::Refusals AppleRemindersService::updateReminders(
         if (anyReminder(next) == anyReminder(*current))
             continue;
         before.insert(stored);
-        written.insert_or_assign(target.id, target);
         changed.push_back(std::move(next));
     }
     // The plain changes are one commit, and each occurrence completed is one of its own
     // (OccurrenceCompletion): a refusal fails its own reminders, and the others stand.
+    ReadReminders written;
     if (!changed.empty()) {
         try {
             m_appleReminders->save(changed);
+            std::set<AnyReminder> saved;
+            for (const Reminder& reminder : changed)
+                saved.insert(anyReminder(reminder));
+            // What the undo expects to find is what a read gives now.
+            written = readBack(saved, formatter);
         } catch (const EventStoreError& error) {
             for (const Reminder& reminder : changed)
-                refused.insert_or_assign(reminder.calendarItemIdentifier(), taskListsError(error));
+                refused.insert_or_assign(reminder.calendarItemIdentifier(),
+                    undoing ? undoError(error) : taskListsError(error));
             before.clear();
-            written.clear();
         }
     }
     OccurrenceCompletion::Outcome completed = m_occurrences.complete(occurrences);
     refused.merge(completed.refused);
     if (before.empty() && completed.steps.empty())
         return refused;
-    // Undo takes back what this update changed, and only that, as one step.
+    // Undo takes back what this update changed, and only that, as one step: a change of the
+    // tasks as they stand then, which leaves a task another device changed since.
     registerUndo(
         registration,
         [before, written, steps = std::move(completed.steps), formatter](
             AppleRemindersService& service) {
-            if (!before.empty())
-                logRefusals(
-                    service.updateReminders(before, written, formatter, Registration::immediate));
-            if (!steps.empty())
-                service.revertOccurrences(steps, Registration::immediate);
+            std::vector<UndoRefusal::Reminder> told;
+            if (!before.empty()) {
+                const Refusals refused
+                    = service.updateReminders(before, written, formatter, Registration::immediate);
+                for (const auto& [id, error] : refused) {
+                    const auto found = written.find(id);
+                    told.push_back({ found == written.end() ? std::string()
+                                                            : shownTitle(found->second, formatter),
+                        error });
+                }
+                logRefusals(refused);
+            }
+            if (!steps.empty()) {
+                auto more = service.revertOccurrences(steps, Registration::immediate);
+                told.insert(told.end(), more.begin(), more.end());
+            }
+            return told;
         },
         "update_reminder_label");
     return refused;
 }
 
-void AppleRemindersService::completeOccurrences(
+// The reminders as a read gives them now, by identifier; one no longer stored is left out.
+ReadReminders AppleRemindersService::readBack(
+    const std::set<AnyReminder>& reminders, const Formatter& formatter) const
+{
+    const EventStore& store = m_appleReminders->eventStore();
+    ReadReminders read;
+    for (const AnyReminder& reminder : reminders) {
+        if (auto stored = store.calendarItemWithIdentifier(reminder.id))
+            read.insert_or_assign(reminder.id, anyReminder(*stored, formatter.get()));
+    }
+    return read;
+}
+
+std::vector<UndoRefusal::Reminder> AppleRemindersService::completeOccurrences(
     const OccurrenceCompletion::Again& occurrences, Registration registration)
 {
     OccurrenceCompletion::Outcome completed = m_occurrences.completeAgain(occurrences);
-    logRefusals(completed.refused);
-    if (completed.steps.empty())
-        return;
-    registerUndo(
-        registration,
-        [steps = std::move(completed.steps)](AppleRemindersService& service) {
-            service.revertOccurrences(steps, Registration::immediate);
-        },
-        "update_reminder_label");
+    std::vector<UndoRefusal::Reminder> told = toldRefusals(occurrences, completed.refused);
+    if (!completed.steps.empty()) {
+        registerUndo(
+            registration,
+            [steps = std::move(completed.steps)](AppleRemindersService& service) {
+                return service.revertOccurrences(steps, Registration::immediate);
+            },
+            "update_reminder_label");
+    }
+    return told;
 }
 
-void AppleRemindersService::revertOccurrences(
+std::vector<UndoRefusal::Reminder> AppleRemindersService::revertOccurrences(
     const std::vector<OccurrenceCompletion::Step>& steps, Registration registration)
 {
-    OccurrenceCompletion::Again again = m_occurrences.revert(steps);
-    if (again.empty())
-        return;
-    registerUndo(
-        registration,
-        [again](AppleRemindersService& service) {
-            service.completeOccurrences(again, Registration::immediate);
-        },
-        "update_reminder_label");
+    OccurrenceCompletion::Reverted reverted = m_occurrences.revert(steps);
+    std::vector<UndoRefusal::Reminder> told = toldRefusals(steps, reverted.refused);
+    if (!reverted.again.empty()) {
+        registerUndo(
+            registration,
+            [again = std::move(reverted.again)](AppleRemindersService& service) {
+                return service.completeOccurrences(again, Registration::immediate);
+            },
+            "update_reminder_label");
+    }
+    return told;
 }
 
-void AppleRemindersService::deleteReminders(
-    const std::set<std::string>& identifiers, const Formatter& formatter, Registration registration)
+std::vector<UndoRefusal::Reminder> AppleRemindersService::toldRefusals(
+    const std::vector<OccurrenceCompletion::Step>& steps, const Refusals& refused)
 {
-    const std::vector<Reminder> found = lookUp({ identifiers.begin(), identifiers.end() });
+    logRefusals(refused);
+    std::vector<UndoRefusal::Reminder> told;
+    for (const OccurrenceCompletion::Step& step : steps) {
+        if (const auto found = refused.find(step.id); found != refused.end())
+            told.push_back({ step.title.value_or(std::string()), found->second });
+    }
+    return told;
+}
+
+std::vector<UndoRefusal::Reminder> AppleRemindersService::deleteReminders(
+    const std::set<std::string>& identifiers, const Formatter& formatter, Registration registration,
+    const ReadReminders* unchangedFrom)
+{
+    std::vector<Reminder> found = lookUp({ identifiers.begin(), identifiers.end() });
+    // An undo or redo removes a task only while it is as it was made: one changed elsewhere
+    // since is someone's now.
+    std::vector<UndoRefusal::Reminder> told;
+    if (unchangedFrom) {
+        std::erase_if(found, [&](const Reminder& reminder) {
+            const auto expected = unchangedFrom->find(reminder.calendarItemIdentifier());
+            if (expected == unchangedFrom->end()
+                || differingFields(anyReminder(reminder, formatter.get()), expected->second)
+                       .empty())
+                return false;
+            appLogger(logcategory::reminders)
+                .info("undoing or redoing left the task " + reminder.calendarItemIdentifier()
+                    + " as it is: it was changed elsewhere since");
+            told.push_back({ shownTitle(expected->second, formatter),
+                changedSinceError("the task " + reminder.calendarItemIdentifier()
+                    + " was changed elsewhere since it was written here; it was not removed") });
+            return true;
+        });
+    }
     if (found.empty())
-        return;
+        return told;
     m_appleReminders->remove(found);
     std::set<AnyReminder> removed;
     for (const Reminder& reminder : found)
@@ -304,8 +434,10 @@ void AppleRemindersService::deleteReminders(
         registration,
         [removed, formatter](AppleRemindersService& service) {
             service.createReminders(removed, formatter, Registration::immediate);
+            return std::vector<UndoRefusal::Reminder> {};
         },
         "delete_reminder_label");
+    return told;
 }
 
 void AppleRemindersService::registerUndo(
@@ -318,16 +450,24 @@ void AppleRemindersService::registerUndo(
         auto manager = undoManager();
         if (!manager)
             return;
-        manager->registerUndo(this, [this, alive, inverse] {
+        std::weak_ptr<UndoManager> weakManager = manager;
+        manager->registerUndo(this, [this, alive, inverse, weakManager] {
             if (!alive.lock())
                 return;
+            const auto running = weakManager.lock();
+            UndoRefusal refusal;
+            refusal.redo = running && running->isRedoing();
             try {
-                inverse(*this);
+                refusal.reminders = inverse(*this);
             } catch (const std::exception& error) {
                 appLogger(logcategory::reminders)
                     .error(std::string("undoing a change of the calendar task lists failed: ")
                         + error.what());
+                refusal.reminders.push_back({ std::string(), explainedUndoFailure(error) });
             }
+            // Told where the person asked for it: the popover shows it.
+            if (!refusal.reminders.empty() && m_undoRefusals)
+                m_undoRefusals->send(refusal);
         });
         if (!manager->isUndoing())
             manager->setActionName(localized("Undo", actionNameKey));

@@ -21,6 +21,12 @@ namespace tidemark {
 // undo step that runs the inverse operation, named from the table "Undo" unless the undo
 // manager is undoing.
 //
+// An undo or redo is a change like any other, made to the tasks as they stand then: it puts
+// back what the change wrote, and only that, where no one changed it since (another device's
+// alarms, fields and components stay), and leaves a task another device changed since in
+// what the change wrote (moved on, completed, ended, deleted, a field written back changed) as
+// that device has it. What it left is told through `undoRefusals`.
+//
 // An update that completes an occurrence of a repeating task completes that occurrence
 // alone, in a commit of its own (`OccurrenceCompletion`, where a series' road is written):
 // the task goes on to its next occurrence not yet past, and the occurrence done is kept as a
@@ -49,6 +55,7 @@ public:
     void setUndoManager(const std::shared_ptr<UndoManager>& manager) override;
 
     rx::Publisher<rx::Unit> changes() override;
+    rx::Publisher<UndoRefusal> undoRefusals() override;
     void stopObserving() override;
 
     std::set<AnySource> sources() override;
@@ -84,20 +91,33 @@ private:
     // Where an undo step goes: posted to the main queue, or registered at once by an
     // inverse operation that an undo or redo runs on the main thread.
     enum class Registration { posted, immediate };
-    using Inverse = std::function<void(AppleRemindersService&)>;
+    using Inverse = std::function<std::vector<UndoRefusal::Reminder>(AppleRemindersService&)>;
 
     std::set<AnyReminder> createReminders(const std::set<AnyReminder>& reminders,
         const Formatter& formatter, Registration registration);
+    // An update of the person's wins over a change synced in just before; one an undo or redo
+    // makes (`Registration::immediate`) leaves a reminder another device changed since, gone
+    // or changed in a field it would write back, and answers it refused.
     Refusals updateReminders(const std::set<AnyReminder>& reminders, const ReadReminders& read,
         const Formatter& formatter, Registration registration);
-    void deleteReminders(const std::set<std::string>& identifiers, const Formatter& formatter,
-        Registration registration);
-    // The redo and the undo of occurrences completed, each registering the other.
-    void completeOccurrences(
+    // With `unchangedFrom` (an undo of their making), a reminder changed since stays and is
+    // answered.
+    std::vector<UndoRefusal::Reminder> deleteReminders(const std::set<std::string>& identifiers,
+        const Formatter& formatter, Registration registration, const ReadReminders* unchangedFrom);
+    // The redo and the undo of occurrences completed, each registering the other; each answers
+    // the series it left as they are.
+    std::vector<UndoRefusal::Reminder> completeOccurrences(
         const OccurrenceCompletion::Again& occurrences, Registration registration);
-    void revertOccurrences(
+    std::vector<UndoRefusal::Reminder> revertOccurrences(
         const std::vector<OccurrenceCompletion::Step>& steps, Registration registration);
+    static std::vector<UndoRefusal::Reminder> toldRefusals(
+        const std::vector<OccurrenceCompletion::Step>& steps, const Refusals& refused);
+    ReadReminders readBack(
+        const std::set<AnyReminder>& reminders, const Formatter& formatter) const;
+    // Registers `inverse` as the undo step; what it answers it left as it is is told to the
+    // person (`undoRefusals`).
     void registerUndo(Registration registration, Inverse inverse, const char* actionNameKey);
+    void endUndoRefusals();
     std::vector<Reminder> lookUp(const std::vector<std::string>& identifiers) const;
 
     mutable std::mutex m_mutex;
@@ -105,6 +125,9 @@ private:
     std::unique_ptr<AppleReminders> m_appleReminders;
     OccurrenceCompletion m_occurrences;
     Unsubscriber<rx::Unit> m_unsubscriber;
+    // Where what an undo or redo left is told: the newest stream's, ended when observing stops.
+    // On the main thread only, as undo and redo are.
+    std::shared_ptr<rx::PassthroughSubject<UndoRefusal>> m_undoRefusals;
     // Lets undo steps and pending registrations find out that the service is gone.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

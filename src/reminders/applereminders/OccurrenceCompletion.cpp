@@ -5,6 +5,25 @@
 
 namespace tidemark {
 
+namespace {
+
+// Undo and redo say that another device changed the series since.
+Error gone(const std::string& id)
+{
+    return undoError(EventStoreError(EventStoreError::Code::changedElsewhere,
+        "the repeating task " + id + " is gone; nothing was written"));
+}
+
+Error movedOn(const std::string& id)
+{
+    return undoError(EventStoreError(EventStoreError::Code::seriesMovedOn,
+        "the repeating task " + id
+            + " has gone on to another occurrence, or was completed or ended, elsewhere; nothing "
+              "was written"));
+}
+
+} // namespace
+
 OccurrenceCompletion::OccurrenceCompletion(AppleReminders& reminders)
     : m_reminders(reminders)
 {
@@ -12,6 +31,13 @@ OccurrenceCompletion::OccurrenceCompletion(AppleReminders& reminders)
 
 OccurrenceCompletion::Outcome OccurrenceCompletion::complete(
     const std::vector<std::pair<Reminder, Date>>& occurrences)
+{
+    return complete(occurrences, taskListsError);
+}
+
+OccurrenceCompletion::Outcome OccurrenceCompletion::complete(
+    const std::vector<std::pair<Reminder, Date>>& occurrences,
+    Error (*explained)(const EventStoreError&))
 {
     EventStore& store = m_reminders.eventStore();
     Outcome outcome;
@@ -23,11 +49,13 @@ OccurrenceCompletion::Outcome OccurrenceCompletion::complete(
                 doneID = store.completeOccurrence(reminder, completion, false);
                 return true;
             });
-            outcome.steps.push_back(
-                Step { id, reminder.startDateComponents(), reminder.dueDateComponents(),
-                    reminder.recurrenceRule(), completion, std::move(doneID) });
+            // Where it stands now is what an undo expects to find.
+            const auto after = store.calendarItemWithIdentifier(id);
+            outcome.steps.push_back(Step { id, reminder.title(), reminder.startDateComponents(),
+                reminder.dueDateComponents(), reminder.recurrenceRule(), completion,
+                std::move(doneID), after ? standingOf(*after) : SeriesStanding {} });
         } catch (const EventStoreError& error) {
-            outcome.refused.insert_or_assign(id, taskListsError(error));
+            outcome.refused.insert_or_assign(id, explained(error));
         } catch (const std::exception& error) {
             outcome.refused.insert_or_assign(
                 id, Error(error.what(), reminderFailure::unexpected()));
@@ -40,52 +68,58 @@ OccurrenceCompletion::Outcome OccurrenceCompletion::completeAgain(const Again& o
 {
     const EventStore& store = m_reminders.eventStore();
     std::vector<std::pair<Reminder, Date>> found;
-    std::map<std::string, Error> movedOn;
+    std::map<std::string, Error> refused;
     for (const Step& occurrence : occurrences) {
         auto reminder = store.calendarItemWithIdentifier(occurrence.id);
-        if (!reminder || reminder->repetition() == TaskRepetition::none || reminder->isCompleted())
+        if (!reminder) {
+            refused.insert_or_assign(occurrence.id, gone(occurrence.id));
             continue;
-        if (reminder->startDateComponents() != occurrence.start
-            || reminder->dueDateComponents() != occurrence.due) {
-            movedOn.insert_or_assign(occurrence.id,
-                taskListsError(EventStoreError(EventStoreError::Code::seriesMovedOn,
-                    "the repeating task " + occurrence.id
-                        + " has gone on to another occurrence elsewhere; nothing was written")));
+        }
+        // Done again is the occurrence undone, open, never a later one.
+        const SeriesStanding undone { occurrence.start, occurrence.due, false, true };
+        if (seriesMovedOn(standingOf(*reminder), undone)) {
+            refused.insert_or_assign(occurrence.id, movedOn(occurrence.id));
             continue;
         }
         found.emplace_back(std::move(*reminder), occurrence.completion);
     }
-    Outcome outcome = complete(found);
-    outcome.refused.merge(movedOn);
+    Outcome outcome = complete(found, undoError);
+    outcome.refused.merge(refused);
     return outcome;
 }
 
-OccurrenceCompletion::Again OccurrenceCompletion::revert(const std::vector<Step>& steps)
+OccurrenceCompletion::Reverted OccurrenceCompletion::revert(const std::vector<Step>& steps)
 {
     EventStore& store = m_reminders.eventStore();
-    std::vector<std::pair<Reminder, std::string>> series;
-    std::vector<Reminder> done;
-    Again again;
+    Reverted reverted;
     for (const Step& step : steps) {
-        if (auto reminder = store.calendarItemWithIdentifier(step.id)) {
-            reminder->setStartDateComponents(step.start);
-            reminder->setDueDateComponents(step.due);
-            reminder->setRecurrenceRule(step.rule);
-            reminder->setCompletionDate(std::nullopt);
-            series.emplace_back(std::move(*reminder), step.doneID);
-            again.push_back(step);
+        auto reminder = store.calendarItemWithIdentifier(step.id);
+        if (!reminder) {
+            reverted.refused.insert_or_assign(step.id, gone(step.id));
+            continue;
         }
-        if (auto reminder = store.calendarItemWithIdentifier(step.doneID))
-            done.push_back(std::move(*reminder));
+        if (seriesMovedOn(standingOf(*reminder), step.after)) {
+            reverted.refused.insert_or_assign(step.id, movedOn(step.id));
+            continue;
+        }
+        reminder->setStartDateComponents(step.start);
+        reminder->setDueDateComponents(step.due);
+        reminder->setRecurrenceRule(step.rule);
+        reminder->setCompletionDate(std::nullopt);
+        try {
+            m_reminders.batch([&] {
+                store.restoreOccurrence(*reminder, step.doneID, false);
+                return true;
+            });
+            reverted.again.push_back(step);
+        } catch (const EventStoreError& error) {
+            reverted.refused.insert_or_assign(step.id, undoError(error));
+        } catch (const std::exception& error) {
+            reverted.refused.insert_or_assign(
+                step.id, Error(error.what(), reminderFailure::unexpected()));
+        }
     }
-    m_reminders.batch([&] {
-        for (const auto& [reminder, doneID] : series)
-            store.restoreOccurrence(reminder, doneID, false);
-        for (const Reminder& reminder : done)
-            store.removeReminder(reminder, false);
-        return !series.empty() || !done.empty();
-    });
-    return again;
+    return reverted;
 }
 
 } // namespace tidemark

@@ -91,4 +91,15 @@ Error taskListsError(const EventStoreError& error)
     return Error(error.what(), message(error));
 }
 
+Error undoError(const EventStoreError& error)
+{
+    switch (error.code()) {
+    case EventStoreError::Code::changedElsewhere:
+    case EventStoreError::Code::seriesMovedOn:
+        return Error(error.what(), reminderFailure::changedSince());
+    default:
+        return taskListsError(error);
+    }
+}
+
 } // namespace tidemark

@@ -338,6 +338,55 @@ TEST_F(MenuBarConnectors, ThePopoverIsEmptyWithoutListedRemindersAndReplacesAndA
         actions::viewAction(ViewAction::OpenReviewPage { ReviewPageOrigin::popoverBanner }));
 }
 
+// What an undo or redo left as another device has it is told at the top of the popover, where
+// Undo was pressed: what was not undone (or redone), by its title, and why; the first few, and
+// how many more. It goes when the person closes it or the popover closes.
+TEST_F(MenuBarConnectors, WhatAnUndoLeftAsItIsIsToldAtTheTopOfThePopoverUntilLetGo)
+{
+    const Error changed("the repeating task walk has gone on elsewhere",
+        "It was changed on another device since, and stays as it is there.");
+    struct Case {
+        const char* name;
+        UndoRefusal refusal;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "an undo", { false, { { "Walk", changed } } },
+            "“Walk” not undone. It was changed on another device since, and stays as it is "
+            "there." },
+        { "a redo", { true, { { "Walk", changed } } },
+            "“Walk” not redone. It was changed on another device since, and stays as it is "
+            "there." },
+        { "a whole undo, of no one task", { false, { { "", Error("disk", "The disk is full.") } } },
+            "Not undone. The disk is full." },
+        { "many",
+            { false, { { "A", changed }, { "B", changed }, { "C", changed }, { "D", changed } } },
+            "“A” not undone. It was changed on another device since, and stays as it is there.\n"
+            "“B” not undone. It was changed on another device since, and stays as it is there.\n"
+            "“C” not undone. It was changed on another device since, and stays as it is there.\n"
+            "and 1 more" },
+    };
+    const PopoverNotificationsConnector notifications {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state = initialState();
+        state.view.popover.isPresented = true;
+        auto store = makeStore(state);
+        store->dispatch(actions::viewAction(ViewAction::UndoRefused { c.refusal }));
+        EXPECT_EQ(notifications.mapState(store->state()).failure, c.text);
+
+        // Closed by the person: gone.
+        store->dispatch(PopoverViewConnector {}.mapAction(PopoverViewActionCases::Notifications {
+            PopoverNotificationsViewActionCases::DismissFailure {} }));
+        EXPECT_EQ(notifications.mapState(store->state()).failure, std::nullopt);
+
+        // The popover closed: gone too.
+        store->dispatch(actions::viewAction(ViewAction::UndoRefused { c.refusal }));
+        store->dispatch(actions::popoverIsPresented(false));
+        EXPECT_EQ(notifications.mapState(store->state()).failure, std::nullopt);
+    }
+}
+
 TEST_F(MenuBarConnectors, TheToolbarSeesTheStoreAndSendsOneRootActionPerCommand)
 {
     AppState state = initialState();

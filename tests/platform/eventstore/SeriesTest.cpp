@@ -2,9 +2,13 @@
 
 #include "platform/eventstore/ComponentsDate.hpp"
 #include "platform/eventstore/IcsTodo.hpp"
+#include "platform/eventstore/SeriesStanding.hpp"
 #include "support/ScopedTimeZone.hpp"
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -71,6 +75,19 @@ std::string iosWithAlarms(const std::string& rule = "RRULE:FREQ=WEEKLY;BYDAY=FR"
             "END:VTODO", "END:VCALENDAR" });
 }
 
+// The content lines of a text (its lines end in CR LF and are not folded here).
+std::vector<std::string> contentLinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        end = end == std::string::npos ? text.size() : end;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
 // The alarms of a file, each as its lines.
 std::vector<std::string> alarmsOf(const std::string& file)
 {
@@ -80,6 +97,8 @@ std::vector<std::string> alarmsOf(const std::string& file)
         alarms.push_back(file.substr(at, file.find("END:VALARM", at) - at));
     return alarms;
 }
+
+std::string outlookWeekly();
 
 Date at(int year, int month, int day, int hour, int minute, const char* zone)
 {
@@ -398,7 +417,29 @@ TEST(SeriesTest, aPersonsAlarmsStayWholeAndKeepTheirLeadAsTheSeriesGoesOn)
             "4711-pills", at(2027, 3, 27, 9, 0, "Europe/Berlin"),
             { { "TRIGGER;VALUE=DATE-TIME:20270327T070000Z",
                 "TRIGGER;VALUE=DATE-TIME:20270328T060000Z" } } },
+        // Some clients write the alarm's time in a zone, or floating: its wall time moves with
+        // the occurrence's, across the clock change too.
+        { "a trigger in the series' zone",
+            tasksOrgDaily("20270327", "FREQ=DAILY",
+                crlf({ "BEGIN:VALARM", "TRIGGER;VALUE=DATE-TIME;TZID=Europe/Berlin:20270327T074500",
+                    "ACTION:DISPLAY", "DESCRIPTION:Take the pills", "END:VALARM" })),
+            "4711-pills", at(2027, 3, 27, 9, 0, "Europe/Berlin"),
+            { { "TZID=Europe/Berlin:20270327T074500", "TZID=Europe/Berlin:20270328T074500" } } },
+        { "a floating trigger",
+            tasksOrgDaily("20270327", "FREQ=DAILY",
+                crlf({ "BEGIN:VALARM", "TRIGGER;VALUE=DATE-TIME:20270327T074500", "ACTION:DISPLAY",
+                    "DESCRIPTION:Take the pills", "END:VALARM" })),
+            "4711-pills", at(2027, 3, 27, 9, 0, "Europe/Berlin"),
+            { { "TRIGGER;VALUE=DATE-TIME:20270327T074500",
+                "TRIGGER;VALUE=DATE-TIME:20270328T074500" } } },
+        { "a trigger in the file's own zone",
+            replaced(outlookWeekly(), "BEGIN:VALARM\r\nTRIGGER:-PT15M",
+                "BEGIN:VALARM\r\nTRIGGER;VALUE=DATE-TIME;TZID=\"Customized Time Zone\":"
+                "20270301T074500"),
+            "040000008200E00074C5B7101A82E0080000000010", at(2027, 3, 1, 9, 0, "UTC"),
+            { { "Zone\":20270301T074500", "Zone\":20270308T074500" } } },
     };
+    const test::ScopedTimeZone zone("Europe/Berlin");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto done = ics::completeOccurrence(c.file, c.uid, false, c.completion, "DONE", now);
@@ -462,6 +503,138 @@ TEST(SeriesTest, aTitleOrDueEditKeepsThePersonsAlarms)
     EXPECT_NE(alarms[0].find("DESCRIPTION:Call Anna back"), std::string::npos) << alarms[0];
     EXPECT_NE(alarms[0].find("TRIGGER;VALUE=DATE-TIME:20261211T100000Z"), std::string::npos)
         << alarms[0];
+}
+
+// A task another program wrote keeps exactly the alarms it has: a rename adds none and removes
+// none (an alarm at a fixed time beside one relative to the due date would ring twice, one at
+// an all-day task's date at midnight), and a new due date moves the fixed-time ones alone. A
+// task of this program's own file without any alarm gets one at its due date, as a new one
+// does, so that the person's other devices ring for it.
+TEST(SeriesTest, aRenameAddsNoAlarmAndATimeEditMovesOnlyFixedOnes)
+{
+    const std::string relativeAlarm = crlf({ "BEGIN:VALARM", "TRIGGER:-PT15M", "ACTION:DISPLAY",
+        "DESCRIPTION:Default", "END:VALARM" });
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string uid;
+        DateComponents due; // a new due date
+        // The alarms after the due date moved: the original ones with these lines replaced.
+        std::vector<std::pair<std::string, std::string>> moved;
+        std::size_t alarmsAdded = 0; // by the due date's edit
+    };
+    const std::vector<Case> cases {
+        { "tasks.org, all day",
+            crlf({ "BEGIN:VCALENDAR", "VERSION:2.0",
+                "PRODID:+//IDN bitfire.at//ical4android (org.tasks)", "BEGIN:VTODO",
+                "DTSTAMP:20270301T070000Z", "UID:tasks-org-1", "CREATED:20270301T070000Z",
+                "LAST-MODIFIED:20270301T070000Z", "SUMMARY:Call the bank", "STATUS:NEEDS-ACTION",
+                "DUE;VALUE=DATE:20270305" })
+                + relativeAlarm + crlf({ "END:VTODO", "END:VCALENDAR" }),
+            "tasks-org-1", components(2027, 3, 6, std::nullopt, std::nullopt, std::nullopt), {} },
+        { "timed, alarm relative to its end",
+            crlf({ "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Nextcloud Tasks v0.16//EN",
+                "BEGIN:VTODO", "UID:nc-1", "DTSTAMP:20270301T070000Z", "SUMMARY:Call the bank",
+                "DUE:20270305T140000Z", "BEGIN:VALARM", "TRIGGER;RELATED=END:-PT15M",
+                "ACTION:DISPLAY", "DESCRIPTION:Call the bank", "END:VALARM", "END:VTODO",
+                "END:VCALENDAR" }),
+            "nc-1", components(2027, 3, 5, 15, 0, "UTC"), {} },
+        { "Outlook, its own zone",
+            replaced(replaced(outlookWeekly(), "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n", ""),
+                "UID:040000008200E00074C5B7101A82E0080000000010", "UID:outlook-1"),
+            "outlook-1", components(2027, 3, 2, 8, 0, "Europe/Berlin"), {} },
+        { "iOS, an alarm at a fixed time", iosWithAlarms(""),
+            "7C1A0000-0000-4000-8000-0000000000AA", components(2026, 12, 12, 9, 0, "UTC"),
+            { { "20261211T084500Z", "20261212T084500Z" },
+                { "20261211T080000Z", "20261212T080000Z" } } },
+        { "an alarm at a fixed time in a zone, and a floating one",
+            crlf({ "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Example Corp.//Tasks//EN",
+                "BEGIN:VTODO", "UID:zoned-1", "DTSTAMP:20270301T070000Z", "SUMMARY:Call the bank",
+                "DUE;TZID=Europe/Berlin:20270305T140000", "BEGIN:VALARM",
+                "TRIGGER;VALUE=DATE-TIME;TZID=Europe/Berlin:20270305T134500", "ACTION:DISPLAY",
+                "DESCRIPTION:Call the bank", "END:VALARM", "BEGIN:VALARM",
+                "TRIGGER;VALUE=DATE-TIME:20270305T130000", "ACTION:DISPLAY",
+                "DESCRIPTION:Call the bank", "END:VALARM", "END:VTODO", "END:VCALENDAR" }),
+            "zoned-1", components(2027, 3, 6, 14, 0, "Europe/Berlin"),
+            { { "Berlin:20270305T134500", "Berlin:20270306T134500" },
+                { "DATE-TIME:20270305T130000", "DATE-TIME:20270306T130000" } } },
+        { "todoman, no alarm",
+            crlf({ "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//pimutils.org//todoman//EN",
+                "BEGIN:VTODO", "UID:todoman-1", "DTSTAMP:20270301T070000Z", "SUMMARY:Call the bank",
+                "DUE;VALUE=DATE-TIME:20270305T140000Z", "SEQUENCE:1", "END:VTODO",
+                "END:VCALENDAR" }),
+            "todoman-1", components(2027, 3, 5, 15, 0, "UTC"), {} },
+        { "this program's own, without an alarm",
+            crlf({ "BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Tidemark//Tidemark//EN",
+                "BEGIN:VTODO", "UID:own-1", "CREATED:20270301T070000Z", "SUMMARY:Call the bank",
+                "END:VTODO", "END:VCALENDAR" }),
+            "own-1", components(2027, 3, 5, 15, 0, "UTC"), {}, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ics::TodoChanges title;
+        title.uid = c.uid;
+        title.title = std::optional<std::string>("Call the bank about the card");
+        title.timeZone = "Europe/Berlin";
+        title.now = now;
+        const auto renamed = ics::write(c.file, title);
+        ASSERT_TRUE(renamed);
+        EXPECT_EQ(alarmsOf(*renamed), alarmsOf(c.file));
+        EXPECT_EQ(ics::parse(*renamed).todos.front().title, "Call the bank about the card");
+
+        ics::TodoChanges due;
+        due.uid = c.uid;
+        due.due = c.due;
+        due.timeZone = "Europe/Berlin";
+        due.now = now;
+        const auto moved = ics::write(c.file, due);
+        ASSERT_TRUE(moved);
+        std::vector<std::string> expected = alarmsOf(c.file);
+        for (std::string& alarm : expected) {
+            for (const auto& [from, to] : c.moved) {
+                if (alarm.find(from) != std::string::npos)
+                    alarm = replaced(alarm, from, to);
+            }
+        }
+        const std::vector<std::string> alarms = alarmsOf(*moved);
+        ASSERT_EQ(alarms.size(), expected.size() + c.alarmsAdded) << *moved;
+        EXPECT_EQ(std::vector(alarms.begin(), alarms.begin() + std::ptrdiff_t(expected.size())),
+            expected);
+    }
+}
+
+// A calendar can hold several zones, in any order beside its task (the parser puts them first,
+// the last met first): Outlook's own zone beside the one a write in the local zone adds, which
+// has more observances than it, or a zone written after the task.
+TEST(SeriesTest, aCalendarWithZonesInAnyOrderIsReadAndWritten)
+{
+    const std::string berlin = crlf({ "BEGIN:VTIMEZONE", "TZID:Europe/Berlin", "BEGIN:DAYLIGHT",
+        "TZNAME:CEST", "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200", "DTSTART:19810329T020000",
+        "RRULE:FREQ=YEARLY;UNTIL=20370329T010000Z;BYDAY=-1SU;BYMONTH=3", "END:DAYLIGHT",
+        "BEGIN:STANDARD", "TZNAME:CET", "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100",
+        "DTSTART:19961027T030000", "RRULE:FREQ=YEARLY;UNTIL=20361026T010000Z;BYDAY=-1SU;BYMONTH=10",
+        "END:STANDARD", "BEGIN:STANDARD", "TZNAME:CET", "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100",
+        "DTSTART:20371025T030000", "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10", "END:STANDARD",
+        "END:VTIMEZONE" });
+    const std::string outlook = outlookWeekly();
+    const std::string cases[] = {
+        replaced(outlook, "BEGIN:VTIMEZONE", berlin + "BEGIN:VTIMEZONE"),
+        replaced(outlook, "END:VCALENDAR", berlin + "END:VCALENDAR"),
+        replaced(replaced(outlook, "DUE;TZID=\"Customized Time Zone\"", "DUE;TZID=Europe/Berlin"),
+            "BEGIN:VTODO", berlin + "BEGIN:VTODO"),
+    };
+    for (const std::string& file : cases) {
+        const ics::File read = ics::parse(file);
+        ASSERT_TRUE(read.readable) << (read.problems.empty() ? "" : read.problems.front());
+        ASSERT_EQ(read.todos.size(), 1u);
+        EXPECT_EQ(eventstore::dateFromComponents(*read.todos.front().due),
+            at(2027, 3, 1, 8, 0, "Europe/Berlin"));
+        ics::TodoChanges title;
+        title.uid = read.todos.front().uid;
+        title.title = std::optional<std::string>("Monthly report");
+        title.now = now;
+        EXPECT_NO_THROW(ics::write(file, title));
+    }
 }
 
 // What was done of an occurrence stays with the occurrence done; the next one starts open.
@@ -593,8 +766,47 @@ std::string outlookWeekly()
         "DESCRIPTION:Reminder", "END:VALARM", "END:VTODO", "END:VCALENDAR" });
 }
 
-// Undo puts the series file back as it was, byte for byte: its own zone, its alarms, its
-// progress and its stamps as they were written.
+// The lines of a text but the stamps every revision renews (DTSTAMP, LAST-MODIFIED, SEQUENCE).
+std::vector<std::string> withoutStamps(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("DTSTAMP:", 0) != 0 && line.rfind("LAST-MODIFIED:", 0) != 0
+            && line.rfind("SEQUENCE:", 0) != 0)
+            lines.push_back(line);
+        start = end + 2;
+    }
+    return lines;
+}
+
+// Outlook's own zone is no zone the zone database knows: the file defines it, the task is read
+// through that definition, and the log says so as news, not as an error of the file.
+TEST_F(SeriesStoreTest, anOutlookZoneReadThroughTheFilesOwnDefinitionIsNoError)
+{
+    makeUsualTree();
+    writeFile("personal/work/report.ics", QByteArray::fromStdString(outlookWeekly()));
+    LogCapture log;
+    ASSERT_TRUE(log.isCapturing());
+    auto store = makeStore();
+    const auto task
+        = store->calendarItemWithIdentifier("040000008200E00074C5B7101A82E0080000000010");
+    ASSERT_TRUE(task);
+    EXPECT_EQ(eventstore::dateFromComponents(*task->dueDateComponents()),
+        at(2027, 3, 1, 8, 0, "Europe/Berlin"));
+    EXPECT_EQ(log.lines(LogLevel::error), std::vector<std::string> {});
+    std::size_t told = 0;
+    for (const std::string& line : log.lines(LogLevel::info))
+        told += line.find("report.ics") != std::string::npos
+            && line.find("Customized Time Zone") != std::string::npos;
+    EXPECT_EQ(told, 1u);
+}
+
+// Undo puts the series file back as it was, byte for byte (its own zone, its alarms, its
+// progress), as a new revision: other devices saw the completion's, so SEQUENCE goes on up from
+// it, and DTSTAMP and LAST-MODIFIED are the undo's.
 TEST_F(SeriesStoreTest, undoPutsTheSeriesFileBackByteForByte)
 {
     struct Case {
@@ -618,15 +830,22 @@ TEST_F(SeriesStoreTest, undoPutsTheSeriesFileBackByteForByte)
         ASSERT_TRUE(series);
         ASSERT_EQ(series->repetition(), TaskRepetition::series);
         const std::string done = store->completeOccurrence(*series, c.completion, true);
-        ASSERT_NE(readFile("personal/work/series.ics").toStdString(), c.file);
+        const std::string completed = readFile("personal/work/series.ics").toStdString();
+        ASSERT_NE(completed, c.file);
+        ASSERT_EQ(lineOf(completed, "SEQUENCE"), "SEQUENCE:1");
 
         Reminder back = *store->calendarItemWithIdentifier(c.uid);
         back.setStartDateComponents(series->startDateComponents());
         back.setDueDateComponents(series->dueDateComponents());
-        store->restoreOccurrence(back, done, false);
-        store->removeReminder(*store->calendarItemWithIdentifier(done), false);
-        store->commit();
-        EXPECT_EQ(readFile("personal/work/series.ics").toStdString(), c.file);
+        const Date undone = std::chrono::floor<std::chrono::seconds>(Date::clock::now());
+        store->restoreOccurrence(back, done, true);
+        const std::string restored = readFile("personal/work/series.ics").toStdString();
+        EXPECT_EQ(withoutStamps(restored), withoutStamps(c.file));
+        EXPECT_EQ(lineOf(restored, "SEQUENCE"), "SEQUENCE:2");
+        const auto modified = ics::parse(restored).todos.front().stamp;
+        ASSERT_TRUE(modified);
+        EXPECT_GE(*modified, undone);
+        EXPECT_NE(restored.find("LAST-MODIFIED:"), std::string::npos);
         EXPECT_EQ(icsFiles("personal/work"), QStringList { "series.ics" });
         QFile::remove(pathOf("personal/work/series.ics"));
     }
@@ -663,6 +882,253 @@ TEST_F(SeriesStoreTest, undoAfterAChangeElsewhereWritesTheLinesBackAsTheyWere)
     EXPECT_EQ(alarmsOf(written), alarmsOf(original));
     EXPECT_EQ(
         store->calendarItemWithIdentifier(uid)->dueDateComponents(), series->dueDateComponents());
+}
+
+// An undo is a change of the series file as it stands: what the completion changed goes back,
+// and what another device did since stays, whatever order its writer (or the server between)
+// put the lines in. Where that device moved the series on, completed or ended it, or made
+// progress on the occurrence it stands at, the undo would write over it: it is refused, and
+// nothing is written.
+TEST(SeriesTest, anUndoPutsBackWhatTheCompletionChangedOntoTheFileAsItStands)
+{
+    const std::string uid = "7C1A0000-0000-4000-8000-0000000000AA";
+    const std::string before = iosWithAlarms();
+    const auto completion
+        = ics::completeOccurrence(before, uid, false, at(2026, 12, 11, 10, 0, "UTC"), "DONE", now);
+    ASSERT_TRUE(completion && completion->done);
+    const std::string after = completion->series;
+    ASSERT_EQ(lineOf(after, "DUE"), "DUE:20261218T090000Z");
+    ASSERT_EQ(lineOf(after, "SEQUENCE"), "SEQUENCE:1");
+    // As the phone writes a second alarm into it: a UID of its own, a new revision.
+    const std::string phoneAlarm
+        = crlf({ "BEGIN:VALARM", "UID:7C1A0000-0000-4000-8000-0000000000A2",
+            "X-WR-ALARMUID:7C1A0000-0000-4000-8000-0000000000A2", "ACTION:DISPLAY",
+            "DESCRIPTION:Reminder", "TRIGGER:-PT1H", "END:VALARM" });
+    const std::string withPhoneAlarm = replaced(
+        replaced(after, "END:VTODO", phoneAlarm + "END:VTODO"), "SEQUENCE:1", "SEQUENCE:2");
+    // The task's properties in another order, as a server may write them.
+    std::string reordered = after;
+    {
+        const std::size_t from = reordered.find("CREATED:");
+        const std::size_t to = reordered.find("BEGIN:VALARM");
+        std::vector<std::string> lines;
+        for (std::size_t at = from; at < to;) {
+            const std::size_t end = reordered.find("\r\n", at);
+            lines.push_back(reordered.substr(at, end - at));
+            at = end + 2;
+        }
+        std::reverse(lines.begin(), lines.end());
+        reordered = reordered.substr(0, from) + crlf(lines) + reordered.substr(to);
+    }
+    const std::string completedElsewhere = ics::completeOccurrence(
+        after, uid, false, at(2026, 12, 18, 10, 0, "UTC"), "PHONE-DONE", now)
+                                               ->series;
+    // As todoman's `done` leaves a series: completed, its rule gone (it starts a new one).
+    const std::string endedByTodoman
+        = replaced(replaced(after, "RRULE:FREQ=WEEKLY;BYDAY=FR\r\n", ""), "STATUS:NEEDS-ACTION",
+            "STATUS:COMPLETED\r\nPERCENT-COMPLETE:100\r\nCOMPLETED:20261212T080000Z");
+    const std::string trigger = "TRIGGER;VALUE=DATE-TIME:";
+
+    struct Case {
+        const char* name;
+        std::string current;
+        bool refused;
+        // Lines the series holds afterwards, and lines it holds no more.
+        std::vector<std::string> holds;
+        std::vector<std::string> lacks;
+    };
+    const std::vector<Case> cases {
+        { "nothing changed since", after, false,
+            { "DUE:20261211T090000Z", "DTSTART:20261211T090000Z", trigger + "20261211T084500Z",
+                trigger + "20261211T080000Z", "SEQUENCE:2", "LAST-MODIFIED:20270601T120000Z" },
+            { "20261218" } },
+        { "the phone added an alarm", withPhoneAlarm, false,
+            { "DUE:20261211T090000Z", "UID:7C1A0000-0000-4000-8000-0000000000A2",
+                "X-WR-ALARMUID:7C1A0000-0000-4000-8000-0000000000A2", "TRIGGER:-PT1H",
+                trigger + "20261211T084500Z", trigger + "20261211T080000Z", "SEQUENCE:3",
+                "LAST-MODIFIED:20270601T120000Z" },
+            { "20261218" } },
+        { "the server wrote it in its own order", reordered, false,
+            { "DUE:20261211T090000Z", "DTSTART:20261211T090000Z", trigger + "20261211T084500Z",
+                trigger + "20261211T080000Z" },
+            { "20261218" } },
+        { "renamed on the phone", replaced(after, "SUMMARY:Team call", "SUMMARY:Team call, room 2"),
+            false, { "SUMMARY:Team call, room 2", "DUE:20261211T090000Z" }, { "20261218" } },
+        { "one alarm moved on the phone",
+            replaced(after, trigger + "20261218T084500Z", trigger + "20261218T083000Z"), false,
+            { "DUE:20261211T090000Z", trigger + "20261218T083000Z", trigger + "20261211T080000Z" },
+            { trigger + "20261211T084500Z" } },
+        { "one alarm removed on the phone",
+            replaced(after,
+                crlf({ "BEGIN:VALARM", "ACTION:DISPLAY", "DESCRIPTION:Reminder",
+                    trigger + "20261218T080000Z", "X-OTHER-CLIENT:1", "END:VALARM" }),
+                ""),
+            false, { "DUE:20261211T090000Z", trigger + "20261211T084500Z" },
+            { "X-OTHER-CLIENT", "20261218" } },
+        { "completed again on the phone", completedElsewhere, true, {}, {} },
+        { "completed with todoman", endedByTodoman, true, {}, {} },
+        { "ended on the phone, its alarm added too",
+            replaced(endedByTodoman, "END:VTODO", phoneAlarm + "END:VTODO"), true, {}, {} },
+        { "progress made on the next occurrence",
+            replaced(after, "STATUS:NEEDS-ACTION", "STATUS:IN-PROCESS\r\nPERCENT-COMPLETE:20"),
+            true, {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused) {
+            try {
+                ics::restoreSeries(c.current, before, after, uid, false, now);
+                ADD_FAILURE() << "restored";
+            } catch (const ics::WriteError& error) {
+                EXPECT_EQ(error.series(), ics::WriteError::Series::movedOn) << error.what();
+            }
+            continue;
+        }
+        const auto restored = ics::restoreSeries(c.current, before, after, uid, false, now);
+        ASSERT_TRUE(restored);
+        const std::vector<std::string> lines = contentLinesOf(*restored);
+        for (const std::string& line : c.holds)
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), line) != lines.end()) << line << "\n"
+                                                                                    << *restored;
+        for (const std::string& part : c.lacks)
+            EXPECT_EQ(restored->find(part), std::string::npos) << part << "\n" << *restored;
+        const ics::Todo task = ics::parse(*restored).todos.front();
+        EXPECT_EQ(task.rule, "FREQ=WEEKLY;BYDAY=FR");
+        EXPECT_FALSE(task.completed);
+        // Every line the undo does not put back stays as the file has it now.
+        for (const std::string& line : contentLinesOf(c.current)) {
+            if (line.find("20261218") != std::string::npos || line.rfind("DTSTAMP", 0) == 0
+                || line.rfind("LAST-MODIFIED", 0) == 0 || line.rfind("SEQUENCE", 0) == 0)
+                continue;
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), line) != lines.end()) << line;
+        }
+    }
+}
+
+// The one rule of whether a repeating task went on elsewhere from where it was seen: the same
+// moment written in another zone is the same occurrence, a day is never a time, a start names
+// the occurrence only where neither has a due date.
+TEST(SeriesTest, aSeriesHasMovedOnWhereItStandsAtAnotherOccurrenceOrNoLongerRepeats)
+{
+    const DateComponents nine = components(2027, 3, 5, 9, 0, "UTC");
+    const SeriesStanding seen { nine, nine, false, true };
+    struct Case {
+        const char* name;
+        SeriesStanding now;
+        bool movedOn;
+    };
+    const Case cases[] = {
+        { "as it was", seen, false },
+        { "the same moment in another zone",
+            { nine, components(2027, 3, 5, 10, 0, "Europe/Berlin"), false, true }, false },
+        { "another start, the same due", { components(2027, 3, 4, 9, 0, "UTC"), nine, false, true },
+            false },
+        { "the next occurrence", { nine, components(2027, 3, 12, 9, 0, "UTC"), false, true },
+            true },
+        { "the same day, all day",
+            { nine, components(2027, 3, 5, std::nullopt, std::nullopt, std::nullopt), false, true },
+            true },
+        { "completed", { nine, nine, true, true }, true },
+        { "its rule gone", { nine, nine, false, false }, true },
+        { "its due date gone", { nine, std::nullopt, false, true }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(seriesMovedOn(c.now, seen), c.movedOn);
+    }
+    // Without a due date, the start tells.
+    const SeriesStanding startOnly { nine, std::nullopt, false, true };
+    EXPECT_FALSE(seriesMovedOn(startOnly, startOnly));
+    EXPECT_TRUE(seriesMovedOn(
+        { components(2027, 3, 6, 9, 0, "UTC"), std::nullopt, false, true }, startOnly));
+}
+
+// Through the store: a series deleted, moved on or completed elsewhere since is left as it is
+// there, with the occurrence done; an occurrence done that someone reopened since stays while
+// the series goes back.
+TEST_F(SeriesStoreTest, anUndoLeavesWhatAnotherDeviceChangedSince)
+{
+    makeUsualTree();
+    const Date completion = at(2027, 3, 1, 9, 0, "UTC");
+    struct Case {
+        const char* name;
+        // What the other device does after the completion, to the series and the occurrence
+        // done (their texts in, the texts it leaves out; empty: the file removed).
+        std::function<std::pair<std::string, std::string>(const std::string&, const std::string&)>
+            elsewhere;
+        std::optional<EventStoreError::Code> refused;
+        bool doneStays;
+    };
+    const std::vector<Case> cases {
+        { "the series deleted",
+            [](const std::string&, const std::string& done) {
+                return std::pair { std::string(), done };
+            },
+            EventStoreError::Code::changedElsewhere, true },
+        { "the series completed on the phone",
+            [&](const std::string& series, const std::string& done) {
+                return std::pair { ics::completeOccurrence(series, "4711-pills", false,
+                                       at(2027, 3, 2, 9, 0, "UTC"), "PHONE-DONE", now)
+                                       ->series,
+                    done };
+            },
+            EventStoreError::Code::seriesMovedOn, true },
+        { "the occurrence done reopened",
+            [](const std::string& series, const std::string& done) {
+                return std::pair { series,
+                    replaced(replaced(done, "STATUS:COMPLETED", "STATUS:NEEDS-ACTION"),
+                        "PERCENT-COMPLETE:100", "PERCENT-COMPLETE:0") };
+            },
+            std::nullopt, true },
+        { "the occurrence done written anew by the server",
+            [](const std::string& series, const std::string& done) {
+                std::string moved = replaced(done, "PRIORITY:9\r\n", "");
+                return std::pair { series,
+                    replaced(moved, "END:VTODO", "PRIORITY:9\r\nEND:VTODO") };
+            },
+            std::nullopt, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& file : icsFiles("personal/work"))
+            QFile::remove(pathOf("personal/work/" + file));
+        writeFile("personal/work/pills.ics", QByteArray::fromStdString(tasksOrgDaily("20270301")));
+        auto store = makeStore();
+        const auto series = store->calendarItemWithIdentifier("4711-pills");
+        ASSERT_TRUE(series);
+        const std::string done = store->completeOccurrence(*series, completion, true);
+        const QString doneFile = "personal/work/" + QString::fromStdString(done) + ".ics";
+        const std::string doneText = readFile(doneFile).toStdString();
+        Reminder back = *store->calendarItemWithIdentifier("4711-pills");
+        back.setStartDateComponents(series->startDateComponents());
+        back.setDueDateComponents(series->dueDateComponents());
+
+        const auto [seriesNow, doneNow]
+            = c.elsewhere(readFile("personal/work/pills.ics").toStdString(), doneText);
+        if (seriesNow.empty())
+            QFile::remove(pathOf("personal/work/pills.ics"));
+        else
+            writeFile("personal/work/pills.ics", QByteArray::fromStdString(seriesNow));
+        writeFile(doneFile, QByteArray::fromStdString(doneNow));
+
+        if (c.refused) {
+            try {
+                store->restoreOccurrence(back, done, true);
+                ADD_FAILURE() << "restored";
+            } catch (const EventStoreError& error) {
+                EXPECT_EQ(error.code(), *c.refused) << error.what();
+            }
+            if (!seriesNow.empty())
+                EXPECT_EQ(readFile("personal/work/pills.ics").toStdString(), seriesNow);
+        } else {
+            store->restoreOccurrence(back, done, true);
+            EXPECT_EQ(store->calendarItemWithIdentifier("4711-pills")->dueDateComponents(),
+                series->dueDateComponents());
+        }
+        EXPECT_EQ(exists(doneFile), c.doneStays);
+        if (c.doneStays)
+            EXPECT_EQ(readFile(doneFile).toStdString(), doneNow);
+    }
 }
 
 // Another device completed the occurrence meanwhile: the one read here is not done again,

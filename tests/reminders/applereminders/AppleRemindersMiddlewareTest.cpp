@@ -495,6 +495,40 @@ TEST_F(SeveralRemovedTest, byTheAutomaticRemovalARefusedSeriesStopsNoOther)
     EXPECT_EQ(readFile("personal/home/walk.ics"), walkFile);
 }
 
+// Removed from the popover, then completed with todoman on another device (which ends the
+// series and starts a new one): Undo leaves todoman's series as it is, and the popover is told
+// which task was not undone and why; the tea, changed by no one since, comes back.
+TEST_F(SeveralRemovedTest, anUndoLeavesASeriesCompletedElsewhereAndTellsThePopover)
+{
+    auto undo = std::make_shared<UndoManager>();
+    harness->store->dispatch(undoManagerAction(UndoManagerAction::SetManager { undo }));
+    AnyReminder tea = *findReminder(store().items.value, "tea");
+    AnyReminder walk = *findReminder(store().items.value, "walk");
+    setIsCompleted(tea, true, at(9, 0));
+    setIsCompleted(walk, true, at(9, 0));
+    harness->store->dispatch(update({ tea, walk }));
+    ASSERT_TRUE(waitUntil([&] {
+        return completedOnDisk("tea") && dueOf("walk") == at(8, 0) + std::chrono::hours(24)
+            && undo->canUndo();
+    }));
+    undo->closeEventGroup();
+    QByteArray ended = readFile("personal/home/walk.ics");
+    ended.replace("RRULE:FREQ=DAILY\r\n", "")
+        .replace("STATUS:NEEDS-ACTION", "STATUS:COMPLETED\r\nCOMPLETED:20300101T100000Z");
+    replaceFile("personal/home/walk.ics", ended);
+    writeFile("personal/home/walk-2.ics", phoneSeries("walk-2", "Walk", "20300102"));
+
+    harness->store->dispatch(undoManagerAction(UndoManagerAction::Undo {}));
+    ASSERT_TRUE(waitUntil([&] { return harness->state().view.undoRefusal.has_value(); }));
+    const UndoRefusal& refusal = *harness->state().view.undoRefusal;
+    EXPECT_FALSE(refusal.redo);
+    ASSERT_THAT(refusal.reminders, SizeIs(1));
+    EXPECT_EQ(refusal.reminders[0].title, "Walk");
+    EXPECT_EQ(refusal.reminders[0].error.message, reminderFailure::changedSince());
+    EXPECT_EQ(readFile("personal/home/walk.ics"), ended);
+    EXPECT_FALSE(completedOnDisk("tea"));
+}
+
 TEST_F(AppleRemindersMiddlewareTest, listChoicesReadAtOnceAndAReadWithoutListReadsTheDefaultList)
 {
     auto service = makeService();

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <future>
 
 #include <sys/stat.h>
@@ -34,6 +35,18 @@ DateComponents berlin(int year, int month, int day, int hour, int minute)
     c.minute = minute;
     c.second = 0;
     return c;
+}
+
+// A task file's lines but those every revision renews (DTSTAMP, LAST-MODIFIED, SEQUENCE).
+QList<QByteArray> withoutRevision(const QByteArray& text)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith("DTSTAMP:") && !line.startsWith("LAST-MODIFIED:")
+            && !line.startsWith("SEQUENCE:"))
+            lines.push_back(line);
+    }
+    return lines;
 }
 
 class AppleRemindersServiceTest : public TaskListsFixture {
@@ -472,7 +485,7 @@ TEST_F(AppleRemindersServiceTest, completingARepeatingTaskCompletesItsOccurrence
 }
 
 // Files as Outlook (a zone of its own, progress) and iOS (alarms of its own at a fixed time)
-// write them: undo puts the file back as it was, byte for byte.
+// write them: undo puts the file back as it was, byte for byte but for its new revision.
 TEST_F(AppleRemindersServiceTest, undoPutsASeriesFileBackAsItWasWritten)
 {
     const QByteArray outlook
@@ -512,12 +525,13 @@ TEST_F(AppleRemindersServiceTest, undoPutsASeriesFileBackAsItWasWritten)
         ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
         undo->closeEventGroup();
         undo->undo();
-        EXPECT_EQ(readFile("personal/work/report.ics"), file);
+        EXPECT_EQ(withoutRevision(readFile("personal/work/report.ics")), withoutRevision(file));
+        EXPECT_TRUE(readFile("personal/work/report.ics").contains("LAST-MODIFIED:"));
         EXPECT_THAT(icsFiles("personal/work"), ElementsAre("report.ics"));
         undo->redo();
         EXPECT_THAT(icsFiles("personal/work"), SizeIs(2));
         undo->undo();
-        EXPECT_EQ(readFile("personal/work/report.ics"), file);
+        EXPECT_EQ(withoutRevision(readFile("personal/work/report.ics")), withoutRevision(file));
         QFile::remove(pathOf("personal/work/report.ics"));
     }
 }
@@ -550,17 +564,170 @@ TEST_F(AppleRemindersServiceTest, aCompletionActsOnTheOccurrenceThePersonSaw)
     EXPECT_EQ(readFile("personal/work/pills.ics"), movedOn);
     EXPECT_THAT(icsFiles("personal/work"), SizeIs(1));
 
-    // Completed here, undone, then completed on the phone: redo leaves the phone's series.
+    // Completed here, undone, then completed on the phone: redo leaves the phone's series, and
+    // says so.
+    std::vector<UndoRefusal> told;
+    auto token = service->undoRefusals().sink(
+        [&](const UndoRefusal& refusal) { told.push_back(refusal); });
     writeFile("personal/work/pills.ics", series);
     service->update({ seen }, {}, nullptr);
     ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
     undo->closeEventGroup();
     undo->undo();
-    ASSERT_EQ(readFile("personal/work/pills.ics"), series);
-    writeFile("personal/work/pills.ics", movedOn);
+    ASSERT_EQ(withoutRevision(readFile("personal/work/pills.ics")), withoutRevision(series));
+    replaceFile("personal/work/pills.ics", movedOn);
     undo->redo();
     EXPECT_EQ(readFile("personal/work/pills.ics"), movedOn);
     EXPECT_THAT(icsFiles("personal/work"), SizeIs(1));
+    ASSERT_THAT(told, SizeIs(1));
+    EXPECT_TRUE(told[0].redo);
+    ASSERT_THAT(told[0].reminders, SizeIs(1));
+    EXPECT_EQ(told[0].reminders[0].title, "Take the pills");
+    EXPECT_EQ(told[0].reminders[0].error.message, reminderFailure::changedSince());
+}
+
+// Undo is a change of the files as they stand: what the change wrote goes back where no one
+// changed it since (a phone's alarm added since stays), and a task another device moved on,
+// completed, ended, deleted or changed in what the undo would write back is left as that device
+// has it, with the occurrence done beside it, and the person is told which, by the title they
+// knew it by.
+TEST_F(AppleRemindersServiceTest, anUndoLeavesWhatAnotherDeviceChangedSinceAndSaysSo)
+{
+    // A daily series as iOS writes it: its alarm with a UID of its own, at a fixed time.
+    const QByteArray ios = taskFile("UID:pills\r\nDTSTAMP:20291201T070000Z\r\n"
+                                    "SUMMARY:Take the pills\r\nDTSTART:20291231T070000Z\r\n"
+                                    "DUE:20291231T070000Z\r\nRRULE:FREQ=DAILY\r\nSEQUENCE:3\r\n"
+                                    "BEGIN:VALARM\r\nUID:A1\r\nX-WR-ALARMUID:A1\r\n"
+                                    "ACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n"
+                                    "TRIGGER;VALUE=DATE-TIME:20291231T064500Z\r\nEND:VALARM\r\n");
+    const QByteArray phoneAlarm = "BEGIN:VALARM\r\nUID:A2\r\nX-WR-ALARMUID:A2\r\n"
+                                  "ACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n"
+                                  "TRIGGER:-PT1H\r\nEND:VALARM\r\n";
+    const auto withPhoneAlarm = [&](QByteArray text) {
+        text.replace("SEQUENCE:4", "SEQUENCE:5");
+        return text.replace("END:VTODO", phoneAlarm + "END:VTODO");
+    };
+    struct Case {
+        const char* name;
+        QByteArray file; // the task as it is first read
+        std::function<void(AnyReminder&)> change; // the person's change
+        // What the other device does afterwards, to the file the change left.
+        std::function<std::optional<QByteArray>(const QByteArray&)> elsewhere;
+        bool undone;
+        std::vector<QByteArray> holds; // what the file holds after the undo
+    };
+    const Case cases[] = {
+        { "the phone added an alarm", ios, [](AnyReminder& r) { r.completionDate = at(9, 0); },
+            withPhoneAlarm, true,
+            { "DUE:20291231T070000Z", "UID:A2", "TRIGGER:-PT1H", "UID:A1",
+                "TRIGGER;VALUE=DATE-TIME:20291231T064500Z", "SEQUENCE:6" } },
+        { "the phone added an alarm and went on", ios,
+            [](AnyReminder& r) { r.completionDate = at(9, 0); },
+            [&](const QByteArray& text) {
+                return std::optional(withPhoneAlarm(text)
+                                         .replace("20300102T07", "20300103T07")
+                                         .replace("20300102T06", "20300103T06"));
+            },
+            false, { "DUE:20300103T070000Z", "UID:A2" } },
+        { "completed with todoman", ios, [](AnyReminder& r) { r.completionDate = at(9, 0); },
+            [](QByteArray text) {
+                return std::optional(text.replace("RRULE:FREQ=DAILY\r\n", "")
+                                         .replace("SEQUENCE:4",
+                                             "SEQUENCE:5\r\nSTATUS:COMPLETED\r\n"
+                                             "PERCENT-COMPLETE:100\r\n"
+                                             "COMPLETED:20300101T100000Z"));
+            },
+            false, { "STATUS:COMPLETED", "DUE:20300102T070000Z" } },
+        { "deleted on the phone", ios, [](AnyReminder& r) { r.completionDate = at(9, 0); },
+            [](const QByteArray&) { return std::optional<QByteArray>(); }, false, {} },
+        { "renamed here, then on the phone",
+            taskFile("UID:call\r\nSUMMARY:Call\r\nDUE:20300101T093000Z\r\n"),
+            [](AnyReminder& r) { r.title = "Call back"; },
+            [](QByteArray text) {
+                return std::optional(text.replace("SUMMARY:Call back", "SUMMARY:Call Anna"));
+            },
+            false, { "SUMMARY:Call Anna" } },
+        { "renamed here, snoozed on the phone",
+            taskFile("UID:call\r\nSUMMARY:Call\r\nDUE:20300101T093000Z\r\n"),
+            [](AnyReminder& r) { r.title = "Call back"; },
+            [](QByteArray text) {
+                return std::optional(text.replace("DUE:20300101T093000Z", "DUE:20300101T100000Z"));
+            },
+            true, { "SUMMARY:Call", "DUE:20300101T100000Z" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& file : icsFiles("personal/work"))
+            QFile::remove(pathOf("personal/work/" + file));
+        writeFile("personal/work/task.ics", c.file);
+        auto service = makeService();
+        auto undo = std::make_shared<UndoManager>();
+        service->setUndoManager(undo);
+        std::vector<UndoRefusal> told;
+        auto token = service->undoRefusals().sink(
+            [&](const UndoRefusal& refusal) { told.push_back(refusal); });
+        const auto open = service->fetchReminders({ "personal/work" }, nullptr);
+        ASSERT_THAT(open, SizeIs(1));
+        AnyReminder changed = *open.begin();
+        c.change(changed);
+        ASSERT_THAT(
+            service->update({ changed }, { { changed.id, *open.begin() } }, nullptr), SizeIs(0));
+        ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
+        undo->closeEventGroup();
+        const QStringList written = icsFiles("personal/work");
+
+        const auto now = c.elsewhere(readFile("personal/work/task.ics"));
+        if (now)
+            replaceFile("personal/work/task.ics", *now);
+        else
+            QFile::remove(pathOf("personal/work/task.ics"));
+        undo->undo();
+
+        const QByteArray after = readFile("personal/work/task.ics");
+        for (const QByteArray& line : c.holds)
+            EXPECT_TRUE(after.contains(line + "\r\n")) << line.toStdString() << "\n"
+                                                       << after.toStdString();
+        if (c.undone) {
+            EXPECT_THAT(told, SizeIs(0));
+            EXPECT_THAT(icsFiles("personal/work"), ElementsAre("task.ics"));
+            continue;
+        }
+        if (now)
+            EXPECT_EQ(after, *now) << "left as the other device has it";
+        EXPECT_EQ(icsFiles("personal/work").size(), written.size() - (now ? 0 : 1))
+            << "the occurrence done stays beside it";
+        ASSERT_THAT(told, SizeIs(1));
+        EXPECT_FALSE(told[0].redo);
+        ASSERT_THAT(told[0].reminders, SizeIs(1));
+        EXPECT_EQ(told[0].reminders[0].title,
+            open.begin()->title == "Call" ? "Call back" : "Take the pills");
+        EXPECT_EQ(told[0].reminders[0].error.message, reminderFailure::changedSince());
+    }
+}
+
+// Made here, then changed on the phone: the undo of its making does not remove it.
+TEST_F(AppleRemindersServiceTest, anUndoOfAMakingLeavesATaskChangedElsewhereSince)
+{
+    auto service = makeService();
+    auto undo = std::make_shared<UndoManager>();
+    service->setUndoManager(undo);
+    std::vector<UndoRefusal> told;
+    auto token = service->undoRefusals().sink(
+        [&](const UndoRefusal& refusal) { told.push_back(refusal); });
+    const auto made = service->create({ reminder("Tea", at(9, 0), 5, "personal/work") }, nullptr);
+    ASSERT_THAT(made, SizeIs(1));
+    ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
+    undo->closeEventGroup();
+    const QString file = icsFiles("personal/work").front();
+    QByteArray text = readFile("personal/work/" + file);
+    replaceFile("personal/work/" + file, text.replace("SUMMARY:Tea", "SUMMARY:Green tea"));
+
+    undo->undo();
+    EXPECT_EQ(stored(*service, made.begin()->id)->title, "Green tea");
+    ASSERT_THAT(told, SizeIs(1));
+    ASSERT_THAT(told[0].reminders, SizeIs(1));
+    EXPECT_EQ(told[0].reminders[0].title, "Tea");
+    EXPECT_EQ(told[0].reminders[0].error.message, reminderFailure::changedSince());
 }
 
 // A series with a changed occurrence is left as it is, and the failure says why.

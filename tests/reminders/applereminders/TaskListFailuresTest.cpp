@@ -96,6 +96,17 @@ TEST(TaskListFailuresTest, EachKindOfFailureSaysWhatCanBeDone)
     // Other failures pass as they are.
     EXPECT_THROW(
         explainingTaskListFailures([]() -> int { throw std::bad_alloc(); }), std::bad_alloc);
+
+    // What an undo or redo left as another device has it says so; what kept it from writing
+    // says what it says of any write.
+    for (const Case& c : cases) {
+        const bool changedSince
+            = c.error.code() == Code::changedElsewhere || c.error.code() == Code::seriesMovedOn;
+        EXPECT_EQ(
+            undoError(c.error).message, changedSince ? reminderFailure::changedSince() : c.message)
+            << c.name;
+        EXPECT_EQ(undoError(c.error).description, c.error.what()) << c.name;
+    }
 }
 
 // A task list that could not be made says why in a person's words: the folder read-only, its

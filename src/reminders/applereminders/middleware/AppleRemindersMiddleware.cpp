@@ -438,7 +438,11 @@ rx::Publisher<AppAction> observeAppleReminderChanges(
         return actions::sourcesAction(
             RemindersSourcesAction::read(SourcesRead::failure(result.error())));
     });
-    return rx::merge(changes, access);
+    // What an undo or redo left as another device has it is told where Undo was pressed.
+    auto refused = service->undoRefusals().map([](const UndoRefusal& refusal) {
+        return AppAction(AppAction::View { ViewAction::UndoRefused { refusal } });
+    });
+    return rx::merge(changes, access, refused);
 }
 
 Store<AppState, AppAction>::Middleware appleRemindersMiddleware(

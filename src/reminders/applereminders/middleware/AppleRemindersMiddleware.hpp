@@ -37,7 +37,8 @@ Store<AppState, AppAction>::Middleware appleRemindersMiddleware(
 
 // Asks for access, tells what the access layer keeps then, then asks for a read of the
 // sources once access is granted (a failed read when it is not) and again after every
-// change of the lists.
+// change of the lists; and tells each undo or redo that left reminders as they are
+// (`ViewAction::UndoRefused`).
 rx::Publisher<AppAction> observeAppleReminderChanges(
     std::shared_ptr<AppleRemindersServicable> service);
 
