@@ -120,6 +120,8 @@ public:
         applyLook();
     }
 
+        // It may name a file to open elsewhere: the person can copy its path.
+        m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 protected:
     void changeEvent(QEvent* event) override
     {
