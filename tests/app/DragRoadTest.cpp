@@ -1662,7 +1662,7 @@ TEST(TimeLines, ShapedOnceTheyDrawAsThePainterDrawsTheirText)
                     { std::pair { line.before, false }, std::pair { line.value, true } }) {
                     QColor colour(20, 30, 200);
                     if (!primary)
-                        colour.setAlphaF(0.55f);
+                        colour.setAlphaF(float(secondaryTextOpacity));
                     painter.setPen(colour);
                     painter.drawText(QPointF(x, y + runPaddingY + metrics.ascent()),
                         QString::fromStdString(part));
