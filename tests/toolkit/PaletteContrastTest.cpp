@@ -53,8 +53,10 @@ std::vector<Surface> surfaces(ColorScheme scheme)
         const QColor opaque = materialTint(m.material, scheme, palette, false);
         const QColor blurred = materialTint(m.material, scheme, palette, true);
         all.push_back({ m.name, opaque });
-        all.push_back({ std::string(m.name) + " blurred over white", layered({ Qt::white, blurred }) });
-        all.push_back({ std::string(m.name) + " blurred over black", layered({ Qt::black, blurred }) });
+        all.push_back(
+            { std::string(m.name) + " blurred over white", layered({ Qt::white, blurred }) });
+        all.push_back(
+            { std::string(m.name) + " blurred over black", layered({ Qt::black, blurred }) });
         const AlertButtonAppearance plain { false, true, false, ButtonRole::none, scheme };
         all.push_back({ std::string("button plate on the ") + m.name,
             layered({ opaque, alertButtonPlateColor(plain, palette) }) });
@@ -95,13 +97,15 @@ TEST(PaletteContrast, EveryTextReadsOnEverySurfaceInBothSchemes)
             QColor text;
             QColor background;
         } pairs[] = {
-            { "link on the window", palette.color(QPalette::Link), palette.color(QPalette::Window) },
+            { "link on the window", palette.color(QPalette::Link),
+                palette.color(QPalette::Window) },
             { "link in a field", palette.color(QPalette::Link), palette.color(QPalette::Base) },
             { "hint in a field", palette.color(QPalette::PlaceholderText),
                 palette.color(QPalette::Base) },
             { "selected text", palette.color(QPalette::HighlightedText),
                 palette.color(QPalette::Highlight) },
-            { "tool tip", palette.color(QPalette::ToolTipText), palette.color(QPalette::ToolTipBase) },
+            { "tool tip", palette.color(QPalette::ToolTipText),
+                palette.color(QPalette::ToolTipBase) },
             { "default button",
                 alertButtonLabelColor({ true, true, false, ButtonRole::none, scheme }, palette),
                 alertButtonPlateColor({ true, true, false, ButtonRole::none, scheme }, palette) },
@@ -136,12 +140,14 @@ TEST(PaletteContrast, AFailureIsOneRedAndWhatIsRightOneGreenPerScheme)
         // Every role of every group is the program's own: a desktop's palette adds nothing.
         for (int group = 0; group < QPalette::NColorGroups; ++group) {
             for (int role = 0; role < QPalette::NColorRoles; ++role) {
-                EXPECT_TRUE(palette.isBrushSet(QPalette::ColorGroup(group), QPalette::ColorRole(role)))
+                EXPECT_TRUE(
+                    palette.isBrushSet(QPalette::ColorGroup(group), QPalette::ColorRole(role)))
                     << "group " << group << ", role " << role;
             }
         }
     }
-    EXPECT_NE(schemeColors(ColorScheme::light).destructive, schemeColors(ColorScheme::dark).destructive);
+    EXPECT_NE(
+        schemeColors(ColorScheme::light).destructive, schemeColors(ColorScheme::dark).destructive);
 }
 
 } // namespace

@@ -85,8 +85,8 @@ struct DesktopEntry {
     std::vector<std::string> types;
 };
 
-DesktopEntry readDesktopEntry(const fs::path& path,
-    const std::function<bool(const std::string& program)>& onPath)
+DesktopEntry readDesktopEntry(
+    const fs::path& path, const std::function<bool(const std::string& program)>& onPath)
 {
     DesktopEntry entry;
     const auto file = readKeyFile(path);

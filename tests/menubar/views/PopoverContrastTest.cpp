@@ -72,7 +72,8 @@ TEST(PopoverContrast, EveryTextReadsOnWhatItStandsOn)
                     }
                 }
             }
-            EXPECT_GE(contrastRatio(failure, layered({ panel.colour, failureBannerColor(palette) })),
+            EXPECT_GE(
+                contrastRatio(failure, layered({ panel.colour, failureBannerColor(palette) })),
                 test::readableContrast)
                 << "the failure at the popover's top";
             for (const bool highlighted : { false, true }) {

@@ -1,5 +1,5 @@
-#include "platform/foundation/XdgPlaces.hpp"
 #include "platform/workspace/TypePrograms.hpp"
+#include "platform/foundation/XdgPlaces.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +39,8 @@ protected:
 
     std::vector<std::string> programs(const std::string& type = "text/html") const
     {
-        return programsForType(type, places(), [this](const std::string& program) {
-            return m_onPath.count(program) > 0;
-        });
+        return programsForType(type, places(),
+            [this](const std::string& program) { return m_onPath.count(program) > 0; });
     }
 
     static std::string entry(const std::string& types, const std::string& more = "")
