@@ -13,6 +13,7 @@
 #include "onboarding/views/DragInteractionDemoView.hpp"
 #include "onboarding/views/OnboardingPreviews.hpp"
 #include "platform/reactive/QtMainQueue.hpp"
+#include "platform/ui/ColorScheme.hpp"
 #include "previews/Gallery.hpp"
 #include "reminders/views/SyncSettingsPreviews.hpp"
 #include "settings/views/SettingsPreviews.hpp"
@@ -60,6 +61,9 @@ int main(int argc, char** argv)
     qInstallMessageHandler(dropSizeHintNotices);
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // The program's own light palette, as the program shows it; the dark variant sets the dark
+    // one on its view.
+    QApplication::setPalette(tidemark::lightPalette());
     // Views bound to stores take their states through the main queue.
     tidemark::rx::QtMainQueue mainQueue;
     tidemark::rx::setMainQueue(&mainQueue);

@@ -25,6 +25,9 @@ const char* nameKey(OpenedPage page)
 Error pageError(OpenedPage page, const WorkspaceError& error)
 {
     const std::string name = localized("Support", nameKey(page));
+    if (error.kind == WorkspaceError::Kind::noProgramForType)
+        return Error(error.message,
+            localized("Support", "page_needs_browser_label %@ %@", name, error.file));
     const bool noOpener = error.kind == WorkspaceError::Kind::noOpener;
     return Error(error.message,
         localized("Support",

@@ -85,6 +85,7 @@ Error mailError(const WorkspaceError& error)
     case WorkspaceError::Kind::other:
     case WorkspaceError::Kind::noOpener:
     case WorkspaceError::Kind::notOpened:
+    case WorkspaceError::Kind::noProgramForType:
         break;
     }
     return Error(error.localizedDescription(), localized("Support", key));

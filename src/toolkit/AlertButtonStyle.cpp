@@ -55,7 +55,7 @@ void setButtonRole(QAbstractButton* button, ButtonRole role)
 QColor alertButtonLabelColor(const AlertButtonAppearance& appearance, const QPalette& palette)
 {
     if (appearance.isDefault)
-        return Qt::white;
+        return palette.color(QPalette::Active, QPalette::HighlightedText);
     const QColor primary = palette.color(QPalette::Active, QPalette::WindowText);
     // Dimmed, on a dimmed plate in the dark (see alertButtonPlateColor), yet still readable.
     if (!appearance.isEnabled)
@@ -70,7 +70,7 @@ QColor alertButtonPlateColor(const AlertButtonAppearance& appearance, const QPal
     if (appearance.isDefault)
         return palette.color(QPalette::Active, QPalette::Highlight);
     if (appearance.colorScheme == ColorScheme::dark)
-        return withOpacity(Qt::white, appearance.isEnabled ? 0.25 : 0.1);
+        return withOpacity(Qt::white, appearance.isEnabled ? 0.15 : 0.08);
     return withOpacity(Qt::black, 0.0755);
 }
 

@@ -40,10 +40,11 @@ struct AlertButtonAppearance {
     bool operator==(const AlertButtonAppearance&) const = default;
 };
 
-// The label: white on the default button (even disabled), else the text colour at half
-// opacity when disabled, else red for a destructive button, else the text colour.
+// The label: the text on the accent (HighlightedText, white) on the default button (even
+// disabled), else the text colour at half opacity when disabled, else red for a destructive
+// button, else the text colour.
 QColor alertButtonLabelColor(const AlertButtonAppearance& appearance, const QPalette& palette);
-// The plate: the accent colour (Highlight) on the default button, else white at 0.25 in the
+// The plate: the accent colour (Highlight) on the default button, else white at 0.15 in the
 // dark scheme, else black at 0.0755.
 QColor alertButtonPlateColor(const AlertButtonAppearance& appearance, const QPalette& palette);
 // A destructive label is in the shared destructive red (toolkit/Style.hpp).

@@ -48,13 +48,15 @@ double materialOpacity(Material material, bool blurred)
 {
     if (!blurred)
         return 1;
+    // Enough of the tint that every text on it reads at 4.5 : 1 whatever lies behind, white or
+    // black: the blur takes away the shapes behind, not their brightness.
     switch (material) {
     case Material::popover:
-        return 0.78;
+        return 0.9;
     case Material::fullScreenUI:
-        return 0.70;
+        return 0.95;
     case Material::underWindowBackground:
-        return 0.84;
+        return 0.92;
     }
     return 1;
 }

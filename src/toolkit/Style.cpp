@@ -28,6 +28,11 @@ QColor secondaryTextColor(const QPalette& palette)
     return secondaryTextColor(palette.color(QPalette::WindowText));
 }
 
+QColor captionTextColor(const QPalette& palette)
+{
+    return withOpacity(palette.color(QPalette::WindowText), settingsCaptionTextOpacity);
+}
+
 QColor accentColor(const QPalette& palette)
 {
     return palette.color(QPalette::Active, QPalette::Highlight);
@@ -35,7 +40,12 @@ QColor accentColor(const QPalette& palette)
 
 QColor destructiveColor(ColorScheme scheme)
 {
-    return scheme == ColorScheme::dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+    return schemeColors(scheme).destructive;
+}
+
+QColor positiveColor(const QPalette& palette)
+{
+    return schemeColors(colorScheme(palette)).positive;
 }
 
 QColor destructiveColor(const QPalette& palette)

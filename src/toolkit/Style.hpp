@@ -17,20 +17,24 @@ namespace tidemark {
 QColor primaryTextColor(const QPalette& palette);
 // The dimmer text of captions, placeholders and the words around a time's value: `text` at
 // secondaryTextOpacity. Its own alpha is replaced, not multiplied, so a colour that is
-// already dimmed gives the same.
-inline constexpr double secondaryTextOpacity = 0.55;
+// already dimmed gives the same. As dim as it can be and still read at 4.5 : 1 on every
+// surface it stands on, a selected row's tint included.
+inline constexpr double secondaryTextOpacity = 0.7;
 QColor secondaryTextColor(const QColor& text);
 // The palette's text colour so dimmed.
 QColor secondaryTextColor(const QPalette& palette);
-// The captions under the rows of the settings forms are a little darker than that (the text
-// colour multiplied by 0.6). Kept apart: at the secondary opacity every caption of those
-// panes would turn about ten levels lighter.
-inline constexpr double settingsCaptionTextOpacity = 0.6;
+// The captions under the rows of the settings forms are a little darker than that. Kept
+// apart: they are the longest dim texts, read as sentences.
+inline constexpr double settingsCaptionTextOpacity = 0.75;
+QColor captionTextColor(const QPalette& palette);
 // The accent (the palette's active Highlight).
 QColor accentColor(const QPalette& palette);
-// The red of a destructive action, for light and dark schemes.
+// The red of what failed and of a destructive action (SchemeColors::destructive), for light
+// and dark schemes: one red wherever a failure is told.
 QColor destructiveColor(ColorScheme scheme);
 QColor destructiveColor(const QPalette& palette);
+// The green of what is as it should be (SchemeColors::positive), a mark beside a text.
+QColor positiveColor(const QPalette& palette);
 
 // Where the keyboard is, on the controls the toolkit draws itself: a ring of this width in
 // the accent colour (in the label's colour on a plate filled with the accent), shown only

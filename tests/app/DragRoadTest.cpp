@@ -3,6 +3,7 @@
 #include "app/shell/AppMiddlewares.hpp"
 #include "app/shell/AppWindows.hpp"
 #include "app/shell/StatusItemDragMiddleware.hpp"
+#include "core/connectors/RootActions.hpp"
 #include "core/connectors/SettingsConnectors.hpp"
 #include "core/connectors/TimeEntryConnectors.hpp"
 #include "entry/views/DataEntryControls.hpp"
@@ -1570,6 +1571,54 @@ TEST_P(DragRoadWithCountdownX11, ThePullsFirstMoveFromTheCountdownReachesTheScre
 INSTANTIATE_TEST_SUITE_P(Ratios, DragRoadWithCountdownX11, testing::Values(1, 2),
     [](const testing::TestParamInfo<int>& info) { return "Ratio" + std::to_string(info.param); });
 
+// The same, with the reminder half way to its due time: the bar fills half the item.
+class ProgressBarOnTheStripX11 : public DragRoadWithCountdownX11 {
+protected:
+    AppState startState() const override
+    {
+        AppState state = DragRoadWithCountdown::startState();
+        AnyReminder due = *state.remindersStore.items.value.begin();
+        const Date now = SystemClock {}.now();
+        setStartDate(due, dateByAdding(now, -1800));
+        setDueDate(due, dateByAdding(now, 1800));
+        state.remindersStore.items.value = { due };
+        return state;
+    }
+
+    // Whether the screen shows the strip as it draws itself now, waiting a while for the
+    // server.
+    testing::AssertionResult screenShowsTheStrip()
+    {
+        QWidget* strip = item()->window();
+        const QImage drawn
+            = strip->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return test::screenMatches(
+            drawn, strip->geometry(), GetParam(), [](QPoint, QPoint) { return true; });
+    }
+};
+
+// The bar switched off in the settings leaves the strip at once, and switched on comes back
+// at once, as a switch of the countdown does: no tick of the clock comes between.
+TEST_P(ProgressBarOnTheStripX11, TheBarsSwitchShowsOnTheStripAtOnce)
+{
+    if (!test::runsOnX11Here(GetParam()))
+        return;
+    ASSERT_TRUE(test::settleUntilIdle("the strip drawn"));
+    ASSERT_TRUE(screenShowsTheStrip());
+    const QImage withTheBar = item()->grab().toImage();
+    for (const bool on : { false, true, false }) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        m_store->dispatch(Connectors::root::countdown(
+            CountdownAction::ProgressBar { CountdownProgressBarAction::IsEnabled { on } }));
+        ASSERT_TRUE(test::settleUntilIdle("the switch taken"));
+        EXPECT_EQ(item()->grab().toImage() == withTheBar, on) << "the item draws the bar or not";
+        EXPECT_TRUE(screenShowsTheStrip());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ProgressBarOnTheStripX11, testing::Values(1, 2),
+    [](const testing::TestParamInfo<int>& info) { return "Ratio" + std::to_string(info.param); });
+
 } // namespace
 } // namespace tidemark
 
@@ -1613,7 +1662,7 @@ TEST(TimeLines, ShapedOnceTheyDrawAsThePainterDrawsTheirText)
                     { std::pair { line.before, false }, std::pair { line.value, true } }) {
                     QColor colour(20, 30, 200);
                     if (!primary)
-                        colour.setAlphaF(0.55f);
+                        colour.setAlphaF(float(secondaryTextOpacity));
                     painter.setPen(colour);
                     painter.drawText(QPointF(x, y + runPaddingY + metrics.ascent()),
                         QString::fromStdString(part));

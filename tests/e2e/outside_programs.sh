@@ -8,16 +8,21 @@
 #                   identifier, which was its own): each program gets QT_QPA_PLATFORM=wayland,
 #                   and no identifier;
 #   platform-unset  a Wayland session without QT_QPA_PLATFORM: each program gets none;
-#   opener-fails    xdg-open exits with status 1, as on a machine without a browser: Help in
-#                   the popover's menu shows the failure in the popover, the guide's button in
-#                   Settings › Other shows it under the button, and the log has both as errors.
+#   opener-fails    xdg-open exits with status 1, as where the browser chosen is missing: Help
+#                   in the popover's menu shows the failure in the popover, the guide's button
+#                   in Settings › Other shows it under the button, and the log has both as
+#                   errors;
+#   no-browser      no desktop entry opens HTML pages (xdg-open would open the guide as text,
+#                   in an editor): Help in the popover's menu starts nothing and says in the
+#                   popover where the guide is and that a web browser shows it; logged too.
+# Every other mode has a web browser's desktop entry in the data home.
 # Read over AT-SPI.
 #
-#   tests/e2e/outside_programs.sh PATH_TO_TIDEMARK platform-set|platform-unset|opener-fails
+#   tests/e2e/outside_programs.sh PATH_TO_TIDEMARK platform-set|platform-unset|opener-fails|no-browser
 set -euo pipefail
 
 app=${1:?usage: outside_programs.sh PATH_TO_TIDEMARK MODE}
-mode=${2:?usage: outside_programs.sh PATH_TO_TIDEMARK platform-set|platform-unset|opener-fails}
+mode=${2:?usage: outside_programs.sh PATH_TO_TIDEMARK platform-set|platform-unset|opener-fails|no-browser}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/e2e.sh"
 
@@ -48,6 +53,23 @@ SH
 opener_status=0
 [[ $mode == opener-fails ]] && opener_status=1
 fake xdg-open "$opener_status"
+# A web browser as the desktop knows one: its entry says it opens HTML pages. Without one, the
+# machine's own entries are out of reach too (XDG_DATA_DIRS), whatever it has installed.
+no_browser=()
+if [[ $mode == no-browser ]]; then
+    mkdir -p "$E2E_HOME/no-programs"
+    ln -s /usr/share/mime "$E2E_HOME/no-programs/mime"
+    no_browser=(XDG_DATA_DIRS="$E2E_HOME/no-programs")
+else
+    mkdir -p "$XDG_DATA_HOME/applications"
+    cat >"$XDG_DATA_HOME/applications/e2e-browser.desktop" <<'ENTRY'
+[Desktop Entry]
+Type=Application
+Name=Browser
+Exec=e2e-browser %u
+MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;
+ENTRY
+fi
 fake xdg-email
 fake xfce4-notifyd-config
 
@@ -67,13 +89,13 @@ case $mode in
         session+=(QT_QPA_PLATFORM=wayland XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-e2e
             DESKTOP_STARTUP_ID=tidemark-e2e_TIME1234)
         ;;
-    platform-unset | opener-fails)
+    platform-unset | opener-fails | no-browser)
         session=(-u QT_QPA_PLATFORM "${session[@]}" XDG_SESSION_TYPE=wayland
             WAYLAND_DISPLAY=wayland-e2e)
         ;;
     *) e2e_fail "unknown mode $mode" ;;
 esac
-e2e_start app env "${session[@]}" "$app" --launched-at-login
+e2e_start app env "${session[@]}" "${no_browser[@]}" "$app" --launched-at-login
 app_pid=$E2E_PID
 e2e_wait_for_status_bar "$app_pid"
 
@@ -89,6 +111,17 @@ open_more_menu() {
 # Help in the popover's menu.
 open_more_menu
 e2e_keys Down Down Down Return
+if [[ $mode == no-browser ]]; then
+    guide_said() { e2e_atspi "The user's guide needs a web browser, and none is set up. Open the file “$1” in a web browser."; }
+    guide=$(cd "$(dirname "$app")/../../share/doc/tidemark" 2>/dev/null && pwd)/guide.html
+    e2e_wait 60 "where the guide is, in the popover" guide_said "$guide"
+    e2e_wait 30 "the failure in the log" logged_as_error "the desktop has no program for text/html files"
+    e2e_shot popover-no-browser
+    written_by xdg-open 1 && e2e_fail "xdg-open was started without a web browser for the guide"
+    e2e_stop "$app_pid"
+    e2e_say "without a web browser Help starts nothing and says in the popover where the guide is"
+    exit 0
+fi
 e2e_wait 60 "xdg-open started for Help" written_by xdg-open 1
 if [[ $mode == opener-fails ]]; then
     e2e_wait 60 "the failure in the popover" e2e_atspi "The user's guide couldn't be opened."

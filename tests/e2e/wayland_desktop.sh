@@ -22,6 +22,10 @@
 #                     the witness gets none of the keys typed then, and Escape closes the popover;
 #   notification-list-keyboard  the same through the list of notifications in GNOME Shell's
 #                     calendar, which keeps the keyboard until Escape closes it (GNOME only).
+#   dark-style        the desktop's own switch between light and dark (GNOME's Dark Style,
+#                     Plasma's Breeze Dark colour scheme), told by the desktop's settings portal:
+#                     the open popover turns dark, then light again, while the program runs; a
+#                     program started while the desktop is dark is dark from its first showing;
 #   panel-moves       Plasma only: the panel moved to the top, back to the bottom, to the top,
 #                     grown past the strip's band and shrunk back within it (Plasma's
 #                     scripting interface, as its edit mode does):
@@ -73,6 +77,26 @@ start_maximized_witness() {
         "\"$(wl_witness_last maximized)\", size \"$(wl_witness_last size)\""
 }
 
+# desktop_style light|dark: the desktop's switch, as its settings turn it: GNOME's Dark Style
+# (the interface's color-scheme), Plasma's colour scheme (applied with the session's own
+# settings, where its portal reads it).
+desktop_style() {
+    case $compositor in
+        gnome)
+            gsettings set org.gnome.desktop.interface color-scheme \
+                "$([[ $1 == dark ]] && echo prefer-dark || echo default)"
+            ;;
+        plasma)
+            local scheme=BreezeLight session
+            [[ $1 == dark ]] && scheme=BreezeDark
+            mapfile -d '' session <"/proc/$WL_PLASMASHELL_PID/environ"
+            # It needs no display to write the scheme and tell the session.
+            env -i "${session[@]}" QT_QPA_PLATFORM=offscreen plasma-apply-colorscheme "$scheme" \
+                >/dev/null
+            ;;
+    esac
+}
+
 # run_road ROAD: one road, from a new home to the program's end (its body keeps the left margin
 # it had as the whole script).
 run_road() {
@@ -111,6 +135,24 @@ PY
     e2e_make_store "$app"
     e2e_seed_reminder wayland-notified "Water the plants" $(($(date +%s) + 30))
     wl_watch_notifications
+fi
+
+# The desktop's settings portal, started on demand as a desktop session starts it: it finds its
+# desktop's own part by the desktop's name in the bus's environment for what it starts.
+if [[ $road == dark-style ]]; then
+    portals=(/usr/libexec/xdg-desktop-portal)
+    if [[ $compositor == gnome ]]; then
+        portals+=(/usr/libexec/xdg-desktop-portal-gnome)
+    else
+        portals+=("$(compgen -G "/usr/lib/*/libexec/xdg-desktop-portal-kde" | head -n 1)")
+    fi
+    for portal in "${portals[@]}"; do
+        [[ -n $portal && -x $portal ]] || e2e_fail "the desktop's settings portal is missing:" \
+            "apt-get install xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-kde" \
+            "(scripts/packages.txt)"
+    done
+    dbus-update-activation-environment XDG_CURRENT_DESKTOP XDG_SESSION_TYPE DISPLAY WAYLAND_DISPLAY
+    desktop_style light
 fi
 
 e2e_start app "$app" --launched-at-login
@@ -365,6 +407,62 @@ notification-keyboard | notification-list-keyboard)
         e2e_fail "${fault_list%; }"
     fi
     e2e_say "the popover a click on the notification opened had the keyboard, none of it reached the other program, and Escape closed it"
+    ;;
+
+dark-style)
+    # How light the open popover's panel looks on the desktop's screenshot (a step of its own,
+    # named by the look awaited): its luminance, 0 (black) to 1 (white), in a patch of its
+    # material at its lower left, kept in `luminance`.
+    popover_luminance() {
+        local popover px py pw ph shot
+        popover=$(e2e_windows "^Tidemark$" | head -n 1)
+        [[ -n $popover ]] || return 1
+        read -r px py pw ph < <(e2e_x11_probe frame "$popover") || return 1
+        e2e_shot "$1"
+        shot=$(printf '%s/%02d-%s.png' "$E2E_SHOTS" "$E2E_STEP" "$1")
+        [[ -f $shot ]] || return 1
+        luminance=$(convert "$shot" -crop "8x8+$((px + 12))+$((py + ph - 24))" +repage \
+            -resize 1x1 -format "%[fx:luminance]" info:)
+    }
+    popover_looks() {
+        popover_luminance "$1" || return 1
+        seen="the popover's panel at a luminance of $luminance"
+        if [[ $1 == dark ]]; then
+            "$E2E_PYTHON" -c "import sys; sys.exit(0 if $luminance < 0.3 else 1)"
+        else
+            "$E2E_PYTHON" -c "import sys; sys.exit(0 if $luminance > 0.6 else 1)"
+        fi
+    }
+    open_popover() {
+        wl_click_program "$E2E_ICON_X" "$E2E_ICON_Y"
+        e2e_wait 60 "the popover after a click on the icon" _alive_and e2e_popover_shown
+    }
+    # await WHAT LOOK: the popover so within 60 s, else a failure saying what was seen last.
+    await_look() {
+        local deadline=$((SECONDS + 60))
+        until _alive_and popover_looks "$2"; do
+            ((SECONDS < deadline)) || e2e_fail "$1: not within 60 s ($seen)"
+            sleep 0.1
+        done
+    }
+    seen=""
+    open_popover
+    await_look "the popover light on the light desktop" light
+    for look in dark light dark; do
+        desktop_style "$look"
+        await_look "the open popover turning $look with the desktop" "$look"
+        e2e_say "the desktop turned $look, and the open popover with it ($seen)"
+    done
+    # Started while the desktop is dark: dark from its first showing on.
+    e2e_stop "$app_pid"
+    e2e_start app "$app" --launched-at-login
+    app_pid=$E2E_PID
+    e2e_wait_for_status_bar "$app_pid"
+    open_popover
+    await_look "the popover of a program started on the dark desktop dark" dark
+    desktop_style light
+    await_look "that popover turning light with the desktop" light
+    e2e_say "started on the dark desktop it showed dark, and turned light with the desktop"
     ;;
 
 panel-moves)

@@ -118,7 +118,7 @@ TEST(AlertButtonStyle, PlatesOfEachKind)
     const Case cases[] = {
         { "light", {}, light, white, over(QColor(0, 0, 0, 19), white) },
         { "dark", { false, true, false, ButtonRole::none, ColorScheme::dark }, dark, darkBackground,
-            over(QColor(255, 255, 255, 64), darkBackground) },
+            over(QColor(255, 255, 255, 38), darkBackground) },
         { "default: the accent, whatever the scheme",
             { true, true, false, ButtonRole::none, ColorScheme::dark }, light, darkBackground,
             accent },
@@ -130,7 +130,7 @@ TEST(AlertButtonStyle, PlatesOfEachKind)
             over(QColor(0, 0, 0, 19), white) },
         { "disabled in the dark: a dimmer plate",
             { false, false, false, ButtonRole::none, ColorScheme::dark }, dark, darkBackground,
-            over(QColor(255, 255, 255, 26), darkBackground) },
+            over(QColor(255, 255, 255, 20), darkBackground) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -622,9 +622,9 @@ TEST(MaterialView, IsTranslucentOnlyOverABlur)
         { Material::popover, false, 1 },
         { Material::fullScreenUI, false, 1 },
         { Material::underWindowBackground, false, 1 },
-        { Material::popover, true, 0.78 },
-        { Material::fullScreenUI, true, 0.70 },
-        { Material::underWindowBackground, true, 0.84 },
+        { Material::popover, true, 0.9 },
+        { Material::fullScreenUI, true, 0.95 },
+        { Material::underWindowBackground, true, 0.92 },
     };
     for (const Case& c : cases) {
         for (const auto& [scheme, palette] : { std::pair { ColorScheme::light, lightPalette() },

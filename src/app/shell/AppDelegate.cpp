@@ -17,6 +17,7 @@
 #include "platform/reactive/QtMainQueue.hpp"
 #include "platform/reactive/QtTimerSource.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/DesktopColorScheme.hpp"
 #include "platform/ui/FontConfigLoader.hpp"
 #include "platform/ui/StatusBar.hpp"
 #include "platform/ui/StatusItem.hpp"
@@ -513,6 +514,10 @@ int runAppEntryPoint(int argc, char** argv)
         QString::fromStdString(AppInfo::shortVersion().value_or("")));
     QApplication::setDesktopFileName(QString::fromStdString(AppInfo::bundleIdentifier()));
     QApplication::setWindowIcon(appIcon());
+    // The program's own palette from here on, light or dark as the desktop asks, followed while
+    // it runs.
+    if (kind == ApplicationKind::main)
+        followDesktopColorScheme();
     // The popover's empty view shows the onboarding's drag demonstration, which it cannot
     // make itself: the onboarding's views build on the menu bar's.
     setPopoverEmptyDemonstrationFactory(makePopoverDragDemonstration);

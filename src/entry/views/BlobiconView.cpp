@@ -54,7 +54,8 @@ void BlobiconView::paintEvent(QPaintEvent*)
     const auto shapes = BlobiconShapes::make(m_topCircleLength, m_bottomCircleLength,
         m_connectorLength, Size { static_cast<double>(width()), static_cast<double>(height()) });
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_color);
+    painter.setBrush(
+        m_color.isValid() ? m_color : palette().color(QPalette::Active, QPalette::Highlight));
     painter.drawEllipse(qRect(shapes.topCircle));
     painter.drawRect(qRect(shapes.connector));
     painter.drawEllipse(qRect(shapes.bottomCircle));

@@ -7,7 +7,8 @@ namespace tidemark {
 
 // A fixed drawing of the blob: the top dot, the connector and the bottom dot in `color`,
 // stacked at the centre over the window's background, which fills the whole view. Drawn
-// without antialiasing, so every pixel is either the colour or the background.
+// without antialiasing, so every pixel is either the colour or the background. An invalid
+// colour stands for its palette's accent, followed as the palette changes.
 class BlobiconView final : public QWidget {
 public:
     BlobiconView(QColor color, double topCircleLength, double bottomCircleLength,

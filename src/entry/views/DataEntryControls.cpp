@@ -149,10 +149,9 @@ void DataEntryControls::apply()
         button->setFixedHeight(height);
         button->setVisible(height > 0);
     }
-    // The reason is read in the warning colour of the scheme, on the row's light veil.
+    // The reason is read in the red every failure is told in.
     QPalette palette = m_reason->palette();
-    palette.setColor(QPalette::WindowText,
-        colorScheme(this) == ColorScheme::dark ? QColor(255, 105, 97) : QColor(196, 38, 30));
+    palette.setColor(QPalette::WindowText, destructiveColor(this->palette()));
     m_reason->setPalette(palette);
     m_reason->setVisible(height > 0 && !m_reason->text().isEmpty());
     updateGeometry();

@@ -245,8 +245,7 @@ void registerEntryPreviews(PreviewRegistry& registry)
     // two looks, and four times as large, where the shapes can be told apart.
     const auto blobicon = [](double top, double bottom, double connector, int side) {
         return [=] {
-            auto* view = new BlobiconView(
-                QApplication::palette().color(QPalette::Highlight), top, bottom, connector);
+            auto* view = new BlobiconView(QColor(), top, bottom, connector);
             view->setFixedSize(side, side);
             return static_cast<QWidget*>(view);
         };

@@ -68,23 +68,32 @@ public:
             [strip, notification] { strip->dismiss(notification); });
         setAccessibleName(text);
         setCursor(Qt::PointingHandCursor);
-        applyFont();
+        applyLook();
     }
 
-    void applyFont() { m_label->setFont(popoverFonts(font()).callout); }
+    // Its font, and its text's colour on the fill as the banners' highlight stands.
+    void applyLook()
+    {
+        m_label->setFont(popoverFonts(font()).callout);
+        const QColor text = bannerTextColor(palette(), m_strip->isHighlighted());
+        if (m_label->palette().color(QPalette::WindowText) != text) {
+            QPalette own = m_label->palette();
+            own.setColor(QPalette::WindowText, text);
+            m_label->setPalette(own);
+        }
+    }
 
 protected:
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::FontChange)
-            applyFont();
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+            applyLook();
         QWidget::changeEvent(event);
     }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(
-            rect(), withOpacity(accentColor(palette()), m_strip->isHighlighted() ? 0.9 : 0.4));
+        painter.fillRect(rect(), bannerColor(palette(), m_strip->isHighlighted()));
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -111,6 +120,8 @@ public:
         m_label = new QLabel(text, this);
         m_label->setWordWrap(true);
         m_label->setTextFormat(Qt::PlainText);
+        // It may name a file to open elsewhere: the person can copy its path.
+        m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(m_label, 1);
         auto* close = new CloseButton(this);
         layout->addWidget(close, 0, Qt::AlignVCenter);
@@ -130,7 +141,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), withOpacity(destructiveColor(palette()), 0.12));
+        painter.fillRect(rect(), failureBannerColor(palette()));
     }
 
 private:
@@ -208,8 +219,11 @@ void PopoverBannersView::setHighlighted(bool highlighted)
     if (highlighted == m_isHighlighted)
         return;
     m_isHighlighted = highlighted;
-    for (QWidget* row : m_rows)
+    for (QWidget* row : m_rows) {
+        if (auto* banner = dynamic_cast<BannerRow*>(row))
+            banner->applyLook();
         row->update();
+    }
 }
 
 void PopoverBannersView::enterEvent(QEnterEvent* event)

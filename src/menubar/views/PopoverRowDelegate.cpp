@@ -322,7 +322,7 @@ void PopoverRowDelegate::paintReminder(QPainter& painter, const QStyleOptionView
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (selected)
         fillContinuousRoundedRect(
-            painter, g.plate, plateRadius, withOpacity(accentColor(palette), active ? 0.26 : 0.14));
+            painter, g.plate, plateRadius, rowSelectionColor(palette, active));
 
     if (g.relativeLine) {
         if (auto phrase = relativeLine(reminder, now()))
@@ -398,7 +398,7 @@ void PopoverRowDelegate::paintFailure(QPainter& painter, const PopoverRowGeometr
     auto button = [&](const QRectF& rect, const std::string& label, const QColor& tint) {
         const bool over = hover && rect.contains(*hover);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(tint, over ? 0.28 : 0.16));
+        painter.setBrush(failureButtonColor(tint, over));
         painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
         painter.setPen(primary);
         painter.drawText(rect, Qt::AlignCenter, QString::fromStdString(label));

@@ -48,6 +48,18 @@ PopoverFonts popoverFonts(const QFont& body);
 QFont popoverHeadlineFont(const QFont& body);
 
 // The text colours (primary, secondary), the accent and the destructive red of the remove
-// button are the shared ones of toolkit/Style.hpp.
+// button are the shared ones of toolkit/Style.hpp. What the popover lays under its texts is
+// here, so that a test holds every text to 4.5 : 1 on it.
+
+// A selected row's plate: the accent, fainter while the popover does not have the keyboard.
+QColor rowSelectionColor(const QPalette& palette, bool active);
+// The plate of a failed row's buttons (Try Again in the accent, Discard in the secondary
+// text's colour), a little stronger under the pointer; their labels are the primary text.
+QColor failureButtonColor(const QColor& tint, bool hovered);
+// The wash under a failure told at the popover's top, whose text is the destructive red.
+QColor failureBannerColor(const QPalette& palette);
+// A banner's fill (the accent, stronger while the pointer is over the banners) and its text.
+QColor bannerColor(const QPalette& palette, bool highlighted);
+QColor bannerTextColor(const QPalette& palette, bool highlighted);
 
 } // namespace tidemark

@@ -146,6 +146,9 @@ void StatusItemView::stateChanged(const State& state, bool initial)
     if (initial || !(state.countdown == old.countdown)) {
         refreshCountdown(!initial);
         refreshBar(!initial);
+        // What the countdown's settings change without moving anything (the bar switched on or
+        // off, its opacity, the icon's background with it) shows at once, not at the next tick.
+        update();
     }
 }
 

@@ -31,10 +31,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        const bool dark = palette().color(QPalette::Window).lightnessF() < 0.5;
-        const QColor green = dark ? QColor(48, 209, 88) : QColor(40, 180, 70);
-        const QColor red = dark ? QColor(255, 69, 58) : QColor(230, 50, 40);
-        painter.setBrush(m_good ? green : red);
+        painter.setBrush(m_good ? positiveColor(palette()) : destructiveColor(palette()));
         painter.drawEllipse(QRectF(rect()));
     }
 

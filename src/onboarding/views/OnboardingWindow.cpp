@@ -4,11 +4,8 @@
 #include "onboarding/views/OnboardingPageLayout.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
-#include "platform/ui/Screen.hpp"
 #include "toolkit/AppIconArtwork.hpp"
 #include "toolkit/WindowNotifications.hpp"
-
-#include <QWindow>
 
 #include <cmath>
 
@@ -26,32 +23,20 @@ OnboardingWindow::OnboardingWindow()
     setAccessibleName(onboardingTitle());
     setWindowIcon(appIcon());
     closeWindowOnEscapeAndCtrlW(this);
-    // Made before it has a screen of its own: the one it will most likely be shown on.
-    std::optional<Screen> screen = Screen::underMouse();
-    if (!screen)
-        screen = Screen::primary();
-    fitInto(screen ? std::optional<Size>(screen->visibleFrame().size) : std::nullopt);
+    // Made before it has a screen of its own: fitted to the work area it will most likely be
+    // shown in, and again to the one it is shown in, as its frame and that area change.
+    setContentFit([this](std::optional<QSize> room) {
+        fitInto(room ? std::optional<Size>(Size { double(room->width()), double(room->height()) })
+                     : std::nullopt);
+    });
 }
 
-void OnboardingWindow::fitInto(std::optional<Size> available)
+void OnboardingWindow::fitInto(std::optional<Size> room)
 {
-    if (available) {
-        if (const QWindow* handle = windowHandle()) {
-            const QMargins frame = handle->frameMargins();
-            available->width -= frame.left() + frame.right();
-            available->height -= frame.top() + frame.bottom();
-        }
-    }
-    const Size size = onboardingWindowSize(available);
-    setFixedSize(int(std::floor(size.width)), int(std::floor(size.height)));
-}
-
-void OnboardingWindow::showEvent(QShowEvent* event)
-{
-    // Before it is placed: the windows store centres it on that screen once shown.
-    if (const std::optional<Screen> screen = presentationScreen())
-        fitInto(screen->visibleFrame().size);
-    Window::showEvent(event);
+    const Size size = onboardingWindowSize(room);
+    const QSize fixed(int(std::floor(size.width)), int(std::floor(size.height)));
+    if (fixed != this->size() || minimumSize() != fixed || maximumSize() != fixed)
+        setFixedSize(fixed);
 }
 
 WindowRef makeOnboardingWindow()

@@ -1,6 +1,6 @@
 #include "onboarding/views/SymbolView.hpp"
 
-#include "platform/ui/ColorScheme.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QPainter>
 
@@ -41,7 +41,7 @@ void SymbolView::paintEvent(QPaintEvent*)
 
 QColor successGreen(const QPalette& palette)
 {
-    return colorScheme(palette) == ColorScheme::dark ? QColor(48, 209, 88) : QColor(40, 180, 70);
+    return positiveColor(palette);
 }
 
 } // namespace tidemark

@@ -8,11 +8,10 @@ namespace tidemark {
 
 WhatsNewContainerView::WhatsNewContainerView(QWidget* parent)
     : QWidget(parent)
-    , m_view(new WhatsNewView(WhatsNewLayout::height))
+    , m_view(new WhatsNewView)
 {
     setAccessibleName(whatsNewTitle());
     addPinnedSubview(this, m_view);
-    setMinimumSize(m_view->minimumSize());
 }
 
 QWidget* makeWhatsNewContainerView(const AppStoreRef&)

@@ -39,11 +39,6 @@ namespace {
 // Every picture is drawn at twice its size, so the window stays sharp on dense screens.
 constexpr double pictureScale = 2;
 
-QPalette schemePalette(ColorScheme scheme)
-{
-    return scheme == ColorScheme::dark ? darkPalette() : lightPalette();
-}
-
 // A backdrop colour as the dark appearance shows it: deeper, as a desktop at night.
 QColor inScheme(const QColor& color, ColorScheme scheme)
 {

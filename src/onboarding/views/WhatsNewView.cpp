@@ -19,7 +19,7 @@
 
 namespace tidemark {
 
-WhatsNewView::WhatsNewView(double height, QWidget* parent)
+WhatsNewView::WhatsNewView(QWidget* parent)
     : QWidget(parent)
     , m_controls(new WhatsNewControls)
     , m_indicator(new StyledLabel(QString(), TextStyle::footnote, false))
@@ -60,9 +60,9 @@ WhatsNewView::WhatsNewView(double height, QWidget* parent)
         });
     }
 
-    const QSize minimum = whatsNewMinimumSize();
-    const double scale = minimum.height() / WhatsNewLayout::height;
-    setMinimumSize(QSize(px(height * WhatsNewLayout::aspectRatio * scale), px(height * scale)));
+    // Its smallest size is its window's, which knows the work area it is shown in and the frame
+    // around it (WhatsNewWindow): a minimum of the view's own, taken from a screen before the
+    // window was framed, held the window larger than the room the work area had.
     render(false);
 }
 

@@ -16,11 +16,11 @@ class WhatsNewControls;
 
 // The what's-new content: a pager over the title page and the two pages of news (swiped
 // with the touchpad or a horizontal wheel), the chevrons over its bottom edge (the Left and
-// Right keys press them), and the page indicator, which fades in after the title page. At
-// least 5 : 4 of `height`, bounded by the screen.
+// Right keys press them), and the page indicator, which fades in after the title page. Laid
+// out at the size its window gives it (WhatsNewWindow keeps 5 : 4 and fits the work area).
 class WhatsNewView final : public QWidget {
 public:
-    explicit WhatsNewView(double height = WhatsNewLayout::height, QWidget* parent = nullptr);
+    explicit WhatsNewView(QWidget* parent = nullptr);
     ~WhatsNewView() override;
 
     int selectedIndex() const { return m_selectedIndex; }

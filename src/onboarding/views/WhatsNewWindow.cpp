@@ -45,9 +45,19 @@ WhatsNewWindow::WhatsNewWindow()
     // No maximise button: the window keeps 5 : 4 and never fills the screen.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    const QSize minimum = whatsNewMinimumSize();
-    setMinimumSize(minimum);
-    resize(minimum);
+    // Its smallest size is what the work area it is shown in holds at 5 : 4 (with the frame
+    // around it); a window larger than the room there comes back to that size.
+    setContentFit([this](std::optional<QSize> room) {
+        const Size size = tidemark::whatsNewMinimumSize(WhatsNewLayout::height,
+            room ? std::optional<Size>(Size { double(room->width()), double(room->height()) })
+                 : std::nullopt);
+        const QSize minimum(int(std::floor(size.width)), int(std::floor(size.height)));
+        setMinimumSize(minimum);
+        if (!m_sized || (room && (width() > room->width() || height() > room->height()))) {
+            m_sized = true;
+            resize(minimum);
+        }
+    });
 }
 
 void WhatsNewWindow::changeEvent(QEvent* event)

@@ -29,6 +29,8 @@ private:
     // Where the pointer holds the window, from its frame's corner, while it follows the
     // pointer itself (no window manager to move it).
     std::optional<QPoint> m_heldAt;
+    // Given its first size.
+    bool m_sized = false;
 };
 
 // The window's title, which its content also takes for its accessible name.

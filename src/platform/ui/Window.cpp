@@ -339,6 +339,128 @@ void Window::center()
     setFrame(frame().centered(bounds).keptInside(bounds));
 }
 
+std::optional<QRect> Window::workArea() const
+{
+    std::optional<Screen> screen = presentationScreen();
+    if (!screen)
+        screen = Screen::primary();
+    if (!screen)
+        return std::nullopt;
+    return toQRect(screen->visibleFrame());
+}
+
+namespace {
+
+// The frame a window manager drew around the last titled window it framed: the best guess
+// for a window it has not framed yet, as every titled window gets the same.
+QMargins& lastTitledFrameMargins()
+{
+    static QMargins margins;
+    return margins;
+}
+
+} // namespace
+
+QMargins Window::fitFrameMargins() const
+{
+    if (isVisible() && windowHandle()) {
+        const QMargins own = windowHandle()->frameMargins();
+        if (!own.isNull()) {
+            lastTitledFrameMargins() = own;
+            return own;
+        }
+    }
+    return lastTitledFrameMargins();
+}
+
+std::optional<QSize> Window::contentRoom() const
+{
+    const std::optional<QRect> area = workArea();
+    if (!area || area->isEmpty())
+        return std::nullopt;
+    const QMargins frame = fitFrameMargins();
+    return QSize(std::max(1, area->width() - frame.left() - frame.right()),
+        std::max(1, area->height() - frame.top() - frame.bottom()));
+}
+
+Window::ContentFit Window::fixedContentFit(Window* window, QSize wanted)
+{
+    return [window, wanted](std::optional<QSize> room) {
+        const QSize size = room ? wanted.boundedTo(*room) : wanted;
+        if (window->size() != size || window->minimumSize() != size
+            || window->maximumSize() != size)
+            window->setFixedSize(size);
+    };
+}
+
+void Window::setContentFit(ContentFit fit)
+{
+    m_contentFit = std::move(fit);
+    refitToWorkArea();
+}
+
+void Window::refitToWorkArea()
+{
+    if (!m_contentFit || m_fittingWorkArea)
+        return;
+    m_fittingWorkArea = true;
+    m_fittedMargins = fitFrameMargins();
+    m_contentFit(contentRoom());
+    if (isVisible())
+        keepFrameInWorkArea();
+    m_fittingWorkArea = false;
+}
+
+void Window::refitToWorkAreaLater()
+{
+    if (m_workAreaFitPending || !m_contentFit)
+        return;
+    m_workAreaFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_workAreaFitPending = false;
+        if (isVisible())
+            refitToWorkArea();
+    });
+}
+
+void Window::keepFrameInWorkArea()
+{
+    const std::optional<QRect> area = workArea();
+    if (!area || area->isEmpty())
+        return;
+    const QRect frame = geometry().marginsAdded(fitFrameMargins());
+    if (area->contains(frame))
+        return;
+    // Moved as little as brings it in; where it can't be whole, its top left (the title bar's
+    // buttons, the content's beginning) stays in.
+    const int x = std::max(area->left(), std::min(frame.left(), area->right() + 1 - frame.width()));
+    const int y = std::max(area->top(), std::min(frame.top(), area->bottom() + 1 - frame.height()));
+    if (QPoint(x, y) != frame.topLeft())
+        setFrame(fromQt(QRect(QPoint(x, y), frame.size())));
+}
+
+void Window::followWorkArea()
+{
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    const auto followScreen = [this](QScreen* screen) {
+        disconnect(m_workAreaChanges);
+        if (screen) {
+            m_workAreaChanges = connect(screen, &QScreen::availableGeometryChanged, this,
+                [this] { refitToWorkAreaLater(); });
+        }
+    };
+    if (!m_screenChanges) {
+        m_screenChanges
+            = connect(handle, &QWindow::screenChanged, this, [this, followScreen](QScreen* screen) {
+                  followScreen(screen);
+                  refitToWorkAreaLater();
+              });
+    }
+    followScreen(handle->screen());
+}
+
 bool Window::isKeyWindow() const
 {
     return isActiveWindow();
@@ -709,6 +831,10 @@ void Window::moveEvent(QMoveEvent* event)
         for (Window* child : childWindows())
             child->move(child->pos() + delta);
     }
+    // The window manager framed the window (or framed it anew): the room and the place are
+    // counted again with its frame.
+    if (m_contentFit && isVisible() && m_fittedMargins != fitFrameMargins())
+        refitToWorkAreaLater();
     Q_EMIT didMove();
 }
 
@@ -721,12 +847,19 @@ void Window::resizeEvent(QResizeEvent* event)
         refitLater();
         return;
     }
+    if (m_contentFit && isVisible() && m_fittedMargins != fitFrameMargins())
+        refitToWorkAreaLater();
     Q_EMIT didResize();
 }
 
 void Window::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!event->spontaneous() && m_contentFit) {
+        // Before it is mapped and placed: the size the work area it is to be shown in holds.
+        followWorkArea();
+        refitToWorkArea();
+    }
     if (!event->spontaneous()) {
         if (m_traits.kind != WindowKind::normal) {
             QWidget* owner = panelOwner();

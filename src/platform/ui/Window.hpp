@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -102,6 +103,24 @@ public:
     void orderOut();
     // Centres the window on its screen, or the screen under the pointer before it has one.
     void center();
+
+    // A titled window fits the work area of the screen it is shown on (the screen less the
+    // desktop's panels and the strip's band): `fit` is handed the room there is for the
+    // content (the work area less the frame the window manager draws around the window; none
+    // where no screen is known) and sizes the content to it; then the frame is kept inside the
+    // work area. Fitted as the window is shown, as the window manager's frame becomes known or
+    // changes, as the work area changes and at refitToWorkArea (what the content wants
+    // changed); a window the person moved stays where they put it until one of those comes.
+    // The content lays out at the size it gets: what may not fit scrolls.
+    using ContentFit = std::function<void(std::optional<QSize> room)>;
+    void setContentFit(ContentFit fit);
+    void refitToWorkArea();
+    // The room for the content on the work area the window is (to be) shown in.
+    std::optional<QSize> contentRoom() const;
+    // A fit that fixes the content at `wanted`, bounded by the room.
+    static ContentFit fixedContentFit(Window* window, QSize wanted);
+    // The work area the window is (to be) shown in, in screen coordinates.
+    std::optional<QRect> workArea() const;
     bool isKeyWindow() const;
 
     WindowLevel level() const { return m_traits.level; }
@@ -235,6 +254,12 @@ protected:
 
 private:
     void applyTraits(const WindowTraits& traits);
+    // The frame the window manager draws around this window, as far as it is known: the
+    // window's own once framed, else the last one seen around a titled window.
+    QMargins fitFrameMargins() const;
+    void refitToWorkAreaLater();
+    void keepFrameInWorkArea();
+    void followWorkArea();
     // Places the native window over the shown part of the content, and the content under it.
     void fitShownRect();
     void refitLater();
@@ -294,6 +319,13 @@ private:
     // The content geometry while it slides; made on the first animated move.
     std::unique_ptr<Animated<Rect>> m_animatedGeometry;
     rx::Cancellable m_slide;
+    ContentFit m_contentFit;
+    // The frame margins the last fit counted with; a fit is pending or under way.
+    std::optional<QMargins> m_fittedMargins;
+    bool m_workAreaFitPending = false;
+    bool m_fittingWorkArea = false;
+    QMetaObject::Connection m_workAreaChanges;
+    QMetaObject::Connection m_screenChanges;
 };
 
 namespace detail {

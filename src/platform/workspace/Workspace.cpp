@@ -3,7 +3,10 @@
 #include "platform/foundation/XdgPlaces.hpp"
 #include "platform/reactive/Timer.hpp"
 #include "platform/workspace/LaunchEnvironment.hpp"
+#include "platform/workspace/TypePrograms.hpp"
 
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -12,6 +15,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -242,6 +246,14 @@ std::optional<std::filesystem::path> SystemProcessLauncher::findExecutable(
     if (found.isEmpty())
         return std::nullopt;
     return std::filesystem::path(found.toStdString());
+}
+
+std::optional<std::vector<std::string>> SystemProcessLauncher::programsForType(
+    const std::string& type) const
+{
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    return tidemark::programsForType(type, ProgramPlaces::of(XdgPlaces(), desktop ? desktop : ""),
+        [this](const std::string& program) { return findExecutable(program).has_value(); });
 }
 
 rx::Result<int, WorkspaceError> SystemProcessLauncher::startDetached(
@@ -553,6 +565,24 @@ rx::Publisher<AddressOpened, WorkspaceError> Workspace::openUrl(const std::strin
                 WorkspaceError::Kind::noOpener });
     }
     const std::string address = parsed.toString(QUrl::FullyEncoded).toStdString();
+    if (parsed.isLocalFile()) {
+        // Without a program of the desktop's own for the file's type, xdg-open would take one
+        // of a type it derives from: an HTML page opened in a text editor, in a terminal,
+        // reported as opened.
+        // A type this machine's database does not know is the opener's to place.
+        const QString file = parsed.toLocalFile();
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(file);
+        const QString type = mime.name();
+        const auto programs = mime.isValid() && !mime.isDefault()
+            ? m_launcher->programsForType(type.toStdString())
+            : std::nullopt;
+        if (programs && programs->empty()) {
+            return rx::Fail<AddressOpened, WorkspaceError>(
+                { address + " was not opened: the desktop has no program for " + type.toStdString()
+                        + " files, and xdg-open would open it as a file of another type.",
+                    WorkspaceError::Kind::noProgramForType, file.toStdString() });
+        }
+    }
     return open(
         m_launcher, m_openerPatience, { Opener { *opener, { address } } },
         [address](const Opener&, const ProcessEnd& end) -> std::optional<WorkspaceError> {

@@ -25,10 +25,15 @@ struct WorkspaceError {
         noOpener,
         // xdg-open ran, and said the address or file could not be opened.
         notOpened,
+        // A file the desktop has no program of its own for (an HTML page where no web browser
+        // is set up): not handed to xdg-open, which would open it as a type it derives from.
+        noProgramForType,
     };
 
     std::string message;
     Kind kind = Kind::other;
+    // The file that was not opened, where what was to be opened is one.
+    std::string file = {};
 
     const std::string& localizedDescription() const { return message; }
     bool operator==(const WorkspaceError&) const = default;
@@ -60,6 +65,13 @@ public:
     virtual rx::Publisher<ProcessEnd, WorkspaceError> run(
         const std::filesystem::path& program, const std::vector<std::string>& arguments)
         = 0;
+    // The desktop entries of the programs the desktop opens files of MIME type `type` with
+    // (`programsForType`); none where the launcher does not know, and xdg-open decides.
+    virtual std::optional<std::vector<std::string>> programsForType(const std::string& type) const
+    {
+        (void)type;
+        return std::nullopt;
+    }
 };
 
 class SystemProcessLauncher : public ProcessLauncher {
@@ -75,6 +87,9 @@ public:
     // program's output streams; a thread waits for its end.
     rx::Publisher<ProcessEnd, WorkspaceError> run(
         const std::filesystem::path& program, const std::vector<std::string>& arguments) override;
+    // Read from the session's desktop entries and mimeapps.list files, as the desktop's opener
+    // reads them.
+    std::optional<std::vector<std::string>> programsForType(const std::string& type) const override;
 
 private:
     std::vector<std::filesystem::path> m_searchPaths;
@@ -147,7 +162,9 @@ public:
     // xdg-open, followed to its end as a mail opener is: answers on the main thread once it
     // opened (xdg-open ended well, or still runs after the patience: a browser it had to start
     // keeps it waiting), then finishes at its end; fails when the address is none, xdg-open is
-    // missing or could not be started, or it ended with a failure, also after its patience.
+    // missing or could not be started, or it ended with a failure, also after its patience. A
+    // file of a type the desktop has no program for is not handed to xdg-open: it fails at
+    // once (noProgramForType), naming the file.
     rx::Publisher<AddressOpened, WorkspaceError> openUrl(const std::string& url);
     // Starts a program detached from this one.
     rx::Result<int, WorkspaceError> openApplication(

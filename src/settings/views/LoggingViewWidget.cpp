@@ -38,7 +38,12 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent*) override { m_timer.start(); }
+    // It turns only where someone sees it: a picture of it (the previews) stands still.
+    void showEvent(QShowEvent*) override
+    {
+        if (changesAreWatched(this))
+            m_timer.start();
+    }
     void hideEvent(QHideEvent*) override { m_timer.stop(); }
     void paintEvent(QPaintEvent*) override
     {

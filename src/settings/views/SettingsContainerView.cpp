@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -65,6 +66,35 @@ QString settingsWindowTitle()
 {
     return QString::fromStdString(
         SettingsContainer::title(AppInfo::name(), applicationVersionText()));
+}
+
+// A pane in its tab: as large as it wants where the window has room, scrolled where the work
+// area holds less (a small screen at a large scale), so that nothing of it is out of reach.
+class PaneScroller final : public QScrollArea {
+public:
+    explicit PaneScroller(QWidget* pane)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setWidget(pane);
+        // The tab's own background shows through, as it did behind the pane alone.
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        pane->setAutoFillBackground(false);
+    }
+
+    // What the pane wants, not a scroll area's usual bound: the window takes the pane's size
+    // where there is room.
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
+};
+
+// The pane a tab's page shows.
+QWidget* paneOf(QWidget* page)
+{
+    auto* scroller = dynamic_cast<QScrollArea*>(page);
+    return scroller ? scroller->widget() : page;
 }
 
 // Until its pane is plugged in, a tab says what it will hold.
@@ -138,7 +168,8 @@ SettingsContainerView::SettingsContainerView(
         m_panes[tab] = pane;
         // A pane that grows while open (a failure shown under its button) refits the window.
         pane->installEventFilter(this);
-        const int index = m_tabs->addTab(pane, tabIcon(tab), tabMnemonics.mark(tabTitle));
+        const int index
+            = m_tabs->addTab(new PaneScroller(pane), tabIcon(tab), tabMnemonics.mark(tabTitle));
         m_tabs->tabBar()->setAccessibleTabName(index, tabTitle);
     }
 
@@ -226,7 +257,8 @@ void SettingsContainerView::showEvent(QShowEvent* event)
 
 bool SettingsContainerView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::LayoutRequest && watched == m_tabs->currentWidget())
+    if (event->type() == QEvent::LayoutRequest && m_tabs->currentWidget()
+        && watched == paneOf(m_tabs->currentWidget()))
         fitToSelectedPane();
     return QWidget::eventFilter(watched, event);
 }
@@ -268,14 +300,24 @@ void SettingsContainerView::fitToSelectedPane()
     tabs = tabs.expandedTo(QSize(int(std::ceil(SettingsContainer::minimumWidth)),
                                int(std::ceil(SettingsContainer::minimumHeight)))
         - frame);
-    if (m_tabs->size() != tabs)
-        m_tabs->setFixedSize(tabs);
     QSize wanted = tabs + frame;
     if (!m_notKept->isHidden())
         wanted.rheight() += m_notKept->heightForWidth(tabs.width()) + layout()->spacing();
-    // The settings window takes its content's size; other surroundings lay it out themselves.
-    if (auto* host = qobject_cast<Window*>(window()); host && host->size() != wanted)
-        host->setFixedSize(wanted);
+    // The settings window takes its content's size, as far as the work area it is shown in
+    // holds it (its pane scrolls in the rest); other surroundings lay it out themselves.
+    if (auto* host = qobject_cast<Window*>(window()); host && window() != this) {
+        // It fills the window, whatever size it took before it had one.
+        if (minimumSize() != QSize(0, 0)
+            || maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) {
+            setMinimumSize(0, 0);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        if (m_wantedInWindow != wanted) {
+            m_wantedInWindow = wanted;
+            host->setContentFit(Window::fixedContentFit(host, wanted));
+        }
+        return;
+    }
     if (size() != wanted)
         setFixedSize(wanted);
 }

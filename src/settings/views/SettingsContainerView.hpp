@@ -75,6 +75,8 @@ private:
     QTabWidget* m_tabs;
     QLabel* m_notKept;
     std::map<SettingsTabs, QWidget*> m_panes;
+    // The content size last asked of the window it fills.
+    QSize m_wantedInWindow;
     rx::Cancellable m_subscription;
 };
 

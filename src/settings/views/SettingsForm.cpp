@@ -8,6 +8,9 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace tidemark {
 
 SettingsForm::SettingsForm(std::optional<FormStyle> style, QWidget* parent)
@@ -50,18 +53,16 @@ void SettingsForm::addRow(QWidget* section, QWidget* row)
 
 namespace {
 
-// Secondary text: the text colour of its surroundings at reduced opacity, followed when the
-// surroundings change palette (dark mode).
-class SecondaryLabel final : public QLabel {
+// Text in a colour of its surroundings' palette (a caption's dimmed text, a failure's red),
+// followed when the surroundings change palette (the desktop turning dark).
+class TintedLabel final : public QLabel {
 public:
-    SecondaryLabel(const QString& text, QWidget* parent)
+    TintedLabel(const QString& text, std::function<QColor(const QPalette&)> tint, QWidget* parent)
         : QLabel(text, parent)
+        , m_tint(std::move(tint))
     {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
-        QFont callout = font();
-        callout.setPointSizeF(callout.pointSizeF() * textScale::callout);
-        setFont(callout);
         follow();
     }
 
@@ -77,32 +78,33 @@ private:
     void follow()
     {
         const QPalette around = parentWidget() ? parentWidget()->palette() : QPalette();
-        const QColor wanted
-            = withOpacity(around.color(QPalette::WindowText), settingsCaptionTextOpacity);
+        const QColor wanted = m_tint(around);
         if (palette().color(QPalette::WindowText) == wanted)
             return;
         QPalette own = palette();
         own.setColor(QPalette::WindowText, wanted);
         setPalette(own);
     }
+
+    std::function<QColor(const QPalette&)> m_tint;
 };
 
 } // namespace
 
 QLabel* secondaryLabel(const QString& text, QWidget* parent)
 {
-    return new SecondaryLabel(text, parent);
+    auto* label = new TintedLabel(text, captionTextColor, parent);
+    QFont callout = label->font();
+    callout.setPointSizeF(callout.pointSizeF() * textScale::callout);
+    label->setFont(callout);
+    return label;
 }
 
 QLabel* failureLabel(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new TintedLabel(
+        QString(), [](const QPalette& around) { return destructiveColor(around); }, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xd7, 0x3a, 0x31));
-    label->setPalette(palette);
     label->hide();
     return label;
 }

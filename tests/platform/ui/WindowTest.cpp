@@ -105,6 +105,47 @@ TEST(Window, ChangingInputTransparencyOfAShownWindowKeepsItShownInPlace)
     EXPECT_FALSE(overlay.testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
+// A titled window fits the work area it is shown in: a content larger than the room there is
+// bounded by it, and a window shown or moved outside the area comes back inside whenever the
+// window is fitted again (its frame known, the area changed, the content's wish changed). A
+// content that fits keeps its own size.
+TEST(Window, ATitledWindowFitsTheWorkAreaItIsShownIn)
+{
+    Window window(WindowKind::normal);
+    const std::optional<QRect> area = window.workArea();
+    ASSERT_TRUE(area && !area->isEmpty());
+    const struct {
+        const char* name;
+        QSize wanted;
+        QSize expected;
+    } cases[] = {
+        { "larger than the area both ways", area->size() * 2, area->size() },
+        { "taller only", QSize(200, area->height() + 300), QSize(200, area->height()) },
+        { "smaller", QSize(200, 150), QSize(200, 150) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setContentFit(Window::fixedContentFit(&window, c.wanted));
+        EXPECT_EQ(window.size(), c.expected);
+        EXPECT_EQ(window.contentRoom(), area->size()) << "no frame drawn around it here";
+    }
+    window.setContentFit(Window::fixedContentFit(&window, area->size() * 2));
+    window.move(area->right() + 300, area->bottom() + 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.move(area->right() - 20, area->bottom() - 20);
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return window.pos() == QPoint(area->right() - 20, area->bottom() - 20); },
+        "the window moved off the area"));
+    window.refitToWorkArea();
+    ASSERT_TRUE(test::settleUntil(
+        [&] { return area->contains(window.frameGeometry()); }, "the window back inside the area"));
+    // Shown, with the frame the platform draws around it taken off the room.
+    const QMargins frame = window.windowHandle()->frameMargins();
+    EXPECT_EQ(window.size(), area->size().shrunkBy(frame));
+    EXPECT_EQ(window.contentRoom(), area->size().shrunkBy(frame));
+}
+
 TEST(Window, InputRegionLimitsWhereTheWindowIsHit)
 {
     Window front(WindowKind::overlay);

@@ -40,6 +40,8 @@ public:
     std::set<std::string> failing;
     std::map<std::string, ProcessEnd> ends;
     std::set<std::string> keepsRunning;
+    // The desktop's programs for each MIME type; none told: not known.
+    std::optional<std::map<std::string, std::vector<std::string>>> programs;
     std::vector<Start> starts;
 
     // Ends the runs of a program in `keepsRunning` that are under way.
@@ -77,6 +79,14 @@ public:
         const auto told = ends.find(name);
         ProcessEnd end = told == ends.end() ? ProcessEnd { 0, std::nullopt } : told->second;
         return rx::Just<ProcessEnd, WorkspaceError>(std::move(end)).receiveOnMain();
+    }
+
+    std::optional<std::vector<std::string>> programsForType(const std::string& type) const override
+    {
+        if (!programs)
+            return std::nullopt;
+        const auto found = programs->find(type);
+        return found == programs->end() ? std::vector<std::string> {} : found->second;
     }
 
 private:
@@ -705,6 +715,47 @@ TEST(OpenUrlTest, opensValidAddressesThroughXdgOpenAndAnswersWithItsEnd)
         EXPECT_TRUE(refused && !refused->isSuccess()) << notAnAddress;
     }
     EXPECT_EQ(launcher->starts.size(), std::size(ends)) << "started for what is no address";
+}
+
+// A file of a type the desktop has no program of its own for (an HTML page without a web
+// browser) is not handed to xdg-open, which would open it as text in an editor and say it
+// opened: it fails at once, naming the file and its type. Where a program opens the type, or
+// what is opened is no file, xdg-open opens it.
+TEST(OpenUrlTest, aFileNoProgramOpensIsNotHandedToXdgOpen)
+{
+    auto launcher = std::make_shared<RecordingLauncher>();
+    launcher->installed = { "xdg-open" };
+    launcher->programs
+        = std::map<std::string, std::vector<std::string>> { { "text/plain", { "vim.desktop" } } };
+    Workspace workspace(launcher);
+    const auto answer = [&](const std::string& address) {
+        AddressAnswer answer(workspace.openUrl(address));
+        test::drainMainQueue();
+        EXPECT_TRUE(answer.ended()) << address;
+        return answer.result();
+    };
+
+    const auto refused = answer("file:///usr/share/doc/tidemark/guide%20book.html");
+    ASSERT_TRUE(refused && !refused->isSuccess());
+    EXPECT_EQ(refused->error().kind, WorkspaceError::Kind::noProgramForType);
+    EXPECT_EQ(refused->error().file, "/usr/share/doc/tidemark/guide book.html");
+    EXPECT_NE(refused->error().message.find("no program for text/html files"), std::string::npos)
+        << refused->error().message;
+    EXPECT_TRUE(launcher->starts.empty()) << "xdg-open was started";
+
+    const auto text = answer("file:///usr/share/doc/tidemark/notes.txt");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isSuccess()) << "a text file has its editor";
+    const auto web = answer("https://tidemark.app/help");
+    ASSERT_TRUE(web);
+    EXPECT_TRUE(web->isSuccess()) << "an address of the web is the opener's to place";
+    (*launcher->programs)["text/html"] = { "firefox-esr.desktop" };
+    const auto guide = answer("file:///usr/share/doc/tidemark/guide%20book.html");
+    ASSERT_TRUE(guide);
+    EXPECT_TRUE(guide->isSuccess()) << "with a web browser";
+    ASSERT_EQ(launcher->starts.size(), 3u);
+    EXPECT_EQ(launcher->starts[2].arguments,
+        std::vector<std::string> { "file:///usr/share/doc/tidemark/guide%20book.html" });
 }
 
 TEST(RunningApplicationsTest, findsProgramsByExecutableInAProcTree)
