@@ -27,6 +27,7 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/reactive/Scheduler.hpp"
+#include "platform/reactive/Timer.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
 #include "reminders/KeptEntries.hpp"
 #include "reminders/middleware/KeptEntriesMiddleware.hpp"
@@ -113,11 +114,24 @@ private:
 AppStoreRef typingStoreWith(
     AppState state, const std::shared_ptr<const Clock>& clock, const StateFolder& folder)
 {
-    return AppStore::make(std::move(state),
+    AppStoreRef store = AppStore::make(std::move(state),
         [environment = ReducerEnvironment { clock }](
             AppState& s, const AppAction& action) { appReducer(s, action, environment); },
         { keptEntriesMiddleware(
-            std::make_shared<KeptEntriesFile>(KeptEntriesFile::in(folder.path()))) });
+            std::make_shared<KeptEntriesFile>(KeptEntriesFile::in(folder.path())), clock) });
+    // As the program starts: from here on what is typed is kept.
+    store->dispatch(AppAction::RemindersStore { RemindersStoreAction::ReadKept {} });
+    mainQueue.drain();
+    return store;
+}
+
+rx::ManualTimerSource timers;
+
+// The time between two keys of a quick typist: what is typed is kept once every so many keys.
+void nextKey(ManualClock& clock)
+{
+    clock.advance(0.016);
+    timers.advance(std::chrono::milliseconds(16));
 }
 
 // The panel's content as its first showing builds it, shown and painted once.
@@ -282,6 +296,7 @@ void BM_TypeTitleCharacter(benchmark::State& state)
         QCoreApplication::sendEvent(editor, &press);
         mainQueue.drain();
         list->viewport()->repaint();
+        nextKey(panel.clock());
         add = !add;
     }
     // The reminders copied for each character: the stores and views share them, so only
@@ -331,6 +346,7 @@ void BM_TypeCardTitleCharacter(benchmark::State& state)
         QCoreApplication::sendEvent(field, &press);
         mainQueue.drain();
         card.repaint();
+        nextKey(*clock);
         add = !add;
     }
     // The characters reached the store (one is left where the count was odd).
@@ -391,8 +407,10 @@ int main(int argc, char** argv)
 {
     bench::BenchmarkApplication application(argc, argv);
     rx::setMainQueue(&mainQueue);
+    rx::setTimerSource(&timers);
     const int result = bench::runBenchmarks(argc, argv);
     mainQueue.drain();
+    rx::setTimerSource(nullptr);
     rx::setMainQueue(nullptr);
     return result;
 }

@@ -15,6 +15,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace tidemark {
 
 namespace {
@@ -98,11 +101,12 @@ private:
     QLabel* m_label;
 };
 
-// Why a page asked for in the popover could not be opened: its text in the destructive red on
-// a faint wash of it, then a close button that lets it go.
+// Something gone wrong (a page asked for in the popover could not be opened, what was typed
+// before the last end could not be brought back): its text in the destructive red on a faint
+// wash of it, then a close button that lets it go.
 class FailureRow final : public QWidget {
 public:
-    FailureRow(PopoverBannersView* strip, const QString& text)
+    FailureRow(PopoverBannersView* strip, const QString& text, std::function<void()> dismiss)
         : QWidget(strip)
     {
         auto* layout = new QHBoxLayout(this);
@@ -114,8 +118,7 @@ public:
         layout->addWidget(m_label, 1);
         auto* close = new CloseButton(this);
         layout->addWidget(close, 0, Qt::AlignVCenter);
-        QObject::connect(
-            close, &QAbstractButton::clicked, this, [strip] { strip->dismissFailure(); });
+        QObject::connect(close, &QAbstractButton::clicked, this, std::move(dismiss));
         setAccessibleName(text);
         applyLook();
     }
@@ -167,10 +170,12 @@ std::vector<QWidget*> PopoverBannersView::rows() const
 void PopoverBannersView::render(const PopoverNotificationsView::State& state)
 {
     const auto sorted = sortedPopoverBanners(state.notifications);
-    if (sorted == m_shown && state.failure == m_shownFailure)
+    if (sorted == m_shown && state.failure == m_shownFailure
+        && state.keptUnreadable == m_shownKeptUnreadable)
         return;
     m_shown = sorted;
     m_shownFailure = state.failure;
+    m_shownKeptUnreadable = state.keptUnreadable;
     for (QWidget* row : m_rows)
         row->deleteLater();
     m_rows.clear();
@@ -179,8 +184,14 @@ void PopoverBannersView::render(const PopoverNotificationsView::State& state)
         m_layout->addWidget(row);
         m_rows.push_back(row);
     }
-    if (state.failure) {
-        auto* row = new FailureRow(this, QString::fromStdString(*state.failure));
+    const std::pair<const std::optional<std::string>*, std::function<void()>> failures[] = {
+        { &state.keptUnreadable, [this] { dismissKeptUnreadable(); } },
+        { &state.failure, [this] { dismissFailure(); } },
+    };
+    for (const auto& [text, dismiss] : failures) {
+        if (!*text)
+            continue;
+        auto* row = new FailureRow(this, QString::fromStdString(**text), dismiss);
         m_layout->addWidget(row);
         m_rows.push_back(row);
     }
@@ -190,6 +201,11 @@ void PopoverBannersView::render(const PopoverNotificationsView::State& state)
 void PopoverBannersView::dismissFailure()
 {
     m_store->dispatch(PopoverNotificationsView::Action::DismissFailure {});
+}
+
+void PopoverBannersView::dismissKeptUnreadable()
+{
+    m_store->dispatch(PopoverNotificationsView::Action::DismissKeptUnreadable {});
 }
 
 void PopoverBannersView::accept(PopoverNotification notification)
