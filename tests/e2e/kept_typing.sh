@@ -160,12 +160,21 @@ if ((atspi)); then
     for title in "$card_title" "$lost_display_title" "$refused_title"; do
         attempt=0
         saved() { [[ $(in_store "$title") -ge 1 ]]; }
+        # The row may stand below the list's fold: the list is scrolled until its button is in
+        # the popover.
         try_again_on_row() {
             saved && return 0
-            local x y w h
+            e2e_open_popover
+            local x y w h X Y WIDTH HEIGHT SCREEN WINDOW click
             e2e_atspi "$title" || return 1
             read -r x y w h <<<"$E2E_FOUND"
-            e2e_click_at $((x + 30)) $((y + h - offsets[attempt % ${#offsets[@]}]))
+            eval "$(xdotool getwindowgeometry --shell "$(e2e_windows "^Tidemark$" | head -n 1)")"
+            click=$((y + h - offsets[attempt % ${#offsets[@]}]))
+            if ((click > Y + HEIGHT - 8)); then
+                xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 5
+                return 1
+            fi
+            e2e_click_at $((x + 30)) "$click"
             attempt=$((attempt + 1))
             saved
         }
