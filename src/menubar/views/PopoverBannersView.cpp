@@ -101,6 +101,29 @@ private:
     QLabel* m_label;
 };
 
+// `text` where a path (a word with a "/" in it) may break its line anywhere: it has no spaces,
+// and would run past the popover's width, cut, at a large text size.
+QString breakableInPaths(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    qsizetype wordStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace())
+            continue;
+        const QStringView word = QStringView(text).mid(wordStart, i - wordStart);
+        for (qsizetype k = 0; k < word.size(); ++k) {
+            out += word[k];
+            if (k + 1 < word.size() && word.contains(u'/'))
+                out += QChar(0x200B); // zero width space
+        }
+        if (i < text.size())
+            out += text[i];
+        wordStart = i + 1;
+    }
+    return out;
+}
+
 // Something gone wrong (a page asked for in the popover could not be opened, what was typed
 // before the last end could not be brought back): its text in the destructive red on a faint
 // wash of it, then a close button that lets it go.
@@ -112,9 +135,10 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(10, 8, 8, 8);
         layout->setSpacing(8);
-        m_label = new QLabel(text, this);
+        m_label = new QLabel(breakableInPaths(text), this);
         m_label->setWordWrap(true);
         m_label->setTextFormat(Qt::PlainText);
+        m_label->setAccessibleName(text);
         layout->addWidget(m_label, 1);
         auto* close = new CloseButton(this);
         layout->addWidget(close, 0, Qt::AlignVCenter);

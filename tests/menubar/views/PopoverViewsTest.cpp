@@ -1355,8 +1355,18 @@ TEST_F(PopoverViews, TheBannersSayWhatCouldNotBeBroughtBack)
     QWidget* kept = banners->rows().front();
     auto* text = kept->findChild<QLabel*>();
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->text().toStdString(), reminderFailure::keptNotBroughtBack(aside));
-    EXPECT_NE(text->text().toStdString().find(aside), std::string::npos);
+    EXPECT_EQ(kept->accessibleName().toStdString(), reminderFailure::keptNotBroughtBack(aside));
+    EXPECT_NE(kept->accessibleName().toStdString().find(aside), std::string::npos);
+    // The path, which has no spaces, wraps within the popover's width at any text size.
+    QFont large = banners->font();
+    large.setPixelSize(40);
+    banners->setFont(large);
+    banners->setGeometry(0, 0, 230, banners->heightForWidth(230));
+    test::drainMainQueue();
+    text = kept->findChild<QLabel*>();
+    ASSERT_TRUE(text);
+    EXPECT_LE(text->minimumSizeHint().width(), text->width())
+        << "the path runs past the label's width";
 
     auto* close = kept->findChild<QAbstractButton*>();
     ASSERT_TRUE(close);
