@@ -728,6 +728,33 @@ TEST(KeptEntriesMiddleware, WhatWasKeptComesBackOnceAndStaysKeptUntilSavedOrLetG
     EXPECT_TRUE(empty->keeps.empty());
 }
 
+// The log counts what it kept and brought back in words that fit the count.
+TEST(KeptEntriesMiddleware, TheLogCountsOneReminderAsOne)
+{
+    LogCapture log;
+    ASSERT_TRUE(log.isCapturing());
+    for (const std::size_t count : { 1u, 2u }) {
+        SCOPED_TRACE(count);
+        std::vector<FailedReminderChange> lastRun;
+        for (std::size_t i = 0; i < count; ++i)
+            lastRun.push_back(failedSave(reminder("r" + std::to_string(i), "Typed")));
+        auto storage = std::make_shared<FakeKeptEntries>();
+        storage->kept = lastRun;
+        auto store = makeTestStore(storage, initialState());
+        store.send(storeAction(RemindersStoreAction::ReadKept {}));
+        store.receive(storeAction(RemindersStoreAction::Restore { lastRun }), [&](AppState& s) {
+            for (const auto& change : lastRun)
+                s.remindersStore.failedItems[change.reminder.id] = change;
+        });
+        store.send(storeAction(RemindersStoreAction::KeepUnsaved {}));
+    }
+    const auto lines = ::testing::PrintToString(log.lines());
+    EXPECT_EQ(log.count("Brought back 1 reminder typed"), 1u) << lines;
+    EXPECT_EQ(log.count("Kept 1 reminder typed"), 1u) << lines;
+    EXPECT_EQ(log.count("Brought back 2 reminders typed"), 1u) << lines;
+    EXPECT_EQ(log.count("Kept 2 reminders typed"), 1u) << lines;
+}
+
 // A kept file that could not be read is said in the popover until the person lets it go, with
 // where its bytes are now; what could be read comes back beside it.
 TEST(KeptEntriesMiddleware, AFileThatCouldNotBeReadIsSaidInThePopover)
