@@ -114,11 +114,7 @@ std::vector<ReminderField> changedFields(const AnyReminder& from, const AnyRemin
 bool changedElsewhereToo(
     const AnyReminder& stored, const AnyReminder& changed, const AnyReminder& from)
 {
-    for (const ReminderField field : changedFields(from, changed)) {
-        if (!sameField(stored, from, field) && !sameField(stored, changed, field))
-            return true;
-    }
-    return false;
+    return !changeOntoStored(stored, changed, from).changedElsewhere.empty();
 }
 
 bool holdsChange(const AnyReminder& stored, const AnyReminder& changed, const AnyReminder& from)

@@ -53,15 +53,7 @@ std::set<ReminderField> differingFields(const AnyReminder& one, const AnyReminde
 AnyReminder mergedChange(
     const AnyReminder& stored, const AnyReminder& requested, const AnyReminder* read);
 
-// The fields of a reminder a change writes (the repetition is only ever read).
-enum class ReminderField {
-    start,
-    due,
-    title,
-    list,
-    completion,
-};
-// Every field, in the order above.
+// Every field a change writes, in the order of `ReminderField`.
 const std::vector<ReminderField>& reminderFields();
 bool sameField(const AnyReminder& a, const AnyReminder& b, ReminderField field);
 // `to` takes `field` from `from`.
@@ -71,7 +63,7 @@ std::vector<ReminderField> changedFields(const AnyReminder& from, const AnyRemin
 
 // Whether another device changed, since `from` (the version the person changed), a field the
 // person changed too, to another value than theirs: writing `changed` over `stored` would
-// undo what that device did.
+// undo what that device did (`changeOntoStored`'s `changedElsewhere`).
 bool changedElsewhereToo(
     const AnyReminder& stored, const AnyReminder& changed, const AnyReminder& from);
 // Whether `stored` holds what the person changed from `from`: every field they changed as
