@@ -1,7 +1,8 @@
 // The popover with many reminders: opening it to its first painted frame, the resident memory
 // its list costs per row, one scrolling frame, one tick of the one-second timer, one title
-// character typed and one frame of a row's motion as it is selected, each with the panel on an
-// offscreen screen at device pixel ratio 1.
+// character typed (into a row, and into the pull's card beside the list) and one frame of a
+// row's motion as it is selected, each with the panel on an offscreen screen at device pixel
+// ratio 1.
 //
 //   build/bench/menubar/bench_popover --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
@@ -9,8 +10,12 @@
 // Frame figures are milliseconds per frame; the scrolling and selection benchmarks report the
 // median and the slowest of their frames as counters.
 
+#include "core/connectors/TimeEntryConnectors.hpp"
 #include "core/state/AppReducer.hpp"
 #include "core/state/AppState.hpp"
+#include "entry/views/DragDataEntryConnectingWidget.hpp"
+#include "entry/views/DragDataEntryView.hpp"
+#include "entry/views/TimeViewWidget.hpp"
 #include "menubar/views/PopoverContainerView.hpp"
 #include "menubar/views/PopoverListContainerWidget.hpp"
 #include "menubar/views/PopoverListModel.hpp"
@@ -22,13 +27,17 @@
 #include "platform/foundation/Calendar.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/reactive/Scheduler.hpp"
+#include "platform/reactive/Timer.hpp"
 #include "platform/ui/ManualFrameClock.hpp"
+#include "reminders/KeptEntries.hpp"
+#include "reminders/middleware/KeptEntriesMiddleware.hpp"
 #include "support/ResidentMemory.hpp"
 #include "support/WidgetBenchmarkMain.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
 
@@ -37,6 +46,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -76,6 +86,52 @@ AppStoreRef storeWith(int count, const std::shared_ptr<const Clock>& clock)
     return AppStore::make(stateWith(count),
         [environment = ReducerEnvironment { clock }](
             AppState& s, const AppAction& action) { appReducer(s, action, environment); });
+}
+
+// A state folder of the benchmark's own, for what is kept of the typing.
+class StateFolder {
+public:
+    StateFolder()
+    {
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "tidemark-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~StateFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The same store with the middleware that keeps what is typed as the program runs, over a
+// file in `folder`: typing goes through it as it does in the program.
+AppStoreRef typingStoreWith(
+    AppState state, const std::shared_ptr<const Clock>& clock, const StateFolder& folder)
+{
+    AppStoreRef store = AppStore::make(std::move(state),
+        [environment = ReducerEnvironment { clock }](
+            AppState& s, const AppAction& action) { appReducer(s, action, environment); },
+        { keptEntriesMiddleware(
+            std::make_shared<KeptEntriesFile>(KeptEntriesFile::in(folder.path())), clock) });
+    // As the program starts: from here on what is typed is kept.
+    store->dispatch(AppAction::RemindersStore { RemindersStoreAction::ReadKept {} });
+    mainQueue.drain();
+    return store;
+}
+
+rx::ManualTimerSource timers;
+
+// The time between two keys of a quick typist: what is typed is kept once every so many keys.
+void nextKey(ManualClock& clock)
+{
+    clock.advance(0.016);
+    timers.advance(std::chrono::milliseconds(16));
 }
 
 // The panel's content as its first showing builds it, shown and painted once.
@@ -154,7 +210,7 @@ class OpenPanel {
 public:
     OpenPanel()
         : m_clock(std::make_shared<ManualClock>(now))
-        , m_store(storeWith(10000, m_clock))
+        , m_store(typingStoreWith(stateWith(10000), m_clock, m_folder))
         , m_content(openPanel(m_store, m_clock))
     {
         mainQueue.drain();
@@ -171,6 +227,7 @@ public:
     ManualClock& clock() { return *m_clock; }
 
 private:
+    StateFolder m_folder;
     std::shared_ptr<ManualClock> m_clock;
     AppStoreRef m_store;
     std::unique_ptr<PopoverPanelContent> m_content;
@@ -239,6 +296,7 @@ void BM_TypeTitleCharacter(benchmark::State& state)
         QCoreApplication::sendEvent(editor, &press);
         mainQueue.drain();
         list->viewport()->repaint();
+        nextKey(panel.clock());
         add = !add;
     }
     // The reminders copied for each character: the stores and views share them, so only
@@ -248,6 +306,58 @@ void BM_TypeTitleCharacter(benchmark::State& state)
             benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TypeTitleCharacter)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// One character typed into the pull's card while 10,000 reminders are held: the card's title
+// goes through the store (and what keeps the typing as the program runs) and comes back to the
+// card, which is painted again.
+void BM_TypeCardTitleCharacter(benchmark::State& state)
+{
+    StateFolder folder;
+    auto clock = std::make_shared<ManualClock>(now);
+    AppState held = stateWith(10000);
+    held.view.popover.isPresented = false;
+    const AnyReminder entry = CreateReminder(now, 1800.0).toAnyReminder();
+    held.dataEntry.editing = entry;
+    held.dataEntry.shown = entry.id;
+    held.view.yoyo.drag.isPresented = true;
+    AppStoreRef store = typingStoreWith(std::move(held), clock, folder);
+    const Connectors::DragDataEntryConnector connector;
+    std::weak_ptr<AppStore> weak = store;
+    DragDataEntryConnectingWidget card(store->connect(connector), [weak, connector] {
+        auto main = weak.lock();
+        return main ? connector.mapState(main->state()) : DragDataEntryConnectingView::State {};
+    });
+    card.resize(card.card()->cardSizeHint().grownBy(
+        QMargins(DragDataEntryView::shadowMargin(), DragDataEntryView::shadowMargin(),
+            DragDataEntryView::shadowMargin(), DragDataEntryView::shadowMargin())));
+    card.show();
+    mainQueue.drain();
+    QCoreApplication::processEvents();
+    QLineEdit* field = card.card()->timeView()->titleField();
+    if (!field) {
+        state.SkipWithError("no title field");
+        return;
+    }
+    bool add = true;
+    for (auto _ : state) {
+        const int key = add ? Qt::Key_A : Qt::Key_Backspace;
+        QKeyEvent press(
+            QEvent::KeyPress, key, Qt::NoModifier, add ? QStringLiteral("a") : QString());
+        QCoreApplication::sendEvent(field, &press);
+        mainQueue.drain();
+        card.repaint();
+        nextKey(*clock);
+        add = !add;
+    }
+    // The characters reached the store (one is left where the count was odd).
+    const auto& typed = store->state().dataEntry.editing;
+    if (!typed || typed->title != (state.iterations() % 2 == 1 ? "a" : ""))
+        state.SkipWithError("the typed title did not reach the store");
+    card.hide();
+    mainQueue.drain();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_TypeCardTitleCharacter)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // One frame of a row's motion as its selection changes: the row moves between its two forms
 // on its spring, every row below it moves with it (the list is laid out again), and the rows
@@ -297,8 +407,10 @@ int main(int argc, char** argv)
 {
     bench::BenchmarkApplication application(argc, argv);
     rx::setMainQueue(&mainQueue);
+    rx::setTimerSource(&timers);
     const int result = bench::runBenchmarks(argc, argv);
     mainQueue.drain();
+    rx::setTimerSource(nullptr);
     rx::setMainQueue(nullptr);
     return result;
 }

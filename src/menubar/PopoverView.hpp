@@ -26,17 +26,24 @@ struct PopoverNotificationsViewActionCases {
     struct DismissFailure {
         bool operator==(const DismissFailure&) const = default;
     };
-    using Variant = std::variant<Notifications, Accept, DismissFailure>;
+    // The word that what was typed before the last end could not be brought back was let go.
+    struct DismissKeptUnreadable {
+        bool operator==(const DismissKeptUnreadable&) const = default;
+    };
+    using Variant = std::variant<Notifications, Accept, DismissFailure, DismissKeptUnreadable>;
 };
 
-// The banners at the top of the popover, such as the review prompt, and the failure of a page
+// The banners at the top of the popover, such as the review prompt, the failure of a page
 // asked for in the popover (Help in its menu, the review banner's page) that could not be
-// opened.
+// opened, and the word that what was typed before the program last ended could not be brought
+// back.
 struct PopoverNotificationsView {
     struct State {
         std::set<PopoverNotification> notifications;
         // What a person reads of why that page could not be opened.
         std::optional<std::string> failure;
+        // What a person reads of what could not be brought back, and where its bytes are.
+        std::optional<std::string> keptUnreadable = std::nullopt;
         bool operator==(const State&) const = default;
     };
 

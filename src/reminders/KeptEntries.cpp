@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PrivateFiles.hpp"
 #include "platform/logging/LogCategories.hpp"
+#include "reminders/ReminderMerge.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -22,7 +23,7 @@ namespace {
 using json = nlohmann::json;
 using Operation = FailedReminderChange::Operation;
 
-constexpr int fileVersion = 1;
+constexpr int fileVersion = 2;
 
 const char* operationName(Operation operation)
 {
@@ -117,26 +118,98 @@ DateComponents componentsFrom(const json& in)
     return components;
 }
 
+// The name of a field in an entry, and in its "before".
+const char* fieldName(ReminderField field)
+{
+    switch (field) {
+    case ReminderField::start:
+        return "start";
+    case ReminderField::due:
+        return "due";
+    case ReminderField::title:
+        return "title";
+    case ReminderField::list:
+        return "listID";
+    case ReminderField::completion:
+        break;
+    }
+    return "completionDate";
+}
+
+// What `reminder` holds in `field`; null for none.
+json fieldJson(const AnyReminder& reminder, ReminderField field)
+{
+    switch (field) {
+    case ReminderField::start:
+        return reminder.startDateComponents ? componentsJson(*reminder.startDateComponents)
+                                            : json(nullptr);
+    case ReminderField::due:
+        return reminder.dueDateComponents ? componentsJson(*reminder.dueDateComponents)
+                                          : json(nullptr);
+    case ReminderField::title:
+        return reminder.title;
+    case ReminderField::list:
+        return reminder.listID ? json(*reminder.listID) : json(nullptr);
+    case ReminderField::completion:
+        break;
+    }
+    return reminder.completionDate ? json(timeIntervalSince1970(*reminder.completionDate))
+                                   : json(nullptr);
+}
+
+// Sets `field` of `reminder` from `in` (null: none); throws for a value that can't be read.
+void readField(AnyReminder& reminder, ReminderField field, const json& in)
+{
+    switch (field) {
+    case ReminderField::start:
+        reminder.startDateComponents
+            = in.is_null() ? std::nullopt : std::optional(componentsFrom(in));
+        return;
+    case ReminderField::due:
+        reminder.dueDateComponents
+            = in.is_null() ? std::nullopt : std::optional(componentsFrom(in));
+        return;
+    case ReminderField::title:
+        reminder.title = in.get<std::string>();
+        return;
+    case ReminderField::list:
+        reminder.listID = in.is_null() ? std::nullopt : std::optional(in.get<std::string>());
+        return;
+    case ReminderField::completion:
+        if (in.is_null()) {
+            reminder.completionDate.reset();
+            return;
+        }
+        reminder.completionDate = checkedDateFromTimeIntervalSince1970(in.get<double>());
+        if (!reminder.completionDate)
+            throw std::invalid_argument("a completion date out of range");
+        return;
+    }
+}
+
 json entryJson(const FailedReminderChange& change)
 {
     const AnyReminder& reminder = change.reminder;
     json out = {
         { "operation", operationName(change.operation) },
         { "id", reminder.id },
-        { "title", reminder.title },
         { "error",
             { { "description", change.error.description }, { "message", change.error.message } } },
     };
     if (change.act)
         out["act"] = actName(*change.act);
-    if (reminder.startDateComponents)
-        out["start"] = componentsJson(*reminder.startDateComponents);
-    if (reminder.dueDateComponents)
-        out["due"] = componentsJson(*reminder.dueDateComponents);
-    if (reminder.listID)
-        out["listID"] = *reminder.listID;
-    if (reminder.completionDate)
-        out["completionDate"] = timeIntervalSince1970(*reminder.completionDate);
+    for (const ReminderField field : reminderFields()) {
+        json value = fieldJson(reminder, field);
+        if (!value.is_null())
+            out[fieldName(field)] = std::move(value);
+    }
+    // An update keeps what the person changed: each field and what it held before.
+    if (change.operation == Operation::update && change.changedFrom) {
+        json before = json::object();
+        for (const ReminderField field : changedFields(*change.changedFrom, reminder))
+            before[fieldName(field)] = fieldJson(*change.changedFrom, field);
+        out["before"] = std::move(before);
+    }
     return out;
 }
 
@@ -158,17 +231,20 @@ FailedReminderChange entryFrom(const json& in)
     if (reminder.id.empty())
         throw std::invalid_argument("an empty id");
     reminder.title = in.at("title").get<std::string>();
-    if (in.contains("start"))
-        reminder.startDateComponents = componentsFrom(in.at("start"));
-    if (in.contains("due"))
-        reminder.dueDateComponents = componentsFrom(in.at("due"));
-    if (in.contains("listID"))
-        reminder.listID = in.at("listID").get<std::string>();
-    if (in.contains("completionDate")) {
-        reminder.completionDate
-            = checkedDateFromTimeIntervalSince1970(in.at("completionDate").get<double>());
-        if (!reminder.completionDate)
-            throw std::invalid_argument("a completion date out of range");
+    for (const ReminderField field : reminderFields()) {
+        if (field != ReminderField::title && in.contains(fieldName(field)))
+            readField(reminder, field, in.at(fieldName(field)));
+    }
+    if (change.operation == Operation::update && in.contains("before")) {
+        const json& before = in.at("before");
+        if (!before.is_object())
+            throw std::invalid_argument("a \"before\" that is no object");
+        AnyReminder from = reminder;
+        for (const ReminderField field : reminderFields()) {
+            if (before.contains(fieldName(field)))
+                readField(from, field, before.at(fieldName(field)));
+        }
+        change.changedFrom = std::move(from);
     }
     if (in.contains("error")) {
         const json& error = in.at("error");
@@ -263,71 +339,130 @@ std::filesystem::path KeptEntriesFile::in(const std::filesystem::path& folder)
     return folder / "reminders-unsaved.json";
 }
 
-std::vector<FailedReminderChange> KeptEntriesFile::load()
+KeptEntriesFile::~KeptEntriesFile()
 {
+    if (m_writer.joinable()) {
+        m_writer.request_stop();
+        m_writer.join();
+    }
+}
+
+KeptEntriesRead KeptEntriesFile::load()
+{
+    std::lock_guard fileLock(m_fileMutex);
+    // What could not be read is set aside, so that the next keep does not replace it; where
+    // it can't be, the file is left as it is and never written over.
+    auto setAside = [this]() -> std::pair<std::string, std::string> {
+        std::string problem;
+        const auto aside = moveAside(m_path, problem);
+        m_unreadableInPlace = !aside;
+        if (aside)
+            return { aside->string(), "it was set aside as " + aside->string() };
+        return { m_path.string(), "it could not be set aside: " + problem };
+    };
     std::ifstream in(m_path, std::ios::binary);
     if (!in) {
         const int error = errno;
         if (error == ENOENT)
             return {};
-        // Set aside all the same, so that the next end's keep does not replace it.
-        std::string problem;
-        const auto aside = moveAside(m_path, problem);
-        m_unreadableInPlace = !aside;
+        const auto [where, said] = setAside();
         logger().error("The reminders kept from the last run could not be read from "
-            + m_path.string() + ": " + std::strerror(error)
-            + (aside ? "; it was set aside as " + aside->string()
-                     : "; it could not be set aside: " + problem));
-        return {};
+            + m_path.string() + ": " + std::strerror(error) + "; " + said);
+        return { {}, where };
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
+    in.close();
     std::vector<std::string> problems;
     auto changes = keptEntriesFromText(buffer.str(), problems);
     if (!changes) {
-        std::string problem;
-        const auto aside = moveAside(m_path, problem);
-        m_unreadableInPlace = !aside;
-        if (aside)
-            logger().error("The reminders kept from the last run could not be read: "
-                + m_path.string() + " holds no such list; it was set aside as " + aside->string());
-        else
-            logger().error(
-                "The reminders kept from the last run could not be read: " + m_path.string()
-                + " holds no such list, and it could not be set aside: " + problem);
-        return {};
+        const auto [where, said] = setAside();
+        logger().error("The reminders kept from the last run could not be read: " + m_path.string()
+            + " holds no such list; " + said);
+        return { {}, where };
     }
     for (const std::string& problem : problems)
         logger().error("A reminder kept from the last run was left out of " + m_path.string() + ": "
             + problem);
-    if (!problems.empty()) {
-        // What could not be read goes when the file is next written: the file as it was is
-        // kept beside it first.
-        std::string problem;
-        const auto aside = moveAside(m_path, problem);
-        m_unreadableInPlace = !aside;
-        if (aside)
-            logger().error("The file they were kept in was set aside as " + aside->string());
-        else
-            logger().error("The file they were kept in could not be set aside: " + problem);
-    }
-    return std::move(*changes);
+    if (problems.empty())
+        return { std::move(*changes), std::nullopt };
+    // What could not be read goes when the file is next written: the file as it was is kept
+    // beside it first.
+    const auto [where, said] = setAside();
+    logger().error("The file they were kept in: " + said);
+    return { std::move(*changes), where };
 }
 
 std::optional<std::string> KeptEntriesFile::keep(const std::vector<FailedReminderChange>& changes)
+{
+    {
+        // A write not begun yet is older than this one: it never comes.
+        std::lock_guard lock(m_pendingMutex);
+        m_pending.reset();
+        m_pendingChanged.notify_all();
+    }
+    // One under way ends first.
+    std::lock_guard fileLock(m_fileMutex);
+    return write(changes.empty() ? Text() : Text(keptEntriesText(changes)));
+}
+
+void KeptEntriesFile::keepSoon(const std::vector<FailedReminderChange>& changes)
+{
+    Text text = changes.empty() ? Text() : Text(keptEntriesText(changes));
+    std::lock_guard lock(m_pendingMutex);
+    m_pending = std::move(text);
+    if (!m_writer.joinable())
+        m_writer = std::jthread([this](std::stop_token stop) { writeInBackground(stop); });
+    m_pendingChanged.notify_all();
+}
+
+void KeptEntriesFile::waitForWrites()
+{
+    std::unique_lock lock(m_pendingMutex);
+    m_pendingChanged.wait(lock, [this] { return !m_pending && !m_writing; });
+}
+
+void KeptEntriesFile::writeInBackground(std::stop_token stop)
+{
+    std::unique_lock lock(m_pendingMutex);
+    while (true) {
+        m_pendingChanged.wait(lock, stop, [this] { return m_pending.has_value(); });
+        if (!m_pending)
+            return; // stopped with nothing left to write
+        Text text = std::move(*m_pending);
+        m_pending.reset();
+        m_writing = true;
+        lock.unlock();
+        {
+            std::lock_guard fileLock(m_fileMutex);
+            const auto problem = write(text);
+            if (problem && problem != m_lastProblem)
+                logger().error(
+                    "What was typed and not saved yet could not be kept on disk: " + *problem);
+            else if (!problem && m_lastProblem)
+                logger().notice("What was typed and not saved yet is kept on disk again.");
+            m_lastProblem = problem;
+        }
+        lock.lock();
+        m_writing = false;
+        m_pendingChanged.notify_all();
+    }
+}
+
+std::optional<std::string> KeptEntriesFile::write(const Text& text)
 {
     if (m_unreadableInPlace)
         return m_path.string()
             + " holds what could not be read and could not be set aside; it "
               "is left as it is";
-    if (changes.empty()) {
+    if (!text) {
         std::error_code error;
         std::filesystem::remove(m_path, error);
         if (error)
             return "cannot remove " + m_path.string() + ": " + error.message();
         return std::nullopt;
     }
-    return writeFileAtomically(m_path, keptEntriesText(changes));
+    return writeFileAtomically(m_path, *text);
 }
 
 } // namespace tidemark

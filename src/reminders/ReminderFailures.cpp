@@ -63,6 +63,21 @@ std::string endedUnsaved()
     return localized("Reminders", "failure_ended_unsaved_label %@", AppInfo::name());
 }
 
+std::string changedOnAnotherDevice()
+{
+    return text("failure_changed_on_another_device_label");
+}
+
+bool isChangedOnAnotherDevice(const Error& error)
+{
+    return error.message == changedOnAnotherDevice();
+}
+
+std::string keptNotBroughtBack(const std::string& shownPath)
+{
+    return localized("Reminders", "kept_unreadable_label %@ %@", AppInfo::name(), shownPath);
+}
+
 std::string accessRefused()
 {
     return text("failure_access_refused_label");

@@ -29,6 +29,13 @@ std::string gone();
 std::string unexpected();
 // The program ended before it was saved: typed into a card, or waiting for the data source.
 std::string endedUnsaved();
+// A change tried again after another device changed the same fields of the reminder: it was
+// not written over them, and trying it again writes it over them. And whether `error` says so.
+std::string changedOnAnotherDevice();
+bool isChangedOnAnotherDevice(const Error& error);
+// What the popover says when what was typed before the program last ended could not be read
+// back: that it was not brought back, and the file its bytes are kept in, as a person types it.
+std::string keptNotBroughtBack(const std::string& shownPath);
 // The task lists: refused, no list at all, the reminder's list gone, the task changed by
 // another program meanwhile, a file that cannot be written back exactly as it is, a file
 // or folder the file system refused, and an installation without the part that writes them.

@@ -56,6 +56,76 @@ AnyReminder mergedChange(
     return change.result;
 }
 
+const std::vector<ReminderField>& reminderFields()
+{
+    static const std::vector<ReminderField> fields { ReminderField::start, ReminderField::due,
+        ReminderField::title, ReminderField::list, ReminderField::completion };
+    return fields;
+}
+
+bool sameField(const AnyReminder& a, const AnyReminder& b, ReminderField field)
+{
+    switch (field) {
+    case ReminderField::start:
+        return a.startDateComponents == b.startDateComponents;
+    case ReminderField::due:
+        return a.dueDateComponents == b.dueDateComponents;
+    case ReminderField::title:
+        return a.title == b.title;
+    case ReminderField::list:
+        return a.listID == b.listID;
+    case ReminderField::completion:
+        break;
+    }
+    return a.completionDate == b.completionDate;
+}
+
+void takeField(AnyReminder& to, const AnyReminder& from, ReminderField field)
+{
+    switch (field) {
+    case ReminderField::start:
+        to.startDateComponents = from.startDateComponents;
+        return;
+    case ReminderField::due:
+        to.dueDateComponents = from.dueDateComponents;
+        return;
+    case ReminderField::title:
+        to.title = from.title;
+        return;
+    case ReminderField::list:
+        to.listID = from.listID;
+        return;
+    case ReminderField::completion:
+        to.completionDate = from.completionDate;
+        return;
+    }
+}
+
+std::vector<ReminderField> changedFields(const AnyReminder& from, const AnyReminder& changed)
+{
+    std::vector<ReminderField> fields;
+    for (const ReminderField field : reminderFields()) {
+        if (!sameField(from, changed, field))
+            fields.push_back(field);
+    }
+    return fields;
+}
+
+bool changedElsewhereToo(
+    const AnyReminder& stored, const AnyReminder& changed, const AnyReminder& from)
+{
+    return !changeOntoStored(stored, changed, from).changedElsewhere.empty();
+}
+
+bool holdsChange(const AnyReminder& stored, const AnyReminder& changed, const AnyReminder& from)
+{
+    for (const ReminderField field : changedFields(from, changed)) {
+        if (!sameField(stored, changed, field))
+            return false;
+    }
+    return true;
+}
+
 ReadReminders LastReadReminders::versionsOf(const ReminderSet& reminders) const
 {
     ReadReminders versions;

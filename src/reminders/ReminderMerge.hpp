@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tidemark {
 
@@ -51,6 +52,23 @@ std::set<ReminderField> differingFields(const AnyReminder& one, const AnyReminde
 // is written.
 AnyReminder mergedChange(
     const AnyReminder& stored, const AnyReminder& requested, const AnyReminder* read);
+
+// Every field a change writes, in the order of `ReminderField`.
+const std::vector<ReminderField>& reminderFields();
+bool sameField(const AnyReminder& a, const AnyReminder& b, ReminderField field);
+// `to` takes `field` from `from`.
+void takeField(AnyReminder& to, const AnyReminder& from, ReminderField field);
+// The fields in which `changed` differs from `from`: what a person changed.
+std::vector<ReminderField> changedFields(const AnyReminder& from, const AnyReminder& changed);
+
+// Whether another device changed, since `from` (the version the person changed), a field the
+// person changed too, to another value than theirs: writing `changed` over `stored` would
+// undo what that device did (`changeOntoStored`'s `changedElsewhere`).
+bool changedElsewhereToo(
+    const AnyReminder& stored, const AnyReminder& changed, const AnyReminder& from);
+// Whether `stored` holds what the person changed from `from`: every field they changed as
+// they left it, whatever the other fields hold.
+bool holdsChange(const AnyReminder& stored, const AnyReminder& changed, const AnyReminder& from);
 
 // The versions of the reminders as the application last read them, kept by a storage
 // middleware from the requests it sees: a successful read replaces them all, created

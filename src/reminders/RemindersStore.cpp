@@ -1,6 +1,8 @@
 #include "reminders/RemindersStore.hpp"
 
 #include "core/Overloaded.hpp"
+#include "reminders/ReminderFailures.hpp"
+#include "reminders/ReminderMerge.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -28,12 +30,28 @@ void fail(RemindersStore& state, std::optional<RemindersStore::Items>& submitted
             state.submittedActs.erase(act);
         }
         if (operation == Operation::update) {
-            // The stored version is listed again, as it still is in the data source.
             const auto replaced = remindersWithID(state.replacedItems, reminder.id).first;
-            if (replaced != state.replacedItems.end() && replaced->id == reminder.id) {
+            const bool replacedHeld
+                = replaced != state.replacedItems.end() && replaced->id == reminder.id;
+            // The version it was tried again from stays what it was made from, unless another
+            // device's change of the same fields refused it: then it is made from the version
+            // listed now, the person's fields over it, which is what the row shows and what
+            // trying it again writes.
+            if (const auto from = state.submittedFrom.find(reminder.id);
+                from != state.submittedFrom.end()) {
+                if (!reminderFailure::isChangedOnAnotherDevice(error))
+                    change.changedFrom = from->second;
+                else if (replacedHeld)
+                    change.reminder = mergedChange(*replaced, reminder, &from->second);
+                state.submittedFrom.erase(from);
+            }
+            // The stored version is listed again, as it still is in the data source.
+            if (replacedHeld) {
                 // Completing an open reminder is how a removal archives it.
                 if (!change.act && reminder.completionDate && !replaced->completionDate)
                     change.act = ReminderChangeAct::removal;
+                if (!change.changedFrom)
+                    change.changedFrom = *replaced;
                 state.items.value.insert(replaced.element());
                 state.replacedItems.erase(replaced);
             }
@@ -76,10 +94,8 @@ void settleFailures(RemindersStore& state)
         bool made = false;
         switch (change.operation) {
         case Operation::create:
-            made = stored != nullptr;
-            break;
         case Operation::update:
-            made = stored && *stored == change.reminder;
+            made = stored && failedChangeIsMade(change, *stored);
             break;
         case Operation::delete_:
             made = stored == nullptr;
@@ -92,17 +108,24 @@ void settleFailures(RemindersStore& state)
 }
 
 void reduceItems(RemindersStore& state, const RemindersItemsAction& action,
-    const std::optional<ReminderChangeAct>& act)
+    const std::optional<ReminderChangeAct>& act, const ReminderSet& changedFrom)
 {
     // Submitted again: pending, no longer failed.
     if (auto create = action.asCreate(); create && create->asSubmit()) {
         noteActs(state, idsOf(create->asSubmit()->input), act);
-        for (const AnyReminder& reminder : create->asSubmit()->input)
+        for (const AnyReminder& reminder : create->asSubmit()->input) {
             state.failedItems.erase(reminder.id);
+            state.answeredChanges.erase(reminder.id);
+        }
     } else if (auto update = action.asUpdate(); update && update->asSubmit()) {
         noteActs(state, idsOf(update->asSubmit()->input), act);
         for (const AnyReminder& reminder : update->asSubmit()->input) {
             state.failedItems.erase(reminder.id);
+            state.answeredChanges.erase(reminder.id);
+            if (const AnyReminder* from = findReminder(changedFrom, reminder.id))
+                state.submittedFrom.insert_or_assign(reminder.id, *from);
+            else
+                state.submittedFrom.erase(reminder.id);
             if (const auto stored = remindersWithID(state.items.value, reminder.id).first;
                 stored != state.items.value.end() && stored->id == reminder.id) {
                 eraseMembersWithIdentifiers(state.replacedItems, { reminder.id });
@@ -135,7 +158,23 @@ void reduceItems(RemindersStore& state, const RemindersItemsAction& action,
     } else if (auto read = action.asRead(); read && read->successValue()) {
         state.replacedItems.clear();
         state.submittedActs.clear();
+        state.submittedFrom.clear();
+        state.answeredChanges.clear();
         settleFailures(state);
+    } else {
+        // Made: those the answer names, or, where it names none, every one still pending.
+        auto made = [&state](const auto* step, const std::optional<ReminderSet>& pending) {
+            const auto* result = step ? step->asResult() : nullptr;
+            if (!result || !result->result.isSuccess())
+                return;
+            const auto& named = result->submission ? result->submission : pending;
+            if (named) {
+                for (const AnyReminder& reminder : *named)
+                    state.answeredChanges.insert(reminder.id);
+            }
+        };
+        made(action.asCreate(), submitted.create);
+        made(action.asUpdate(), submitted.update);
     }
 }
 
@@ -145,7 +184,7 @@ void remindersStoreReducer(RemindersStore& state, const RemindersStoreAction& ac
 {
     std::visit(overloaded {
                    [&state](const RemindersStoreAction::Items& items) -> void {
-                       reduceItems(state, items.action, items.act);
+                       reduceItems(state, items.action, items.act, items.changedFrom);
                    },
                    [&state](const RemindersStoreAction::Sources& sources) -> void {
                        reduceValueOperation(state.sources, sources.action);
@@ -156,21 +195,42 @@ void remindersStoreReducer(RemindersStore& state, const RemindersStoreAction& ac
                    },
                    [](const RemindersStoreAction::ReadKept&) -> void {},
                    [&state](const RemindersStoreAction::Restore& restore) -> void {
+                       if (restore.unreadableAt)
+                           state.keptUnreadable = restore.unreadableAt;
                        // What this run holds already (failed again, or read as made) stays
                        // as it is.
                        for (const FailedReminderChange& change : restore.changes) {
                            const std::string& id = change.reminder.id;
                            if (state.failedItems.contains(id))
                                continue;
-                           if (change.operation == Operation::create
-                               && findReminder(state.items.value, id))
+                           if (const AnyReminder* stored = findReminder(state.items.value, id);
+                               stored && change.operation != Operation::delete_
+                               && failedChangeIsMade(change, *stored))
                                continue;
                            state.failedItems.emplace(id, change);
                        }
                    },
+                   [&state](const RemindersStoreAction::DismissKeptUnreadable&) -> void {
+                       state.keptUnreadable.reset();
+                   },
+                   [](const RemindersStoreAction::KeepTyped&) -> void {},
                    [](const RemindersStoreAction::KeepUnsaved&) -> void {},
                },
         asVariant(action));
+}
+
+bool failedChangeIsMade(const FailedReminderChange& change, const AnyReminder& stored)
+{
+    switch (change.operation) {
+    case Operation::create:
+        return true;
+    case Operation::update:
+        return change.changedFrom ? holdsChange(stored, change.reminder, *change.changedFrom)
+                                  : stored == change.reminder;
+    case Operation::delete_:
+        break;
+    }
+    return false;
 }
 
 ReminderChangeAct actOf(const FailedReminderChange& change)
@@ -218,7 +278,8 @@ RemindersStore::Items entriesNotYetSaved(const RemindersStore& state)
         return reminders;
     if (const auto& pending = state.items.submittedValues.create) {
         for (const AnyReminder& reminder : *pending) {
-            if (!findReminder(reminders, reminder.id))
+            if (!findReminder(reminders, reminder.id)
+                && !state.answeredChanges.contains(reminder.id))
                 reminders.insert(reminder);
         }
     }

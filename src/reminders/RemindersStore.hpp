@@ -41,6 +41,11 @@ struct FailedReminderChange {
     Error error;
     // What the person did, where the operation alone does not say it (see `actOf`).
     std::optional<ReminderChangeAct> act = std::nullopt;
+    // An update: the reminder as it stood when the person changed it, so that trying the
+    // change again writes the fields they changed and nothing else, and sees where another
+    // device changed one of those since. None where it is not known (a change kept by an
+    // earlier version of the program).
+    std::optional<AnyReminder> changedFrom = std::nullopt;
 
     bool operator==(const FailedReminderChange&) const = default;
 };
@@ -63,6 +68,16 @@ struct RemindersStore {
     // The acts of the pending changes that were submitted with one, by reminder id; forgotten
     // with the submitted values.
     std::map<std::string, ReminderChangeAct> submittedActs;
+    // The versions pending updates tried again were made from, by reminder id: should one fail
+    // again, its failure keeps that version. Forgotten with the submitted values.
+    std::map<std::string, AnyReminder> submittedFrom;
+    // The submitted creations and updates the data source answered as made, by reminder id:
+    // they stay among the submitted values (and listed so) until a read shows them, and are
+    // saved. Forgotten with the submitted values.
+    std::set<std::string> answeredChanges;
+    // Where the bytes are of what the last run kept and this one could not read back (as a
+    // person types the path): the popover says so until the person lets it go.
+    std::optional<std::string> keptUnreadable;
 
     bool operator==(const RemindersStore&) const = default;
 };
@@ -79,6 +94,11 @@ struct RemindersStoreActionCases {
         // What the person did that a submitted change carries out, where the change alone
         // does not say it (a snooze is an update like any edit); kept for its failure.
         std::optional<ReminderChangeAct> act = std::nullopt;
+        // A submitted update tried again: the versions the changes were made from (their
+        // `changedFrom`), by reminder id. It writes what the person changed from that version
+        // and nothing else, and where another device changed one of those fields since, the
+        // reminder is refused instead of written over.
+        ReminderSet changedFrom = {};
         bool operator==(const Items&) const = default;
     };
     struct Sources {
@@ -95,17 +115,28 @@ struct RemindersStoreActionCases {
         bool operator==(const ReadKept&) const = default;
     };
     // What the last run kept, back as failed changes: the popover lists them with Try Again
-    // and Discard.
+    // and Discard. And where the bytes are of what could not be read back, if anything.
     struct Restore {
         std::vector<FailedReminderChange> changes;
+        std::optional<std::string> unreadableAt = std::nullopt;
         bool operator==(const Restore&) const = default;
+    };
+    // The person let go of the popover's word that something kept could not be read back.
+    struct DismissKeptUnreadable {
+        bool operator==(const DismissKeptUnreadable&) const = default;
+    };
+    // What is being typed (a card's title, an edit in a row) is kept now: a second after the
+    // first change not kept yet.
+    struct KeepTyped {
+        bool operator==(const KeepTyped&) const = default;
     };
     // The program ends: what was typed and never saved is kept for the next start, unless the
     // person chose to quit without it.
     struct KeepUnsaved {
         bool operator==(const KeepUnsaved&) const = default;
     };
-    using Variant = std::variant<Items, Sources, DiscardFailed, ReadKept, Restore, KeepUnsaved>;
+    using Variant = std::variant<Items, Sources, DiscardFailed, ReadKept, Restore,
+        DismissKeptUnreadable, KeepTyped, KeepUnsaved>;
 };
 
 struct RemindersStoreAction : ActionOf<RemindersStoreActionCases> {
@@ -125,10 +156,20 @@ struct RemindersStoreAction : ActionOf<RemindersStoreActionCases> {
 // others stay pending for their own answers. A failed update puts back the version it replaced.
 // Submitting a change of a reminder again forgets its failure. A failed change keeps the act it was
 // submitted with; an update that failed to complete a reminder the store holds as open was a
-// removal (archived). A successful read forgets a failed creation whose reminder it holds, a failed
-// update whose version it holds and a failed deletion whose reminder it no longer holds; the others
-// stay until the user decides.
+// removal (archived). A failed update keeps the version it was made from: the one it was tried
+// again from, or else the version it replaced; one refused because another device changed the
+// same fields keeps the version it replaced, which the person now sees, so that trying it again
+// writes over that knowingly. A successful read forgets a failed creation whose reminder it holds,
+// a failed update whose change it holds (every field the person changed as they left it) and a
+// failed deletion whose reminder it no longer holds; the others stay until the user decides.
+// Changes brought back from the last run join the failed ones, except where this run failed the
+// same reminder already or the store holds the change.
 void remindersStoreReducer(RemindersStore& state, const RemindersStoreAction& action);
+
+// Whether `stored` holds what the failed creation or update made: the created reminder, or every
+// field the update changed as the person left it (the whole reminder where the version it was
+// made from is not known).
+bool failedChangeIsMade(const FailedReminderChange& change, const AnyReminder& stored);
 
 // The failed creations: the reminders the data source never made.
 RemindersStore::Items failedCreations(const RemindersStore& state);
@@ -139,7 +180,8 @@ RemindersStore::Items unsavedEntries(const RemindersStore& state);
 
 // What the person typed that no data source holds yet: the unsaved entries and, while a request
 // is under way, the creations still waiting for the data source's answer (a slow first list),
-// each once.
+// each once. A creation answered as made is saved, though it is among the submitted values
+// until the next read.
 RemindersStore::Items entriesNotYetSaved(const RemindersStore& state);
 
 } // namespace tidemark

@@ -11,12 +11,13 @@
 # the program runs on. Then a title is typed into a card that stays open, and the program gets
 # SIGTERM, as a logout sends it: it ends (status 0) keeping both in its state folder, the
 # person's alone (0600 in 0700). The next start brings both back as the popover's failed rows
-# with Try Again and Discard (restored-rows.png), and the kept file goes. The store holds a few
-# reminders due before them, so that they come last in the list, below its fold: the popover
-# opens at the first of them, shown whole with its buttons (over AT-SPI where pyatspi is
-# installed). Where pyatspi is installed, the store is made to accept the reminder again and
-# Try Again saves it into the file; Quit then asks about the typed title alone, and Quit Anyway
-# ends the program (status 0) keeping nothing.
+# with Try Again and Discard (restored-rows.png), and the kept file keeps them until they are
+# saved or let go. The store holds a few reminders due before them, so that they come last in
+# the list, below its fold: the popover opens at the first of them, shown whole with its
+# buttons (over AT-SPI where pyatspi is installed). Where pyatspi is installed, the store is
+# made to accept the reminder again and Try Again saves it into the file, and it leaves the
+# kept file; Quit then asks about the typed title alone, and Quit Anyway ends the program
+# (status 0) keeping nothing.
 #
 #   tests/e2e/failed_save.sh PATH_TO_TIDEMARK
 set -euo pipefail
@@ -107,7 +108,7 @@ e2e_start app "$app" --launched-at-login
 pid=$E2E_PID
 e2e_wait_for_status_bar "$pid"
 e2e_wait 30 "the kept reminders brought back, in the log" e2e_log_has "Brought back 2 reminders"
-e2e_wait 30 "the kept file gone once brought back" test ! -e "$kept"
+grep -q "$typed" "$kept" && grep -q "$title" "$kept" || e2e_fail "brought back, and no longer kept"
 e2e_open_popover
 if ((atspi)); then
     # The first of them in the list (due first) is shown whole: its row, with its failure's
@@ -158,6 +159,9 @@ if ((atspi)); then
     }
     e2e_wait 60 "Try Again on the row of \"$title\"" try_again_on_row
     e2e_wait 60 "\"$title\" saved after Try Again" saved
+    saved_left_file() { ! grep -q "$title" "$kept"; }
+    e2e_wait 30 "\"$title\" gone from the kept file once saved" saved_left_file
+    grep -q "$typed" "$kept" || e2e_fail "the typed title left the kept file unsaved"
     e2e_shot saved-again
 
     choose_quit

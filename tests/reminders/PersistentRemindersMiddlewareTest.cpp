@@ -3,6 +3,7 @@
 // the data source in use decides whether the middleware answers at all.
 #include "LocalStoreFixture.hpp"
 
+#include "core/connectors/MenuBarConnectors.hpp"
 #include "core/state/AppReducer.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "reminders/ReminderFailures.hpp"
@@ -88,6 +89,7 @@ void receiveTheReadsOfAChange(AppTestStore& store, const Reminders& reminders,
             s.remindersStore.items.value = reminders;
             s.remindersStore.items.submittedValues = {};
             s.remindersStore.replacedItems.clear();
+            s.remindersStore.answeredChanges.clear();
         },
         where);
     store.receive(
@@ -141,7 +143,10 @@ TEST_F(LocalStorageMiddlewareTest, RequestsReachTheFileAndTheRemindersComeBackBy
     EXPECT_EQ(storedRows().size(), 1u) << "the request runs inside the dispatch";
     store.receive(actions::itemsAction(Items::create(Items::CreateAction::answer(
                       { tea }, RequestResult<ReminderSet>::success({ tea })))),
-        completed);
+        [](AppState& s) {
+            completed(s);
+            s.remindersStore.answeredChanges = { "A" };
+        });
     receiveTheReadsOfAChange(store, { tea });
 
     auto manager = std::make_shared<UndoManager>();
@@ -156,7 +161,11 @@ TEST_F(LocalStorageMiddlewareTest, RequestsReachTheFileAndTheRemindersComeBackBy
         s.remindersStore.items.submittedValues.update = Reminders { renamed };
         s.remindersStore.replacedItems = { tea }; // listed again should the update fail
     });
-    store.receive(actions::itemsAction(Items::update(Items::UpdateAction::success({}))), completed);
+    store.receive(
+        actions::itemsAction(Items::update(Items::UpdateAction::success({}))), [](AppState& s) {
+            completed(s);
+            s.remindersStore.answeredChanges = { "A" };
+        });
     receiveTheReadsOfAChange(store, { renamed });
 
     // Undo goes through the undo-manager slice; the store's change brings the read.
@@ -295,6 +304,55 @@ bool isFailedCreate(const AppAction& action)
     return result && !result->result.isSuccess();
 }
 
+// An edit the full disk refused, tried again from its row once there is room, writes the edit:
+// in the same run (the version read last was the edit that failed), and brought back at the
+// next start with a snooze made since (only the title the person changed is written).
+TEST_F(LocalStorageMiddlewareTest, AnEditTriedAgainFromItsRowWritesWhatThePersonChanged)
+{
+    InjectedDiskFailures disk(folder());
+    open();
+    auto store = makeStore(m_service);
+    store->dispatch(settingsReadWith(RemindersDataSource::local));
+    store->dispatch(createSubmit({ localReminder("A", "Tea") }));
+    drainMainQueue();
+    const AnyReminder read = *findReminder(store->state().remindersStore.items.value, "A");
+
+    disk.inject(InjectedDiskFailures::Failure::diskFull);
+    AnyReminder renamed = read;
+    renamed.title = "Green tea";
+    testing::internal::CaptureStdout();
+    store->dispatch(updateSubmit({ renamed }));
+    drainMainQueue();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(store->state().remindersStore.failedItems.contains("A"));
+    const FailedReminderChange failed = store->state().remindersStore.failedItems.at("A");
+    EXPECT_EQ(failed.changedFrom, read);
+    EXPECT_EQ(storedRows().at("A").title, "Tea");
+
+    disk.inject(InjectedDiskFailures::Failure::none);
+    store->dispatch(Connectors::PopoverListConnector {}.mapAction(
+        PopoverListContainerView::Action::Retry { failed }));
+    drainMainQueue();
+    EXPECT_EQ(storedRows().at("A").title, "Green tea");
+    EXPECT_TRUE(store->state().remindersStore.failedItems.empty());
+
+    // The same edit kept over the end of the run, and a snooze of the reminder since.
+    AnyReminder snoozed = *findReminder(store->state().remindersStore.items.value, "A");
+    snoozed.title = "Tea";
+    setDueDate(snoozed, dateFromTimeIntervalSince1970(1'700'009'000));
+    store->dispatch(updateSubmit({ snoozed }));
+    drainMainQueue();
+    ASSERT_EQ(storedRows().at("A").title, "Tea");
+    store->dispatch(AppAction::RemindersStore { RemindersStoreAction::Restore { { failed } } });
+    store->dispatch(Connectors::PopoverListConnector {}.mapAction(
+        PopoverListContainerView::Action::Retry { failed }));
+    drainMainQueue();
+    EXPECT_EQ(storedRows().at("A").title, "Green tea");
+    EXPECT_EQ(dueDate(*findReminder(store->state().remindersStore.items.value, "A")),
+        dateFromTimeIntervalSince1970(1'700'009'000))
+        << "the snooze made since was written over";
+}
+
 // A save from the pull's card on a disk that has filled: the card waits for the answer, keeps
 // the entry with the failure ("the disk is full"), and saving it again once there is room makes
 // it; the popover's failed row goes with the read that shows it made.
@@ -358,6 +416,7 @@ TEST_F(LocalStorageMiddlewareTest, ACardSaveOnAFullDiskKeepsTheEntryWithItsFailu
                       { tea }, RequestResult<ReminderSet>::success({ tea })))),
         [](AppState& s) {
             completed(s);
+            s.remindersStore.answeredChanges = { "A" };
             s.dataEntry.awaitedSave.reset();
             s.dataEntry.made = "A";
         });

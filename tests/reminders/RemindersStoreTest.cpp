@@ -1,4 +1,5 @@
 #include "reminders/RemindersStore.hpp"
+#include "reminders/ReminderFailures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -172,11 +173,11 @@ TEST(RemindersStoreSlice, AFailedChangeIsKeptAsFailedUntilRetriedDiscardedOrSeen
             [&](RemindersStore& s) {
                 s.failedItems["3"] = { Operation::create, three, full };
             } },
-        { "a failed update puts the stored version back",
+        { "a failed update puts the stored version back, and keeps it as what it changed",
             items(Items::update(Items::UpdateAction::submit({ oneEdited }))),
             items(Items::update(Items::UpdateAction::failure(full))),
             [&](RemindersStore& s) {
-                s.failedItems["1"] = { Operation::update, oneEdited, full };
+                s.failedItems["1"] = { Operation::update, oneEdited, full, std::nullopt, one };
             } },
         { "a failed deletion keeps the reminder",
             items(Items::delete_(Items::DeleteAction::submit({ "2" }))),
@@ -231,7 +232,7 @@ TEST(RemindersStoreSlice, AnUpdateAnswerThatNamesItsRefusalsFailsThoseAlone)
     remindersStoreReducer(state, items(Items::update(Items::UpdateAction::success({}))));
 
     const std::map<std::string, FailedReminderChange> failed {
-        { "2", { Operation::update, twoEdited, kept } },
+        { "2", { Operation::update, twoEdited, kept, std::nullopt, two } },
     };
     EXPECT_EQ(state.failedItems, failed);
     EXPECT_EQ(state.items.value, RemindersStore::Items({ two })) << "the stored version, again";
@@ -328,4 +329,106 @@ TEST(RemindersStoreSlice, AFailedChangeKnowsWhatThePersonDid)
     remindersStoreReducer(
         state, items(Items::read(Items::ReadAction::success({ oneEdited, two }))));
     EXPECT_TRUE(state.submittedActs.empty());
+}
+
+// A failed edit keeps the version it was made from, so that trying it again writes what the
+// person changed and nothing else: the version it replaced; tried again from an older version
+// (brought back from the last run) and failed again, that older one still; refused because
+// another device changed the same fields, the version listed now, which the row shows, so that
+// the next Try Again writes over it knowingly.
+TEST(RemindersStoreSlice, AFailedEditKeepsTheVersionItWasMadeFrom)
+{
+    using Operation = FailedReminderChange::Operation;
+    const Error full("disk full");
+    const Error changedElsewhere("changed elsewhere", reminderFailure::changedOnAnotherDevice());
+    // Yesterday's version, with a due date a phone has taken away since and another title;
+    // the phone's version is what is read now (`one`). The person renamed yesterday's.
+    AnyReminder yesterday = one;
+    yesterday.title = "one, yesterday";
+    yesterday.dueDateComponents
+        = DateComponents { CalendarIdentifier::gregorian, "Europe/Berlin", 2026, 12, 14, 18, 0, 0 };
+    AnyReminder renamedYesterday = yesterday;
+    renamedYesterday.title = "one, edited";
+    const auto triedAgain = [](AnyReminder changed, AnyReminder from) {
+        return RemindersStoreAction(
+            RemindersStoreAction::Items { Items::update(Items::UpdateAction::submit({ changed })),
+                ReminderChangeAct::edit, ReminderSet { from } });
+    };
+    struct Case {
+        const char* name;
+        RemindersStoreAction submit;
+        Error failure;
+        AnyReminder reminder;
+        AnyReminder changedFrom;
+    };
+    const Case cases[] = {
+        { "an edit", items(Items::update(Items::UpdateAction::submit({ oneEdited }))), full,
+            oneEdited, one },
+        { "tried again, failed again", triedAgain(renamedYesterday, yesterday), full,
+            renamedYesterday, yesterday },
+        // The rename over the phone's version: the due date the phone took away stays away.
+        { "tried again, the same fields changed on another device",
+            triedAgain(renamedYesterday, yesterday), changedElsewhere, oneEdited, one },
+    };
+    for (const Case& c : cases) {
+        RemindersStore state = readStore();
+        remindersStoreReducer(state, c.submit);
+        remindersStoreReducer(state, items(Items::update(Items::UpdateAction::failure(c.failure))));
+        ASSERT_TRUE(state.failedItems.contains("1")) << c.name;
+        const FailedReminderChange& failed = state.failedItems.at("1");
+        EXPECT_EQ(failed.operation, Operation::update) << c.name;
+        EXPECT_EQ(failed.reminder, c.reminder) << c.name;
+        EXPECT_EQ(failed.changedFrom, c.changedFrom) << c.name;
+        EXPECT_TRUE(state.submittedFrom.empty()) << c.name << ": answered, spent";
+        EXPECT_EQ(state.items.value, RemindersStore::Items({ one, two })) << c.name;
+    }
+
+    // A read forgets the versions with the pending changes.
+    RemindersStore state = readStore();
+    remindersStoreReducer(state, triedAgain(renamedYesterday, yesterday));
+    EXPECT_EQ(state.submittedFrom, (std::map<std::string, AnyReminder> { { "1", yesterday } }));
+    remindersStoreReducer(state, items(Items::read(Items::ReadAction::success({ one, two }))));
+    EXPECT_TRUE(state.submittedFrom.empty());
+}
+
+// A failed edit is made once every field the person changed holds what they left in it, whatever
+// another device did to the others: a read then forgets it, and it does not come back from the
+// last run. One whose field holds something else stays.
+TEST(RemindersStoreSlice, AnEditIsMadeWhenItsChangedFieldsHoldIt)
+{
+    using Operation = FailedReminderChange::Operation;
+    const Error full("disk full");
+    AnyReminder due = one;
+    due.dueDateComponents
+        = DateComponents { CalendarIdentifier::gregorian, "Europe/Berlin", 2026, 12, 14, 18, 0, 0 };
+    AnyReminder renamed = due;
+    renamed.title = "one, renamed";
+    // The rename made, and the due moved by a phone since.
+    AnyReminder renamedAndMoved = renamed;
+    renamedAndMoved.dueDateComponents->hour = 19;
+    AnyReminder renamedOtherwise = due;
+    renamedOtherwise.title = "one, renamed on the phone";
+    const FailedReminderChange rename { Operation::update, renamed, full, std::nullopt, due };
+    EXPECT_TRUE(failedChangeIsMade(rename, renamed));
+    EXPECT_TRUE(failedChangeIsMade(rename, renamedAndMoved));
+    EXPECT_FALSE(failedChangeIsMade(rename, due));
+    EXPECT_FALSE(failedChangeIsMade(rename, renamedOtherwise));
+    // Kept without what it was made from (an earlier version's file): the whole reminder.
+    const FailedReminderChange whole { Operation::update, renamed, full };
+    EXPECT_TRUE(failedChangeIsMade(whole, renamed));
+    EXPECT_FALSE(failedChangeIsMade(whole, renamedAndMoved));
+
+    RemindersStore state = readStore();
+    state.items.value = { renamedAndMoved, two };
+    remindersStoreReducer(state,
+        RemindersStoreAction::Restore { { rename,
+            { Operation::update, reminder("2", "two, renamed"), full, std::nullopt, two } } });
+    EXPECT_EQ(state.failedItems.size(), 1u);
+    EXPECT_TRUE(state.failedItems.contains("2")) << "the rename of one is made: not brought back";
+
+    state.failedItems["1"] = rename;
+    remindersStoreReducer(
+        state, items(Items::read(Items::ReadAction::success({ renamedAndMoved, two }))));
+    EXPECT_FALSE(state.failedItems.contains("1"));
+    EXPECT_TRUE(state.failedItems.contains("2"));
 }

@@ -251,9 +251,10 @@ AppMiddleware makeLoggingMiddleware(const MiddlewareServices& services)
 // 18 statusItemDrag (a stand-in for now): measures the status item and answers its drag and
 //    scroll frames, which the popover (11) and the window middlewares (16, 17) read on
 //    later actions; last, so the frames are queued after all else the action causes.
-// 19 keptEntries: its place is free. It reads and writes its one file of the state folder
-//    at start and at the end, and answers the start's read with what comes back, which no
-//    other middleware acts on.
+// 19 keptEntries: its place is free. It reads its one file of the state folder at start and
+//    writes it as what was typed and not saved changes (from a thread of the file's own) and
+//    at the end; it answers the start's read with what comes back and what is typed with a
+//    timer action of its own, which no other middleware acts on.
 // The update checker is appended after them (see the constructor): it depends on nothing
 // here and answers nothing.
 NamedMiddlewares makeMiddlewareList(const MiddlewareServices& services)
@@ -295,8 +296,8 @@ NamedMiddlewares makeMiddlewareList(const MiddlewareServices& services)
     list.emplace_back("keptEntriesMiddleware",
         keptEntriesMiddleware(environment.inMemory
                 ? nullptr
-                : std::make_shared<KeptEntriesFile>(
-                    KeptEntriesFile::in(stateFolder(environment)))));
+                : std::make_shared<KeptEntriesFile>(KeptEntriesFile::in(stateFolder(environment))),
+            environment.clock));
     return list;
 }
 

@@ -4,6 +4,7 @@
 #include "core/connectors/RootActions.hpp"
 #include "menubar/ArchivedReminders.hpp"
 #include "menubar/PopoverListRows.hpp"
+#include "reminders/ReminderFailures.hpp"
 
 #include <cstdlib>
 
@@ -133,14 +134,18 @@ AppAction PopoverListConnector::mapAction(const ViewAction& action) const
             [](const A::UndoManager& a) -> AppAction {
                 return AppAction::UndoManager { UndoManagerAction::SetManager { a.manager } };
             },
-            // Tried again as the same act, so that a second failure names it as the first.
+            // Tried again as the same act, so that a second failure names it as the first. An
+            // update writes what the person changed from the version they changed, and nothing
+            // another device changed since.
             [](const A::Retry& a) -> AppAction {
                 using Operation = FailedReminderChange::Operation;
                 switch (a.change.operation) {
                 case Operation::create:
                     return root::createItems({ a.change.reminder }, a.change.act);
                 case Operation::update:
-                    return root::updateItems({ a.change.reminder }, a.change.act);
+                    return root::updateItems({ a.change.reminder }, a.change.act,
+                        a.change.changedFrom ? ReminderSet { *a.change.changedFrom }
+                                             : ReminderSet {});
                 case Operation::delete_:
                     break;
                 }
@@ -156,30 +161,38 @@ AppAction PopoverListConnector::mapAction(const ViewAction& action) const
 PopoverNotificationsView::State PopoverNotificationsConnector::mapState(const AppState& state) const
 {
     // What an undo left as it is comes after anything else the popover was told.
+    const auto& unreadable = state.remindersStore.keptUnreadable;
     return { .notifications = state.view.popover.presentedNotification,
         .failure = state.view.undoRefusal
             ? std::optional(popoverUndoRefusalText(*state.view.undoRefusal))
-            : openingFailureText(state.view, OpeningPlace::popover) };
+            : openingFailureText(state.view, OpeningPlace::popover),
+        .keptUnreadable = unreadable
+            ? std::optional(reminderFailure::keptNotBroughtBack(*unreadable))
+            : std::nullopt };
 }
 
 AppAction PopoverNotificationsConnector::mapAction(const ViewAction& action) const
 {
     using A = PopoverNotificationsView::Action;
-    return std::visit(overloaded {
-                          [](const A::Notifications& shown) -> AppAction {
-                              return root::popover(PopoverAction::PresentedNotification {
-                                  PresentedNotificationAction::Update { shown.notifications } });
-                          },
-                          // The review banner is the only one: it offers the review page.
-                          [](const A::Accept&) -> AppAction {
-                              return root::view(tidemark::ViewAction::OpenReviewPage {
-                                  ReviewPageOrigin::popoverBanner });
-                          },
-                          [](const A::DismissFailure&) -> AppAction {
-                              return root::view(tidemark::ViewAction::OpeningAnswered {
-                                  OpeningPlace::popover, std::nullopt });
-                          },
-                      },
+    return std::visit(
+        overloaded {
+            [](const A::Notifications& shown) -> AppAction {
+                return root::popover(PopoverAction::PresentedNotification {
+                    PresentedNotificationAction::Update { shown.notifications } });
+            },
+            // The review banner is the only one: it offers the review page.
+            [](const A::Accept&) -> AppAction {
+                return root::view(
+                    tidemark::ViewAction::OpenReviewPage { ReviewPageOrigin::popoverBanner });
+            },
+            [](const A::DismissFailure&) -> AppAction {
+                return root::view(
+                    tidemark::ViewAction::OpeningAnswered { OpeningPlace::popover, std::nullopt });
+            },
+            [](const A::DismissKeptUnreadable&) -> AppAction {
+                return AppAction::RemindersStore { RemindersStoreAction::DismissKeptUnreadable {} };
+            },
+        },
         asVariant(action));
 }
 

@@ -70,13 +70,15 @@ inline AppAction createItems(
         act);
 }
 
-inline AppAction updateItems(
-    ReminderSet reminders, std::optional<ReminderChangeAct> act = std::nullopt)
+// `changedFrom`: the versions the changes were made from, for changes tried again (see
+// RemindersStoreAction::Items).
+inline AppAction updateItems(ReminderSet reminders,
+    std::optional<ReminderChangeAct> act = std::nullopt, ReminderSet changedFrom = {})
 {
     return actions::itemsAction(
         RemindersItemsAction::update(
             RemindersItemsAction::UpdateAction::submit(std::move(reminders))),
-        act);
+        act, std::move(changedFrom));
 }
 
 inline AppAction deleteItems(

@@ -34,9 +34,11 @@ const AppListenerAction* listenerActionOf(const AppAction& action)
 
 namespace actions {
 
-AppAction itemsAction(RemindersItemsAction action, std::optional<ReminderChangeAct> act)
+AppAction itemsAction(
+    RemindersItemsAction action, std::optional<ReminderChangeAct> act, ReminderSet changedFrom)
 {
-    return AppAction::RemindersStore { RemindersStoreAction::Items { std::move(action), act } };
+    return AppAction::RemindersStore { RemindersStoreAction::Items {
+        std::move(action), act, std::move(changedFrom) } };
 }
 
 AppAction sourcesAction(RemindersSourcesAction action)

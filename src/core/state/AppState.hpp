@@ -232,8 +232,8 @@ const AppListenerAction* listenerActionOf(const AppAction& action);
 // Short builders for the actions the program sends most.
 namespace actions {
 // `act`: what the person did, where the change alone does not say it (a snooze).
-AppAction itemsAction(
-    RemindersItemsAction action, std::optional<ReminderChangeAct> act = std::nullopt);
+AppAction itemsAction(RemindersItemsAction action,
+    std::optional<ReminderChangeAct> act = std::nullopt, ReminderSet changedFrom = {});
 AppAction sourcesAction(RemindersSourcesAction action);
 AppAction viewAction(ViewAction action);
 AppAction popoverIsPresented(bool isPresented);

@@ -15,6 +15,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace tidemark {
 
 namespace {
@@ -107,26 +110,50 @@ private:
     QLabel* m_label;
 };
 
-// Why a page asked for in the popover could not be opened: its text in the destructive red on
-// a faint wash of it, then a close button that lets it go.
+// `text` where a path (a word with a "/" in it) may break its line anywhere: it has no spaces,
+// and would run past the popover's width, cut, at a large text size.
+QString breakableInPaths(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    qsizetype wordStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace())
+            continue;
+        const QStringView word = QStringView(text).mid(wordStart, i - wordStart);
+        for (qsizetype k = 0; k < word.size(); ++k) {
+            out += word[k];
+            if (k + 1 < word.size() && word.contains(u'/'))
+                out += QChar(0x200B); // zero width space
+        }
+        if (i < text.size())
+            out += text[i];
+        wordStart = i + 1;
+    }
+    return out;
+}
+
+// Something gone wrong (a page asked for in the popover could not be opened, what was typed
+// before the last end could not be brought back): its text in the destructive red on a faint
+// wash of it, then a close button that lets it go.
 class FailureRow final : public QWidget {
 public:
-    FailureRow(PopoverBannersView* strip, const QString& text)
+    FailureRow(PopoverBannersView* strip, const QString& text, std::function<void()> dismiss)
         : QWidget(strip)
     {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(10, 8, 8, 8);
         layout->setSpacing(8);
-        m_label = new QLabel(text, this);
+        m_label = new QLabel(breakableInPaths(text), this);
         m_label->setWordWrap(true);
         m_label->setTextFormat(Qt::PlainText);
         // It may name a file to open elsewhere: the person can copy its path.
         m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_label->setAccessibleName(text);
         layout->addWidget(m_label, 1);
         auto* close = new CloseButton(this);
         layout->addWidget(close, 0, Qt::AlignVCenter);
-        QObject::connect(
-            close, &QAbstractButton::clicked, this, [strip] { strip->dismissFailure(); });
+        QObject::connect(close, &QAbstractButton::clicked, this, std::move(dismiss));
         setAccessibleName(text);
         applyLook();
     }
@@ -178,10 +205,12 @@ std::vector<QWidget*> PopoverBannersView::rows() const
 void PopoverBannersView::render(const PopoverNotificationsView::State& state)
 {
     const auto sorted = sortedPopoverBanners(state.notifications);
-    if (sorted == m_shown && state.failure == m_shownFailure)
+    if (sorted == m_shown && state.failure == m_shownFailure
+        && state.keptUnreadable == m_shownKeptUnreadable)
         return;
     m_shown = sorted;
     m_shownFailure = state.failure;
+    m_shownKeptUnreadable = state.keptUnreadable;
     for (QWidget* row : m_rows)
         row->deleteLater();
     m_rows.clear();
@@ -190,8 +219,14 @@ void PopoverBannersView::render(const PopoverNotificationsView::State& state)
         m_layout->addWidget(row);
         m_rows.push_back(row);
     }
-    if (state.failure) {
-        auto* row = new FailureRow(this, QString::fromStdString(*state.failure));
+    const std::pair<const std::optional<std::string>*, std::function<void()>> failures[] = {
+        { &state.keptUnreadable, [this] { dismissKeptUnreadable(); } },
+        { &state.failure, [this] { dismissFailure(); } },
+    };
+    for (const auto& [text, dismiss] : failures) {
+        if (!*text)
+            continue;
+        auto* row = new FailureRow(this, QString::fromStdString(**text), dismiss);
         m_layout->addWidget(row);
         m_rows.push_back(row);
     }
@@ -201,6 +236,11 @@ void PopoverBannersView::render(const PopoverNotificationsView::State& state)
 void PopoverBannersView::dismissFailure()
 {
     m_store->dispatch(PopoverNotificationsView::Action::DismissFailure {});
+}
+
+void PopoverBannersView::dismissKeptUnreadable()
+{
+    m_store->dispatch(PopoverNotificationsView::Action::DismissKeptUnreadable {});
 }
 
 void PopoverBannersView::accept(PopoverNotification notification)

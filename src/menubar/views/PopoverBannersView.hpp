@@ -21,9 +21,10 @@ using PopoverBannersStore
 // The banners at the top of the popover, one row per notification: the review prompt, whose
 // click asks for the review page (the store removes the banner once the page has opened, and
 // leaves it where it could not) and whose close button removes it. The background of the
-// rows is the accent colour, stronger while the pointer is over the strip. Under them, why a
-// page asked for in the popover (Help, the review page) could not be opened, in red, with a
-// close button that lets it go.
+// rows is the accent colour, stronger while the pointer is over the strip. Under them, in red,
+// each with a close button that lets it go: that what was typed before the program last ended
+// could not be brought back (and where its bytes are), and why a page asked for in the popover
+// (Help, the review page) could not be opened.
 class PopoverBannersView final : public QWidget {
 public:
     explicit PopoverBannersView(
@@ -34,6 +35,7 @@ public:
     void accept(PopoverNotification notification);
     void dismiss(PopoverNotification notification);
     void dismissFailure();
+    void dismissKeptUnreadable();
 
     // The rows' widgets, top down.
     std::vector<QWidget*> rows() const;
@@ -51,6 +53,7 @@ private:
     std::vector<QWidget*> m_rows;
     std::vector<PopoverNotification> m_shown;
     std::optional<std::string> m_shownFailure;
+    std::optional<std::string> m_shownKeptUnreadable;
     bool m_isHighlighted = false;
     rx::Cancellable m_subscription;
 };

@@ -379,6 +379,29 @@ void registerPopoverPreviews(PreviewRegistry& registry)
         state.reminders.selection = { prescription.id };
         return state;
     }));
+    provider.states.push_back(panelState("What was kept could not be brought back", [] {
+        // The kept file could not be read: it was set aside, and one edit of it could be read
+        // and came back; the popover says where the bytes of the rest are.
+        AppState state = popoverPreviewState(sampleReminders());
+        state.remindersStore.keptUnreadable
+            = "~/.local/state/tidemark/reminders-unsaved.json.20261214T202612Z.unreadable";
+        return state;
+    }));
+    provider.states.push_back(panelState("Tried again, changed on another device", [] {
+        // A rename kept over the end of the last session, tried again after a phone renamed
+        // the reminder too: the row says so, and Try Again would write it over the phone's.
+        AppState state = popoverPreviewState(sampleReminders());
+        for (const auto& stored : state.remindersStore.items.value) {
+            if (stored.id != "dentist")
+                continue;
+            AnyReminder renamed = stored;
+            renamed.title = "Call the dentist about Friday";
+            state.remindersStore.failedItems["dentist"] = { FailedReminderChange::Operation::update,
+                renamed, Error("changed elsewhere", reminderFailure::changedOnAnotherDevice()),
+                ReminderChangeAct::edit, stored };
+        }
+        return state;
+    }));
     provider.states.push_back(panelState("A repeating task not removed", repeatingTaskNotRemoved));
     // The pointer over that row brings its remove button, which stands clear of the text.
     provider.states.push_back(panelState("A repeating task not removed, under the pointer",

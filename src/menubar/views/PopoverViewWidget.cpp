@@ -114,8 +114,9 @@ void PopoverViewWidget::render(const PopoverView::State& state, bool animated)
         else
             m_listOpacity->setTarget(target, Animation::easeInOut().delayed(0.5));
     }
-    const bool hasBanners
-        = !state.notifications.notifications.empty() || state.notifications.failure.has_value();
+    const bool hasBanners = !state.notifications.notifications.empty()
+        || state.notifications.failure.has_value()
+        || state.notifications.keptUnreadable.has_value();
     if (m_shownBanners != hasBanners) {
         const bool first = !m_shownBanners.has_value();
         m_shownBanners = hasBanners;

@@ -8,9 +8,13 @@ namespace tidemark {
 
 Reminder Reminder::create()
 {
+    return create(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
+}
+
+Reminder Reminder::create(std::string identifier)
+{
     Reminder reminder;
-    reminder.m_identifier
-        = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    reminder.m_identifier = std::move(identifier);
     return reminder;
 }
 

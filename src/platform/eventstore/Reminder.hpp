@@ -30,6 +30,8 @@ class Reminder {
 public:
     // A new reminder with a fresh identifier (an uppercase UUID), in no list yet.
     static Reminder create();
+    // A new reminder whose UID is `identifier` (the caller's, which no task may have yet).
+    static Reminder create(std::string identifier);
 
     // The VTODO's UID.
     const std::string& calendarItemIdentifier() const { return m_identifier; }

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.hpp"
 
+#include "platform/logging/LogCategories.hpp"
 #include "platform/ui/ApplicationDelegate.hpp"
 #include "platform/ui/PlatformChoice.hpp"
 #include "platform/ui/Window.hpp"
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -27,6 +29,24 @@ void onTerminationSignal(int)
     const char byte = 1;
     // Only async-signal-safe work here; the notifier does the rest on the main thread.
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+// Qt's xcb platform says the connection to the X server broke in a warning that begins so
+// ("… (error %d). Did the X11 server die?" from its event processing, "…: %s (code %d)" from
+// Xlib's handler), and ends the process right after.
+bool saysDisplayConnectionBroke(QtMsgType type, const QString& message)
+{
+    return type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"));
+}
+
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_previousMessageHandler)
+        g_previousMessageHandler(type, context, message);
+    if (g_shared && saysDisplayConnectionBroke(type, message))
+        g_shared->displayConnectionLost();
 }
 
 } // namespace
@@ -65,6 +85,8 @@ Application::Application(QApplication* application)
 Application::~Application()
 {
     if (m_signalNotifier) {
+        qInstallMessageHandler(g_previousMessageHandler);
+        g_previousMessageHandler = nullptr;
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGHUP, SIG_DFL);
@@ -152,6 +174,25 @@ void Application::terminate()
         notifyWillTerminate();
 }
 
+void Application::displayConnectionLost()
+{
+    // Ending here may find the broken connection again and say so: the end is under way.
+    static bool ending = false;
+    if (ending)
+        return;
+    ending = true;
+    appLogger(logcategory::application)
+        .notice("The connection to the display broke (its X server ended); Tidemark ends as at "
+                "the end of the session.");
+    m_terminated = true;
+    notifyWillTerminate();
+    // Qt's own end would follow the moment this returns, with status 1, and the rest of the
+    // program's end needs the display or the event loop: the process ends here. What must
+    // outlive it (what was kept, the log) is on disk already.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 void Application::notifyWillTerminate()
 {
     if (m_notifiedWillTerminate)
@@ -223,6 +264,7 @@ void Application::installTerminationSignals()
 {
     if (m_signalNotifier || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return;
+    g_previousMessageHandler = qInstallMessageHandler(onQtMessage);
     m_signalNotifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;

@@ -57,7 +57,8 @@ public:
 
     // Finishes launching, runs the event loop until terminate, then tells the delegate that
     // the application will terminate. Returns the exit status. SIGINT, SIGTERM and SIGHUP
-    // terminate it the same way.
+    // terminate it the same way. So does the end of the connection to the display (the X
+    // server ended first, as at many logouts), as far as it can: see displayConnectionLost.
     int run();
     // The launch sequence alone: will finish launching, then did finish launching. Once.
     void finishLaunching();
@@ -68,6 +69,14 @@ public:
     // Outside a run (tests) the termination is only recorded.
     void terminate();
     bool isTerminated() const { return m_terminated; }
+
+    // The connection to the display broke. Qt ends the process at once when it finds that
+    // (exit(1), from its own event processing, right after it says so in a warning): this is
+    // called from that warning, on the main thread, before. The delegate hears that the
+    // application will terminate, as at a signal, so that what must be kept is kept; then the
+    // process ends with status 0, at once, without returning to Qt. Nothing that needs the
+    // display can be done by then.
+    void displayConnectionLost();
 
     // Brings the application's key window (or its most recently shown window that can take the
     // keyboard) to the front and gives it the keyboard. The window manager may refuse focus to

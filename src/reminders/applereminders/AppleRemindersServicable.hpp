@@ -66,6 +66,17 @@ public:
     virtual Refusals update(const std::set<AnyReminder>& reminders, const ReadReminders& read,
         const Formatter& formatter)
         = 0;
+    // The same for changes tried again (after a failure, or brought back from the last run):
+    // each was made from its version in `from`, maybe long ago. Where another device has changed
+    // since one of the fields the change changes, the reminder is refused (the failure
+    // `reminderFailure::changedOnAnotherDevice`) instead of written over, and one that is gone
+    // is refused as gone; a reminder without a version in `from` is written as `update` writes
+    // it.
+    virtual Refusals updateTriedAgain(const std::set<AnyReminder>& reminders,
+        const ReadReminders& from, const Formatter& formatter)
+    {
+        return update(reminders, from, formatter);
+    }
     virtual void delete_(const std::set<std::string>& identifiers, const Formatter& formatter) = 0;
     // Where the folder holds no list at all, makes one, directly in the folder (as todoman
     // keeps its own lists), and answers with it; none when a list is there already, and

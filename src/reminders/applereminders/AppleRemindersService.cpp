@@ -2,8 +2,10 @@
 
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
+#include "platform/foundation/Uuid.hpp"
 #include "platform/logging/LogCategories.hpp"
 #include "reminders/ReminderFailures.hpp"
+#include "reminders/ReminderMerge.hpp"
 #include "reminders/applereminders/AppleRemindersError.hpp"
 #include "reminders/applereminders/EventStoreAdapters.hpp"
 #include "reminders/applereminders/TaskListFailures.hpp"
@@ -141,6 +143,40 @@ AppleRemindersServicable::Refusals AppleRemindersService::update(
         [&] { return updateReminders(reminders, read, formatter, Registration::posted); });
 }
 
+AppleRemindersServicable::Refusals AppleRemindersService::updateTriedAgain(
+    const std::set<AnyReminder>& reminders, const ReadReminders& from, const Formatter& formatter)
+{
+    return explainingTaskListFailures([&] {
+        EventStore& store = m_appleReminders->eventStore();
+        Refusals refused;
+        std::set<AnyReminder> written;
+        for (const AnyReminder& reminder : reminders) {
+            const auto version = from.find(reminder.id);
+            if (version != from.end()) {
+                const auto current = store.calendarItemWithIdentifier(reminder.id);
+                if (!current) {
+                    refused.insert_or_assign(reminder.id,
+                        Error("the task " + reminder.id + " is gone; nothing was written",
+                            reminderFailure::gone()));
+                    continue;
+                }
+                if (changedElsewhereToo(
+                        anyReminder(*current, formatter.get()), reminder, version->second)) {
+                    refused.insert_or_assign(reminder.id,
+                        Error("the task " + reminder.id
+                                + " was changed elsewhere since the change tried again was made, "
+                                  "in a field it changes too; nothing was written",
+                            reminderFailure::changedOnAnotherDevice()));
+                    continue;
+                }
+            }
+            written.insert(reminder);
+        }
+        refused.merge(updateReminders(written, from, formatter, Registration::posted));
+        return refused;
+    });
+}
+
 void AppleRemindersService::delete_(
     const std::set<std::string>& identifiers, const Formatter& formatter)
 {
@@ -197,8 +233,20 @@ std::set<AnyReminder> AppleRemindersService::createReminders(
     const EventStore& store = m_appleReminders->eventStore();
     std::vector<Reminder> fresh;
     fresh.reserve(reminders.size());
+    std::set<AnyReminder> result;
     for (const AnyReminder& reminder : reminders) {
-        Reminder created = Reminder::create();
+        // A task takes the entry's own identifier as its UID, so that a creation written all
+        // the same after its answer was lost (the program ended while this queue still had
+        // it) is found again rather than made twice: trying it again answers the task there.
+        // An identifier that is no UUID of the program's making gets a fresh one.
+        const bool keepsIdentifier = Uuid::isValid(reminder.id);
+        if (keepsIdentifier) {
+            if (const auto written = store.calendarItemWithIdentifier(reminder.id)) {
+                result.insert(anyReminder(*written));
+                continue;
+            }
+        }
+        Reminder created = keepsIdentifier ? Reminder::create(reminder.id) : Reminder::create();
         updateReminder(created, reminder, store);
         if (reminder.title.empty() && formatter)
             created.setTitle(storedDefaultTitle(reminder, *formatter));
@@ -206,14 +254,17 @@ std::set<AnyReminder> AppleRemindersService::createReminders(
     }
     const std::vector<Reminder> saved = m_appleReminders->saveNewReminders(std::move(fresh));
 
-    // The store gave the identifiers; those the caller made up are not kept.
-    std::set<AnyReminder> result;
+    // Those written now; one found there already was made before, and its undo is not this.
+    std::set<AnyReminder> written;
     for (const Reminder& reminder : saved)
-        result.insert(anyReminder(reminder));
+        written.insert(anyReminder(reminder));
+    if (written.empty())
+        return result;
+    result.insert(written.begin(), written.end());
     // Undo removes them while they are as they were made.
-    const ReadReminders made = readBack(result, formatter);
+    const ReadReminders made = readBack(written, formatter);
     std::set<std::string> identifiers;
-    for (const AnyReminder& reminder : result)
+    for (const AnyReminder& reminder : written)
         identifiers.insert(reminder.id);
     registerUndo(
         registration,

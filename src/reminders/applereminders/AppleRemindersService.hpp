@@ -65,6 +65,8 @@ public:
         const std::vector<std::string>& listIDs, const Formatter& formatter) override;
     Refusals update(const std::set<AnyReminder>& reminders, const ReadReminders& read,
         const Formatter& formatter) override;
+    Refusals updateTriedAgain(const std::set<AnyReminder>& reminders, const ReadReminders& from,
+        const Formatter& formatter) override;
     void delete_(const std::set<std::string>& identifiers, const Formatter& formatter) override;
     // The list is titled for the program's reminders ("Tidemark Reminders") in a folder named
     // `firstListFolder` (or its first free variant).

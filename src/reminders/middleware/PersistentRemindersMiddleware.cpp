@@ -79,9 +79,14 @@ rx::Publisher<AppAction> performRequest(PersistentRemindersStorable& service,
     }
     if (auto update = request.asUpdate(); update && update->asSubmit()) {
         const auto& reminders = update->asSubmit()->input;
+        // A change tried again writes what was changed from the version it was made from. The
+        // local store has no other writer (one program per data folder), so nothing else can
+        // have changed those fields since.
+        ReadReminders read = lastRead.versionsOf(reminders);
+        for (const AnyReminder& from : items->changedFrom)
+            read.insert_or_assign(from.id, from);
         auto result = attempt<EquatableVoid>([&] {
-            service.update(std::set<AnyReminder>(reminders.begin(), reminders.end()),
-                lastRead.versionsOf(reminders));
+            service.update(std::set<AnyReminder>(reminders.begin(), reminders.end()), read);
             return EquatableVoid {};
         });
         return answer(

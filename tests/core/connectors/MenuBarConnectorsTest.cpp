@@ -1,6 +1,7 @@
 #include "ConnectorsTestSupport.hpp"
 
 #include "core/connectors/MenuBarConnectors.hpp"
+#include "core/connectors/RootActions.hpp"
 #include "menubar/BackgroundProgressBar.hpp"
 #include "platform/foundation/DateComponentsFormatter.hpp"
 #include "platform/reactive/Publisher.hpp"
@@ -584,7 +585,8 @@ TEST_F(MenuBarConnectors, AFailedCreationIsListedAsNotSavedUntilItIsTriedAgainOr
 }
 
 // A failed update lists the stored version again with the failure (naming what was typed);
-// trying again submits the typed version; a failed removal keeps the row.
+// trying again submits the typed version, made from the stored one; a failed removal keeps the
+// row.
 TEST_F(MenuBarConnectors, AFailedUpdateOrRemovalLeavesTheStoredReminderListedWithItsFailure)
 {
     using Operation = FailedReminderChange::Operation;
@@ -614,13 +616,16 @@ TEST_F(MenuBarConnectors, AFailedUpdateOrRemovalLeavesTheStoredReminderListedWit
             s.remindersStore.items.value = { stored, other };
             s.remindersStore.items.submittedValues.update.reset();
             s.remindersStore.replacedItems.clear();
-            s.remindersStore.failedItems["a"] = { Operation::update, typed, unwritable };
+            s.remindersStore.failedItems["a"]
+                = { Operation::update, typed, unwritable, std::nullopt, stored };
         });
     auto shown = list.mapState(store.state());
     EXPECT_EQ(shown.currentItems, (std::vector { stored, other }));
     expectNothingLooksSavedThatIsNot(shown, store.state(), "after the failed update");
+    // Made from the stored version: trying it again writes what was typed over that, and only
+    // that.
     EXPECT_EQ(list.mapAction(PopoverListContainerView::Action::Retry { shown.failures.at("a") }),
-        test::updateRequest({ typed }));
+        root::updateItems({ typed }, std::nullopt, { stored }));
 
     store.send(
         list.mapAction(PopoverListContainerView::Action::Delete { { "b" } }), [&](AppState& s) {

@@ -662,13 +662,15 @@ TEST(AppReducer, EachCardSaveTakesOnlyTheAnswerToItsOwnCreation)
                     } },
                 { "milk made", createAnswer(milk, std::nullopt),
                     [](AppState& s) {
+                        s.remindersStore.answeredChanges.insert("B");
                         s.dataEntry.awaitedSave.reset();
                         s.dataEntry.made = "B";
                     } },
             } },
         { "the first made, then the second refused",
             {
-                { "tea made", createAnswer(tea, std::nullopt), [](AppState&) {} },
+                { "tea made", createAnswer(tea, std::nullopt),
+                    [](AppState& s) { s.remindersStore.answeredChanges.insert("A"); } },
                 { "milk refused", createAnswer(milk, full),
                     [&](AppState& s) {
                         s.remindersStore.items.error = full;
@@ -683,6 +685,7 @@ TEST(AppReducer, EachCardSaveTakesOnlyTheAnswerToItsOwnCreation)
             {
                 { "milk made", createAnswer(milk, std::nullopt),
                     [](AppState& s) {
+                        s.remindersStore.answeredChanges.insert("B");
                         s.dataEntry.awaitedSave.reset();
                         s.dataEntry.made = "B";
                     } },

@@ -1335,6 +1335,49 @@ TEST_F(PopoverViews, AClickedBannerAsksForItsPageAndItsCloseButtonRemovesIt)
     EXPECT_FALSE(asksForPage) << "closing asks for no page";
 }
 
+// What was typed before the last end and could not be brought back is said under the banners,
+// with where its bytes are, beside a page that could not be opened; its close button lets it
+// alone go.
+TEST_F(PopoverViews, TheBannersSayWhatCouldNotBeBroughtBack)
+{
+    makeStore({});
+    const std::string aside
+        = "~/.local/state/tidemark/reminders-unsaved.json.20261214T202612Z.unreadable";
+    m_store->dispatch(AppAction::RemindersStore { RemindersStoreAction::Restore { {}, aside } });
+    m_store->dispatch(actions::viewAction(ViewAction::OpeningAnswered {
+        OpeningPlace::popover, Error("xdg-open ended", "No page.") }));
+    QWidget window;
+    auto* banners = new PopoverBannersView(
+        m_store->connect(Connectors::PopoverNotificationsConnector {}), &window);
+    show(&window);
+    test::drainMainQueue();
+    ASSERT_EQ(banners->rows().size(), 2u);
+    QWidget* kept = banners->rows().front();
+    auto* text = kept->findChild<QLabel*>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(kept->accessibleName().toStdString(), reminderFailure::keptNotBroughtBack(aside));
+    EXPECT_NE(kept->accessibleName().toStdString().find(aside), std::string::npos);
+    // The path, which has no spaces, wraps within the popover's width at any text size.
+    QFont large = banners->font();
+    large.setPixelSize(40);
+    banners->setFont(large);
+    banners->setGeometry(0, 0, 230, banners->heightForWidth(230));
+    test::drainMainQueue();
+    text = kept->findChild<QLabel*>();
+    ASSERT_TRUE(text);
+    EXPECT_LE(text->minimumSizeHint().width(), text->width())
+        << "the path runs past the label's width";
+
+    auto* close = kept->findChild<QAbstractButton*>();
+    ASSERT_TRUE(close);
+    close->click();
+    test::drainMainQueue();
+    EXPECT_EQ(m_store->state().remindersStore.keptUnreadable, std::nullopt);
+    EXPECT_TRUE(m_store->state().view.openingFailures.contains(OpeningPlace::popover))
+        << "the other failure went with it";
+    ASSERT_EQ(banners->rows().size(), 1u);
+}
+
 // --- The panel's keys, names and colours -------------------------------------------------
 
 class PopoverPanelKeys : public PopoverViews {

@@ -1,5 +1,6 @@
 #include "TaskListsFixture.hpp"
 
+#include "core/connectors/MenuBarConnectors.hpp"
 #include "core/state/AppReducer.hpp"
 #include "platform/foundation/AppInfo.hpp"
 #include "platform/foundation/StringTables.hpp"
@@ -206,6 +207,141 @@ TEST_F(AppleRemindersMiddlewareTest, aSnoozeRightAfterASyncKeepsWhatTheOtherDevi
     ASSERT_TRUE(waitUntil(settled));
     EXPECT_EQ(harness.titles(), (std::set<std::string> { "Seed", "Call back" }));
     EXPECT_TRUE(readFile("personal/home/call.ics").contains("SUMMARY:Call back"));
+}
+
+// Try Again on a row, as the popover's list sends it.
+AppAction tryAgain(const FailedReminderChange& change)
+{
+    return Connectors::PopoverListConnector {}.mapAction(
+        PopoverListContainerView::Action::Retry { change });
+}
+
+// The first version of `id` among the reminders the state holds.
+std::optional<AnyReminder> held(const StoreHarness& harness, const std::string& id)
+{
+    if (const AnyReminder* found = findReminder(harness.state().remindersStore.items.value, id))
+        return *found;
+    return std::nullopt;
+}
+
+// An edit kept over the end of the last session (renamed from "Call" to "Ring") comes back at
+// the next start, and a phone changed the task overnight. Try Again writes what the person
+// changed and nothing else: the due date the phone moved stays. Where the phone renamed it too,
+// the row says it was changed on another device and nothing is written; Try Again on that row
+// then writes the rename over the phone's, knowingly, and still leaves the due date.
+TEST_F(AppleRemindersMiddlewareTest, aKeptEditTriedAgainWritesOnlyWhatThePersonChanged)
+{
+    const QByteArray task = "UID:call\r\nDTSTART:20300101T090000Z\r\n";
+    AnyReminder yesterday;
+    yesterday.id = "call";
+    yesterday.title = "Call";
+    setStartDate(yesterday, at(9, 0));
+    setDueDate(yesterday, at(9, 30));
+    yesterday.listID = "personal/home";
+    AnyReminder renamed = yesterday;
+    renamed.title = "Ring";
+    const Error full("disk full", reminderFailure::diskFull());
+    const FailedReminderChange kept { FailedReminderChange::Operation::update, renamed, full,
+        ReminderChangeAct::edit, yesterday };
+    struct Case {
+        const char* name;
+        QByteArray overnight; // the task as the phone left it
+        std::optional<std::string> refusal;
+    };
+    const Case cases[] = {
+        { "the phone moved the due date", "SUMMARY:Call\r\nDUE:20300101T110000Z\r\n",
+            std::nullopt },
+        { "the phone moved it and renamed it", "SUMMARY:Call back\r\nDUE:20300101T110000Z\r\n",
+            reminderFailure::changedOnAnotherDevice() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        replaceFile("personal/home/call.ics", taskFile(task + c.overnight));
+        StoreHarness harness(makeService(), RemindersDataSource::local);
+        harness.store->dispatch(dataSource(RemindersDataSource::appleReminders));
+        ASSERT_TRUE(waitUntil([&] { return held(harness, "call").has_value(); }));
+        harness.store->dispatch(
+            AppAction::RemindersStore { RemindersStoreAction::Restore { { kept } } });
+        ASSERT_TRUE(harness.state().remindersStore.failedItems.contains("call"));
+
+        harness.store->dispatch(tryAgain(kept));
+        if (!c.refusal) {
+            ASSERT_TRUE(waitUntil([&] {
+                return held(harness, "call")->title == "Ring"
+                    && harness.state().remindersStore.items.status == Status::completed;
+            }));
+            EXPECT_TRUE(harness.state().remindersStore.failedItems.empty());
+        } else {
+            ASSERT_TRUE(waitUntil(
+                [&] { return harness.state().remindersStore.failedItems.contains("call"); }));
+            const FailedReminderChange refused
+                = harness.state().remindersStore.failedItems.at("call");
+            EXPECT_EQ(refused.error.message, *c.refusal);
+            EXPECT_TRUE(readFile("personal/home/call.ics").contains("SUMMARY:Call back"))
+                << "written over the phone's change";
+            // Told, the person tries again: the rename goes over the phone's.
+            harness.store->dispatch(tryAgain(refused));
+            ASSERT_TRUE(waitUntil([&] {
+                return held(harness, "call")->title == "Ring"
+                    && harness.state().remindersStore.items.status == Status::completed
+                    && harness.state().remindersStore.failedItems.empty();
+            }));
+        }
+        const QByteArray file = readFile("personal/home/call.ics");
+        EXPECT_TRUE(file.contains("SUMMARY:Ring")) << file.toStdString();
+        EXPECT_TRUE(file.contains("DUE:20300101T110000Z"))
+            << "the phone's due date written over: " << file.toStdString();
+        EXPECT_EQ(dueDate(*held(harness, "call")), at(11, 0));
+    }
+}
+
+// A creation the task lists' queue still had as the program ended was written all the same;
+// the end kept it, and it comes back at the next start. It comes back once: the task written
+// is the entry itself, so the start's read shows it made, and Try Again pressed before that read
+// answers the task there instead of writing a second one.
+TEST_F(AppleRemindersMiddlewareTest, aCreationWrittenAfterTheEndIsNeverMadeTwice)
+{
+    const AnyReminder entry = reminder(
+        "Water the plants", at(9, 0), 30, "personal/home", "3F2504E0-4F89-41D3-9A0C-0305E82C3301");
+    const FailedReminderChange kept { FailedReminderChange::Operation::create, entry,
+        Error("ended", reminderFailure::endedUnsaved()), ReminderChangeAct::save };
+    // The queue's write after the end.
+    makeService()->create({ entry }, nullptr);
+    const auto tasksTitled = [&](const char* title) {
+        int count = 0;
+        for (const QString& name : icsFiles("personal/home"))
+            count += readFile("personal/home/" + name).contains(QByteArray("SUMMARY:") + title);
+        return count;
+    };
+    ASSERT_EQ(tasksTitled("Water the plants"), 1);
+
+    {
+        SCOPED_TRACE("brought back after the start's read");
+        StoreHarness harness(makeService(), RemindersDataSource::local);
+        harness.store->dispatch(dataSource(RemindersDataSource::appleReminders));
+        ASSERT_TRUE(waitUntil([&] {
+            return harness.state().remindersStore.items.status == Status::completed
+                && harness.titles().contains("Water the plants");
+        }));
+        harness.store->dispatch(
+            AppAction::RemindersStore { RemindersStoreAction::Restore { { kept } } });
+        EXPECT_TRUE(harness.state().remindersStore.failedItems.empty()) << "listed as unsaved";
+    }
+    {
+        SCOPED_TRACE("brought back, and tried again, before the start's read");
+        StoreHarness harness(makeService(), RemindersDataSource::appleReminders);
+        harness.store->dispatch(
+            AppAction::RemindersStore { RemindersStoreAction::Restore { { kept } } });
+        ASSERT_TRUE(harness.state().remindersStore.failedItems.contains(entry.id));
+        harness.store->dispatch(tryAgain(kept));
+        harness.store->dispatch(dataSource(RemindersDataSource::appleReminders));
+        ASSERT_TRUE(waitUntil([&] {
+            return harness.state().remindersStore.items.status == Status::completed
+                && harness.titles().contains("Water the plants");
+        }));
+        EXPECT_TRUE(harness.state().remindersStore.failedItems.empty());
+    }
+    EXPECT_EQ(tasksTitled("Water the plants"), 1) << "made twice";
 }
 
 TEST_F(AppleRemindersMiddlewareTest,

@@ -325,6 +325,82 @@ TEST_F(AppleRemindersServiceTest, anUpdateWritesWhatTheUserChangedOntoTheTaskAsI
     }
 }
 
+// A change tried again long after it was made (kept over the end of a session) writes the fields
+// the person changed from the version they changed, and nothing of the rest: another device's
+// later change of another field stays. A field another device changed too, to another value,
+// refuses the reminder, saying so, and writes nothing; one it changed to the person's own value
+// is no conflict. A task deleted meanwhile is refused as gone.
+TEST_F(AppleRemindersServiceTest, aChangeTriedAgainWritesWhatThePersonChangedFromTheirVersion)
+{
+    const QByteArray start = "UID:call\r\nDTSTART:20300101T090000Z\r\n";
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> overnight; // the task as another device left it; none: deleted
+        std::optional<std::string> refusal;
+        const char* title;
+        Date due;
+    };
+    const Case cases[] = {
+        { "another device moved the due date", start + "SUMMARY:Call\r\nDUE:20300101T110000Z\r\n",
+            std::nullopt, "Ring", at(11, 0) },
+        { "another device renamed it too", start + "SUMMARY:Call back\r\nDUE:20300101T093000Z\r\n",
+            reminderFailure::changedOnAnotherDevice(), "Call back", at(9, 30) },
+        { "another device renamed it the same", start + "SUMMARY:Ring\r\nDUE:20300101T110000Z\r\n",
+            std::nullopt, "Ring", at(11, 0) },
+        { "another device deleted it", std::nullopt, reminderFailure::gone(), "", at(0, 0) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        replaceFile(
+            "personal/work/call.ics", taskFile(start + "SUMMARY:Call\r\nDUE:20300101T093000Z\r\n"));
+        auto service = makeService();
+        const AnyReminder yesterday
+            = *service->fetchReminders({ "personal/work" }, nullptr).begin();
+        AnyReminder renamed = yesterday;
+        renamed.title = "Ring";
+        if (c.overnight)
+            replaceFile("personal/work/call.ics", taskFile(*c.overnight));
+        else
+            QFile::remove(pathOf("personal/work/call.ics"));
+        const auto refused
+            = service->updateTriedAgain({ renamed }, { { "call", yesterday } }, nullptr);
+        if (c.refusal) {
+            ASSERT_TRUE(refused.contains("call"));
+            EXPECT_EQ(refused.at("call").message, *c.refusal);
+        } else {
+            EXPECT_TRUE(refused.empty());
+        }
+        if (!c.overnight)
+            continue;
+        const AnyReminder now = *stored(*service, "call");
+        EXPECT_EQ(now.title, c.title);
+        EXPECT_EQ(dueDate(now), c.due);
+    }
+}
+
+// A new task takes the entry's own identifier as its UID (one of the program's UUIDs), so that a
+// creation written once already, and asked for again, is found instead of made twice: in the
+// same service, and by another one over the same lists, as the next start's.
+TEST_F(AppleRemindersServiceTest, aCreationAskedForTwiceMakesOneTask)
+{
+    const AnyReminder entry = reminder(
+        "Water the plants", at(9, 0), 30, "personal/work", "3F2504E0-4F89-41D3-9A0C-0305E82C3301");
+    auto service = makeService();
+    const auto created = service->create({ entry }, nullptr);
+    ASSERT_THAT(created, SizeIs(1));
+    EXPECT_EQ(created.begin()->id, entry.id);
+    EXPECT_EQ(created.begin()->title, "Water the plants");
+    EXPECT_THAT(icsFiles("personal/work"), SizeIs(1));
+
+    for (const auto& again :
+        { service->create({ entry }, nullptr), makeService()->create({ entry }, nullptr) }) {
+        ASSERT_THAT(again, SizeIs(1));
+        EXPECT_EQ(again.begin()->id, entry.id);
+        EXPECT_EQ(again.begin()->title, "Water the plants");
+    }
+    EXPECT_THAT(icsFiles("personal/work"), SizeIs(1)) << "made twice";
+}
+
 TEST_F(AppleRemindersServiceTest, completesAndDeletes)
 {
     auto service = makeService();

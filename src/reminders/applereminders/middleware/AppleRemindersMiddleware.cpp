@@ -271,13 +271,19 @@ std::optional<rx::Publisher<AppAction>> itemsStep(
         return listRead(service, queue, state.reminders.selectedList,
             copyOf(state.notifications.defaultTitleFormatter));
     if (auto update = items->asUpdate(); update && update->asSubmit()) {
+        // A change tried again is made from the version it was made from, maybe long ago.
+        const ReminderSet& triedFrom = found->changedFrom;
+        ReadReminders read = lastRead.versionsOf(update->asSubmit()->input);
+        for (const AnyReminder& from : triedFrom)
+            read.insert_or_assign(from.id, from);
         return request<Refusals>(
             queue,
-            [service, reminders = update->asSubmit()->input,
-                read = lastRead.versionsOf(update->asSubmit()->input),
+            [service, reminders = update->asSubmit()->input, read = std::move(read),
+                triedAgain = !triedFrom.empty(),
                 formatter = copyOf(state.notifications.defaultTitleFormatter)] {
-                return service->update(
-                    std::set<AnyReminder>(reminders.begin(), reminders.end()), read, formatter);
+                const std::set<AnyReminder> changes(reminders.begin(), reminders.end());
+                return triedAgain ? service->updateTriedAgain(changes, read, formatter)
+                                  : service->update(changes, read, formatter);
             },
             [submitted = update->asSubmit()->input](
                 const RequestResult<Refusals>& result) { return updateAnswer(submitted, result); });
