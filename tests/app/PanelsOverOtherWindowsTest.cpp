@@ -170,8 +170,10 @@ TEST(PanelsOverOtherWindows, NothingBehindReadsAsPartOfThePanelUnlessItIsBlurred
                     const int difference = largestDifferenceInside(
                         composed(window, busyWindowImage(size, ratio, false)),
                         composed(window, plain), panel.shape, ratio, 2 * ratio);
+                    // Blurred, the tint is as dense as keeps every text at 4.5 : 1 whatever
+                    // lies behind, and no denser: what is behind still shows through.
                     if (blurred)
-                        EXPECT_GT(difference, 20) << "translucent: the blur hides what is behind";
+                        EXPECT_GT(difference, 8) << "translucent: the blur hides what is behind";
                     else
                         EXPECT_LE(difference, 2) << "opaque: nothing behind shows";
                 }

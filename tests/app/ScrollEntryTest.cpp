@@ -16,6 +16,7 @@
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/StatusBarButton.hpp"
 #include "platform/ui/StatusItem.hpp"
+#include "toolkit/Style.hpp"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -581,7 +582,9 @@ TEST(TimeViewTitleColour, TheTypedTitleIsTheTextColourAndThePlaceholderGrey)
         EXPECT_EQ(typed, text) << name;
         // A light face draws hairlines that read as the placeholder's grey.
         EXPECT_GE(field->font().weight(), QFont::Normal) << name;
-        EXPECT_LT(placeholder.alphaF(), 0.7) << name;
+        // The secondary grey: dimmer than the text, and no dimmer than reads on the card.
+        EXPECT_LT(placeholder.alphaF(), text.alphaF() - 0.2) << name;
+        EXPECT_NEAR(placeholder.alphaF(), secondaryTextOpacity, 0.01) << name;
         view.setTitle("Call back");
         EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Text), text) << name;
     }
