@@ -103,7 +103,16 @@ TEST(LiveColorScheme, EveryViewFollowsTheDesktopTurningDarkAndBack)
                 QCoreApplication::processEvents();
                 const QImage turned = previews::renderWidget(shown.get(), 1);
                 shown.reset();
-                const int difference = largestDifference(turned, made);
+                int difference = largestDifference(turned, made);
+                if (difference < 0 || difference > 2) {
+                    // A view that tells the time may have turned a minute since it was first
+                    // made, on a busy machine: one made now is then the measure. A view that
+                    // kept its old colours still differs from it.
+                    std::unique_ptr<QWidget> now(state.make());
+                    const QImage madeNow = previews::renderWidget(now.get(), 1);
+                    if (largestDifference(madeNow, made) > 2)
+                        difference = largestDifference(turned, madeNow);
+                }
                 EXPECT_TRUE(difference >= 0 && difference <= 2)
                     << name << ": differs by " << difference << " levels from one made so";
                 if (difference < 0 || difference > 2) {
