@@ -64,13 +64,6 @@ asks_where_the_person_is() {
     e2e_probe_until 30 "$what with the keyboard" focused "$name" "$app_pid"
 }
 
-shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
-before_click=""
-popup=""
-windows_before_click() { before_click=$(shown_windows); }
-popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
-popup_closed() { [[ -z $(comm -13 <(echo "$before_click") <(shown_windows)) ]]; }
-
 # 1. The welcome.
 welcome="^Welcome to Tidemark$"
 asks_where_the_person_is "$welcome" "the welcome"
@@ -83,20 +76,20 @@ e2e_say "the welcome came up in front with the keyboard, and Escape closed it"
 # 2. The "More" menu of the popover: Escape closes the menu, not the popover.
 e2e_open_popover
 e2e_probe_until 30 "the popover on the current workspace" misplaced "$app_pid"
-windows_before_click
+e2e_windows_before_click
 e2e_click_named More push-button
-e2e_wait 60 "the \"More\" menu" popup_open
+e2e_wait 60 "the \"More\" menu" e2e_popup_open
 e2e_shot more-menu
 e2e_keys Escape
-e2e_wait 60 "the \"More\" menu closing on Escape" popup_closed
+e2e_wait 60 "the \"More\" menu closing on Escape" e2e_popup_closed
 e2e_popover_shown || e2e_fail "Escape in the \"More\" menu closed the popover"
 e2e_say "Escape in the popover's menu closed the menu only"
 
 # 3. The settings, from the menu's first item.
-windows_before_click
+e2e_windows_before_click
 e2e_click_named More push-button
-e2e_wait 60 "the \"More\" menu" popup_open
-eval "$(xdotool getwindowgeometry --shell "$popup")"
+e2e_wait 60 "the \"More\" menu" e2e_popup_open
+eval "$(xdotool getwindowgeometry --shell "$E2E_POPUP")"
 e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
 settings="^Tidemark [0-9]"
 asks_where_the_person_is "$settings" "the settings"
@@ -113,12 +106,12 @@ e2e_wait 60 "the list offered in the picker" e2e_atspi "Errands"
 e2e_probe_until 30 "the settings with the keyboard again" focused "$settings" "$app_pid"
 e2e_say "the access question came up in front with the keyboard, and Return allowed"
 
-windows_before_click
+e2e_windows_before_click
 e2e_click_named "" combo-box
-e2e_wait 60 "the list picker's drop-down" popup_open
+e2e_wait 60 "the list picker's drop-down" e2e_popup_open
 e2e_shot picker
 e2e_keys Escape
-e2e_wait 60 "the drop-down closing on Escape" popup_closed
+e2e_wait 60 "the drop-down closing on Escape" e2e_popup_closed
 e2e_shown "$settings" || e2e_fail "Escape in the list picker's drop-down closed the settings"
 e2e_probe_until 30 "the settings with the keyboard after the drop-down" focused "$settings" "$app_pid"
 e2e_say "Escape closed the drop-down only"

@@ -65,13 +65,17 @@ echo "e2e: row listed at $row"
 # The header's action menu takes the keyboard without closing the panel.
 button=""
 button_found() { button=$(/usr/bin/python3 "$here/atspi_find.py" "Actions" 2>/dev/null); }
-# The menu is one more window on screen.
-shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | wc -l; }
-before_menu=$(shown_windows)
-menu_open() { (($(shown_windows) > before_menu)); }
-menu_closed() { (($(shown_windows) == before_menu)); }
+# The menu is one more window on screen (the button's tooltip is not). Once it has closed,
+# the pointer leaves the button for the header's title: resting there, it would bring the
+# button's tooltip up a moment later, which takes the next click meant for a row.
+menu_open() { e2e_popup_open; }
+menu_closed() {
+    e2e_popup_closed || return 1
+    xdotool mousemove $((button_x - 100)) $((button_y + button_h / 2))
+}
 e2e_wait 30 "a button named \"Actions\" over AT-SPI" button_found
 read -r button_x button_y button_w button_h <<<"$button"
+e2e_windows_before_click
 xdotool mousemove $((button_x + button_w / 2)) $((button_y + button_h / 2)) click 1
 e2e_wait 30 "a click on \"Actions\" opening its menu" menu_open
 xdotool key Escape
@@ -84,7 +88,7 @@ echo "e2e: the action menu opened and closed, the popover stayed"
 # until the row reads as selected over AT-SPI, whose answer comes from a later turn still
 # (sent at once, on a loaded machine it could reach the command before the selection did).
 read -r row_x row_y row_w row_h <<<"$row"
-xdotool mousemove $((row_x + 24)) $((row_y + 10)) click 1
+e2e_click_clear $((row_x + 24)) $((row_y + 10))
 row_selected() { /usr/bin/python3 "$here/atspi_find.py" "$title" "" selected >/dev/null 2>&1; }
 e2e_wait 30 "the row selected by the click" row_selected
 xdotool key Delete
@@ -107,6 +111,7 @@ completed_count() {
     [[ $(e2e_sql "SELECT count(*) FROM CDReminder WHERE completionDate IS NOT NULL" 2>/dev/null) == "$1" ]]
 }
 open_actions() {
+    e2e_windows_before_click
     xdotool mousemove $((button_x + button_w / 2)) $((button_y + button_h / 2)) click 1
     e2e_wait 30 "the action menu opening" menu_open
 }
@@ -139,7 +144,7 @@ title_is() { [[ $(e2e_sql "SELECT title FROM CDReminder WHERE identifier = 'e2e-
 row_named() { /usr/bin/python3 "$here/atspi_find.py" "$1, " >/dev/null 2>&1; }
 e2e_wait 30 "the row listed again" row_listed
 read -r row_x row_y row_w row_h <<<"$row"
-xdotool mousemove $((row_x + 24)) $((row_y + 10)) click 1
+e2e_click_clear $((row_x + 24)) $((row_y + 10))
 e2e_wait 30 "the row selected by the click" row_selected
 xdotool key F2
 xdotool type --delay 40 " XYZ"
@@ -163,7 +168,7 @@ other_row=""
 other_listed() { other_row=$(/usr/bin/python3 "$here/atspi_find.py" "Post the letters" 2>/dev/null); }
 e2e_wait 30 "the other row over AT-SPI" other_listed
 read -r other_x other_y other_w other_h <<<"$other_row"
-xdotool mousemove $((other_x + 24)) $((other_y + 10)) click 1
+e2e_click_clear $((other_x + 24)) $((other_y + 10))
 e2e_wait 30 "a click on another row saving the rename" title_is "$title today too"
 echo "e2e: a click elsewhere in the list kept a rename"
 

@@ -67,10 +67,6 @@ ls "$list_dir"/*.ics >/dev/null 2>&1 || e2e_fail "no .ics file in $list_dir"
 
 # --- Helpers ----------------------------------------------------------------------------
 
-# A menu or a combo box's list is one more window on screen: e2e_e2e_popup_open finds it (in
-# $E2E_POPUP), popup_closed waits for it to go.
-popup_closed() { [[ $(e2e_shown_windows) == "$E2E_BEFORE_CLICK" ]]; }
-
 # stored reminders KEY: the stored settings' reminders.KEY, as JSON.
 stored() {
     "$E2E_PYTHON" - "$E2E_SETTINGS" "$1" <<'PY' 2>/dev/null
@@ -123,7 +119,7 @@ e2e_click_named "" combo-box
 e2e_wait 60 "the list picker's menu" e2e_popup_open
 e2e_shot picker
 e2e_click_named Groceries list-item
-e2e_wait 60 "the list picker's menu closing" popup_closed
+e2e_wait 60 "the list picker's menu closing" e2e_popup_closed
 e2e_wait 60 "the stored list becoming \"Groceries\"" list_is e2e-account/groceries
 e2e_shot sync-on
 e2e_say "the sync pane switched to the task lists and picked \"Groceries\""

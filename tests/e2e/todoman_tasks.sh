@@ -167,11 +167,6 @@ todoman_lists() { "$todoman" list Tasks </dev/null 2>/dev/null | grep -q "$1"; }
 todoman_forgot() { ! todoman_lists "$1"; }
 completed_in_file() { grep -q "^STATUS:COMPLETED" "$overdue_file"; }
 
-shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
-before_click=""
-popup=""
-windows_before_click() { before_click=$(shown_windows); }
-popup_open() { popup=$(comm -13 <(echo "$before_click") <(shown_windows) | head -n 1); [[ -n $popup ]]; }
 settings_shown() { e2e_shown "^Tidemark [0-9]"; }
 
 # --- The program ------------------------------------------------------------------------
@@ -275,10 +270,10 @@ e2e_say "the pull's card saved \"$drag_title\" into the list todoman reads"
 
 # The Sync pane, from the popover's "More" menu: what automatic removal does to the tasks.
 e2e_open_popover
-windows_before_click
+e2e_windows_before_click
 e2e_click_named More push-button
-e2e_wait 60 "the \"More\" menu" popup_open
-eval "$(xdotool getwindowgeometry --shell "$popup")"
+e2e_wait 60 "the \"More\" menu" e2e_popup_open
+eval "$(xdotool getwindowgeometry --shell "$E2E_POPUP")"
 e2e_click_at $((X + WIDTH / 2)) $((Y + 12))
 e2e_wait 60 "the settings window" settings_shown
 e2e_click_named Sync page-tab

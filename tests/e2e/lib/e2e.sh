@@ -630,15 +630,51 @@ e2e_card_open() {
 e2e_popover_shown() { e2e_shown "^Tidemark$"; }
 e2e_popover_hidden() { e2e_hidden "^Tidemark$"; }
 
-# A menu or a combo box's list is one more window on screen: e2e_popup_open finds the window
-# shown since e2e_windows_before_click (in E2E_POPUP).
-e2e_shown_windows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort; }
+# A menu or a combo box's list is one more window on screen, placed by the program itself
+# (override-redirect): e2e_popup_open finds the one shown since e2e_windows_before_click (in
+# E2E_POPUP), e2e_popup_closed waits for it to go. A tooltip is placed so too, and comes
+# whenever the pointer rests on a button long enough (on a busy machine, between the click and
+# the menu): it is no popup, and neither is a window that came meanwhile for the window
+# manager to place (the welcome, a question).
+e2e_shown_windows() {
+    local window
+    for window in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+        [[ $(xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_TOOLTIP* ]] || echo "$window"
+    done | sort
+}
 E2E_BEFORE_CLICK=""
 E2E_POPUP=""
+# A tooltip shown: the pointer rested on a button. It takes a click where it stands (and only
+# hides), so a click meant for what lies under it waits until it has gone.
+e2e_tooltip_shown() {
+    local window
+    for window in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+        [[ $(xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_TOOLTIP* ]] && return 0
+    done
+    return 1
+}
+e2e_no_tooltip() { ! e2e_tooltip_shown; }
+# e2e_click_clear X Y: a click at X Y once no tooltip stands in the way.
+e2e_click_clear() {
+    xdotool mousemove "$1" "$2"
+    e2e_wait 30 "no tooltip over $1,$2" e2e_no_tooltip
+    xdotool click 1
+}
 e2e_windows_before_click() { E2E_BEFORE_CLICK=$(e2e_shown_windows); }
 e2e_popup_open() {
-    E2E_POPUP=$(comm -13 <(echo "$E2E_BEFORE_CLICK") <(e2e_shown_windows) | head -n 1)
-    [[ -n $E2E_POPUP ]]
+    local window
+    E2E_POPUP=""
+    for window in $(comm -13 <(echo "$E2E_BEFORE_CLICK") <(e2e_shown_windows)); do
+        if xwininfo -id "$window" 2>/dev/null | grep -q "Override Redirect State: yes"; then
+            E2E_POPUP=$window
+            return 0
+        fi
+    done
+    return 1
+}
+e2e_popup_closed() {
+    [[ -n $E2E_POPUP ]] || e2e_fail "e2e_popup_closed before e2e_popup_open found a popup"
+    ! e2e_shown_windows | grep -qx "$E2E_POPUP"
 }
 
 # e2e_more_menu first|last: a click on the first (Settings) or the last (Quit) item of the
