@@ -636,24 +636,24 @@ e2e_popover_hidden() { e2e_hidden "^Tidemark$"; }
 # whenever the pointer rests on a button long enough (on a busy machine, between the click and
 # the menu): it is no popup, and neither is a window that came meanwhile for the window
 # manager to place (the welcome, a question).
+_e2e_tooltip() { [[ $(xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_TOOLTIP* ]]; }
 e2e_shown_windows() {
     local window
     for window in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
-        [[ $(xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_TOOLTIP* ]] || echo "$window"
+        _e2e_tooltip "$window" || echo "$window"
     done | sort
 }
 E2E_BEFORE_CLICK=""
 E2E_POPUP=""
 # A tooltip shown: the pointer rested on a button. It takes a click where it stands (and only
 # hides), so a click meant for what lies under it waits until it has gone.
-e2e_tooltip_shown() {
+e2e_no_tooltip() {
     local window
     for window in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
-        [[ $(xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_TOOLTIP* ]] && return 0
+        _e2e_tooltip "$window" && return 1
     done
-    return 1
+    return 0
 }
-e2e_no_tooltip() { ! e2e_tooltip_shown; }
 # e2e_click_clear X Y: a click at X Y once no tooltip stands in the way.
 e2e_click_clear() {
     xdotool mousemove "$1" "$2"
