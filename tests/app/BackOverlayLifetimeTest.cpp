@@ -17,12 +17,12 @@ namespace {
 
 using Phase = DragGesturePhase;
 
-AppAction phase(Phase p)
+AppAction gesture(Phase p)
 {
     return AppAction::DragGesture { DragGestureAction::Phase { p } };
 }
 
-AppAction pulledTo(double height)
+AppAction pullTo(double height)
 {
     AnyDragGestureValue value;
     value.translation = { 0, height };
@@ -76,11 +76,11 @@ protected:
     // Press, pull down to `height`, release.
     void pull(double height)
     {
-        send(phase(Phase::begin));
-        send(pulledTo(10));
-        send(phase(Phase::changed));
-        send(pulledTo(height));
-        send(phase(Phase::ended));
+        send(gesture(Phase::begin));
+        send(pullTo(10));
+        send(gesture(Phase::changed));
+        send(pullTo(height));
+        send(gesture(Phase::ended));
     }
 
     // One frame of the return, its reactions left on the queue.

@@ -12,51 +12,51 @@ using testing::ElementsAre;
 
 namespace {
 
-struct CounterState {
+struct Tally {
     int count = 0;
     std::string label;
-    bool operator==(const CounterState&) const = default;
+    bool operator==(const Tally&) const = default;
 };
 
-struct CounterAction {
+struct TallyAction {
     enum class Kind { increment, setLabel, followUp } kind;
     std::string text;
-    bool operator==(const CounterAction&) const = default;
+    bool operator==(const TallyAction&) const = default;
 };
 
-CounterAction increment()
+TallyAction increment()
 {
-    return { CounterAction::Kind::increment, {} };
+    return { TallyAction::Kind::increment, {} };
 }
-CounterAction setLabel(std::string text)
+TallyAction setLabel(std::string text)
 {
-    return { CounterAction::Kind::setLabel, std::move(text) };
+    return { TallyAction::Kind::setLabel, std::move(text) };
 }
 
-void counterReducer(CounterState& state, const CounterAction& action)
+void tallyReducer(Tally& state, const TallyAction& action)
 {
     switch (action.kind) {
-    case CounterAction::Kind::increment:
+    case TallyAction::Kind::increment:
         ++state.count;
         break;
-    case CounterAction::Kind::setLabel:
+    case TallyAction::Kind::setLabel:
         state.label = action.text;
         break;
-    case CounterAction::Kind::followUp:
+    case TallyAction::Kind::followUp:
         break;
     }
 }
 
-using CounterStore = Store<CounterState, CounterAction>;
-using Middleware = CounterStore::Middleware;
+using TallyStore = Store<Tally, TallyAction>;
+using Middleware = TallyStore::Middleware;
 
 // A middleware that records what it saw and answers with a fixed choice.
 Middleware recording(std::vector<std::string>& log, std::string name,
-    std::optional<rx::Publisher<CounterAction>> answer)
+    std::optional<rx::Publisher<TallyAction>> answer)
 {
-    return [&log, name, answer](const CounterState& state, const CounterAction& action) {
+    return [&log, name, answer](const Tally& state, const TallyAction& action) {
         log.push_back(name + ":" + std::to_string(state.count) + ":"
-            + (action.kind == CounterAction::Kind::increment ? "inc" : action.text));
+            + (action.kind == TallyAction::Kind::increment ? "inc" : action.text));
         return answer;
     };
 }
@@ -66,9 +66,9 @@ Middleware recording(std::vector<std::string>& log, std::string name,
 TEST(Store, MiddlewaresRunInOrderAfterTheReducerAndStopAtOneWithoutAnAnswer)
 {
     std::vector<std::string> log;
-    auto store = CounterStore::make({}, counterReducer,
-        { recording(log, "a", rx::Empty<CounterAction>()), recording(log, "b", std::nullopt),
-            recording(log, "c", rx::Empty<CounterAction>()) });
+    auto store = TallyStore::make({}, tallyReducer,
+        { recording(log, "a", rx::Empty<TallyAction>()), recording(log, "b", std::nullopt),
+            recording(log, "c", rx::Empty<TallyAction>()) });
     int announcements = 0;
     auto token = store->willChange().sink([&](const rx::Unit&) { ++announcements; });
 
@@ -84,16 +84,16 @@ TEST(Store, MiddlewaresRunInOrderAfterTheReducerAndStopAtOneWithoutAnAnswer)
 TEST(Store, NestedSynchronousDispatchIsSeenByLaterMiddlewares)
 {
     std::vector<std::string> log;
-    std::weak_ptr<CounterStore> weak;
+    std::weak_ptr<TallyStore> weak;
     Middleware nested
-        = [&weak](const CounterState&,
-              const CounterAction& action) -> std::optional<rx::Publisher<CounterAction>> {
-        if (action.kind == CounterAction::Kind::setLabel)
+        = [&weak](const Tally&,
+              const TallyAction& action) -> std::optional<rx::Publisher<TallyAction>> {
+        if (action.kind == TallyAction::Kind::setLabel)
             weak.lock()->dispatch(increment());
-        return rx::Empty<CounterAction>();
+        return rx::Empty<TallyAction>();
     };
-    auto store = CounterStore::make(
-        {}, counterReducer, { nested, recording(log, "after", rx::Empty<CounterAction>()) });
+    auto store = TallyStore::make(
+        {}, tallyReducer, { nested, recording(log, "after", rx::Empty<TallyAction>()) });
     weak = store;
 
     store->dispatch(setLabel("go"));
@@ -105,19 +105,18 @@ TEST(Store, FollowUpActionsArriveLaterInEmissionOrder)
 {
     std::vector<std::string> seen;
     Middleware answer
-        = [](const CounterState&,
-              const CounterAction& action) -> std::optional<rx::Publisher<CounterAction>> {
+        = [](const Tally&, const TallyAction& action) -> std::optional<rx::Publisher<TallyAction>> {
         if (action.text == "start")
             return rx::merge(rx::Just(setLabel("first")), rx::Just(setLabel("second")));
-        return rx::Empty<CounterAction>();
+        return rx::Empty<TallyAction>();
     };
     Middleware record
-        = [&seen](const CounterState&,
-              const CounterAction& action) -> std::optional<rx::Publisher<CounterAction>> {
+        = [&seen](const Tally&,
+              const TallyAction& action) -> std::optional<rx::Publisher<TallyAction>> {
         seen.push_back(action.text);
-        return rx::Empty<CounterAction>();
+        return rx::Empty<TallyAction>();
     };
-    auto store = CounterStore::make({}, counterReducer, { answer, record });
+    auto store = TallyStore::make({}, tallyReducer, { answer, record });
 
     store->dispatch(setLabel("start"));
     EXPECT_THAT(seen, ElementsAre("start"))
@@ -167,12 +166,12 @@ TEST(Store, AnAnswersValueIsCopiedOnlyForTheQueueAndTheState)
 
 TEST(Store, TokensStayUntilTheirPublisherFinishes)
 {
-    rx::PassthroughSubject<CounterAction> subject;
-    Middleware answer = [&subject](const CounterState&,
-                            const CounterAction&) -> std::optional<rx::Publisher<CounterAction>> {
+    rx::PassthroughSubject<TallyAction> subject;
+    Middleware answer = [&subject](const Tally&,
+                            const TallyAction&) -> std::optional<rx::Publisher<TallyAction>> {
         return subject.publisher();
     };
-    auto store = CounterStore::make({}, counterReducer, { answer });
+    auto store = TallyStore::make({}, tallyReducer, { answer });
     for (int i = 0; i < 3; ++i)
         store->dispatch(setLabel("x"));
     EXPECT_EQ(store->liveSubscriptions(), 3u);
@@ -186,9 +185,9 @@ TEST(Store, TokensStayUntilTheirPublisherFinishes)
 
 TEST(Store, DerivedStoreFollowsItsPartOnlyWhenItChanges)
 {
-    auto store = CounterStore::make({}, counterReducer);
+    auto store = TallyStore::make({}, tallyReducer);
     auto child = store->derived<int, bool>(
-        [](const CounterState& s) { return s.count; }, [](bool) { return increment(); });
+        [](const Tally& s) { return s.count; }, [](bool) { return increment(); });
     int childAnnouncements = 0;
     auto token = child->willChange().sink([&](const rx::Unit&) { ++childAnnouncements; });
 
@@ -206,9 +205,9 @@ TEST(Store, DerivedStoreFollowsItsPartOnlyWhenItChanges)
 
 TEST(Store, ADerivedStoresKeptStateStaysAsItWas)
 {
-    auto store = CounterStore::make({}, counterReducer);
+    auto store = TallyStore::make({}, tallyReducer);
     auto child = store->derived<int, bool>(
-        [](const CounterState& s) { return s.count; }, [](bool) { return increment(); });
+        [](const Tally& s) { return s.count; }, [](bool) { return increment(); });
     const auto kept = child->sharedState();
     child->dispatch(true);
     test::drainMainQueue();
@@ -218,8 +217,8 @@ TEST(Store, ADerivedStoresKeptStateStaysAsItWas)
 
 TEST(Store, BindingsDispatchAndReadTheStore)
 {
-    auto store = CounterStore::make({}, counterReducer);
-    auto label = store->binding<std::string>([](const CounterState& s) { return s.label; },
+    auto store = TallyStore::make({}, tallyReducer);
+    auto label = store->binding<std::string>([](const Tally& s) { return s.label; },
         [](const std::string& text) { return setLabel(text); });
     label.set("typed");
     EXPECT_EQ(label.get(), "typed") << "the reducer ran synchronously inside the write";
@@ -228,7 +227,7 @@ TEST(Store, BindingsDispatchAndReadTheStore)
 
 TEST(Store, ConstantStoreKeepsItsState)
 {
-    auto store = CounterStore::constant({ 5, "fixed" });
+    auto store = TallyStore::constant({ 5, "fixed" });
     store->dispatch(increment());
-    EXPECT_EQ(store->state(), (CounterState { 5, "fixed" }));
+    EXPECT_EQ(store->state(), (Tally { 5, "fixed" }));
 }

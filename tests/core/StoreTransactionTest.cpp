@@ -17,11 +17,11 @@ struct Counter {
 
 enum class Change { increment, touchOther, incrementThenFollowUp };
 
-using CounterStore = Store<Counter, Change>;
+using ChangeStore = Store<Counter, Change>;
 
-std::shared_ptr<CounterStore> makeStore()
+std::shared_ptr<ChangeStore> makeStore()
 {
-    return CounterStore::make({},
+    return ChangeStore::make({},
         [](Counter& state, const Change& change) {
             if (change == Change::touchOther)
                 ++state.other;

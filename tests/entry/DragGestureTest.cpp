@@ -8,7 +8,7 @@ using namespace tidemark;
 
 namespace {
 
-AnyDragGestureValue pull(double width, double height)
+AnyDragGestureValue dragTo(double width, double height)
 {
     AnyDragGestureValue value;
     value.translation = { width, height };
@@ -50,14 +50,14 @@ TEST(DragGestureState, ExceedsTheMinimumDistanceOnlyStrictly)
         bool exceeds;
     } cases[] = {
         { std::nullopt, false },
-        { pull(0, 0), false },
-        { pull(0, 22), false }, // exactly the minimum
-        { pull(0, -22), false },
-        { pull(22, 0), false },
-        { pull(0, 22.01), true },
-        { pull(16, 16), true }, // 512 > 484
-        { pull(15, 16), false }, // 225 + 256 = 481 < 484
-        { pull(-30, 40), true },
+        { dragTo(0, 0), false },
+        { dragTo(0, 22), false }, // exactly the minimum
+        { dragTo(0, -22), false },
+        { dragTo(22, 0), false },
+        { dragTo(0, 22.01), true },
+        { dragTo(16, 16), true }, // 512 > 484
+        { dragTo(15, 16), false }, // 225 + 256 = 481 < 484
+        { dragTo(-30, 40), true },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(holding(c.value).exceedsMinimumDistance(), c.exceeds)
@@ -79,21 +79,21 @@ TEST_F(DragGestureReducer, StampsTheStartFromTheClockOnEveryBegin)
 
 TEST_F(DragGestureReducer, RunsOneDragAndKeepsItsTraces)
 {
-    send(DragGestureAction::Value { pull(1, 1) }); // left over from an earlier drag
+    send(DragGestureAction::Value { dragTo(1, 1) }); // left over from an earlier drag
     send(DragGestureAction::DidEndTranslation { Size { 0, 1 } });
     send(DragGestureAction::Phase { DragGesturePhase::begin });
-    EXPECT_EQ(state.value, pull(1, 1)) << "begin clears neither the value";
+    EXPECT_EQ(state.value, dragTo(1, 1)) << "begin clears neither the value";
     EXPECT_EQ(state.didEndTranslation, (Size { 0, 1 })) << "nor the resting translation";
 
     send(DragGestureAction::Phase { DragGesturePhase::changed });
     EXPECT_EQ(state.didEndTranslation, std::nullopt);
-    send(DragGestureAction::Value { pull(3, 40) });
+    send(DragGestureAction::Value { dragTo(3, 40) });
     send(DragGestureAction::Phase { DragGesturePhase::ended });
 
     DragGestureState expected;
     expected.startDate = clock.now();
     expected.phase = DragGesturePhase::ended;
-    expected.value = pull(3, 40);
+    expected.value = dragTo(3, 40);
     expected.didEndTranslation = Size { 3, 40 };
     EXPECT_EQ(state, expected);
 }
@@ -142,7 +142,7 @@ TEST_F(DragGestureReducer, KeepsTheScaleWithinTheSensitivityBounds)
 
 TEST(DragGestureEquality, ComparesEveryFieldAndTellsNoneFromZero)
 {
-    AnyDragGestureValue a = pull(3, 4);
+    AnyDragGestureValue a = dragTo(3, 4);
     AnyDragGestureValue b = a;
     b.predictedEndTranslation.height = 1;
     EXPECT_NE(a, b);
@@ -182,17 +182,17 @@ TEST(DragGestureFilter, SendsAValueOnlyWhenTheSquaredPullMovedByMoreThanTheSquar
         AnyDragGestureValue next;
         bool sent;
     } cases[] = {
-        { std::nullopt, 4, pull(0, 0), true }, // the first value always goes
-        { pull(0, 10), 4, pull(0, 10), false },
-        { pull(0, 10), 4, pull(4, 10), false }, // 116: exactly 16 more
-        { pull(0, 10), 4, pull(0, 10.8), true }, // 116.64: just over
-        { pull(0, 10), 4, pull(0, 11), true }, // 121
-        { pull(0, 10), 4, pull(0, -11), true }, // direction does not matter
-        { pull(0, 10), 4, pull(0, 9), true }, // 81: a shrinking pull also updates
-        { pull(0, 10), 4, pull(0, 9.3), false }, // 86.49: 13.51 less
-        { pull(0, 10), 1, pull(0, 10.1), true }, // 102.01 at scale 1
-        { pull(0, 10), 20, pull(0, 20), false }, // 300 < 400 at scale 20
-        { pull(0, 10), 20, pull(0, 23), true }, // 529 - 100 = 429 > 400
+        { std::nullopt, 4, dragTo(0, 0), true }, // the first value always goes
+        { dragTo(0, 10), 4, dragTo(0, 10), false },
+        { dragTo(0, 10), 4, dragTo(4, 10), false }, // 116: exactly 16 more
+        { dragTo(0, 10), 4, dragTo(0, 10.8), true }, // 116.64: just over
+        { dragTo(0, 10), 4, dragTo(0, 11), true }, // 121
+        { dragTo(0, 10), 4, dragTo(0, -11), true }, // direction does not matter
+        { dragTo(0, 10), 4, dragTo(0, 9), true }, // 81: a shrinking pull also updates
+        { dragTo(0, 10), 4, dragTo(0, 9.3), false }, // 86.49: 13.51 less
+        { dragTo(0, 10), 1, dragTo(0, 10.1), true }, // 102.01 at scale 1
+        { dragTo(0, 10), 20, dragTo(0, 20), false }, // 300 < 400 at scale 20
+        { dragTo(0, 10), 20, dragTo(0, 23), true }, // 529 - 100 = 429 > 400
     };
     for (const auto& c : cases) {
         DragGestureState state;
@@ -211,7 +211,7 @@ TEST(DragGestureRules, TheBlobFollowsTheRestingTranslationThenThePull)
 {
     DragGestureState state;
     EXPECT_EQ(blobTranslation(state), (Size { 0, 0 }));
-    state.value = pull(30, 40);
+    state.value = dragTo(30, 40);
     EXPECT_EQ(blobTranslation(state), (Size { 30, 40 }));
     state.didEndTranslation = Size { 0.6, 0.8 };
     EXPECT_EQ(blobTranslation(state), (Size { 0.6, 0.8 }));
@@ -223,14 +223,14 @@ TEST(DragGestureRules, AnEndedPullPastTheMinimumEntersItsStartAndInterval)
     DragGestureState ended;
     ended.phase = DragGesturePhase::ended;
     ended.startDate = start;
-    ended.value = pull(30, 40);
+    ended.value = dragTo(30, 40);
     EXPECT_EQ(endedDragEntry(ended), (DragEntry { start, 120 }));
 
     ended.pointPerInterval = 20;
     EXPECT_EQ(endedDragEntry(ended), (DragEntry { start, 6 })) << "the scale of the slice counts";
 
     DragGestureState shortPull = ended;
-    shortPull.value = pull(0, 22);
+    shortPull.value = dragTo(0, 22);
     DragGestureState noStart = ended;
     noStart.startDate.reset();
     DragGestureState noValue = ended;

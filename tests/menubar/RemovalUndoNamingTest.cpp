@@ -9,9 +9,9 @@ namespace tidemark {
 namespace {
 
 // An undoable action that registers its inverse when it runs, as every real one does.
-void registerReversible(UndoManager& manager)
+void registerSelfReversing(UndoManager& manager)
 {
-    manager.registerUndo(&manager, [&manager] { registerReversible(manager); });
+    manager.registerUndo(&manager, [&manager] { registerSelfReversing(manager); });
 }
 
 // An undo manager with one older step, named as a data source names its steps.
@@ -19,7 +19,7 @@ class RemovalUndoNaming : public testing::Test {
 protected:
     void SetUp() override
     {
-        registerReversible(*m_manager);
+        registerSelfReversing(*m_manager);
         m_manager->setActionName("Older");
         test::drainMainQueue(); // the event group closes: the older step stands
     }
@@ -29,7 +29,7 @@ protected:
     std::function<void()> registersAtOnce()
     {
         return [this] {
-            registerReversible(*m_manager);
+            registerSelfReversing(*m_manager);
             m_manager->setActionName("Update Reminder");
         };
     }
@@ -38,7 +38,7 @@ protected:
     {
         return [this] {
             rx::mainQueue().post([this] {
-                registerReversible(*m_manager);
+                registerSelfReversing(*m_manager);
                 m_manager->setActionName("Delete Reminder");
             });
         };

@@ -5,9 +5,7 @@
 
 #include <functional>
 
-using tidemark::AnyList;
-using tidemark::AnyListObjectWrapper;
-using namespace tidemark::snapshot;
+namespace tidemark::snapshot {
 
 namespace {
 
@@ -194,3 +192,5 @@ TEST(CalendarSnapshot, ListWrapperReadsThroughItsAccessors)
     wrapper.setTitle("work");
     EXPECT_EQ(wrapper.toAnyList(), (AnyList { "M", "WORK" }));
 }
+
+} // namespace tidemark::snapshot

@@ -19,13 +19,13 @@ namespace {
 using Reminders = std::set<AnyReminder>;
 using Items = RemindersItemsAction;
 
-const Date launch = dateFromTimeIntervalSince1970(1'700'000'000);
+const Date launchedAt = dateFromTimeIntervalSince1970(1'700'000'000);
 
 AppTestStore makeTestStore(std::shared_ptr<PersistentRemindersStorable> service,
     tidemark::test::SourceLocation where = tidemark::test::SourceLocation::current())
 {
-    return AppTestStore(AppState::initial(launch, Calendar("Europe/Berlin")),
-        rootReducer(std::make_shared<ManualClock>(launch)),
+    return AppTestStore(AppState::initial(launchedAt, Calendar("Europe/Berlin")),
+        rootReducer(std::make_shared<ManualClock>(launchedAt)),
         { persistentRemindersMiddleware(std::move(service)) }, where);
 }
 
@@ -34,8 +34,9 @@ AppTestStore makeTestStore(std::shared_ptr<PersistentRemindersStorable> service,
 std::shared_ptr<Store<AppState, AppAction>> makeStore(
     std::shared_ptr<PersistentRemindersStorable> service)
 {
-    return Store<AppState, AppAction>::make(AppState::initial(launch, Calendar("Europe/Berlin")),
-        rootReducer(std::make_shared<ManualClock>(launch)),
+    return Store<AppState, AppAction>::make(
+        AppState::initial(launchedAt, Calendar("Europe/Berlin")),
+        rootReducer(std::make_shared<ManualClock>(launchedAt)),
         { persistentRemindersMiddleware(std::move(service)) });
 }
 
@@ -46,7 +47,7 @@ AppAction settingsReadWith(RemindersDataSource dataSource)
     return actions::settingsRead(SettingsReadAction::success(settings));
 }
 
-// The settings of a first launch, that name the data source.
+// The settings of a first launchedAt, that name the data source.
 void readsSettingsNaming(AppState& s, RemindersDataSource dataSource)
 {
     const UserSettings settings;

@@ -10,7 +10,7 @@
 namespace tidemark {
 namespace {
 
-const Calendar berlin("Europe/Berlin");
+const Calendar berlinCalendar("Europe/Berlin");
 
 // A wall-clock time in Berlin; minutes past the hour may be given beyond 59 to step over
 // a skipped hour.
@@ -23,7 +23,7 @@ Date at(int year, int month, int day, int hour, int minute)
     c.hour = hour;
     c.minute = minute;
     c.second = 0;
-    return *berlin.date(c);
+    return *berlinCalendar.date(c);
 }
 
 TEST(UsageStatisticsTest, countsDifferentDaysByTheCalendar)
@@ -56,10 +56,10 @@ TEST(UsageStatisticsTest, countsDifferentDaysByTheCalendar)
     for (const auto& c : cases) {
         UsageStatistics statistics;
         for (auto when : c.creations)
-            statistics = recordingCreation(statistics, when, berlin);
+            statistics = recordingCreation(statistics, when, berlinCalendar);
         EXPECT_EQ(statistics.date.differentDaysCount, c.days) << c.name;
         EXPECT_EQ(statistics.reminders.createdCount, std::int64_t(c.creations.size())) << c.name;
-        EXPECT_TRUE(berlin.isDate(*statistics.date.lastUsed, c.creations.back())) << c.name;
+        EXPECT_TRUE(berlinCalendar.isDate(*statistics.date.lastUsed, c.creations.back())) << c.name;
     }
 }
 
@@ -141,7 +141,8 @@ TEST(UsageStatisticsTest, recordsAtTheEdgesAreReadAndCountedWithoutOverflow)
             folder / "stats.json", "{\"" + usageStatisticsKey() + "\": " + c.record + "}");
         testing::internal::CaptureStderr();
         UsageStatisticsService service(UserDefaults::suite("stats", folder.path()));
-        const auto counted = recordingCreation(service.data(), at(2025, 6, 1, 12, 0), berlin);
+        const auto counted
+            = recordingCreation(service.data(), at(2025, 6, 1, 12, 0), berlinCalendar);
         ASSERT_TRUE(service.save(counted).isSuccess());
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(counted.date.differentDaysCount, c.daysAfter);

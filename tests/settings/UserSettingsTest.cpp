@@ -18,7 +18,7 @@ Date berlin(int year, int month, int day, int hour, int minute)
                     minute, 0 });
 }
 
-UserSettings defaults()
+UserSettings defaultSettings()
 {
     return UserSettings::makeDefault(Calendar("Europe/Berlin"), berlin(2026, 3, 10, 12, 0));
 }
@@ -27,7 +27,7 @@ UserSettings defaults()
 
 TEST(UserSettings, DefaultsAndTheirStoredForm)
 {
-    const UserSettings settings = defaults();
+    const UserSettings settings = defaultSettings();
     const json stored = settings;
     const json expected = json::parse(R"({
         "general": {"openAtLogin": false},
@@ -101,7 +101,7 @@ TEST(UserSettings, DefaultRemovalDateIsFourOClockOfTheDay)
 
 TEST(UserSettings, DecodingRejectsWhatIsMissingOrWrong)
 {
-    const json good = defaults();
+    const json good = defaultSettings();
     struct Case {
         const char* name;
         std::function<void(json&)> damage;
@@ -145,7 +145,7 @@ TEST(UserSettings, DecodingRejectsWhatIsMissingOrWrong)
 // read is none, and costs nothing else of the group.
 TEST(UserSettings, TheRemindersLeftBehindAreKeptByTheirDueDates)
 {
-    UserSettings settings = defaults();
+    UserSettings settings = defaultSettings();
     settings.reminders.dataSource = RemindersDataSource::appleReminders;
     settings.reminders.leftBehind = RemindersLeftBehind { RemindersDataSource::local,
         { berlin(2026, 3, 10, 13, 0), berlin(2026, 3, 11, 9, 30) } };
@@ -184,7 +184,7 @@ TEST(UserSettings, TheRemindersLeftBehindAreKeptByTheirDueDates)
 
 TEST(UserSettings, RemovalDatesDifferingByAFractionAreUnequal)
 {
-    UserSettings a = defaults();
+    UserSettings a = defaultSettings();
     UserSettings b = a;
     b.reminders.automaticRemoval.date += std::chrono::milliseconds(1);
     EXPECT_NE(a, b);

@@ -13,7 +13,7 @@ using Pattern = HapticFeedbackPattern;
 
 // One step of a script: the drag as the state holds it after the reducer, the action just
 // reduced, and the taps the step plays.
-struct Step {
+struct HapticStep {
     std::optional<DragGesturePhase> phase;
     double pull; // length of the drag's translation; the minimum distance is 22
     AppAction action;
@@ -35,7 +35,7 @@ AppAction scrollPresented(bool presented)
         ViewAction::Yoyo { YoyoAction::Scroll { YoyoScrollAction::IsPresented { presented } } });
 }
 
-void run(const std::vector<Step>& script, bool initialFlag = false)
+void run(const std::vector<HapticStep>& script, bool initialFlag = false)
 {
     HapticFeedbackPerformer performer;
     auto service = std::make_shared<HapticFeedbackService>(performer);
@@ -44,7 +44,7 @@ void run(const std::vector<Step>& script, bool initialFlag = false)
     AppState state = AppState::initial(dateFromTimeIntervalSince1970(0), Calendar("UTC"));
     for (std::size_t i = 0; i < script.size(); ++i) {
         SCOPED_TRACE("step " + std::to_string(i));
-        const Step& step = script[i];
+        const HapticStep& step = script[i];
         state.dragGesture.phase = step.phase;
         AnyDragGestureValue value;
         value.translation = { step.pull, 0 };

@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const QByteArray head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n";
-const QByteArray tail = "END:VCALENDAR\r\n";
+const QByteArray calendarHead = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n";
+const QByteArray calendarTail = "END:VCALENDAR\r\n";
 
 class RewriteTest : public VdirFixture {
 protected:
@@ -299,9 +299,12 @@ TEST_F(RewriteTest, changesAndRemovesEveryTaskTheReaderLists)
             todoFile("UID:blank\r\nSUMMARY \x0C:Old\r\nSTATUS\t:NEEDS-ACTION\r\n"), "blank",
             nullptr },
         { "BEGIN:VTODOX",
-            head + "BEGIN:VTODOX\r\nUID:todox\r\nSUMMARY:Old\r\nEND:VTODOX\r\n" + tail, "todox",
-            nullptr },
-        { "BEGIN:VTODO:", head + "BEGIN:VTODO:\r\nUID:colon\r\nSUMMARY:Old\r\nEND:VTODO\r\n" + tail,
+            calendarHead + "BEGIN:VTODOX\r\nUID:todox\r\nSUMMARY:Old\r\nEND:VTODOX\r\n"
+                + calendarTail,
+            "todox", nullptr },
+        { "BEGIN:VTODO:",
+            calendarHead + "BEGIN:VTODO:\r\nUID:colon\r\nSUMMARY:Old\r\nEND:VTODO\r\n"
+                + calendarTail,
             "colon", nullptr },
         { "a bare task before an event",
             "BEGIN:VTODO\r\nUID:bare\r\nSUMMARY:Old\r\nEND:VTODO\r\nBEGIN:VEVENT\r\nUID:event\r\n"
@@ -316,11 +319,11 @@ TEST_F(RewriteTest, changesAndRemovesEveryTaskTheReaderLists)
             "BEGIN:VTODO\r\nUID:last\r\nSUMMARY:Old\r\nEND:VTODO\r\n",
             "last", "SUMMARY:Meeting" },
         { "an occurrence whose RECURRENCE-ID does not parse",
-            head
+            calendarHead
                 + "BEGIN:VTODO\r\nUID:master\r\nSUMMARY:Old\r\nEND:VTODO\r\nBEGIN:VTODO\r\nUID:"
                   "master\r\nRECURRENCE-ID:garbage\r\nSUMMARY:Occurrence\r\nEND:VTODO\r\n"
                   "BEGIN:VTODO\r\nUID:neighbour\r\nSUMMARY:Neighbour\r\nEND:VTODO\r\n"
-                + tail,
+                + calendarTail,
             "master", "SUMMARY:Neighbour" },
     };
     makeDir("src/list");
@@ -352,11 +355,11 @@ TEST_F(RewriteTest, refusesAWriteThatWouldNotReadBackAndWritesNothing)
     // The task is saved in a zone only the file itself defines: a due date written there
     // would read back two hours off, so nothing is written.
     makeDir("src/list");
-    const QByteArray before = head
+    const QByteArray before = calendarHead
         + "BEGIN:VTIMEZONE\r\nTZID:Custom Plus Two\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
           "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
           "BEGIN:VTODO\r\nUID:zoned\r\nSUMMARY:Zoned\r\nEND:VTODO\r\n"
-        + tail;
+        + calendarTail;
     writeFile("src/list/zoned.ics", before);
     auto store = makeStore();
     Reminder r = *store->calendarItemWithIdentifier("zoned");
