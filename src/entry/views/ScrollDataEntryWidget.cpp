@@ -28,7 +28,7 @@ constexpr double labelSpacing = 8;
 constexpr double labelTravel = 24;
 constexpr double openCornerRadius = 16;
 
-Shadow cardShadow(double opacity)
+Shadow scrollCardShadow(double opacity)
 {
     QColor colour(0, 0, 0);
     colour.setAlphaF(float(translucentBlack.alpha * std::clamp(opacity, 0.0, 1.0)));
@@ -83,7 +83,7 @@ ScrollDataEntryWidget::~ScrollDataEntryWidget() = default;
 
 int ScrollDataEntryWidget::shadowMargin()
 {
-    return int(std::ceil(shadowExtent(cardShadow(1))));
+    return int(std::ceil(shadowExtent(scrollCardShadow(1))));
 }
 
 void ScrollDataEntryWidget::setModel(const Model& model)
@@ -293,8 +293,8 @@ void ScrollDataEntryWidget::paintEvent(QPaintEvent* event)
     // Each part is one image blended: nothing here is filled as a path, whose spans the
     // raster engine would split across the thread pool.
     QPainter painter(this);
-    m_surface.paint(painter, card, dataEntrySurface(this, radius, cardShadow(m_shadow.value())),
-        event->region());
+    m_surface.paint(painter, card,
+        dataEntrySurface(this, radius, scrollCardShadow(m_shadow.value())), event->region());
     if (!m_capsule.isEmpty()) {
         const QRectF whole(QPointF(snap(m_capsule.x()), snap(m_capsule.y())),
             QSizeF(snap(m_capsule.width()), snap(m_capsule.height())));

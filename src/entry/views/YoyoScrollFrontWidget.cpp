@@ -22,7 +22,7 @@ namespace {
 using A = YoyoScrollFrontViewActionCases;
 using Collapse = ScrollCardCollapse;
 
-Animation cardSpring()
+Animation scrollCardSpring()
 {
     return Animation::spring(YoyoScrollFrontView::response, YoyoScrollFrontView::dampingFraction,
         YoyoScrollFrontView::blendDuration);
@@ -31,7 +31,7 @@ Animation cardSpring()
 // The animation each step of the collapse runs in.
 Animation collapseAnimation(Collapse::Step step)
 {
-    return step == Collapse::Step::shrinkToIcon ? Animation::easeInOut(0.2) : cardSpring();
+    return step == Collapse::Step::shrinkToIcon ? Animation::easeInOut(0.2) : scrollCardSpring();
 }
 
 // The times the measuring card is laid out with: both time lines showing.

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-extern char** environ;
+#include <unistd.h> // environ, which glibc declares where _GNU_SOURCE is defined (g++ defines it)
 
 namespace tidemark {
 
