@@ -17,8 +17,13 @@ def find(node, text, role=None, depth=0, state=None, showing=True):
     if node is None or depth > 40:
         return None
     try:
-        name = node.name or ""
         states = node.getState()
+        # Nothing under a hidden widget shows: its subtree (another pane of the settings, a
+        # closed popover) is not walked, which spares a search most of its calls over the bus.
+        # The application itself (depth 0) says nothing of showing.
+        if showing and depth > 0 and not states.contains(pyatspi.STATE_SHOWING):
+            return None
+        name = node.name or ""
     except Exception:  # an object that went away while we looked
         return None
     if (name.startswith(text) and (not showing or states.contains(pyatspi.STATE_SHOWING))

@@ -97,7 +97,8 @@ countdown_shown() {
 e2e_wait 60 "the countdown beside the icon" _alive_and countdown_shown
 read -r sx sy sw sh < <(strip_geometry)
 text_x=$((sx + sw - 20)) text_y=$((sy + sh / 2))
-xdotool mousemove --sync "$text_x" "$text_y" mousedown 1
+e2e_pointer_to "$text_x" "$text_y"
+xdotool mousedown 1
 for dy in 30 40 50 60 70 80 90 100; do
     xdotool mousemove "$text_x" $((text_y + dy))
 done
@@ -163,7 +164,7 @@ e2e_wait 60 "the other program maximised" maximised
 e2e_probe_until 30 "the maximised window's buttons clear of the strip" \
     corner-clear "$E2E_STRIP_TITLE" "$other"
 read -r fx fy fw fh < <(e2e_x11_probe frame "$other")
-xdotool mousemove --sync $((fx + fw - 12)) $((fy + 10))
+e2e_pointer_to $((fx + fw - 12)) $((fy + 10))
 e2e_probe_until 30 "the pointer at the maximised window's top-right corner over its frame" \
     pointer-in-frame "$other"
 e2e_shot maximised
@@ -174,13 +175,13 @@ wmctrl -i -r "$other" -b remove,maximized_vert,maximized_horz
 wmctrl -i -r "$other" -b add,fullscreen
 wmctrl -i -a "$other"
 e2e_locate_icon
-xdotool mousemove --sync "$E2E_ICON_X" "$E2E_ICON_Y"
+e2e_pointer_to "$E2E_ICON_X" "$E2E_ICON_Y"
 e2e_probe_until 60 "the active fullscreen window over the strip" pointer-in-frame "$other"
 e2e_shot fullscreen
 wmctrl -i -r "$other" -b remove,fullscreen
 strip=$(e2e_windows "$E2E_STRIP_TITLE" | head -n 1)
 e2e_locate_icon
-xdotool mousemove --sync "$E2E_ICON_X" "$E2E_ICON_Y"
+e2e_pointer_to "$E2E_ICON_X" "$E2E_ICON_Y"
 e2e_probe_until 60 "the strip in front again once the window left fullscreen" \
     pointer-in-frame "$strip"
 e2e_say "an active fullscreen window covers the strip, which comes back after it"

@@ -141,7 +141,8 @@ pull_drawn() {
         | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
     ((w >= 10 && h >= 30))
 }
-xdotool mousemove --sync "$text_x" "$text_y" mousedown 1
+e2e_pointer_to "$text_x" "$text_y"
+xdotool mousedown 1
 xdotool mousemove "$text_x" $((text_y + 30))
 wait_for 30 'the pull drawn while the pointer rests after its first move' pull_drawn
 e2e_shot pulled-from-the-countdown-at-once

@@ -127,7 +127,7 @@ if ((atspi)); then
     # The other one further down, where the wheel takes the list; opened again, the popover
     # shows the first of them again.
     eval "$(xdotool getwindowgeometry --shell "$(e2e_windows "^Tidemark$" | head -n 1)")"
-    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    e2e_pointer_to $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     wheel_to_typed() {
         e2e_atspi "$typed" && return 0
         xdotool click --repeat 3 5

@@ -171,7 +171,8 @@ if ((atspi)); then
             eval "$(xdotool getwindowgeometry --shell "$(e2e_windows "^Tidemark$" | head -n 1)")"
             click=$((y + h - offsets[attempt % ${#offsets[@]}]))
             if ((click > Y + HEIGHT - 8)); then
-                xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 5
+                e2e_pointer_to $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+                xdotool click 5
                 return 1
             fi
             e2e_click_at $((x + 30)) "$click"

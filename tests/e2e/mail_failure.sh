@@ -122,7 +122,8 @@ feedback_ready() { e2e_atspi "Send Feedback" push-button enabled; }
 openers_started() { wc -l <"$openers" 2>/dev/null || echo 0; }
 e2e_wait 60 "the \"Send Feedback\" button" e2e_atspi "Send Feedback" push-button
 read -r x y w h <<<"$E2E_FOUND"
-xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click --repeat 2 --delay 1 1
+e2e_pointer_to $((x + w / 2)) $((y + h / 2))
+xdotool click --repeat 2 --delay 1 1
 opener_started() { (($(openers_started) > 0)); }
 e2e_wait 60 "the slow opener started" opener_started
 e2e_wait 60 "Send Feedback disabled while the opener runs" feedback_busy

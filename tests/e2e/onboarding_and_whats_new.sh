@@ -127,7 +127,8 @@ settle() {
 click_at() {
     local window=$1 x=$2 y=$3 X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --sync $((X + x)) $((Y + y)) click 1
+    e2e_pointer_to $((X + x)) $((Y + y))
+    xdotool click 1
 }
 # Clicks and waits for the window to show the result.
 click_in() {
@@ -185,9 +186,10 @@ position() {
 }
 read -r x0 y0 width0 < <(position)
 e2e_shot whats-new-before-drag
-xdotool mousemove --sync $((x0 + width0 / 2)) $((y0 + 6)) mousedown 1
+e2e_pointer_to $((x0 + width0 / 2)) $((y0 + 6))
+xdotool mousedown 1
 for step in 1 2 3 4 5 6; do
-    xdotool mousemove --sync $((x0 + width0 / 2 + step * 15)) $((y0 + 6 + step * 10))
+    e2e_pointer_to $((x0 + width0 / 2 + step * 15)) $((y0 + 6 + step * 10))
 done
 xdotool mouseup 1
 moved() {

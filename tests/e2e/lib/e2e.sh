@@ -359,9 +359,19 @@ e2e_wait_for_status_bar() {
     e2e_running "$pid" || e2e_fail "the program ended before showing its status bar"
 }
 
+# e2e_pointer_to X Y: the pointer at a point of the screen when this returns. xdotool's
+# mousemove --sync waits for the pointer to leave where it was, and, sent where the pointer
+# already stands, waits 15 s for that: a pointer already there is left alone.
+e2e_pointer_to() {
+    local X="" Y="" SCREEN WINDOW
+    eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+    [[ $X == "$1" && $Y == "$2" ]] || xdotool mousemove --sync "$1" "$2"
+}
+
 # e2e_click_at X Y: a left click at a point of the screen.
 e2e_click_at() {
-    xdotool mousemove --sync "$1" "$2" click 1
+    e2e_pointer_to "$1" "$2"
+    xdotool click 1
 }
 
 # e2e_click_in WINDOW_NAME X Y: a left click at a point of the first visible window so named.
@@ -369,7 +379,13 @@ e2e_click_in() {
     local window
     window=$(e2e_windows "$1" | head -n 1)
     [[ -n $window ]] || e2e_fail "no window named $1 to click in"
-    xdotool mousemove --window "$window" --sync "$2" "$3" click 1
+    # Where the window's inside stands on the screen, from the X server itself: xdotool's
+    # getwindowgeometry takes a framed window's place in its frame for it under some window
+    # managers (openbox).
+    local x y
+    read -r x y < <(xwininfo -id "$window" |
+        awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF } END { print x, y }')
+    e2e_click_at $((x + $2)) $((y + $3))
 }
 
 # e2e_keys KEY…: keys to whichever window has the keyboard focus.
@@ -719,7 +735,8 @@ e2e_close_popover() {
 e2e_pull() {
     local dy=$1 shot=${2:-} y=0 step followed=0
     e2e_locate_icon
-    xdotool mousemove --sync "$E2E_ICON_X" "$E2E_ICON_Y" mousedown 1
+    e2e_pointer_to "$E2E_ICON_X" "$E2E_ICON_Y"
+    xdotool mousedown 1
     _e2e_pull_shown() {
         e2e_shown "$E2E_PULL_TITLE" && return 0
         E2E_PULL_NUDGE=$((1 - E2E_PULL_NUDGE))
@@ -905,7 +922,7 @@ e2e_nothing_left_behind() {
     if [[ -n $window ]]; then
         local X Y WIDTH HEIGHT SCREEN WINDOW
         eval "$(xdotool getwindowgeometry --shell "$window")"
-        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+        e2e_pointer_to $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
         e2e_probe_until 30 "after $what, the pointer over the other program's window" \
             pointer-in "$window"
     fi
