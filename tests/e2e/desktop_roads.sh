@@ -32,7 +32,14 @@ E2E_NAME="desktop_roads ($wm, workspace $((workspace + 1)))"
 e2e_window_manager "$wm"
 [[ $wm == xfwm4 ]] && e2e_panel
 mkdir -p "$(dirname "$E2E_SETTINGS")"
-cp "$here/onboarding_seen.json" "$E2E_SETTINGS"
+# Logging on: a road that fails under load shows, in the program's log, each step of the pull
+# and the card the program took.
+"$E2E_PYTHON" - "$here/onboarding_seen.json" "$E2E_SETTINGS" <<'PY'
+import json, sys
+settings = json.load(open(sys.argv[1]))
+settings["com.tidemark.Tidemark.settings"]["logging"]["isEnabled"] = True
+json.dump(settings, open(sys.argv[2], "w"), indent=4)
+PY
 
 e2e_start app "$app" --launched-at-login
 app_pid=$E2E_PID
