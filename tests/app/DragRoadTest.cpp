@@ -176,14 +176,15 @@ protected:
         ASSERT_TRUE(yoyoBackView(m_back) && yoyoFrontView(m_front));
     }
 
-    // Runs the main queue and the frames until nothing is left to do.
-    void settle()
+    // Runs the main queue and the frames until nothing is left to do; `step` apart, as a busy
+    // machine may space the frames.
+    void settle(double step = 1.0 / 60)
     {
         for (int i = 0; i < 20000; ++i) {
             const std::size_t ran = test::drainMainQueue();
             test::processEvents();
             if (m_frames.isRunning())
-                m_frames.advance(1.0 / 60);
+                m_frames.advance(step);
             else if (ran == 0)
                 return;
         }
@@ -539,6 +540,29 @@ TEST_F(DragRoad, EachReleaseShowsOneCard)
     }
     EXPECT_EQ(count(isCreate), 2) << "each card a new pull dismissed saved its reminder";
     EXPECT_EQ(state().view.yoyo.drag.semaphore, 1);
+}
+
+// The card comes in as the spring back passes its peak. Frames far apart (a loaded machine, a
+// stalled compositor) may show no frame past the peak, or none at all before the spring rests:
+// the card still comes, once.
+TEST_F(DragRoad, AReleaseShowsItsCardHoweverFarApartTheFramesCome)
+{
+    for (const double step : { 1.0 / 60, 0.1, 0.17, 0.3, 0.45, 2.0 }) {
+        SCOPED_TRACE(step);
+        const auto shown = [&] {
+            return std::count_if(m_log->begin(), m_log->end(), [](const AppAction& a) {
+                const auto* p = caseAt<AppAction::View, ViewAction::Yoyo, YoyoAction::Drag,
+                    YoyoDragAction::IsPresented>(a);
+                return p && p->isPresented;
+            });
+        };
+        const auto before = shown();
+        pull(100);
+        settle(step);
+        EXPECT_EQ(shown() - before, 1);
+        EXPECT_TRUE(state().view.yoyo.drag.isPresented);
+        EXPECT_NEAR(front()->cardPresentation(), 1, 1e-3);
+    }
 }
 
 TEST_F(DragRoad, APullBegunWhileTheLastStillAnimatesOutFinishesThatOneFirst)

@@ -225,8 +225,12 @@ void YoyoBackWidget::returnCompleted()
 {
     if (m_translationProgress.value() < 1.0)
         return;
-    if (current().timeView.translationDistanceIsGreaterThanMinimum)
+    if (current().timeView.translationDistanceIsGreaterThanMinimum) {
+        // Frames far apart (a busy machine) can miss the moment past the peak, or bring the
+        // spring to rest in one: the card still takes over, once.
+        springContinued();
         return;
+    }
     // Only a release that still animates out is finished, once: a new pull may have ended
     // it already.
     if (current().release != YoyoRelease::animatingOut)
