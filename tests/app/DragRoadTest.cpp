@@ -542,12 +542,12 @@ TEST_F(DragRoad, EachReleaseShowsOneCard)
     EXPECT_EQ(state().view.yoyo.drag.semaphore, 1);
 }
 
-// The card comes in as the spring back passes its peak. Frames far apart (a loaded machine, a
-// stalled compositor) may show no frame past the peak, or none at all before the spring rests:
-// the card still comes, once.
+// The card comes in as the spring back passes its peak. Frames a quarter of a second apart or
+// more (a loaded machine, a stalled X server) can show no frame past the peak, or none at all
+// before the spring rests, and had left the pull without a card: the card still comes, once.
 TEST_F(DragRoad, AReleaseShowsItsCardHoweverFarApartTheFramesCome)
 {
-    for (const double step : { 1.0 / 60, 0.1, 0.17, 0.3, 0.45, 2.0 }) {
+    for (const double step : { 1.0 / 60, 0.1, 0.25, 0.35, 0.5, 1.0, 2.0 }) {
         SCOPED_TRACE(step);
         const auto shown = [&] {
             return std::count_if(m_log->begin(), m_log->end(), [](const AppAction& a) {
